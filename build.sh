@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds Quillimet and either starts it or runs every test. Installs the Debian packages it needs.
+#   ./build.sh run     build, then start build/quillimet (headless when there is no display)
+#   ./build.sh test    build, then run every test suite
+#   ./build.sh deps    only install the packages
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+
+install_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+    deps)
+        install_packages "${PACKAGES[@]}"
+        ;;
+    run)
+        install_packages "${PACKAGES[@]}"
+        configure_and_build build
+        cd build
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+            export QUILLIMET_HEADLESS=1
+        fi
+        exec ./quillimet
+        ;;
+    test)
+        install_packages "${PACKAGES[@]}"
+        configure_and_build build
+        ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 run|test|deps" >&2
+        exit 2
+        ;;
+esac
