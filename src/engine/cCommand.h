@@ -1,0 +1,39 @@
+// cCommand: one parsed line of the script language: a command name and its arguments, tagged with
+// the module type it belongs to and a numeric id. Also serves as a registered template, a named
+// constant (the id holds the value) and the body of a job. Parse holds the language's tokenizer.
+#pragma once
+
+#include "base/cArray.h"
+#include "base/cSearchable.h"
+#include "base/cString.h"
+
+class cArgument;
+
+class cCommand : public cSearchable {
+public:
+    cCommand();
+    ~cCommand() override;  // deletes the arguments
+
+    void Parse(bool isSystem, const cString& moduleType, int id, const cString& line);
+    bool IsValid() const;  // the line had a token
+    void ClearArguments();
+    void BindDefaults(const cCommand* templ);
+
+    int GetId() const { return id; }
+    void SetId(int value) { id = value; }
+    bool IsSystem() const { return isSystem; }
+    const cString& GetModuleType() const { return moduleType; }
+    // The first token of the line; the searchable name is the registry key "<TYPE>/<name>".
+    const cString& GetCommandName() const { return commandName; }
+    int GetArgumentCount() const { return arguments.GetCount(); }
+    cArgument* GetArgument(int index) const { return arguments[index]; }
+
+private:
+    void StoreToken(const cString& token);
+
+    bool isSystem;                 // found among the "SYSTEM" commands
+    int id;                        // command id, constant value or job kind
+    cString moduleType;            // "SYSTEM", "Job" or a module's type
+    cString commandName;           // "<NULL>" when the line has no token
+    cArray<cArgument*> arguments;  // owned
+};

@@ -1,0 +1,58 @@
+// cConsole: the engine's only log, a ring of the newest log lines that the console view draws, and
+// the input line on which a developer types script lines. Every line is also sent to the editor.
+#pragma once
+
+#include <mutex>
+
+#include "base/cArray.h"
+#include "base/cString.h"
+#include "base/cTracked.h"
+#include "engine/cConsoleLine.h"
+
+// Logs one line through the console; does nothing while no console exists.
+void LogMessage(const cString& text, int level, const cString& moduleName, const cString& moduleType);
+
+class cConsole : public cTracked {
+public:
+    static constexpr int RING_SIZE = 1024;
+
+    cConsole();
+    ~cConsole();
+
+    void Init();
+    void AddLine(int level, const cString& text, const cString& moduleName, const cString& moduleType);
+    // Copies the line `distance` entries back from the newest (1 = newest); false when there is none.
+    bool GetLine(int distance, cConsoleLine& out) const;
+    void Resize(int count);
+    void Clear();
+    void Close();
+    int GetLineCount() const;
+
+    // The formatted form of a line, as the editor and stderr receive it: name[TYPE]: Warning: text
+    static cString FormatLine(int level, const cString& text, const cString& moduleName,
+                              const cString& moduleType);
+
+    // Input line
+    void OnChar(char c);
+    void ClearInput();
+    bool IsOpen() const { return open; }
+    void SetOpen(bool value) { open = value; }
+    const cString& GetInput() const { return input; }
+    // Runs an entered line that waited for the job queue to empty; called once per frame.
+    void Update();
+
+    static cConsole* GetConsole();
+    static void SetConsole(cConsole* console);
+
+private:
+    bool initialized;
+    bool open;                      // typed characters go to the input line
+    int writeIndex;                 // ring position the next line overwrites
+    cArray<cConsoleLine*> lines;    // the ring; owned
+    cArray<cConsoleLine*> scratch;  // working storage of Resize
+    cString input;                  // the typed line
+    bool enterPending;              // Enter was pressed while jobs were queued
+    mutable std::mutex lock;        // guards the ring
+};
+
+extern cConsole* gConsole;

@@ -1,0 +1,27 @@
+// cFileSystem: every file the engine reads or writes goes through it. A name's first character
+// picks the root: '@' the user folder, '#' the folder "User", anything else the folder "Data".
+#pragma once
+
+#include <mutex>
+
+#include "base/cArray.h"
+#include "engine/cFS_File.h"
+#include "engine/cModule.h"
+
+class cFileSystem : public cModule {
+public:
+    cFileSystem();
+    ~cFileSystem() override;  // frees the open list; files still open are not deleted
+
+    cFS_File* Open(const char* name);  // never null
+    void Close(cFS_File* file);
+    void Init();
+    void ClearInitialized() { initialized = false; }
+
+private:
+    cArray<cFS_File*> openFiles;  // guarded by openLock: both threads open files
+    std::mutex openLock;
+    bool initialized;
+};
+
+extern cFileSystem* gFileSystem;

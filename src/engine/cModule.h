@@ -1,0 +1,85 @@
+// cModule: the scriptable object of the engine. A named node of the object tree with a type name,
+// child modules, typed properties and memberships in named groups; scripts address it by path, read
+// and write its properties and send it commands, and saving writes it back as script text.
+#pragma once
+
+#include "base/cSearchable.h"
+#include "base/cSearchableArray.h"
+#include "base/cString.h"
+
+class cCommand;
+class cGroup;
+class cProperty;
+
+class cModule : public cSearchable {
+public:
+    cModule();
+    // Deletes the properties, leaves every group, leaves a parent that still lists it and clears the
+    // parent field of the children it leaves behind (children are not deleted).
+    ~cModule() override;
+
+    // Re-files the module in every sorted list that holds it (its parent's children, its groups).
+    void SetName(const cString& name) override;
+    virtual void ExecuteCommand(cCommand* command);
+    virtual void UpdateProperty(cProperty* property);
+    virtual void CommitProperty(cProperty* property);
+    virtual void WriteProperties(cString& out);
+    // Appends the module's script form to out: property lines and, with children, a block per child.
+    virtual void WriteScript(cString& out, const cString& indent, bool withChildren);
+
+    // Tree
+    void AddChild(cModule* child);
+    void AttachToParent(const cString& name, cModule* newParent);
+    void RemoveChild(cModule* child);
+    cModule* FindChild(const cString& name) const;
+    cModule* NextChild(bool restart);
+    cModule* FindInTree(const cString& name);
+    cModule* FindInTreeByPrefix(const cString& prefix);
+    bool HasDescendant(const cModule* module) const;
+    cString GetPath(const cModule* stop, const cString& separator) const;
+    void SortTree();
+    int GetChildCount() const { return children.GetCount(); }
+    cModule* GetChild(int index) const;  // name order
+    cSearchableArray& GetChildren() { return children; }
+
+    const cString& GetType() const { return type; }
+    void SetType(const cString& value) { type = value; }
+    cModule* GetParent() const { return parent; }
+    void SetParent(cModule* value) { parent = value; }
+    bool IsSaveable() const { return saveable; }
+    void ClearSaveable() { saveable = false; }
+
+    // Properties
+    void RegisterProperty(const cString& name, int id, float defaultValue, int writeKey);
+    void RegisterStringProperty(const cString& name, int id, const cString& defaultText, int writeKey);
+    float GetProperty(const cString& name, int component = 0);
+    void SetProperty(const cString& name, int component, float value);
+    void SetProperty(const cString& name, float value, int component) = delete;  // arguments swapped
+    cString GetStringProperty(const cString& name);
+    void SetStringProperty(const cString& name, const cString& text);
+    void LockProperty(const cString& name);
+    bool HasProperty(const cString& name) const;
+    bool HasStringProperty(const cString& name) const;
+    cProperty* FindProperty(const cString& name) const;
+    cSearchableArray& GetProperties() { return properties; }
+
+    // Groups
+    cGroup* JoinGroup(const cString& name);
+    void LeaveGroup(const cString& name);
+    cGroup* FindGroup(const cString& name) const;
+    cSearchableArray& GetGroups() { return groups; }
+
+    // Scripts and log
+    bool Execute(const cString& line);
+    void RunScript(const cString& name);
+    void Log(const cString& message, int level) const;
+
+protected:
+    cString type;                 // upper case, "UNKNOWN" after construction
+    cSearchableArray children;    // cModule*, by name; not owned
+    cSearchableArray properties;  // cProperty*, by name; key order = write order; owned
+    cModule* parent;
+    int childCursor;          // position of NextChild
+    cSearchableArray groups;  // cGroup*, by name; owned by the interpreter
+    bool saveable;            // written by WriteScript
+};
