@@ -1,0 +1,83 @@
+// cCharacteristic: keyed float curve with linear interpolation and its two script commands.
+#include "engine/cCharacteristic.h"
+
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
+#include "engine/cInterpreter.h"
+
+cCharacteristic::cCharacteristic() {
+    type = "CHARACTERISTIC";
+    SetName(cString("Characteristic"));
+    if (gInterpreter != nullptr && !gInterpreter->HasModuleCommands(type)) {
+        gInterpreter->AddCommand(this, CMD_CLEAR, cString("clear"));
+        gInterpreter->AddCommand(this, CMD_ADDVALUE, cString("addvalue 0.0f 0.0f"));
+    }
+}
+
+cCharacteristic::~cCharacteristic() {
+    keys.Free();
+}
+
+void cCharacteristic::ExecuteCommand(cCommand* command) {
+    switch (command->GetId()) {
+        case CMD_CLEAR:
+            Clear();
+            break;
+        case CMD_ADDVALUE:
+            if (command->GetArgumentCount() >= 2) {
+                AddValue(command->GetArgument(0)->GetFloat(), command->GetArgument(1)->GetFloat());
+            }
+            break;
+        default:
+            cModule::ExecuteCommand(command);
+            break;
+    }
+}
+
+int cCharacteristic::FindKey(float x) const {
+    const int count = keys.GetCount();
+    if (count == 0) {
+        return -1;
+    }
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (keys[middle].x == x) {
+            return middle;
+        }
+        if (keys[middle].x < x) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+float cCharacteristic::GetValue(float x) const {
+    const int count = keys.GetCount();
+    if (count == 0) {
+        return 0.0f;
+    }
+    const int i = FindKey(x);
+    if (i >= count) {
+        return keys[count - 1].value;
+    }
+    if (i <= 0) {
+        return keys[0].value;
+    }
+    const cKey& from = keys[i - 1];
+    const cKey& to = keys[i];
+    const float h = (x - from.x) / (to.x - from.x);
+    return (1.0f - h) * from.value + h * to.value;
+}
+
+void cCharacteristic::AddValue(float x, float value) {
+    const int i = FindKey(x);
+    if (i >= 0 && i < keys.GetCount() && keys[i].x == x) {
+        keys[i].value = value;
+        return;
+    }
+    keys.Insert(i < 0 ? 0 : i, cKey{x, value});
+}

@@ -1,0 +1,61 @@
+// cFileSystem: maps engine file names to their root folders and keeps the list of open files.
+#include "engine/cFileSystem.h"
+
+#include "engine/cOrbel.h"
+#include "platform/Files.h"
+
+cFileSystem* gFileSystem = nullptr;
+
+cFileSystem::cFileSystem() : initialized(false) {
+    type = "FILESYSTEM";
+    SetName(cString("FileSystem"));
+    gFileSystem = this;
+}
+
+cFileSystem::~cFileSystem() {
+    if (gFileSystem == this) {
+        gFileSystem = nullptr;
+    }
+    std::lock_guard<std::mutex> guard(openLock);
+    openFiles.Free();
+}
+
+cFS_File* cFileSystem::Open(const char* name) {
+    cString root("Data");
+    cString rest(name);
+    if (name != nullptr && name[0] == '@') {
+        root = gEngine != nullptr ? gEngine->GetUserPath() : cString(plat::GetUserDataRoot().c_str());
+        rest = cString(name + 1);
+    } else if (name != nullptr && name[0] == '#') {
+        root = "User";
+        rest = cString(name + 1);
+    }
+
+    cFS_File* file = new ("cFileSystem.cpp", __LINE__) cFS_File();
+    file->Load(rest, root);
+    std::lock_guard<std::mutex> guard(openLock);
+    openFiles.Add(file);
+    return file;
+}
+
+void cFileSystem::Close(cFS_File* file) {
+    if (file == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(openLock);
+        if (openFiles.RemoveValue(file) == 0) {
+            return;  // not ours: left alone
+        }
+    }
+    file->Flush();
+    delete file;
+}
+
+void cFileSystem::Init() {
+    if (initialized) {
+        return;
+    }
+    Log(cString("Initialized."), 0);
+    initialized = true;
+}
