@@ -2,6 +2,7 @@
 // the input line on which a developer types script lines. Every line is also sent to the editor.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "base/cArray.h"
@@ -26,7 +27,10 @@ public:
     void Resize(int count);
     void Clear();
     void Close();
-    int GetLineCount() const;
+    int GetLineCount() const;  // entries in the ring
+    // Lines added since the last Clear (not capped at the ring size); tells logged entries from the
+    // empty ones Clear leaves.
+    int64_t GetAddedCount() const;
 
     // The formatted form of a line, as the editor and stderr receive it: name[TYPE]: Warning: text
     static cString FormatLine(int level, const cString& text, const cString& moduleName,
@@ -45,6 +49,8 @@ public:
     static void SetConsole(cConsole* console);
 
 private:
+    void RunInput();
+
     bool initialized;
     bool open;                      // typed characters go to the input line
     int writeIndex;                 // ring position the next line overwrites
@@ -52,6 +58,8 @@ private:
     cArray<cConsoleLine*> scratch;  // working storage of Resize
     cString input;                  // the typed line
     bool enterPending;              // Enter was pressed while jobs were queued
+    bool logToStderr;               // every line also goes to stderr (read from the environment at Init)
+    int64_t addedCount;             // lines added since the last Clear
     mutable std::mutex lock;        // guards the ring
 };
 

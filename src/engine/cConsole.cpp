@@ -1,0 +1,257 @@
+// cConsole: the log ring, the formatted form of a line with its copies to stderr and the editor, and
+// the console's input line.
+#include "engine/cConsole.h"
+
+#include <cstdio>
+
+#include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
+#include "engine/cOrbel.h"
+#include "platform/Environment.h"
+
+cConsole* gConsole = nullptr;
+
+namespace {
+
+constexpr char KEY_BACKSPACE = 8;
+constexpr char KEY_ENTER = 13;
+constexpr char KEY_ESCAPE = 27;
+
+bool JobsQueued() {
+    return gEngine && gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() > 0;
+}
+
+}  // namespace
+
+void LogMessage(const cString& text, int level, const cString& moduleName, const cString& moduleType) {
+    if (gConsole) {
+        gConsole->AddLine(level, text, moduleName, moduleType);
+    }
+}
+
+cConsole::cConsole()
+    : initialized(false), open(false), writeIndex(0), enterPending(false), logToStderr(false), addedCount(0) {
+}
+
+cConsole::~cConsole() {
+    Resize(0);
+    if (gConsole == this) {
+        gConsole = nullptr;
+    }
+}
+
+void cConsole::Init() {
+    if (initialized) {
+        return;
+    }
+    logToStderr = plat::GetEnv("QUILLIMET_LOG_STDERR") == "1" || plat::GetEnv("QUILLIMET_HEADLESS") == "1";
+    Resize(RING_SIZE);
+    Clear();
+    initialized = true;
+}
+
+void cConsole::Close() {
+    Resize(0);
+    initialized = false;
+}
+
+cString cConsole::FormatLine(int level, const cString& text, const cString& moduleName,
+                             const cString& moduleType) {
+    cString line;
+    if (moduleName.GetLength() > 0) {
+        line = moduleName;
+    }
+    if (moduleType.GetLength() > 0) {
+        line += "[";
+        line += moduleType.GetText();
+        line += "]";
+    }
+    if (moduleName.GetLength() > 0 || moduleType.GetLength() > 0) {
+        line += ": ";
+    }
+    if (level == 2 || level == 3) {
+        line += "Warning: ";
+    } else if (level == 4) {
+        line += "Error: ";
+    }
+    line += text.GetText();
+    return line;
+}
+
+void cConsole::AddLine(int level, const cString& text, const cString& moduleName, const cString& moduleType) {
+    cString formatted;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const int count = lines.GetCount();
+        if (count > 0) {
+            cConsoleLine* entry = lines[writeIndex];
+            entry->text = text;
+            entry->moduleName = moduleName;
+            entry->moduleType = moduleType;
+            entry->level = level;
+            writeIndex = (writeIndex + 1) % count;
+            ++addedCount;
+        }
+        formatted = FormatLine(level, text, moduleName, moduleType);
+        if (logToStderr) {
+            // Under the lock, so lines of the two threads never interleave.
+            std::fwrite(formatted.GetText(), 1, static_cast<size_t>(formatted.GetLength()), stderr);
+            std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+    }
+    if (gEngine) {
+        gEngine->SendToEditor(cString("consoleoutput"), formatted.GetText(), formatted.GetLength());
+    }
+}
+
+bool cConsole::GetLine(int distance, cConsoleLine& out) const {
+    std::lock_guard<std::mutex> guard(lock);
+    const int count = lines.GetCount();
+    if (count == 0) {
+        return false;
+    }
+    int position = writeIndex - distance;
+    if (position < 0) {
+        position += count;
+    }
+    if (position < 0 || position >= count) {
+        return false;
+    }
+    const cConsoleLine* entry = lines[position];
+    out.text = entry->text;
+    out.moduleName = entry->moduleName;
+    out.moduleType = entry->moduleType;
+    out.level = entry->level;
+    return true;
+}
+
+int cConsole::GetLineCount() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return lines.GetCount();
+}
+
+int64_t cConsole::GetAddedCount() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return addedCount;
+}
+
+void cConsole::Resize(int count) {
+    if (count < 0) {
+        count = 0;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    const int oldCount = lines.GetCount();
+    // Position p takes the line (count - p) back from the newest; each old line is taken at most
+    // once, so a ring that grows gets new empty entries before its old lines.
+    scratch.SetCount(count);
+    for (int position = count - 1; position >= 0; --position) {
+        const int distance = count - position;
+        cConsoleLine* entry = nullptr;
+        if (distance <= oldCount) {
+            int index = writeIndex - distance;
+            if (index < 0) {
+                index += oldCount;
+            }
+            entry = lines[index];
+            lines[index] = nullptr;
+        } else {
+            entry = NEW cConsoleLine();
+        }
+        scratch[position] = entry;
+    }
+    for (int i = 0; i < oldCount; ++i) {
+        if (lines[i]) {
+            delete lines[i];
+        }
+    }
+    lines.SetCount(0);
+    for (int i = 0; i < count; ++i) {
+        lines.Add(scratch[i]);
+    }
+    if (count == 0) {
+        lines.Free();
+    }
+    scratch.Free();
+    writeIndex = 0;
+}
+
+void cConsole::Clear() {
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        cConsoleLine* entry = lines[i];
+        entry->text = cString();
+        entry->moduleName = cString();
+        entry->moduleType = cString();
+        entry->level = 0;
+    }
+    writeIndex = 0;
+    addedCount = 0;
+}
+
+void cConsole::OnChar(char c) {
+    if (!open) {
+        return;
+    }
+    // A line waiting for the job queue stays as it was entered until it runs.
+    if (enterPending) {
+        return;
+    }
+    switch (c) {
+        case KEY_BACKSPACE:
+            if (input.GetLength() > 0) {
+                input.SetLength(input.GetLength() - 1);
+            }
+            break;
+        case KEY_ESCAPE:
+            input = cString();
+            break;
+        case KEY_ENTER:
+            // The main thread never waits on the job queue: the line runs on the first frame with
+            // an empty queue (Update).
+            if (JobsQueued()) {
+                enterPending = true;
+            } else {
+                RunInput();
+            }
+            break;
+        case 0:
+            break;  // would end the text early
+        default:
+            input += c;
+            break;
+    }
+}
+
+void cConsole::Update() {
+    if (enterPending && !JobsQueued()) {
+        enterPending = false;
+        RunInput();
+    }
+}
+
+void cConsole::RunInput() {
+    const cString line = input;
+    const cString none;
+    const cString current = gInterpreter ? gInterpreter->GetCurrentModuleName() : cString();
+    LogMessage("*" + current + ">" + line, 0, none, none);
+    if (gInterpreter) {
+        gInterpreter->ExecuteLine(line);
+    }
+    LogMessage(cString(" "), 0, none, none);
+    input = cString();
+}
+
+void cConsole::ClearInput() {
+    input = cString();
+    open = false;
+    enterPending = false;
+}
+
+cConsole* cConsole::GetConsole() {
+    return gConsole;
+}
+
+void cConsole::SetConsole(cConsole* console) {
+    gConsole = console;
+}
