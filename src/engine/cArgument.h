@@ -13,6 +13,7 @@ class cArgument : public cTracked {
 public:
     cArgument();
     explicit cArgument(const cString& text);
+    cArgument(const char* text, int length);  // exactly length bytes of text
 
     const cString& GetText() const { return text; }
     void SetText(const cString& value);  // recomputes both numbers

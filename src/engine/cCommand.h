@@ -15,7 +15,7 @@ public:
     ~cCommand() override;  // deletes the arguments
 
     void Parse(bool isSystem, const cString& moduleType, int id, const cString& line);
-    bool IsValid() const;  // the line had a token
+    bool IsValid() const;  // the name is not "<NULL>": the line had a token
     void ClearArguments();
     void BindDefaults(const cCommand* templ);
 
@@ -29,7 +29,8 @@ public:
     cArgument* GetArgument(int index) const { return arguments[index]; }
 
 private:
-    void StoreToken(const cString& token);
+    // The first stored token becomes the name, every later one an argument.
+    void StoreToken(const char* text, int length, bool first);
 
     bool isSystem;                 // found among the "SYSTEM" commands
     int id;                        // command id, constant value or job kind

@@ -1,0 +1,128 @@
+// cCommand: the script language's tokenizer and the binding of a line to its registered template.
+#include "engine/cCommand.h"
+
+#include <cstring>
+
+#include "engine/cArgument.h"
+
+namespace {
+
+const char* const NULL_NAME = "<NULL>";
+
+inline bool IsSeparator(char c) {
+    return c == ' ' || c == ',' || c == '\t';
+}
+inline bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+}  // namespace
+
+cCommand::cCommand() : isSystem(false), id(0) {}
+
+cCommand::~cCommand() {
+    ClearArguments();
+}
+
+void cCommand::Parse(bool system, const cString& type, int commandId, const cString& line) {
+    if (&line == &commandName || &line == &moduleType) {
+        const cString copy(line);  // the fields change while the line is read
+        Parse(system, type, commandId, copy);
+        return;
+    }
+    isSystem = system;
+    moduleType = type;
+    id = commandId;
+    ClearArguments();
+
+    // A token is one span of the line, less at most one opening quote inside it: after a quote
+    // opens, the next quote closes the token and separators no longer end it.
+    const char* text = line.GetText();
+    const int length = line.GetLength();
+    bool inQuote = false;
+    bool stored = false;
+    int tokenStart = -1;  // first character of the current token, -1 while there is none
+    int quoteAt = -1;     // an opening quote inside the current token, -1 when none
+
+    auto flush = [&](int end) {
+        if (tokenStart >= 0) {
+            const int tokenLength = end - tokenStart - (quoteAt >= 0 ? 1 : 0);
+            if (tokenLength > 0) {
+                if (quoteAt < 0) {
+                    StoreToken(text + tokenStart, tokenLength, !stored);
+                } else {
+                    // Join the two parts around the quote in one buffer, then store once.
+                    constexpr int STACK_SIZE = 256;
+                    char stackBuffer[STACK_SIZE];
+                    char* buffer = tokenLength <= STACK_SIZE
+                                       ? stackBuffer
+                                       : static_cast<char*>(MEM_ALLOC(static_cast<size_t>(tokenLength)));
+                    const int head = quoteAt - tokenStart;
+                    std::memcpy(buffer, text + tokenStart, static_cast<size_t>(head));
+                    std::memcpy(buffer + head, text + quoteAt + 1, static_cast<size_t>(tokenLength - head));
+                    StoreToken(buffer, tokenLength, !stored);
+                    if (buffer != stackBuffer) {
+                        MEM_FREE(buffer);
+                    }
+                }
+                stored = true;
+            }
+        }
+        tokenStart = -1;
+        quoteAt = -1;
+    };
+
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (inQuote ? IsQuote(c) : IsSeparator(c)) {
+            inQuote = false;
+            flush(i);
+        } else if (IsQuote(c)) {
+            inQuote = true;
+            if (tokenStart < 0) {
+                tokenStart = i + 1;
+            } else {
+                quoteAt = i;
+            }
+        } else if (tokenStart < 0) {
+            tokenStart = i;
+        }
+    }
+    flush(length);
+
+    if (!stored) {
+        commandName = NULL_NAME;
+    }
+}
+
+void cCommand::StoreToken(const char* text, int length, bool first) {
+    if (first) {
+        commandName = cString(text, length);
+    } else {
+        arguments.Add(NEW cArgument(text, length));
+    }
+}
+
+bool cCommand::IsValid() const {
+    return commandName != NULL_NAME;
+}
+
+void cCommand::ClearArguments() {
+    for (int i = 0; i < arguments.GetCount(); ++i) {
+        delete arguments[i];
+    }
+    arguments.SetCount(0);
+}
+
+void cCommand::BindDefaults(const cCommand* templ) {
+    if (!templ) {
+        return;
+    }
+    isSystem = templ->isSystem;
+    id = templ->id;
+    commandName = templ->commandName;
+    moduleType = templ->moduleType;
+    for (int i = arguments.GetCount(); i < templ->arguments.GetCount(); ++i) {
+        arguments.Add(NEW cArgument(templ->arguments[i]->GetText()));
+    }
+}
