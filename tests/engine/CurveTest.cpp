@@ -3,8 +3,11 @@
 #include <limits>
 #include <vector>
 
+#include "engine/LogCapture.h"
 #include "engine/cCharacteristic.h"
 #include "engine/cColorGradient.h"
+#include "engine/cInterpreter.h"
+#include "engine/cOrbel.h"
 
 namespace {
 
@@ -106,6 +109,65 @@ TEST(CharacteristicTest, InterpolatesBetweenKeysAndHoldsTheEnds) {
 
     curve->Clear();
     EXPECT_EQ(curve->GetValue(1.0f), 0.0f);
+    delete curve;
+}
+
+// Scripts fill both curves through their commands; the commands are registered once per type.
+class CurveCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = NEW cOrbel();
+        interpreter = NEW cInterpreter();
+        log.Clear();
+    }
+    void TearDown() override {
+        delete interpreter;
+        delete root;
+    }
+
+    LogCapture log;
+    cOrbel* root = nullptr;
+    cInterpreter* interpreter = nullptr;
+};
+
+TEST_F(CurveCommandTest, ScriptLinesFillAGradient) {
+    cColorGradient* gradient = NEW cColorGradient();
+    cColorGradient* second = NEW cColorGradient();  // finds the commands registered
+    EXPECT_TRUE(interpreter->HasModuleCommands(cString("COLORGRADIENT")));
+    EXPECT_STREQ(gradient->GetType().GetText(), "COLORGRADIENT");
+    EXPECT_STREQ(gradient->GetName().GetText(), "ColorGradient");
+
+    gradient->Execute(cString("addcolor 0.5 FF102030"));
+    gradient->Execute(cString("addcolor -1 80ffffff"));
+    gradient->Execute(cString("addcolor 2"));  // default colour
+    ASSERT_EQ(KeyXs(*gradient), (std::vector<float>{-1.0f, 0.5f, 2.0f}));
+    EXPECT_EQ(gradient->GetKey(0).color, 0x80FFFFFFu);
+    EXPECT_EQ(gradient->GetKey(1).color, 0xFF102030u);
+    EXPECT_EQ(gradient->GetKey(2).color, 0xFFFFFFFFu);
+    EXPECT_EQ(second->GetKeyCount(), 0);
+
+    gradient->Execute(cString("clear"));
+    EXPECT_EQ(gradient->GetKeyCount(), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});  // no refused registration, no unknown command
+    delete second;
+    delete gradient;
+}
+
+TEST_F(CurveCommandTest, ScriptLinesFillACharacteristic) {
+    cCharacteristic* curve = NEW cCharacteristic();
+    cCharacteristic* second = NEW cCharacteristic();
+    EXPECT_STREQ(curve->GetType().GetText(), "CHARACTERISTIC");
+    EXPECT_STREQ(curve->GetName().GetText(), "Characteristic");
+
+    curve->Execute(cString("addvalue 1 0.5"));
+    curve->Execute(cString("addvalue 3"));  // default value 0
+    ASSERT_EQ(curve->GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(curve->GetValue(2.0f), 0.25f);
+
+    curve->Execute(cString("clear"));
+    EXPECT_EQ(curve->GetKeyCount(), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+    delete second;
     delete curve;
 }
 
