@@ -10,9 +10,12 @@ class cModule;
 class cGroup : public cSearchable {
 public:
     cGroup();
-    ~cGroup() override;  // only empties the member list
+    // Empties the member list and takes the group out of each member's groups.
+    ~cGroup() override;
 
     cSearchableArray& GetMembers() { return members; }
+    // Only the member list: cModule::JoinGroup and LeaveGroup keep both sides in step. A member
+    // whose name is taken in the list gets a numbered form of it.
     void AddMember(cModule* module);
     void RemoveMember(cModule* module);
 

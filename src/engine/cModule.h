@@ -28,9 +28,10 @@ public:
     virtual void WriteScript(cString& out, const cString& indent, bool withChildren);
 
     // Tree
+    // Takes the child out of the child list of the parent it had, if that still lists it.
     void AddChild(cModule* child);
     void AttachToParent(const cString& name, cModule* newParent);
-    void RemoveChild(cModule* child);
+    void RemoveChild(cModule* child);  // the child's parent field stays
     cModule* FindChild(const cString& name) const;
     cModule* NextChild(bool restart);
     cModule* FindInTree(const cString& name);
@@ -64,7 +65,11 @@ public:
     cSearchableArray& GetProperties() { return properties; }
 
     // Groups
+    // The interpreter's group of that name (created when missing) with this module as a member;
+    // null when no interpreter exists.
     cGroup* JoinGroup(const cString& name);
+    // Joins this very group (both sides); the module's group of the same name when it has one.
+    cGroup* JoinGroup(cGroup* group);
     void LeaveGroup(const cString& name);
     cGroup* FindGroup(const cString& name) const;
     cSearchableArray& GetGroups() { return groups; }
@@ -74,12 +79,18 @@ public:
     void RunScript(const cString& name);
     void Log(const cString& message, int level) const;
 
+private:
+    // Files the module again under its current name in its parent's children and its groups'
+    // members until no list has to raise its trailing number any more.
+    void RefileInLists();
+    void WritePropertyLine(cString& out, cProperty* property, const cString& indent);
+
 protected:
     cString type;                 // upper case, "UNKNOWN" after construction
     cSearchableArray children;    // cModule*, by name; not owned
     cSearchableArray properties;  // cProperty*, by name; key order = write order; owned
-    cModule* parent;
-    int childCursor;          // position of NextChild
-    cSearchableArray groups;  // cGroup*, by name; owned by the interpreter
-    bool saveable;            // written by WriteScript
+    cModule* parent;              // null for a root; not owned
+    int childCursor;              // position of NextChild
+    cSearchableArray groups;      // cGroup*, by name; owned by the interpreter
+    bool saveable;                // written by WriteScript
 };

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/LogCapture.h"
+#include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
+#include "engine/cOrbel.h"
 #include "platform/ScopedEnv.h"
 
 namespace {
@@ -215,6 +218,70 @@ TEST(ConsoleInput, EnterLogsTheTypedLineAndEmptiesIt) {
     EXPECT_STREQ(console.GetInput().GetText(), "");
     console.Update();  // nothing waits
     EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+// An engine root whose job handler the test chooses; handlers without a thread keep what is queued.
+class cJobEngine : public cOrbel {
+public:
+    void UseJobHandler(cJobHandler* handler) { jobHandler = handler; }
+};
+
+class ConsoleJobTest : public testing::Test {
+protected:
+    void SetUp() override {
+        engine = NEW cJobEngine();
+        interpreter = NEW cInterpreter();
+        busy.AddJob(nullptr, 0, "LoadWorld");
+        engine->UseJobHandler(&busy);
+        log.Clear();
+        log.GetConsole()->SetOpen(true);
+    }
+    void TearDown() override {
+        engine->UseJobHandler(nullptr);
+        delete interpreter;
+        delete engine;
+    }
+
+    LogCapture log;
+    cJobHandler busy;
+    cJobHandler idle;
+    cJobEngine* engine = nullptr;
+    cInterpreter* interpreter = nullptr;
+};
+
+TEST_F(ConsoleJobTest, EnterWaitsForTheJobQueueWithoutBlocking) {
+    cConsole& console = *log.GetConsole();
+    Type(console, "echo hi");
+    console.OnChar(13);
+    EXPECT_TRUE(log.Lines().empty());
+    Type(console, "x");  // the waiting line stays as entered
+    EXPECT_STREQ(console.GetInput().GetText(), "echo hi");
+    console.Update();
+    EXPECT_TRUE(log.Lines().empty());
+
+    engine->UseJobHandler(&idle);
+    console.Update();
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*>echo hi", "hi", " "}));
+    EXPECT_STREQ(console.GetInput().GetText(), "");
+    console.Update();
+    EXPECT_EQ(log.Lines().size(), 3u);
+
+    // Without queued jobs Enter runs at once, the prompt naming the current module.
+    Type(console, "echo again");
+    console.OnChar(13);
+    const std::string prompt =
+        std::string("*") + interpreter->GetCurrentModuleName().GetText() + ">echo again";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*>echo hi", "hi", " ", prompt, "again", " "}));
+}
+
+TEST_F(ConsoleJobTest, ClearInputDropsAWaitingLine) {
+    cConsole& console = *log.GetConsole();
+    Type(console, "echo hi");
+    console.OnChar(13);
+    console.ClearInput();
+    engine->UseJobHandler(&idle);
+    console.Update();
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+// cModule: the module tree, property registry and access, group membership and the module script
+// form that saved objects are written in.
+#include "engine/cModule.h"
+
+#include <cstring>
+
+#include "engine/cConsole.h"
+#include "engine/cGroup.h"
+#include "engine/cInterpreter.h"
+#include "engine/cProperty.h"
+
+namespace {
+
+constexpr int NAME_PROPERTY_ID = 0;
+constexpr int NUMBER_WIDTH = 0;  // written numbers: "%0.10f"
+constexpr int NUMBER_PRECISION = 10;
+const char* const CRLF = "\r\n";
+
+// The script form has no escapes: a quote ends a token and a line break ends the line. Those
+// characters are left out so that every written line reads back as written. Returns whether any was.
+bool StripUnwritable(const cString& text, cString& out) {
+    out = cString();
+    bool stripped = false;
+    const char* c = text.GetText();
+    for (; *c; ++c) {
+        if (*c == '"' || *c == '\'' || *c == '\r' || *c == '\n') {
+            stripped = true;
+        } else {
+            out += *c;
+        }
+    }
+    return stripped;
+}
+
+bool ExcludedFromScript(cModule* child) {
+    return !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" || child->GetType() == "CAMERA" ||
+           child->FindGroup(cString("Helpers")) != nullptr;
+}
+
+}  // namespace
+
+cModule::cModule() : type("UNKNOWN"), parent(nullptr), childCursor(0), saveable(true) {
+    name = "Unnamed";
+    properties.EnableKeyOrder();
+    RegisterStringProperty(cString("Name"), NAME_PROPERTY_ID, name, 0);
+}
+
+cModule::~cModule() {
+    properties.DeleteAll();
+    for (int i = 0; i < children.GetCount(); ++i) {
+        cModule* child = static_cast<cModule*>(children[i]);
+        if (child->parent == this) {
+            child->parent = nullptr;
+        }
+    }
+    children.RemoveAll();
+    for (int i = groups.GetCount() - 1; i >= 0; --i) {
+        cGroup* group = static_cast<cGroup*>(groups[i]);
+        group->RemoveMember(this);
+        groups.Remove(group);
+    }
+    if (parent) {
+        parent->children.Remove(this);
+    }
+    children.Clear();
+    properties.Clear();
+    groups.Clear();
+}
+
+void cModule::RefileInLists() {
+    // A list that meets a taken name raises the trailing number, so the other lists must see the new
+    // name too; repeat until a whole pass leaves the name alone.
+    for (;;) {
+        const cString before = name;
+        if (parent) {
+            parent->children.Refile(this);
+        }
+        for (int i = 0; i < groups.GetCount(); ++i) {
+            static_cast<cGroup*>(groups[i])->GetMembers().Refile(this);
+        }
+        if (name == before) {
+            return;
+        }
+    }
+}
+
+void cModule::SetName(const cString& value) {
+    name = value;
+    RefileInLists();
+}
+
+void cModule::ExecuteCommand(cCommand* command) {
+    (void)command;
+}
+
+void cModule::UpdateProperty(cProperty* property) {
+    if (property->GetId() == NAME_PROPERTY_ID) {
+        property->SetText(name);
+        return;
+    }
+    Log("Cannot update property '" + property->GetDisplayName() + "'. Update not implemented.", 3);
+}
+
+void cModule::CommitProperty(cProperty* property) {
+    if (property->GetId() == NAME_PROPERTY_ID) {
+        SetName(property->GetText());
+        return;
+    }
+    Log("Cannot commit property '" + property->GetDisplayName() + "'. Commit not implemented.", 3);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tree
+
+void cModule::AddChild(cModule* child) {
+    if (!child) {
+        return;
+    }
+    // A module sits in one child list only.
+    if (child->parent) {
+        child->parent->children.Remove(child);
+    }
+    child->parent = this;
+    const cString before = child->name;
+    children.Add(child);
+    if (child->name != before) {
+        child->RefileInLists();
+    }
+}
+
+void cModule::AttachToParent(const cString& newName, cModule* newParent) {
+    if (newParent && parent && parent != newParent) {
+        parent->children.Remove(this);  // the old siblings must not decide the new name
+    }
+    SetName(newName);
+    if (newParent) {
+        newParent->AddChild(this);
+    }
+}
+
+void cModule::RemoveChild(cModule* child) {
+    if (child) {
+        children.Remove(child);
+    }
+}
+
+cModule* cModule::FindChild(const cString& childName) const {
+    return static_cast<cModule*>(children.Find(childName));
+}
+
+cModule* cModule::GetChild(int index) const {
+    return index >= 0 && index < children.GetCount() ? static_cast<cModule*>(children[index]) : nullptr;
+}
+
+cModule* cModule::NextChild(bool restart) {
+    if (restart) {
+        childCursor = 0;
+    } else {
+        ++childCursor;
+    }
+    return GetChild(childCursor);
+}
+
+cModule* cModule::FindInTree(const cString& wanted) {
+    if (name == wanted) {
+        return this;
+    }
+    for (int i = 0; i < children.GetCount(); ++i) {
+        cModule* found = static_cast<cModule*>(children[i])->FindInTree(wanted);
+        if (found) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+cModule* cModule::FindInTreeByPrefix(const cString& prefix) {
+    const int length = prefix.GetLength();
+    if (name.GetLength() >= length && std::strncmp(name.GetText(), prefix.GetText(), length) == 0) {
+        return this;
+    }
+    for (int i = 0; i < children.GetCount(); ++i) {
+        cModule* found = static_cast<cModule*>(children[i])->FindInTreeByPrefix(prefix);
+        if (found) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool cModule::HasDescendant(const cModule* module) const {
+    for (int i = children.GetCount() - 1; i >= 0; --i) {
+        if (children[i] == module) {
+            return true;
+        }
+    }
+    for (int i = 0; i < children.GetCount(); ++i) {
+        if (static_cast<const cModule*>(children[i])->HasDescendant(module)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+cString cModule::GetPath(const cModule* stop, const cString& separator) const {
+    cString path = name;
+    if (stop == this) {
+        return path;
+    }
+    for (const cModule* ancestor = parent; ancestor && ancestor != stop; ancestor = ancestor->parent) {
+        path = ancestor->name + separator + path;
+    }
+    return path;
+}
+
+void cModule::SortTree() {
+    children.SortByKey();
+    for (int i = 0; i < children.GetCount(); ++i) {
+        static_cast<cModule*>(children[i])->SortTree();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Properties
+
+cProperty* cModule::FindProperty(const cString& propertyName) const {
+    return static_cast<cProperty*>(properties.Find(propertyName));
+}
+
+void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int writeKey) {
+    if (FindProperty(propertyName)) {
+        Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
+        return;
+    }
+    cProperty* property = NEW cProperty();
+    property->SetName(propertyName);
+    property->Init(propertyName, id);
+    property->SetKey(writeKey);
+    property->SetValue(0, defaultValue);
+    properties.Add(property);
+}
+
+void cModule::RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText,
+                                     int writeKey) {
+    if (FindProperty(propertyName)) {
+        Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
+        return;
+    }
+    cProperty* property = NEW cProperty();
+    property->SetName(propertyName);
+    property->Init(propertyName, id);
+    property->SetKey(writeKey);
+    property->SetIsString(true);
+    property->SetText(defaultText);
+    properties.Add(property);
+}
+
+float cModule::GetProperty(const cString& propertyName, int component) {
+    cProperty* property = FindProperty(propertyName);
+    if (!property) {
+        Log("Cannot get property '" + propertyName + "'. Property not found.", 2);
+        return 0.0f;
+    }
+    if (property->GetId() >= 0) {
+        UpdateProperty(property);
+    }
+    return property->GetValue(component);
+}
+
+void cModule::SetProperty(const cString& propertyName, int component, float value) {
+    cProperty* property = FindProperty(propertyName);
+    if (!property) {
+        Log("Cannot set property '" + propertyName + "'. Property not found.", 2);
+        return;
+    }
+    property->SetValue(component, value);
+    if (property->GetId() >= 0 && !property->IsLocked()) {
+        CommitProperty(property);
+    }
+}
+
+cString cModule::GetStringProperty(const cString& propertyName) {
+    cProperty* property = FindProperty(propertyName);
+    if (!property || !property->IsString()) {
+        Log("Cannot get string property '" + propertyName + "'. Property not found.", 2);
+        return cString();
+    }
+    if (property->GetId() >= 0) {
+        UpdateProperty(property);
+    }
+    return property->GetText();
+}
+
+void cModule::SetStringProperty(const cString& propertyName, const cString& text) {
+    cProperty* property = FindProperty(propertyName);
+    if (!property || !property->IsString()) {
+        Log("Cannot set string property '" + propertyName + "'. Property not found.", 2);
+        return;
+    }
+    property->SetText(text);
+    if (property->GetId() >= 0 && !property->IsLocked()) {
+        CommitProperty(property);
+    }
+}
+
+void cModule::LockProperty(const cString& propertyName) {
+    cProperty* property = FindProperty(propertyName);
+    if (!property) {
+        Log("Cannot lock property '" + propertyName + "'. Property not found.", 2);
+        return;
+    }
+    property->Lock();
+}
+
+bool cModule::HasProperty(const cString& propertyName) const {
+    return FindProperty(propertyName) != nullptr;
+}
+
+bool cModule::HasStringProperty(const cString& propertyName) const {
+    const cProperty* property = FindProperty(propertyName);
+    return property && property->IsString();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Script form
+
+void cModule::WritePropertyLine(cString& out, cProperty* property, const cString& indent) {
+    if (!property->IsString() && property->GetComponentCount() == 0) {
+        return;
+    }
+    cString propertyName;
+    bool stripped = StripUnwritable(property->GetDisplayName(), propertyName);
+    out += indent.GetText();
+    out += "sp \"";
+    out += propertyName.GetText();
+    out += "\"";
+    if (property->IsString()) {
+        cString text;
+        stripped = StripUnwritable(property->GetText(), text) || stripped;
+        out += " \"";
+        out += text.GetText();
+        out += "\"";
+    } else {
+        for (int i = 0; i < property->GetComponentCount(); ++i) {
+            out += " ";
+            out += cString(property->GetValue(i), NUMBER_WIDTH, NUMBER_PRECISION).GetText();
+        }
+    }
+    out += CRLF;
+    if (stripped) {
+        Log("Cannot write property '" + property->GetDisplayName() +
+                "' as it is. Quotes and line breaks left out.",
+            3);
+    }
+}
+
+void cModule::WriteProperties(cString& out) {
+    for (int i = 0; i < properties.GetCount(); ++i) {
+        cProperty* property = static_cast<cProperty*>(properties.GetByKey(i));
+        if (property->IsLocked()) {
+            continue;
+        }
+        if (property->GetId() >= 0) {
+            UpdateProperty(property);
+        }
+        WritePropertyLine(out, property, cString());
+    }
+}
+
+void cModule::WriteScript(cString& out, const cString& indent, bool withChildren) {
+    if (!saveable) {
+        return;
+    }
+    for (int i = 0; i < properties.GetCount(); ++i) {
+        cProperty* property = static_cast<cProperty*>(properties.GetByKey(i));
+        if (property->IsLocked() || property->GetName() == "Name") {
+            continue;
+        }
+        if (property->GetId() >= 0) {
+            UpdateProperty(property);
+        }
+        WritePropertyLine(out, property, indent);
+    }
+    if (!withChildren) {
+        return;
+    }
+    const cString childIndent = indent + "\t";
+    for (int i = 0; i < children.GetCount(); ++i) {
+        cModule* child = static_cast<cModule*>(children[i]);
+        if (ExcludedFromScript(child)) {
+            continue;
+        }
+        cString childName;
+        if (StripUnwritable(child->name, childName)) {
+            child->Log("Cannot write module name '" + child->name +
+                           "' as it is. Quotes and line breaks left out.",
+                       3);
+        }
+        out += CRLF;
+        out += indent.GetText();
+        out += "> \"";
+        out += childName.GetText();
+        out += "\"";
+        out += CRLF;
+        child->WriteScript(out, childIndent, true);
+        out += childIndent.GetText();
+        out += "<";
+        out += CRLF;
+        out += CRLF;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Groups
+
+cGroup* cModule::JoinGroup(const cString& groupName) {
+    cGroup* group = FindGroup(groupName);
+    if (group) {
+        return group;
+    }
+    if (!gInterpreter) {
+        return nullptr;
+    }
+    return JoinGroup(gInterpreter->GetGroup(groupName));
+}
+
+cGroup* cModule::JoinGroup(cGroup* group) {
+    if (!group) {
+        return nullptr;
+    }
+    cGroup* existing = FindGroup(group->GetName());
+    if (existing) {
+        return existing;
+    }
+    const cString before = name;
+    group->AddMember(this);
+    groups.Add(group);
+    if (name != before) {
+        RefileInLists();
+    }
+    return group;
+}
+
+void cModule::LeaveGroup(const cString& groupName) {
+    cGroup* group = FindGroup(groupName);
+    if (!group) {
+        return;
+    }
+    group->RemoveMember(this);
+    groups.Remove(group);
+}
+
+cGroup* cModule::FindGroup(const cString& groupName) const {
+    return static_cast<cGroup*>(groups.Find(groupName));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scripts and log
+
+bool cModule::Execute(const cString& line) {
+    return gInterpreter ? gInterpreter->ExecuteLine(line, this) : false;
+}
+
+void cModule::RunScript(const cString& scriptName) {
+    if (gInterpreter) {
+        gInterpreter->RunFile(scriptName, this);
+    }
+}
+
+void cModule::Log(const cString& message, int level) const {
+    LogMessage(message, level, name, type);
+}
