@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -14,10 +15,19 @@
 class cJob;
 class cWorker;
 
+namespace plat {
+struct Thread;
+}
+
 class cJobHandler : public cTracked {
 public:
+    static constexpr int POLL_SLEEP = 100;  // ms
+    static constexpr int WAIT_SLEEP = 20;   // ms
+
     cJobHandler();
-    ~cJobHandler();  // sets the stop flag and joins the thread
+    // Sets the stop flag and waits for the thread: a running job finishes, waiting jobs are deleted
+    // unrun and their owners' counts lowered.
+    ~cJobHandler();
 
     void Init();
     void AddJob(cWorker* owner, int id, const cString& text);
@@ -32,14 +42,16 @@ public:
     int GetWaitSleep() const { return waitSleep; }
 
 private:
+    static void ThreadEntry(void* handler);
     void ThreadLoop();
 
     std::atomic<bool> stop;
-    cArray<cJob*> queue;           // waiting jobs; the running job stays first until done; owned
-    std::atomic<int> queuedCount;  // queue count, read without the lock
-    void* thread;                  // platform thread handle, null when none could be created
-    uint64_t threadId;
-    std::mutex lock;  // guards the queue and the owners' pendingJobs
-    int pollSleep;    // ms, pause of the thread after each pass
-    int waitSleep;    // ms, pause of the main thread per frame while jobs are queued
+    cArray<cJob*> queue;             // waiting jobs; the running job stays first until done; owned
+    std::atomic<int> queuedCount;    // queue count, read without the lock
+    plat::Thread* thread;            // null when none could be created
+    std::atomic<uint64_t> threadId;  // the job thread's id, 0 without a thread
+    std::mutex lock;                 // guards the queue and the owners' pendingJobs
+    std::condition_variable wake;    // ends the thread's pause early when stopping
+    int pollSleep;                   // ms, pause of the thread after each pass
+    int waitSleep;                   // ms, pause of the main thread per frame while jobs are queued
 };

@@ -1,0 +1,101 @@
+// cJobHandler: runs queued jobs one after another on the job thread.
+#include "engine/cJobHandler.h"
+
+#include <chrono>
+
+#include "engine/cConsole.h"
+#include "engine/cJob.h"
+#include "engine/cWorker.h"
+#include "platform/MessageBox.h"
+#include "platform/Thread.h"
+
+cJobHandler::cJobHandler()
+    : stop(false), queuedCount(0), thread(nullptr), threadId(0), pollSleep(POLL_SLEEP),
+      waitSleep(WAIT_SLEEP) {}
+
+cJobHandler::~cJobHandler() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stop.store(true);
+    }
+    wake.notify_all();
+    plat::JoinThread(thread);
+    thread = nullptr;
+    threadId.store(0);
+
+    for (int i = 0; i < queue.GetCount(); ++i) {
+        cJob* job = queue[i];
+        if (job->GetOwner()) {
+            job->GetOwner()->pendingJobs.fetch_sub(1);
+        }
+        delete job;
+    }
+    queue.Free();
+    queuedCount.store(0);
+}
+
+void cJobHandler::Init() {
+    std::unique_lock<std::mutex> guard(lock);
+    if (thread) {
+        return;
+    }
+    stop.store(false);
+    pollSleep = POLL_SLEEP;
+    waitSleep = WAIT_SLEEP;
+    // The thread's loop starts by taking the lock, so it sees its id set.
+    thread = plat::CreateThread(ThreadEntry, this, true);
+    if (!thread) {
+        guard.unlock();
+        plat::ShowMessageBox("JobHandler: Unable to create the JobHandler thread.", "Fatal Error!");
+        return;
+    }
+    threadId.store(plat::GetThreadId(thread));
+    guard.unlock();
+    LogMessage("JobHandler: Initialized.", 0, cString(), cString());
+}
+
+void cJobHandler::AddJob(cWorker* owner, int id, const cString& text) {
+    std::lock_guard<std::mutex> guard(lock);
+    cJob* job = NEW cJob();
+    if (owner) {
+        owner->pendingJobs.fetch_add(1);
+    }
+    job->Init(owner, id, text);
+    queue.Add(job);
+    queuedCount.store(queue.GetCount());
+}
+
+void cJobHandler::WaitIfBusy() {
+    if (GetQueuedCount() > 0) {
+        plat::Sleep(waitSleep);
+    }
+}
+
+bool cJobHandler::IsJobThread() const {
+    const uint64_t id = threadId.load();
+    return id != 0 && plat::GetCurrentThreadId() == id;
+}
+
+void cJobHandler::ThreadEntry(void* handler) {
+    static_cast<cJobHandler*>(handler)->ThreadLoop();
+}
+
+void cJobHandler::ThreadLoop() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (!stop.load()) {
+        if (queue.GetCount() > 0) {
+            cJob* job = queue[0];  // stays first in the queue while it runs
+            guard.unlock();
+            job->Run();
+            guard.lock();
+            if (job->GetOwner()) {
+                job->GetOwner()->pendingJobs.fetch_sub(1);
+            }
+            queue.Remove(0);
+            queuedCount.store(queue.GetCount());
+            delete job;
+        }
+        // The pause ends early only when stopping, so at most one job starts per interval.
+        wake.wait_for(guard, std::chrono::milliseconds(pollSleep), [this] { return stop.load(); });
+    }
+}

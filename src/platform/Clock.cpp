@@ -1,0 +1,146 @@
+// Clock: the system's monotonic clock, or a fixed or manual clock installed by the environment or
+// by tests. All clock state sits behind one lock: both threads read the clock.
+#include "platform/Clock.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include "platform/Environment.h"
+
+namespace plat {
+
+namespace {
+
+enum class ClockMode { UNSET, SYSTEM, FIXED, MANUAL };
+
+struct ClockState {
+    ClockMode mode = ClockMode::UNSET;
+    int64_t counter = 0;     // counts of CLOCK_FREQUENCY since the injected clock was installed
+    int64_t step = 0;        // fixed clock: counts added by each counter read
+    int64_t tickOffset = 0;  // manual clock: milliseconds the tick count differs from the counter's
+    uint32_t tick0 = 0;      // tick count when the injected clock was installed
+};
+
+std::mutex gClockLock;  // guards gClock
+ClockState gClock;
+
+constexpr int64_t COUNTS_PER_MS = CLOCK_FREQUENCY / 1000;
+
+int64_t ToCounts(double seconds) {
+    return std::llround(seconds * static_cast<double>(CLOCK_FREQUENCY));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Reads the environment's choice into gClock; called with the lock held.
+void ChooseFromEnvironment() {
+    gClock = ClockState();
+    gClock.mode = ClockMode::SYSTEM;
+    const std::string dtText = GetEnv("QUILLIMET_FIXED_DT");
+    if (dtText.empty()) {
+        return;
+    }
+    double dt = 0.0;
+    const auto [dtEnd, dtError] = std::from_chars(dtText.data(), dtText.data() + dtText.size(), dt);
+    if (dtError != std::errc() || dtEnd != dtText.data() + dtText.size() || !std::isfinite(dt) || dt < 0.0) {
+        return;  // not a usable step: the system clock stays
+    }
+    uint32_t tick0 = 0;
+    const std::string tickText = GetEnv("QUILLIMET_TICK0");
+    if (!tickText.empty()) {
+        uint32_t parsed = 0;
+        const auto [tickEnd, tickError] =
+            std::from_chars(tickText.data(), tickText.data() + tickText.size(), parsed);
+        if (tickError == std::errc() && tickEnd == tickText.data() + tickText.size()) {
+            tick0 = parsed;
+        }
+    }
+    gClock.mode = ClockMode::FIXED;
+    gClock.step = ToCounts(dt);
+    gClock.tick0 = tick0;
+}
+
+ClockMode CurrentMode() {
+    if (gClock.mode == ClockMode::UNSET) {
+        ChooseFromEnvironment();
+    }
+    return gClock.mode;
+}
+
+int64_t SystemCounter() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+}  // namespace
+
+uint32_t GetTickCount() {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    if (CurrentMode() == ClockMode::SYSTEM) {
+        return static_cast<uint32_t>(FloorDiv(SystemCounter(), COUNTS_PER_MS));
+    }
+    const int64_t ms = FloorDiv(gClock.counter, COUNTS_PER_MS) + gClock.tickOffset;
+    return gClock.tick0 + static_cast<uint32_t>(ms);  // wraps modulo 2^32
+}
+
+int64_t QueryPerformanceCounter() {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    switch (CurrentMode()) {
+        case ClockMode::FIXED:
+            gClock.counter += gClock.step;
+            return gClock.counter;
+        case ClockMode::MANUAL:
+            return gClock.counter;
+        default:
+            return SystemCounter();
+    }
+}
+
+int64_t QueryPerformanceFrequency() {
+    return CLOCK_FREQUENCY;
+}
+
+void SetFixedClock(double dt, uint32_t tick0) {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    gClock = ClockState();
+    gClock.mode = ClockMode::FIXED;
+    gClock.step = ToCounts(dt);
+    gClock.tick0 = tick0;
+}
+
+void SetManualClock(uint32_t tick0) {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    gClock = ClockState();
+    gClock.mode = ClockMode::MANUAL;
+    gClock.tick0 = tick0;
+}
+
+void AdvanceClock(double seconds) {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    if (gClock.mode == ClockMode::MANUAL) {
+        gClock.counter += ToCounts(seconds);
+    }
+}
+
+void AdvanceCounter(double seconds) {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    if (gClock.mode == ClockMode::MANUAL) {
+        // The tick count follows the counter's milliseconds; shift it back by the same amount.
+        const int64_t before = FloorDiv(gClock.counter, COUNTS_PER_MS);
+        gClock.counter += ToCounts(seconds);
+        gClock.tickOffset += before - FloorDiv(gClock.counter, COUNTS_PER_MS);
+    }
+}
+
+void ResetClock() {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    ChooseFromEnvironment();
+}
+
+}  // namespace plat
