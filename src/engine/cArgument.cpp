@@ -14,6 +14,13 @@
 
 namespace {
 
+// Decimals of at most 15 digits times a power of ten up to 10^22 convert exactly in one step.
+constexpr int MAX_EXACT_DIGITS = 15;
+constexpr int MAX_EXACT_POWER = 22;
+constexpr double POWERS_OF_TEN[MAX_EXACT_POWER + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 constexpr double FLOAT_OVERFLOW = 0x1.ffffffp127;  // the smallest double that rounds to an infinite float
 
 // The "C" locale's white space, as the C library's number readers skip it.
@@ -100,38 +107,71 @@ float cArgument::ReadDecimal(const char* text) {
         ++p;
     }
     const char* start = p;
+    bool negative = false;
     if (*p == '+' || *p == '-') {
+        negative = *p == '-';
         ++p;
     }
+    // Besides validating, gather the significant digits for the exact short form below.
     int digits = 0;
-    while (IsDigit(*p)) {
-        ++p;
+    uint64_t mantissa = 0;
+    int significant = 0;  // digits in mantissa, leading zeros not counted
+    int scale = 0;        // power of ten the mantissa is to be multiplied by
+    auto take = [&](char c, bool fraction) {
         ++digits;
+        if (significant < MAX_EXACT_DIGITS) {
+            if (mantissa != 0 || c != '0') {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+                ++significant;
+            }
+            scale -= fraction ? 1 : 0;
+        } else {
+            significant = MAX_EXACT_DIGITS + 1;  // too many for the short form
+        }
+    };
+    while (IsDigit(*p)) {
+        take(*p++, false);
     }
     if (*p == '.') {
         ++p;
         while (IsDigit(*p)) {
-            ++p;
-            ++digits;
+            take(*p++, true);
         }
     }
     if (digits == 0) {
         return 0.0f;
     }
     // An exponent counts only with at least one digit after its letter and sign.
+    int exponent = 0;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
+        bool negativeExponent = false;
         if (*q == '+' || *q == '-') {
+            negativeExponent = *q == '-';
             ++q;
         }
         if (IsDigit(*q)) {
             while (IsDigit(*q)) {
+                if (exponent < 100000) {
+                    exponent = exponent * 10 + (*q - '0');
+                }
                 ++q;
             }
             p = q;
+            exponent = negativeExponent ? -exponent : exponent;
         }
     }
-    const double result = ConvertDecimal(start, static_cast<int>(p - start));
+    double result;
+    const int power = scale + exponent;
+    if (significant <= MAX_EXACT_DIGITS && power >= -MAX_EXACT_POWER && power <= MAX_EXACT_POWER) {
+        // Both the mantissa and the power of ten are exact doubles, so one operation rounds
+        // correctly.
+        const double m = static_cast<double>(mantissa);
+        result = power >= 0 ? m * POWERS_OF_TEN[power] : m / POWERS_OF_TEN[-power];
+        result = negative ? -result : result;
+    } else {
+        result = ConvertDecimal(start, static_cast<int>(p - start));
+    }
     // Past the largest float (and half a step) the float reading is infinite.
     if (std::fabs(result) >= FLOAT_OVERFLOW) {
         return std::signbit(result) ? -HUGE_VALF : HUGE_VALF;
