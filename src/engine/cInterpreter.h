@@ -3,11 +3,15 @@
 // language tables.
 #pragma once
 
+#include <cstdint>
+
+#include "base/cArray.h"
 #include "base/cSearchable.h"
 #include "base/cSearchableArray.h"
 #include "engine/cModule.h"
 
 class cCommand;
+class cFS_File;
 class cGroup;
 
 class cInterpreter : public cModule {
@@ -18,6 +22,25 @@ public:
     public:
         int value = 0;
     };
+
+    static constexpr int MAX_FILE_DEPTH = 8;  // script files that run and runifexists may nest
+
+    // Ids of the system commands (type "SYSTEM"); a name and its alias share one id.
+    enum SystemCommand {
+        SYS_ENTER = 0,
+        SYS_EXIT = 1,
+        SYS_TERMINATE = 2,
+        SYS_ECHO = 3,
+        SYS_RUN = 4,
+        SYS_LISTCOMMANDS = 5,
+        SYS_LISTMODULES = 6,
+        SYS_ROOT = 7,
+        SYS_RUNIFEXISTS = 8,
+        SYS_LISTPROPERTIES = 9,
+        SYS_SETPROPERTY = 10,
+        SYS_PRINTPROPERTY = 11,
+    };
+    enum InterpreterCommand { CMD_CHAR = 0 };
 
     cInterpreter();
     ~cInterpreter() override;  // deletes every template, constant, group and table entry
@@ -34,27 +57,74 @@ public:
     cGroup* GetGroup(const cString& name);                              // created when missing
     cGroup* FindGroupByName(const cString& name) const;                 // null when missing
 
-    // Execution
+    // Execution. Lines run against the current module; with no current module and no engine root
+    // (gEngine) a line is dropped without a message.
     bool ExecuteLine(const cString& line, cModule* module = nullptr);  // true for "terminate"
     void RunFile(const cString& name, cModule* module = nullptr);
     void SetCurrentModule(cModule* module) { currentModule = module; }
     cModule* GetCurrentModule() const { return currentModule; }
     cString GetCurrentModuleType() const;
     cString GetCurrentModuleName() const;
+    // A module that is being deleted: it stops being current, now and when a line or file that
+    // made another module current for a while restores it (the root takes over then).
+    void ForgetModule(const cModule* module);
 
     // Language tables
     void LoadLanguage();
+    // Replaces the text table with the id/text pairs of a language file's bytes. A last string
+    // without its terminating NUL runs to the end of the data and counts like any other.
+    void SetLanguageTexts(const uint8_t* data, int size);
     cString GetText(const cString& id);
     int MapChar(int code) const;
 
 private:
-    cSearchableArray commands;   // cCommand*, "<TYPE>/<name>"; owned
-    cSearchableArray constants;  // cCommand*, "<TYPE>/<name>", value in the id; owned
-    cSearchableArray groupList;  // cGroup*; owned
-    cModule* currentModule;      // null until the first line runs
-    int fileDepth;               // nesting of run and runifexists
-    cSearchableArray texts;      // cTextData*; owned
-    cSearchableArray chars;      // cChar*; owned
+    // Hash index over the keys "<TYPE>/<name>" of a registry list, so that running a line builds
+    // no key text. The list owns the entries and keeps the sorted order; the index only finds them.
+    class cKeyIndex {
+    public:
+        cKeyIndex() = default;
+        cKeyIndex(const cKeyIndex&) = delete;
+        cKeyIndex& operator=(const cKeyIndex&) = delete;
+
+        // Indexes an entry that was just added to list (rebuilding from list as the index grows).
+        void Add(cCommand* entry, const cSearchableArray& list);
+        cCommand* Find(const char* type, int typeLength, const char* name, int nameLength) const;
+        cCommand* Find(const cString& type, const cString& name) const {
+            return Find(type.GetText(), type.GetLength(), name.GetText(), name.GetLength());
+        }
+
+    private:
+        void Insert(cCommand* entry);
+
+        cArray<cCommand*> slots;  // a power of two of them, at most half in use; null = free
+    };
+
+    // Parses a registration and files and indexes it; a taken key logs "Cannot add <what> '<text>'.
+    // Name already exists." at level instead.
+    void Register(cSearchableArray& list, cKeyIndex& index, bool isSystem, const cString& moduleType, int id,
+                  const cString& text, const char* what, int level);
+    // Whether any entry's key starts with "<type>/" and has exactly that module type.
+    static bool HasType(const cSearchableArray& list, const cString& type);
+    // One component of a module path: "*", ".." or a child's name. Null (logged) when missing.
+    cModule* StepPath(cModule* from, const char* component, int length) const;
+    bool RunCommand(const cString& commandLine);
+    void RestoreModule();  // the module saved by the innermost temporary change becomes current
+    void RunSystemCommand(const cCommand* command);
+    void RunNested(const cString& name, bool onlyIfExists);
+    void RunLines(cFS_File* file);
+    void ListCommands(const cString& which) const;
+    static cString FormatValue(const cProperty* property);
+
+    cSearchableArray commands;      // cCommand*, "<TYPE>/<name>"; owned
+    cSearchableArray constants;     // cCommand*, "<TYPE>/<name>", value in the id; owned
+    cKeyIndex commandIndex;         // over commands
+    cKeyIndex constantIndex;        // over constants
+    cSearchableArray groupList;     // cGroup*; owned
+    cModule* currentModule;         // null until the first line runs
+    cArray<cModule*> savedModules;  // current modules to restore after temporary changes, innermost last
+    int fileDepth;                  // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
+    cSearchableArray texts;         // cTextData*; owned
+    cSearchableArray chars;         // cChar*; owned
 };
 
 extern cInterpreter* gInterpreter;

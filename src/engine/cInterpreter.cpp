@@ -1,0 +1,671 @@
+// cInterpreter: registration of templates, constants and groups; the line runner with its module
+// paths and system commands; script files; the language and character tables.
+#include "engine/cInterpreter.h"
+
+#include <cstring>
+
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
+#include "engine/cConsole.h"
+#include "engine/cFS_File.h"
+#include "engine/cFileSystem.h"
+#include "engine/cGroup.h"
+#include "engine/cOrbel.h"
+#include "engine/cProperty.h"
+#include "engine/cTextData.h"
+
+cInterpreter* gInterpreter = nullptr;
+
+namespace {
+
+const char* const SYSTEM_TYPE = "SYSTEM";
+constexpr int SYSTEM_TYPE_LENGTH = 6;
+
+// Byte-wise order of the key "<type>/<name>" against an item's name, as cSearchableArray orders
+// names (unsigned bytes, a prefix first), without building the key.
+int CompareKey(const char* type, int typeLength, const char* name, int nameLength, const cString& item) {
+    const unsigned char* other = reinterpret_cast<const unsigned char*>(item.GetText());
+    const int otherLength = item.GetLength();
+    const int keyLength = typeLength + 1 + nameLength;
+    const int shorter = keyLength < otherLength ? keyLength : otherLength;
+    for (int i = 0; i < shorter; ++i) {
+        const unsigned char c = static_cast<unsigned char>(
+            i < typeLength ? type[i] : (i == typeLength ? '/' : name[i - typeLength - 1]));
+        if (c != other[i]) {
+            return c < other[i] ? -1 : 1;
+        }
+    }
+    return keyLength - otherLength;
+}
+
+constexpr uint32_t FNV_OFFSET = 2166136261u;
+constexpr uint32_t FNV_PRIME = 16777619u;
+
+uint32_t HashBytes(uint32_t hash, const char* bytes, int count) {
+    for (int i = 0; i < count; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * FNV_PRIME;
+    }
+    return hash;
+}
+
+// FNV-1a over the bytes of "<type>/<name>".
+uint32_t HashKey(const char* type, int typeLength, const char* name, int nameLength) {
+    return HashBytes(HashBytes(HashBytes(FNV_OFFSET, type, typeLength), "/", 1), name, nameLength);
+}
+
+// Whether key is exactly "<type>/<name>" (type and name hold no zero bytes).
+bool KeyEquals(const cString& key, const char* type, int typeLength, const char* name, int nameLength) {
+    const char* text = key.GetText();
+    return std::strncmp(text, type, static_cast<size_t>(typeLength)) == 0 && text[typeLength] == '/' &&
+           std::strncmp(text + typeLength + 1, name, static_cast<size_t>(nameLength)) == 0 &&
+           text[typeLength + 1 + nameLength] == 0;
+}
+
+// The argument's text, or an empty text when the command has fewer arguments.
+const cString& ArgumentText(const cCommand* command, int index) {
+    static const cString empty;
+    return index < command->GetArgumentCount() ? command->GetArgument(index)->GetText() : empty;
+}
+
+// Each thread keeps the command of its last line for the next one, so that a line does not
+// allocate a command and its argument list anew. Per thread, because jobs run lines too; a nested
+// line (run, or a command that runs script) takes a new one.
+struct cSpareCommand {
+    ~cSpareCommand() { delete command; }
+    cCommand* command = nullptr;
+};
+thread_local cSpareCommand spare;
+
+cCommand* TakeCommand() {
+    cCommand* command = spare.command;
+    spare.command = nullptr;
+    return command ? command : NEW cCommand();
+}
+
+void ReturnCommand(cCommand* command) {
+    if (spare.command) {
+        delete command;
+        return;
+    }
+    command->ClearArguments();
+    spare.command = command;
+}
+
+// Listing and printing lines carry neither a module name nor a type.
+void Print(const cString& text) {
+    LogMessage(text, 0, cString(), cString());
+}
+
+}  // namespace
+
+cInterpreter::cInterpreter() : currentModule(nullptr), fileDepth(0) {
+    gInterpreter = this;
+    SetName("Interpreter");
+    type = "INTERPRETER";
+
+    AddSystemCommand(SYS_ENTER, "enter null");
+    AddSystemCommand(SYS_ENTER, "> null");
+    AddSystemCommand(SYS_EXIT, "exit");
+    AddSystemCommand(SYS_EXIT, "<");
+    AddSystemCommand(SYS_TERMINATE, "terminate");
+    AddSystemCommand(SYS_ECHO, "echo null");
+    AddSystemCommand(SYS_RUN, "run null");
+    AddSystemCommand(SYS_LISTCOMMANDS, "listcommands 0");
+    AddSystemCommand(SYS_LISTCOMMANDS, "lc 0");
+    AddSystemCommand(SYS_LISTMODULES, "listmodules 0");
+    AddSystemCommand(SYS_LISTMODULES, "lm 0");
+    AddSystemCommand(SYS_ROOT, "root");
+    AddSystemCommand(SYS_RUNIFEXISTS, "runifexists null");
+    AddSystemCommand(SYS_LISTPROPERTIES, "listproperties");
+    AddSystemCommand(SYS_LISTPROPERTIES, "lp");
+    AddSystemCommand(SYS_SETPROPERTY, "setproperty null 0");
+    AddSystemCommand(SYS_SETPROPERTY, "sp null 0");
+    AddSystemCommand(SYS_PRINTPROPERTY, "printproperty null");
+    AddSystemCommand(SYS_PRINTPROPERTY, "pp null");
+
+    AddCommand(this, CMD_CHAR, "char 0020 32");
+    Log("Initialized.", 0);
+}
+
+cInterpreter::~cInterpreter() {
+    if (gInterpreter == this) {
+        gInterpreter = nullptr;
+    }
+    // A group leaves each member's list as it is deleted, so no module keeps a pointer to it.
+    groupList.DeleteAll();
+    commands.DeleteAll();
+    constants.DeleteAll();
+    texts.DeleteAll();
+    chars.DeleteAll();
+    currentModule = nullptr;
+}
+
+// ---- Registration ----------------------------------------------------------------------------
+
+void cInterpreter::cKeyIndex::Insert(cCommand* entry) {
+    const cString& key = entry->GetName();
+    const uint32_t mask = static_cast<uint32_t>(slots.GetCount()) - 1;
+    uint32_t slot = HashBytes(FNV_OFFSET, key.GetText(), key.GetLength()) & mask;
+    while (slots[static_cast<int>(slot)]) {
+        slot = (slot + 1) & mask;
+    }
+    slots[static_cast<int>(slot)] = entry;
+}
+
+void cInterpreter::cKeyIndex::Add(cCommand* entry, const cSearchableArray& list) {
+    const int count = list.GetCount();
+    if (count * 2 <= slots.GetCount()) {
+        Insert(entry);
+        return;
+    }
+    int size = 64;
+    while (size < count * 4) {
+        size *= 2;
+    }
+    slots.SetCount(size);
+    std::memset(static_cast<void*>(slots.GetData()), 0, sizeof(cCommand*) * static_cast<size_t>(size));
+    for (int i = 0; i < count; ++i) {
+        Insert(static_cast<cCommand*>(list[i]));
+    }
+}
+
+cCommand* cInterpreter::cKeyIndex::Find(const char* type, int typeLength, const char* name,
+                                        int nameLength) const {
+    if (slots.GetCount() == 0) {
+        return nullptr;
+    }
+    const uint32_t mask = static_cast<uint32_t>(slots.GetCount()) - 1;
+    for (uint32_t slot = HashKey(type, typeLength, name, nameLength) & mask;; slot = (slot + 1) & mask) {
+        cCommand* entry = slots[static_cast<int>(slot)];
+        if (!entry) {
+            return nullptr;
+        }
+        if (KeyEquals(entry->GetName(), type, typeLength, name, nameLength)) {
+            return entry;
+        }
+    }
+}
+
+bool cInterpreter::HasType(const cSearchableArray& list, const cString& type) {
+    // Every key of the type starts with "<type>/", and those keys sit together in name order:
+    // find the first key not below that prefix, then walk the keys that start with it.
+    const char* typeText = type.GetText();
+    const int typeLength = type.GetLength();
+    int lo = 0;
+    int hi = list.GetCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (CompareKey(typeText, typeLength, "", 0, list[mid]->GetName()) > 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    for (; lo < list.GetCount(); ++lo) {
+        const cCommand* entry = static_cast<const cCommand*>(list[lo]);
+        const char* key = entry->GetName().GetText();
+        if (std::strncmp(key, typeText, static_cast<size_t>(typeLength)) != 0 || key[typeLength] != '/') {
+            return false;
+        }
+        if (entry->GetModuleType() == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void cInterpreter::Register(cSearchableArray& list, cKeyIndex& index, bool isSystem,
+                            const cString& moduleType, int id, const cString& text, const char* what,
+                            int level) {
+    cCommand* entry = NEW cCommand();
+    entry->Parse(isSystem, moduleType, id, text);
+    if (index.Find(moduleType, entry->GetCommandName())) {
+        Log(cString("Cannot add ") + what + " '" + text + "'. Name already exists.", level);
+        delete entry;
+        return;
+    }
+    entry->SetName(moduleType + "/" + entry->GetCommandName());
+    list.Add(entry);
+    index.Add(entry, list);
+}
+
+void cInterpreter::AddCommand(const cModule* module, int id, const cString& templ) {
+    if (module) {
+        Register(commands, commandIndex, false, module->GetType(), id, templ, "Command", 3);
+    }
+}
+
+void cInterpreter::AddSystemCommand(int id, const cString& templ) {
+    Register(commands, commandIndex, true, SYSTEM_TYPE, id, templ, "System Command", 3);
+}
+
+void cInterpreter::AddConstant(const cModule* module, int value, const cString& name) {
+    if (module) {
+        Register(constants, constantIndex, false, module->GetType(), value, name, "Constant", 2);
+    }
+}
+
+bool cInterpreter::HasModuleCommands(const cString& moduleType) const {
+    return HasType(commands, moduleType);
+}
+
+cCommand* cInterpreter::FindCommand(const cCommand* command) const {
+    if (!command) {
+        return nullptr;
+    }
+    return commandIndex.Find(command->GetModuleType(), command->GetCommandName());
+}
+
+int cInterpreter::GetConstant(const cString& name, const cModule* module) const {
+    if (!module) {
+        return -1;
+    }
+    const cCommand* constant = constantIndex.Find(module->GetType(), name);
+    return constant ? constant->GetId() : -1;
+}
+
+cGroup* cInterpreter::GetGroup(const cString& name) {
+    cGroup* group = FindGroupByName(name);
+    if (!group) {
+        group = NEW cGroup();
+        group->SetName(name);
+        groupList.Add(group);
+    }
+    return group;
+}
+
+cGroup* cInterpreter::FindGroupByName(const cString& name) const {
+    return static_cast<cGroup*>(groupList.Find(name));
+}
+
+// ---- Execution -------------------------------------------------------------------------------
+
+cString cInterpreter::GetCurrentModuleType() const {
+    return currentModule ? currentModule->GetType() : cString();
+}
+
+cString cInterpreter::GetCurrentModuleName() const {
+    return currentModule ? currentModule->GetName() : cString();
+}
+
+cModule* cInterpreter::StepPath(cModule* from, const char* component, int length) const {
+    if (length == 1 && component[0] == '*') {
+        return gEngine;  // no root: the line is dropped without a message
+    }
+    if (length == 2 && component[0] == '.' && component[1] == '.') {
+        if (!from->GetParent()) {
+            Log("Parent module not found.", 2);
+        }
+        return from->GetParent();
+    }
+    const cString name(component, length);
+    cModule* child = from->FindChild(name);
+    if (!child) {
+        Log("Submodule '" + name + "' not found.", 2);
+    }
+    return child;
+}
+
+bool cInterpreter::ExecuteLine(const cString& line, cModule* module) {
+    // The first word may be a path: components end at a slash or backslash, the word at a blank or
+    // TAB. Each complete component moves the target; the last one starts the command line.
+    const char* text = line.GetText();
+    const int length = line.GetLength();
+    int position = 0;
+    while (position < length && (text[position] == ' ' || text[position] == '\t')) {
+        ++position;
+    }
+    cModule* target = module;
+    int componentStart = position;
+    bool pathUsed = false;
+    for (; position < length; ++position) {
+        const char c = text[position];
+        if (c == ' ' || c == '\t') {
+            break;
+        }
+        if (c != '/' && c != '\\') {
+            continue;
+        }
+        const int componentLength = position - componentStart;
+        if (componentLength > 0) {
+            if (!target) {
+                target = currentModule ? currentModule : gEngine;
+                if (!target) {
+                    return false;
+                }
+            }
+            target = StepPath(target, text + componentStart, componentLength);
+            if (!target) {
+                return false;
+            }
+        }
+        componentStart = position + 1;
+        pathUsed = true;
+    }
+
+    // A module given or reached is current for this line only; without one the current module
+    // (the engine root when there is none yet) runs it and stays current.
+    if (target) {
+        savedModules.Add(currentModule);
+        currentModule = target;
+    } else if (!currentModule) {
+        currentModule = gEngine;
+        if (!currentModule) {
+            return false;
+        }
+    }
+    const bool result = pathUsed ? RunCommand(line.Mid(componentStart)) : RunCommand(line);
+    if (target) {
+        RestoreModule();
+    }
+    return result;
+}
+
+bool cInterpreter::RunCommand(const cString& commandLine) {
+    cModule* current = currentModule;
+    const cString& moduleType = current->GetType();
+    cCommand* command = TakeCommand();
+    command->Parse(false, moduleType, 0, commandLine);
+    if (!command->IsValid()) {
+        ReturnCommand(command);
+        return false;
+    }
+    // A module's own command of a name hides the system command of that name. The template's
+    // type and flag replace the line's when the defaults are bound, so the line need not be
+    // parsed again as a system command.
+    const cString& name = command->GetCommandName();
+    const cCommand* templ = commandIndex.Find(moduleType, name);
+    if (!templ) {
+        templ = commandIndex.Find(SYSTEM_TYPE, SYSTEM_TYPE_LENGTH, name.GetText(), name.GetLength());
+    }
+    if (!templ) {
+        Log("Command '" + command->GetCommandName() + "' is not available in module '" + current->GetName() +
+                "' [" + moduleType + "].",
+            2);
+        ReturnCommand(command);
+        return false;
+    }
+    command->BindDefaults(templ);
+    if (constants.GetCount() > 0 && HasType(constants, moduleType)) {
+        for (int i = 0; i < command->GetArgumentCount(); ++i) {
+            command->GetArgument(i)->ResolveConstant(current);
+        }
+    }
+    bool result = false;
+    if (command->IsSystem()) {
+        result = command->GetId() == SYS_TERMINATE;
+        RunSystemCommand(command);
+    } else {
+        current->ExecuteCommand(command);
+    }
+    ReturnCommand(command);
+    return result;
+}
+
+cString cInterpreter::FormatValue(const cProperty* property) {
+    if (property->IsString()) {
+        return " " + property->GetText();
+    }
+    cString result;
+    char number[256];
+    for (int i = 0; i < property->GetComponentCount(); ++i) {
+        FormatText(number, "%0.10f", static_cast<double>(property->GetValue(i)));
+        result += " ";
+        result += number;
+    }
+    return result;
+}
+
+void cInterpreter::ListCommands(const cString& which) const {
+    const bool all = which == "all";
+    const bool own = which == "0";
+    const cString listed = own ? currentModule->GetType() : which;
+    Print(all   ? cString("All commands:")
+          : own ? cString("Commands of current module:")
+                : "Commands of '" + which + "':");
+    for (int i = 0; i < commands.GetCount(); ++i) {
+        const cCommand* templ = static_cast<const cCommand*>(commands[i]);
+        if (all) {
+            Print(" " + templ->GetModuleType() + "/" + templ->GetCommandName());
+        } else if (templ->GetModuleType() == listed) {
+            Print(" " + templ->GetCommandName());
+        }
+    }
+}
+
+void cInterpreter::RunSystemCommand(const cCommand* command) {
+    cModule* current = currentModule;
+    switch (command->GetId()) {
+        case SYS_ENTER: {
+            const cString& name = ArgumentText(command, 0);
+            cModule* child = current->FindChild(name);
+            if (child) {
+                currentModule = child;
+            } else {
+                Log("Submodule '" + name + "' not found.", 2);
+            }
+            break;
+        }
+        case SYS_EXIT:
+            if (current->GetParent()) {
+                currentModule = current->GetParent();
+            } else {
+                Log("Cannot exit from root.", 2);
+            }
+            break;
+        case SYS_TERMINATE:
+            break;
+        case SYS_ECHO:
+            Print(ArgumentText(command, 0));
+            break;
+        case SYS_RUN:
+            RunNested(ArgumentText(command, 0), false);
+            break;
+        case SYS_LISTCOMMANDS:
+            ListCommands(ArgumentText(command, 0));
+            break;
+        case SYS_LISTMODULES:
+            Print("Submodules of current module:");
+            for (int i = 0; i < current->GetChildCount(); ++i) {
+                const cModule* child = current->GetChild(i);
+                Print(" " + child->GetName() + "[" + child->GetType() + "]");
+            }
+            break;
+        case SYS_ROOT:
+            if (gEngine) {
+                currentModule = gEngine;
+            }
+            break;
+        case SYS_RUNIFEXISTS:
+            RunNested(ArgumentText(command, 0), true);
+            break;
+        case SYS_LISTPROPERTIES: {
+            Print("Properties of current module:");
+            cSearchableArray& properties = current->GetProperties();
+            for (int i = 0; i < properties.GetCount(); ++i) {
+                cProperty* property = static_cast<cProperty*>(properties[i]);
+                if (property->GetId() >= 0) {
+                    current->UpdateProperty(property);
+                }
+                Print(property->GetName() + FormatValue(property));
+            }
+            break;
+        }
+        case SYS_SETPROPERTY: {
+            const cString& name = ArgumentText(command, 0);
+            if (current->HasStringProperty(name)) {
+                current->SetStringProperty(name, ArgumentText(command, 1));
+                break;
+            }
+            for (int i = 1; i < command->GetArgumentCount(); ++i) {
+                current->SetProperty(name, i - 1, command->GetArgument(i)->GetFloat());
+            }
+            break;
+        }
+        case SYS_PRINTPROPERTY: {
+            const cString& name = ArgumentText(command, 0);
+            cProperty* property = current->FindProperty(name);
+            if (property) {
+                if (property->GetId() >= 0) {
+                    current->UpdateProperty(property);
+                }
+                Print(name + FormatValue(property));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void cInterpreter::RunNested(const cString& name, bool onlyIfExists) {
+    ++fileDepth;
+    if (fileDepth > MAX_FILE_DEPTH) {
+        Log("Cannot run '" + name + "'. Maximum file depth exceeded.", 3);
+        --fileDepth;
+        return;
+    }
+    if (!onlyIfExists) {
+        RunFile(name);
+    } else if (gFileSystem) {
+        cFS_File* file = gFileSystem->Open((name + ".osc").GetText());
+        if (file->Exists()) {
+            RunLines(file);
+        }
+        gFileSystem->Close(file);
+    }
+    --fileDepth;
+}
+
+void cInterpreter::RunLines(cFS_File* file) {
+    file->Seek(0);
+    while (!file->IsEnd()) {
+        const int before = file->GetPosition();
+        const cString line = file->ReadLine();
+        if (ExecuteLine(line)) {
+            break;  // terminate
+        }
+        if (file->GetPosition() <= before) {
+            break;  // a reader that cannot advance would loop for ever
+        }
+    }
+}
+
+void cInterpreter::RunFile(const cString& name, cModule* module) {
+    const cString fileName = name + ".osc";
+    cFS_File* file = gFileSystem ? gFileSystem->Open(fileName.GetText()) : nullptr;
+    if (module) {
+        savedModules.Add(currentModule);
+        currentModule = module;
+    }
+    if (file && file->Exists()) {
+        RunLines(file);
+    } else {
+        Log("File '" + fileName + "' not found.", 2);
+    }
+    if (module) {
+        RestoreModule();
+    }
+    if (file) {
+        gFileSystem->Close(file);
+    }
+}
+
+void cInterpreter::RestoreModule() {
+    const int last = savedModules.GetCount() - 1;
+    currentModule = savedModules[last];
+    savedModules.Remove(last);
+}
+
+void cInterpreter::ForgetModule(const cModule* module) {
+    if (currentModule == module) {
+        currentModule = nullptr;
+    }
+    for (int i = 0; i < savedModules.GetCount(); ++i) {
+        if (savedModules[i] == module) {
+            savedModules[i] = nullptr;
+        }
+    }
+}
+
+// ---- The interpreter's own command -------------------------------------------------------------
+
+void cInterpreter::ExecuteCommand(cCommand* command) {
+    if (command->GetId() != CMD_CHAR) {
+        cModule::ExecuteCommand(command);
+        return;
+    }
+    // The key is kept as written; lookups format upper case, so a lower-case key is never found.
+    const float value = command->GetArgumentCount() > 1 ? command->GetArgument(1)->GetFloat() : 0.0f;
+    cChar* entry = NEW cChar();
+    entry->SetName(ArgumentText(command, 0));
+    // Truncated toward zero; values beyond the int range are held at its ends.
+    entry->value = value >= 2147483648.0f    ? INT32_MAX
+                   : value <= -2147483648.0f ? INT32_MIN
+                                             : static_cast<int>(value);
+    chars.Add(entry);
+}
+
+// ---- Language tables -------------------------------------------------------------------------
+
+void cInterpreter::LoadLanguage() {
+    const char* fileName = "Scripts/lang0.oln";
+    cFS_File* file = gFileSystem ? gFileSystem->Open(fileName) : nullptr;
+    texts.DeleteAll();
+    chars.DeleteAll();
+    RunFile("Scripts/lang0_chars", this);
+    if (file && file->Exists()) {
+        SetLanguageTexts(file->GetData(), file->GetSize());
+    } else {
+        Log(cString("File '") + fileName + "' not found.", 2);
+    }
+    if (file) {
+        gFileSystem->Close(file);
+    }
+}
+
+void cInterpreter::SetLanguageTexts(const uint8_t* data, int size) {
+    texts.DeleteAll();
+    if (!data || size <= 0) {
+        return;
+    }
+    cString pendingId;
+    bool idPending = false;
+    int position = 0;
+    while (position < size) {
+        if (data[position] == 0) {
+            ++position;
+            continue;
+        }
+        const void* found = std::memchr(data + position, 0, static_cast<size_t>(size - position));
+        const int end = found ? static_cast<int>(static_cast<const uint8_t*>(found) - data) : size;
+        const cString piece(reinterpret_cast<const char*>(data + position), end - position);
+        position = end;
+        if (!idPending) {
+            pendingId = piece;
+            idPending = true;
+        } else {
+            texts.Add(NEW cTextData(pendingId, piece));
+            idPending = false;
+        }
+    }
+}
+
+cString cInterpreter::GetText(const cString& id) {
+    if (id.GetLength() == 0) {
+        return cString();
+    }
+    const cTextData* entry = static_cast<const cTextData*>(texts.Find(id));
+    if (!entry) {
+        Log("TextID '" + id + "' not found", 0);
+        return cString();
+    }
+    return entry->GetText();
+}
+
+int cInterpreter::MapChar(int code) const {
+    char key[256];
+    FormatText(key, "%04X", static_cast<unsigned int>(code));
+    const cChar* entry = static_cast<const cChar*>(chars.Find(key));
+    return entry ? entry->value : 0;
+}
