@@ -1,11 +1,15 @@
-// MessageBox: stderr form of the program's message boxes, with a hook for tests.
+// MessageBox: the program's message boxes: an SDL box with a display, else a stderr line; a hook for
+// tests.
 #include "platform/MessageBox.h"
 
+#include <SDL.h>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <string>
 #include <unistd.h>
+
+#include "platform/Environment.h"
 
 namespace plat {
 
@@ -14,6 +18,13 @@ namespace {
 std::mutex gMessageBoxLock;  // guards gMessageBoxHook
 MessageBoxHook gMessageBoxHook;
 std::atomic<int> gMessageBoxCount{0};
+std::mutex gSdlBoxLock;  // one SDL box at a time, whichever thread shows it
+
+// A modal SDL box without owner window; false when SDL cannot show one here.
+bool ShowSdlMessageBox(const char* text, const char* caption) {
+    std::lock_guard<std::mutex> lock(gSdlBoxLock);
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0;
+}
 
 }  // namespace
 
@@ -32,6 +43,9 @@ void ShowMessageBox(const char* text, const char* caption) {
     }
     if (hook) {
         hook(text, caption);
+        return;
+    }
+    if (!IsHeadless() && ShowSdlMessageBox(text, caption)) {
         return;
     }
     // One write for the whole line, so lines from the two threads never interleave.

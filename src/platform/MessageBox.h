@@ -1,5 +1,6 @@
-// MessageBox: the program's modal notices ("Fatal Error!" and the like). Without a display layer a
-// box is one line on stderr, "<caption>: <text>"; it never blocks.
+// MessageBox: the program's modal notices ("Fatal Error!" and the like). With a display it is an SDL
+// message box that waits for its OK button; in a headless run, or when SDL cannot show a box, it is
+// one line on stderr, "<caption>: <text>", and never blocks.
 #pragma once
 
 #include <functional>

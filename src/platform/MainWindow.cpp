@@ -1,0 +1,88 @@
+// MainWindow: state queries and show/raise on the registered SDL window.
+#include "platform/MainWindow.h"
+
+#include <SDL.h>
+#include <atomic>
+
+#include "platform/Environment.h"
+
+namespace plat {
+
+namespace {
+
+std::atomic<SDL_Window*> gMainWindow{nullptr};  // owned by the renderer
+std::atomic<bool> gStateForced{false};          // test state below in force
+std::atomic<bool> gForcedMinimized{false};
+std::atomic<bool> gForcedForeground{true};
+
+Uint32 GetWindowFlags() {
+    SDL_Window* window = gMainWindow.load();
+    return window != nullptr ? SDL_GetWindowFlags(window) : 0;
+}
+
+}  // namespace
+
+void SetMainWindow(void* sdlWindow) {
+    if (sdlWindow != nullptr) {
+        // Checked by SDL when the event arrives, so setting it now is in time.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    }
+    gMainWindow.store(static_cast<SDL_Window*>(sdlWindow));
+}
+
+void* GetMainWindow() {
+    return gMainWindow.load();
+}
+
+bool IsWindowMinimized() {
+    if (gStateForced.load()) {
+        return gForcedMinimized.load();
+    }
+    if (IsHeadless() || gMainWindow.load() == nullptr) {
+        return false;
+    }
+    return (GetWindowFlags() & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool IsWindowForeground() {
+    if (gStateForced.load()) {
+        return gForcedForeground.load();
+    }
+    if (IsHeadless() || gMainWindow.load() == nullptr) {
+        return true;
+    }
+    return (GetWindowFlags() & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void ShowMainWindow() {
+    if (SDL_Window* window = gMainWindow.load()) {
+        SDL_ShowWindow(window);
+    }
+}
+
+void HideMainWindow() {
+    if (SDL_Window* window = gMainWindow.load()) {
+        SDL_HideWindow(window);
+    }
+}
+
+void RaiseMainWindow() {
+    if (SDL_Window* window = gMainWindow.load()) {
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) {
+            SDL_RestoreWindow(window);
+        }
+        SDL_RaiseWindow(window);
+    }
+}
+
+void SetWindowStateForTesting(bool minimized, bool foreground) {
+    gForcedMinimized.store(minimized);
+    gForcedForeground.store(foreground);
+    gStateForced.store(true);
+}
+
+void ClearWindowStateForTesting() {
+    gStateForced.store(false);
+}
+
+}  // namespace plat

@@ -1,0 +1,26 @@
+// MainWindow: the one main window of the process as the engine sees it. The renderer creates the
+// SDL window and registers it here; until then (and in runs without a window) the queries answer
+// as for a visible window in the foreground, so frames run with their real time.
+#pragma once
+
+namespace plat {
+
+// Registers the SDL_Window* the renderer made (null when it is destroyed). While a window is
+// registered, closing it gives a CLOSE message and not QUIT, so the engine decides when to end.
+void SetMainWindow(void* sdlWindow);
+void* GetMainWindow();  // null until registered
+
+// Headless runs: not minimised and in the foreground whatever the window says.
+bool IsWindowMinimized();
+bool IsWindowForeground();  // the window has the input focus
+
+// Nothing without a window. Raise also restores a minimised window, then asks for the focus.
+void ShowMainWindow();
+void HideMainWindow();
+void RaiseMainWindow();
+
+// Tests: while set, the two queries answer these values whatever the run or the window.
+void SetWindowStateForTesting(bool minimized, bool foreground);
+void ClearWindowStateForTesting();
+
+}  // namespace plat

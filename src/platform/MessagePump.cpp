@@ -1,0 +1,224 @@
+// MessagePump: translates SDL events and the two sockets' traffic into the engine's messages.
+#include "platform/MessagePump.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/EditorLink.h"
+#include "platform/InstanceLock.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int WHEEL_NOTCH = 120;
+
+std::deque<Message> gQueue;      // translated, not yet handed out
+std::optional<int> gPostedQuit;  // exit code of a pending PostQuitMessage
+
+void Push(MessageType type, int x = 0, int y = 0) {
+    Message message;
+    message.type = type;
+    message.x = x;
+    message.y = y;
+    gQueue.push_back(std::move(message));
+}
+
+void PushChar(uint32_t character) {
+    if (character > 0xFF) {
+        return;  // no 8-bit form
+    }
+    Message message;
+    message.type = MessageType::CHAR;
+    message.character = static_cast<uint8_t>(character);
+    gQueue.push_back(std::move(message));
+}
+
+// One CHAR per decoded character; bytes that start no valid sequence are skipped.
+void PushText(const char* text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text);
+    while (*at != 0) {
+        unsigned char lead = *at;
+        int follow = lead < 0x80                    ? 0
+                     : lead >= 0xC2 && lead <= 0xDF ? 1
+                     : lead >= 0xE0 && lead <= 0xEF ? 2
+                     : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                    : -1;
+        if (follow < 0) {
+            at++;
+            continue;
+        }
+        uint32_t character = follow == 0 ? lead : lead & (0x3F >> follow);
+        int taken = 1;
+        while (taken <= follow && (at[taken] & 0xC0) == 0x80) {
+            character = (character << 6) | (at[taken] & 0x3F);
+            taken++;
+        }
+        if (taken <= follow) {
+            at++;  // cut short: skip the lead byte and read on from the next one
+            continue;
+        }
+        PushChar(character);
+        at += taken;
+    }
+}
+
+void PushButton(const SDL_MouseButtonEvent& event, bool down) {
+    MessageType type;
+    int button;
+    switch (event.button) {
+        case SDL_BUTTON_LEFT:
+            type = down ? MessageType::LBUTTONDOWN : MessageType::LBUTTONUP;
+            button = 0;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            type = down ? MessageType::MBUTTONDOWN : MessageType::MBUTTONUP;
+            button = 1;
+            break;
+        case SDL_BUTTON_RIGHT:
+            type = down ? MessageType::RBUTTONDOWN : MessageType::RBUTTONUP;
+            button = 2;
+            break;
+        default:
+            return;
+    }
+    Push(type, event.x, event.y);
+    gQueue.back().button = button;
+}
+
+void PushWheel(const SDL_MouseWheelEvent& event) {
+    float notches = event.preciseY != 0.0f ? event.preciseY : static_cast<float>(event.y);
+    if (event.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        notches = -notches;
+    }
+    long delta = std::lround(static_cast<double>(notches) * WHEEL_NOTCH);
+    if (delta == 0) {
+        return;
+    }
+    Push(MessageType::MOUSEWHEEL);
+    gQueue.back().wheel = static_cast<int>(std::clamp<long>(delta, INT16_MIN, INT16_MAX));
+}
+
+void Translate(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            Push(MessageType::QUIT);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Push(MessageType::ACTIVATE, 1);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    Push(MessageType::ACTIVATE, 0);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    Push(MessageType::CLOSE);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    Push(MessageType::SYSCOMMAND_RESTORE);
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    Push(MessageType::MOUSELEAVE);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            // Text input leaves out control characters; these keys type them (repeats included).
+            switch (event.key.keysym.sym) {
+                case SDLK_BACKSPACE:
+                    PushChar(8);
+                    break;
+                case SDLK_TAB:
+                    PushChar(9);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    PushChar(13);
+                    break;
+                case SDLK_ESCAPE:
+                    PushChar(27);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            PushText(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            Push(MessageType::MOUSEMOVE, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            PushButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEWHEEL:
+            PushWheel(event.wheel);
+            break;
+        default:
+            break;
+    }
+}
+
+bool PopQueued(Message& out) {
+    if (gQueue.empty()) {
+        return false;
+    }
+    out = std::move(gQueue.front());
+    gQueue.pop_front();
+    return true;
+}
+
+}  // namespace
+
+bool PeekMessage(Message& out) {
+    out = Message();
+    if (PopQueued(out)) {
+        return true;
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            Translate(event);
+            if (PopQueued(out)) {
+                return true;
+            }
+        }
+    }
+    std::string line;
+    if (GetEditorLink().Receive(line)) {
+        out.type = MessageType::COPYDATA;
+        out.data = std::move(line);
+        return true;
+    }
+    if (GetSingleInstanceLock().PollActivation()) {
+        out.type = MessageType::QUERYOPEN;
+        return true;
+    }
+    if (gPostedQuit.has_value()) {
+        out.type = MessageType::QUIT;
+        out.exitCode = *gPostedQuit;
+        gPostedQuit.reset();
+        return true;
+    }
+    return false;
+}
+
+void PostQuitMessage(int exitCode) {
+    gPostedQuit = exitCode;
+}
+
+void ClearMessages() {
+    gQueue.clear();
+    gPostedQuit.reset();
+}
+
+}  // namespace plat

@@ -1,0 +1,80 @@
+// Tests of the main window's state queries: headless runs and runs without a window count as
+// visible and in the foreground; with a window its SDL flags decide.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/MainWindow.h"
+#include "platform/ScopedEnv.h"
+
+namespace {
+
+// A real SDL window on the dummy video driver, registered as the main window.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("test", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        plat::SetMainWindow(nullptr);
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_Quit();
+    }
+
+    ScopedEnv driver{"SDL_VIDEODRIVER", "dummy"};
+    SDL_Window* window = nullptr;
+};
+
+TEST(MainWindowStateTest, WithoutAWindowItCountsAsVisibleAndFocused) {
+    ScopedEnv headless("QUILLIMET_HEADLESS", nullptr);
+    ScopedEnv display("DISPLAY", ":4242");
+    ASSERT_EQ(plat::GetMainWindow(), nullptr);
+    EXPECT_FALSE(plat::IsWindowMinimized());
+    EXPECT_TRUE(plat::IsWindowForeground());
+    plat::ShowMainWindow();  // nothing to do, and no crash
+    plat::HideMainWindow();
+    plat::RaiseMainWindow();
+}
+
+TEST_F(MainWindowTest, FlagsOfARegisteredWindowDecide) {
+    ScopedEnv headless("QUILLIMET_HEADLESS", nullptr);
+    ScopedEnv display("DISPLAY", ":4242");
+    plat::SetMainWindow(window);
+    EXPECT_EQ(plat::GetMainWindow(), window);
+    EXPECT_FALSE(plat::IsWindowForeground()) << "a hidden window has no input focus";
+    EXPECT_FALSE(plat::IsWindowMinimized());
+
+    plat::ShowMainWindow();
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+    plat::HideMainWindow();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN, 0u);
+    plat::RaiseMainWindow();
+}
+
+TEST_F(MainWindowTest, HeadlessRunsAreAlwaysFocusedAndNeverMinimized) {
+    ScopedEnv headless("QUILLIMET_HEADLESS", "1");
+    plat::SetMainWindow(window);
+    EXPECT_TRUE(plat::IsWindowForeground());
+    EXPECT_FALSE(plat::IsWindowMinimized());
+}
+
+TEST_F(MainWindowTest, ForcedTestStateOverridesEverythingUntilCleared) {
+    ScopedEnv headless("QUILLIMET_HEADLESS", "1");
+    plat::SetMainWindow(window);
+    plat::SetWindowStateForTesting(true, false);
+    EXPECT_TRUE(plat::IsWindowMinimized());
+    EXPECT_FALSE(plat::IsWindowForeground());
+    plat::ClearWindowStateForTesting();
+    EXPECT_FALSE(plat::IsWindowMinimized());
+    EXPECT_TRUE(plat::IsWindowForeground());
+}
+
+TEST_F(MainWindowTest, ClosingTheRegisteredWindowDoesNotQuitBySdlItself) {
+    plat::SetMainWindow(window);
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE));
+}
+
+}  // namespace
