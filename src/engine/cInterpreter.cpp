@@ -53,12 +53,25 @@ uint32_t HashKey(const char* type, int typeLength, const char* name, int nameLen
     return HashBytes(HashBytes(HashBytes(FNV_OFFSET, type, typeLength), "/", 1), name, nameLength);
 }
 
-// Whether key is exactly "<type>/<name>" (type and name hold no zero bytes).
+// Whether key is exactly "<type>/<name>" (type and name hold no zero bytes). Keys are short: a
+// plain loop beats library calls here.
 bool KeyEquals(const cString& key, const char* type, int typeLength, const char* name, int nameLength) {
     const char* text = key.GetText();
-    return std::strncmp(text, type, static_cast<size_t>(typeLength)) == 0 && text[typeLength] == '/' &&
-           std::strncmp(text + typeLength + 1, name, static_cast<size_t>(nameLength)) == 0 &&
-           text[typeLength + 1 + nameLength] == 0;
+    for (int i = 0; i < typeLength; ++i) {
+        if (text[i] != type[i]) {
+            return false;  // also at the key's end, since type holds no zero byte
+        }
+    }
+    text += typeLength;
+    if (*text++ != '/') {
+        return false;
+    }
+    for (int i = 0; i < nameLength; ++i) {
+        if (text[i] != name[i]) {
+            return false;
+        }
+    }
+    return text[nameLength] == 0;
 }
 
 // The argument's text, or an empty text when the command has fewer arguments.
@@ -186,7 +199,7 @@ cCommand* cInterpreter::cKeyIndex::Find(const char* type, int typeLength, const 
     }
 }
 
-bool cInterpreter::HasType(const cSearchableArray& list, const cString& type) {
+bool cInterpreter::HasType(const cSearchableArray& list, const cString& type, bool exactType) {
     // Every key of the type starts with "<type>/", and those keys sit together in name order:
     // find the first key not below that prefix, then walk the keys that start with it.
     const char* typeText = type.GetText();
@@ -207,7 +220,7 @@ bool cInterpreter::HasType(const cSearchableArray& list, const cString& type) {
         if (std::strncmp(key, typeText, static_cast<size_t>(typeLength)) != 0 || key[typeLength] != '/') {
             return false;
         }
-        if (entry->GetModuleType() == type) {
+        if (!exactType || entry->GetModuleType() == type) {
             return true;
         }
     }
@@ -246,7 +259,7 @@ void cInterpreter::AddConstant(const cModule* module, int value, const cString& 
 }
 
 bool cInterpreter::HasModuleCommands(const cString& moduleType) const {
-    return HasType(commands, moduleType);
+    return HasType(commands, moduleType, true);
 }
 
 cCommand* cInterpreter::FindCommand(const cCommand* command) const {
@@ -386,7 +399,8 @@ bool cInterpreter::RunCommand(const cString& commandLine) {
         return false;
     }
     command->BindDefaults(templ);
-    if (constants.GetCount() > 0 && HasType(constants, moduleType)) {
+    // Constants are found by key, so any key that starts with "<type>/" may match an argument.
+    if (constants.GetCount() > 0 && HasType(constants, moduleType, false)) {
         for (int i = 0; i < command->GetArgumentCount(); ++i) {
             command->GetArgument(i)->ResolveConstant(current);
         }

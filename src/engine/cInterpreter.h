@@ -103,8 +103,8 @@ private:
     // Name already exists." at level instead.
     void Register(cSearchableArray& list, cKeyIndex& index, bool isSystem, const cString& moduleType, int id,
                   const cString& text, const char* what, int level);
-    // Whether any entry's key starts with "<type>/" and has exactly that module type.
-    static bool HasType(const cSearchableArray& list, const cString& type);
+    // Whether any entry's key starts with "<type>/" (and, with exactType, has that very type).
+    static bool HasType(const cSearchableArray& list, const cString& type, bool exactType);
     // One component of a module path: "*", ".." or a child's name. Null (logged) when missing.
     cModule* StepPath(cModule* from, const char* component, int length) const;
     bool RunCommand(const cString& commandLine);
