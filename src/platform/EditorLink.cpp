@@ -32,6 +32,52 @@ uint32_t GetLength(const char* at) {
 
 }  // namespace
 
+void EditorLink::FrameReader::Append(const char* bytes, size_t size) {
+    // Taken bytes are dropped once they are the larger part, so appending stays cheap.
+    if (start > 0 && start >= buffer.size() / 2) {
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(start));
+        start = 0;
+    }
+    buffer.insert(buffer.end(), bytes, bytes + size);
+}
+
+bool EditorLink::FrameReader::Next(std::string& line) {
+    for (;;) {
+        size_t left = buffer.size() - start;
+        if (skipLeft > 0) {
+            size_t drop = static_cast<size_t>(std::min<uint64_t>(skipLeft, left));
+            start += drop;
+            skipLeft -= drop;
+            if (skipLeft > 0) {
+                return false;
+            }
+            left -= drop;
+        }
+        if (left < LENGTH_SIZE) {
+            return false;
+        }
+        uint32_t length = GetLength(buffer.data() + start);
+        if (length > MAX_LINE_SIZE) {
+            start += LENGTH_SIZE;
+            skipLeft = length;
+            continue;
+        }
+        if (left < LENGTH_SIZE + length) {
+            return false;
+        }
+        const char* text = buffer.data() + start + LENGTH_SIZE;
+        line.assign(text, strnlen(text, length));
+        start += LENGTH_SIZE + length;
+        return true;
+    }
+}
+
+void EditorLink::FrameReader::Clear() {
+    buffer.clear();
+    start = 0;
+    skipLeft = 0;
+}
+
 EditorLink::~EditorLink() {
     Disconnect();
 }
@@ -50,16 +96,14 @@ bool EditorLink::ConnectLocked() {
         refusalReported = true;
         std::fprintf(stderr, "Editor socket refused: %s belongs to another user\n", path.c_str());
     }
-    incoming.clear();
-    skipLeft = 0;
+    reader.Clear();
     return fd >= 0;
 }
 
 void EditorLink::DropLocked() {
     CloseSocket(fd);
     fd = -1;
-    incoming.clear();
-    skipLeft = 0;
+    reader.Clear();
 }
 
 bool EditorLink::Send(const char* name, const void* data, size_t size) {
@@ -111,30 +155,11 @@ bool EditorLink::Receive(std::string& line) {
         }
     }
     for (;;) {
-        // Discard what is left of an oversized frame.
-        if (skipLeft > 0 && !incoming.empty()) {
-            size_t drop = static_cast<size_t>(std::min<uint64_t>(skipLeft, incoming.size()));
-            incoming.erase(incoming.begin(), incoming.begin() + static_cast<long>(drop));
-            skipLeft -= drop;
+        if (reader.Next(line)) {
+            return true;
         }
-        if (skipLeft == 0 && incoming.size() >= LENGTH_SIZE) {
-            uint32_t length = GetLength(incoming.data());
-            if (length > MAX_LINE_SIZE) {
-                incoming.erase(incoming.begin(), incoming.begin() + LENGTH_SIZE);
-                skipLeft = length;
-                continue;
-            }
-            if (incoming.size() >= LENGTH_SIZE + length) {
-                const char* text = incoming.data() + LENGTH_SIZE;
-                line.assign(text, strnlen(text, length));
-                incoming.erase(incoming.begin(), incoming.begin() + static_cast<long>(LENGTH_SIZE + length));
-                return true;
-            }
-        }
-        size_t old = incoming.size();
-        incoming.resize(old + RECEIVE_CHUNK);
-        long got = ReceiveSome(fd, incoming.data() + old, RECEIVE_CHUNK);
-        incoming.resize(old + static_cast<size_t>(got > 0 ? got : 0));
+        char chunk[RECEIVE_CHUNK];
+        long got = ReceiveSome(fd, chunk, sizeof(chunk));
         if (got < 0) {
             DropLocked();  // the editor went away; a frame it left unfinished is lost
             nextReceiveConnect = std::chrono::steady_clock::now() + RECEIVE_CONNECT_INTERVAL;
@@ -143,6 +168,7 @@ bool EditorLink::Receive(std::string& line) {
         if (got == 0) {
             return false;
         }
+        reader.Append(chunk, static_cast<size_t>(got));
     }
 }
 

@@ -21,6 +21,21 @@ public:
     static constexpr size_t NAME_FIELD_SIZE = 64;     // bytes, the name's terminating NUL included
     static constexpr uint32_t MAX_LINE_SIZE = 65536;  // bytes of one editor frame
 
+    // Cuts the editor's byte stream into lines. A frame longer than MAX_LINE_SIZE is skipped,
+    // exactly its length, so the frames after it arrive as usual.
+    class FrameReader {
+    public:
+        void Append(const char* bytes, size_t size);
+        bool Next(std::string& line);  // the next complete line, if any
+        void Clear();
+        size_t BufferedSize() const { return buffer.size() - start; }
+
+    private:
+        std::vector<char> buffer;  // received bytes; those before start are taken
+        size_t start = 0;
+        uint64_t skipLeft = 0;  // bytes still to discard of an oversized frame
+    };
+
     EditorLink() = default;
     ~EditorLink();  // disconnects
     EditorLink(const EditorLink&) = delete;
@@ -36,9 +51,8 @@ public:
     bool IsRunning();
 
     // Non-blocking: the next complete line from the editor, if any. Partial frames wait in a
-    // buffer for later calls. A frame longer than MAX_LINE_SIZE is skipped, exactly its length,
-    // and the frames after it arrive as usual. While disconnected a connection is tried at most
-    // once per second. Called by the message pump on the main thread.
+    // buffer for later calls (see FrameReader for oversized frames). While disconnected a
+    // connection is tried at most once per second. Called by the message pump on the main thread.
     bool Receive(std::string& line);
 
     void Disconnect();
@@ -50,8 +64,7 @@ private:
 
     std::mutex mutex;              // guards everything below: senders run on either thread
     int fd = -1;                   // connected socket, -1 when not connected
-    std::vector<char> incoming;    // received bytes not yet taken as frames
-    uint64_t skipLeft = 0;         // bytes still to discard of an oversized frame
+    FrameReader reader;            // what the editor sent, not yet taken as lines
     bool refusalReported = false;  // the stderr line about a foreign socket is written once
     std::chrono::steady_clock::time_point nextReceiveConnect;  // pump's next connect attempt
 };

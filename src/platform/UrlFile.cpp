@@ -102,6 +102,10 @@ std::string ReadUrlFile(const char* path) {
     if (path == nullptr || !ReadWholeFile(path, contents)) {
         return std::string();
     }
+    return ParseUrlFile(contents);
+}
+
+std::string ParseUrlFile(const std::string& contents) {
     size_t start = 0;
     while (start < contents.size()) {
         size_t end = contents.find('\n', start);

@@ -11,6 +11,8 @@ namespace plat {
 // The address of the file's first "URL=" line (key in any case, CR LF or LF line ends, value
 // trimmed of blanks); empty when the file is missing or has no such line.
 std::string ReadUrlFile(const char* path);
+// The same for a file's contents.
+std::string ParseUrlFile(const std::string& contents);
 
 // True for "http://..." and "https://..." (scheme in any case) with something after the scheme
 // and no control characters.
