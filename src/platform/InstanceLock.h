@@ -43,7 +43,7 @@ private:
     int lockFd = -1;               // flock'ed "instance.lock"
     int listenFd = -1;             // "instance.sock", -1 when it could not be made
     std::string socketPath;        // removed on release
-    std::vector<Pending> pending;  // at most MAX_PENDING
+    std::vector<Pending> pending;  // a few at most; the oldest is dropped beyond that
 };
 
 // The process-wide lock that the engine takes once at start and the message pump polls.
