@@ -3,29 +3,107 @@
 // asked for them; freed blocks stay in their pool until exit.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
+class cMemoryBlock;
 class cMemoryPool;
 
 class cMemoryManager {
 public:
     static constexpr int MIN_BLOCK_SIZE = 32;
     static constexpr int MAX_BLOCK_SIZE = 64 << 20;  // larger requests go to the system heap
+    static constexpr int POOL_COUNT = 22;            // block sizes 32 << 0 .. 32 << 21
     static constexpr int MAX_FILE_NAMES = 256;
     static constexpr int FILE_NAME_LENGTH = 256;
+    static constexpr int NAME_CACHE_SIZE = 64;  // name pointers remembered, a power of two
 
     cMemoryManager();
     ~cMemoryManager();
     cMemoryManager(const cMemoryManager&) = delete;
     cMemoryManager& operator=(const cMemoryManager&) = delete;
 
+    // Never returns null. Requests above MAX_BLOCK_SIZE get a block of the system heap outside the
+    // pools; a block outside the pools stays outside when it is reallocated. When the system heap is
+    // exhausted, or a request is above 2 GiB (sizes are recorded as int32), it says so on stderr and
+    // aborts.
     void* Allocate(size_t size, const char* file, int line);
+    // Null pointer: as Allocate. Within the block's size (growing, shrinking, 0) the block stays in
+    // place; beyond it the recorded size is copied to a block of the larger class.
     void* Reallocate(void* pointer, size_t size, const char* file, int line);
+    // Null is ignored; freeing a pool block twice changes nothing.
     void Free(void* pointer);
 
     // The process-wide heap: built on first use, never destroyed, so late frees stay safe.
     static cMemoryManager& Get();
+
+    // Ceil(log2 n), at least 1 (for n = 0, 1 and 2), by halving tests on n - 1.
+    static int Log2Ceil(int n) {
+        int v = n - 1;
+        int bits = 0;
+        if (v >= 0x10000) {
+            v >>= 16;
+            bits += 16;
+        }
+        if (v >= 0x100) {
+            v >>= 8;
+            bits += 8;
+        }
+        if (v >= 0x10) {
+            v >>= 4;
+            bits += 4;
+        }
+        if (v >= 0x4) {
+            v >>= 2;
+            bits += 2;
+        }
+        return bits + (v >= 2 ? 2 : 1);
+    }
+
+    // Inspection, for tests.
+    const cMemoryPool* GetPool(int index) const { return pools[index]; }
+    // The header in front of a block of any manager (not of a pointer from the malloc routing).
+    static const cMemoryBlock* GetBlock(const void* pointer);
+    // Index of the stored name (storing it while there is room), or MAX_FILE_NAMES.
+    int GetFileNameId(const char* file);
+    const char* GetFileName(int id) const;  // null for an id that holds no name
+    int GetFileNameCount() const { return fileNameCount; }
+
+private:
+    struct cNameCacheEntry {
+        std::atomic<const char*> file{nullptr};  // a caller's name pointer, not owned
+        std::atomic<int32_t> id{-1};             // its index in fileNames; -1 = none
+    };
+
+    void Lock() {
+        if (!lock.try_lock()) {
+            LockContended();
+            return;
+        }
+        held.store(true, std::memory_order_relaxed);
+    }
+    void LockContended();
+    void Unlock() {
+        held.store(false, std::memory_order_relaxed);
+        lock.unlock();
+    }
+    int32_t CachedFileName(const char* file) const;  // without the lock; -1 when not cached
+    int32_t FindFileName(const char* file);          // under the lock
+    void* AllocateOutside(size_t size, const char* file, int line);
+    void* ReallocateOutside(cMemoryBlock* block, size_t size, const char* file, int line);
+
+    int32_t minBlockSize = MIN_BLOCK_SIZE;  // bytes
+    int32_t maxBlockSize = MAX_BLOCK_SIZE;  // bytes
+    int32_t fileNameCount = 0;              // names stored in fileNames, 0..256
+    int32_t poolCount = POOL_COUNT;         // pools
+    cMemoryPool* pools[POOL_COUNT] = {};    // owned, system heap
+    alignas(64) std::mutex lock;            // held by Allocate, Reallocate and Free
+    std::atomic<bool> held{false};          // lock is taken: waiters watch this, not the lock
+    alignas(64)
+        cNameCacheEntry nameCache[NAME_CACHE_SIZE];         // recent name pointers, checked against the table
+    char fileNames[MAX_FILE_NAMES][FILE_NAME_LENGTH] = {};  // zero-terminated names
 };
 
 // Entry points used by the program. In builds with QUILLIMET_HEAP_MALLOC they go to malloc/realloc/free
