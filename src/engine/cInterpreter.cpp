@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/cMemoryManager.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -38,40 +39,24 @@ int CompareKey(const char* type, int typeLength, const char* name, int nameLengt
     return keyLength - otherLength;
 }
 
-constexpr uint32_t FNV_OFFSET = 2166136261u;
-constexpr uint32_t FNV_PRIME = 16777619u;
-
-uint32_t HashBytes(uint32_t hash, const char* bytes, int count) {
-    for (int i = 0; i < count; ++i) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * FNV_PRIME;
+// Hash of a key's bytes, eight at a time.
+uint32_t HashKeyBytes(const char* bytes, int length) {
+    constexpr uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = static_cast<uint64_t>(length) * MULTIPLIER;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 29;
     }
-    return hash;
-}
-
-// FNV-1a over the bytes of "<type>/<name>".
-uint32_t HashKey(const char* type, int typeLength, const char* name, int nameLength) {
-    return HashBytes(HashBytes(HashBytes(FNV_OFFSET, type, typeLength), "/", 1), name, nameLength);
-}
-
-// Whether key is exactly "<type>/<name>" (type and name hold no zero bytes). Keys are short: a
-// plain loop beats library calls here.
-bool KeyEquals(const cString& key, const char* type, int typeLength, const char* name, int nameLength) {
-    const char* text = key.GetText();
-    for (int i = 0; i < typeLength; ++i) {
-        if (text[i] != type[i]) {
-            return false;  // also at the key's end, since type holds no zero byte
-        }
+    if (i < length) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, static_cast<size_t>(length - i));
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 29;
     }
-    text += typeLength;
-    if (*text++ != '/') {
-        return false;
-    }
-    for (int i = 0; i < nameLength; ++i) {
-        if (text[i] != name[i]) {
-            return false;
-        }
-    }
-    return text[nameLength] == 0;
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 // The argument's text, or an empty text when the command has fewer arguments.
@@ -157,12 +142,14 @@ cInterpreter::~cInterpreter() {
 
 void cInterpreter::cKeyIndex::Insert(cCommand* entry) {
     const cString& key = entry->GetName();
+    const int length = key.GetLength();
+    const uint32_t hash = HashKeyBytes(key.GetText(), length);
     const uint32_t mask = static_cast<uint32_t>(slots.GetCount()) - 1;
-    uint32_t slot = HashBytes(FNV_OFFSET, key.GetText(), key.GetLength()) & mask;
-    while (slots[static_cast<int>(slot)]) {
+    uint32_t slot = hash & mask;
+    while (slots[static_cast<int>(slot)].entry) {
         slot = (slot + 1) & mask;
     }
-    slots[static_cast<int>(slot)] = entry;
+    slots[static_cast<int>(slot)] = cSlot{entry, hash, length};
 }
 
 void cInterpreter::cKeyIndex::Add(cCommand* entry, const cSearchableArray& list) {
@@ -176,7 +163,7 @@ void cInterpreter::cKeyIndex::Add(cCommand* entry, const cSearchableArray& list)
         size *= 2;
     }
     slots.SetCount(size);
-    std::memset(static_cast<void*>(slots.GetData()), 0, sizeof(cCommand*) * static_cast<size_t>(size));
+    std::memset(static_cast<void*>(slots.GetData()), 0, sizeof(cSlot) * static_cast<size_t>(size));
     for (int i = 0; i < count; ++i) {
         Insert(static_cast<cCommand*>(list[i]));
     }
@@ -187,16 +174,33 @@ cCommand* cInterpreter::cKeyIndex::Find(const char* type, int typeLength, const 
     if (slots.GetCount() == 0) {
         return nullptr;
     }
+    // The key "<type>/<name>" is put together on the stack (on the heap when it is long).
+    constexpr int STACK_KEY = 256;
+    char stackKey[STACK_KEY];
+    const int length = typeLength + 1 + nameLength;
+    char* key = length <= STACK_KEY ? stackKey : static_cast<char*>(MEM_ALLOC(static_cast<size_t>(length)));
+    std::memcpy(key, type, static_cast<size_t>(typeLength));
+    key[typeLength] = '/';
+    std::memcpy(key + typeLength + 1, name, static_cast<size_t>(nameLength));
+
+    const uint32_t hash = HashKeyBytes(key, length);
     const uint32_t mask = static_cast<uint32_t>(slots.GetCount()) - 1;
-    for (uint32_t slot = HashKey(type, typeLength, name, nameLength) & mask;; slot = (slot + 1) & mask) {
-        cCommand* entry = slots[static_cast<int>(slot)];
-        if (!entry) {
-            return nullptr;
+    cCommand* found = nullptr;
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const cSlot& probe = slots[static_cast<int>(slot)];
+        if (!probe.entry) {
+            break;
         }
-        if (KeyEquals(entry->GetName(), type, typeLength, name, nameLength)) {
-            return entry;
+        if (probe.hash == hash && probe.length == length &&
+            std::memcmp(probe.entry->GetName().GetText(), key, static_cast<size_t>(length)) == 0) {
+            found = probe.entry;
+            break;
         }
     }
+    if (key != stackKey) {
+        MEM_FREE(key);
+    }
+    return found;
 }
 
 bool cInterpreter::HasType(const cSearchableArray& list, const cString& type, bool exactType) {

@@ -94,9 +94,14 @@ private:
         }
 
     private:
+        struct cSlot {
+            cCommand* entry;  // null = free; owned by the list
+            uint32_t hash;    // of the entry's key, compared before the key itself
+            int32_t length;   // of the entry's key
+        };
         void Insert(cCommand* entry);
 
-        cArray<cCommand*> slots;  // a power of two of them, at most half in use; null = free
+        cArray<cSlot> slots;  // a power of two of them, at most half in use
     };
 
     // Parses a registration and files and indexes it; a taken key logs "Cannot add <what> '<text>'.

@@ -91,6 +91,10 @@ TEST_F(cInterpreterTest, LooksUpTemplatesConstantsAndGroups) {
     EXPECT_EQ(interpreter->GetConstant("FIVE", world), 5);
     EXPECT_EQ(interpreter->GetConstant("FIVE", root), -1);
     EXPECT_EQ(interpreter->GetConstant("SIX", world), -1);
+    const std::string longName(300, 'L');
+    interpreter->AddConstant(world, 9, longName.c_str());
+    EXPECT_EQ(interpreter->GetConstant(longName.c_str(), world), 9);
+    EXPECT_EQ(interpreter->GetConstant((longName + "x").c_str(), world), -1);
 
     EXPECT_EQ(interpreter->FindGroupByName("Bugs"), nullptr);
     cGroup* group = interpreter->GetGroup("Bugs");
