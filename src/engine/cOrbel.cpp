@@ -1,40 +1,468 @@
-// The engine root. Start-up, the frame tick and shutdown come with the program shell; for now the
-// root exists as the module that scripts and services reach through gEngine.
+// cOrbel: start-up and shutdown of the engine services, the frame tick with its frame time, the reset
+// that rebuilds display and sound, the engine's script commands and the sender to the editor.
 #include "engine/cOrbel.h"
 
+#include <cmath>
+#include <limits>
+
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
+#include "engine/cConsole.h"
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
+#include "gui/cConsoleView.h"
+#include "gui/cInterface.h"
+#include "platform/Clock.h"
+#include "platform/EditorLink.h"
 #include "platform/Files.h"
+#include "platform/InstanceLock.h"
+#include "platform/MainWindow.h"
+#include "platform/MessageBox.h"
+#include "render/cRenderer.h"
+#include "sound/cSoundManager.h"
 
 cOrbel* gEngine = nullptr;
+
+namespace {
+
+// The build stamp of the engine the banner has always shown.
+const char* const BUILD_DATE = "Oct 19 2012";
+const char* const BUILD_TIME = "06:55:13";
+const char* const ENGINE_NAME = "Orbel";
+const char* const PRODUCT_NAME = "Quillimet";
+const char* const SEPARATOR_LINE = "----------------------------------------------------- ";
+const char* const CONFIG_FILE = "@TrevinorGames\\Quillimet\\config.osc";
+const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
+
+// Logs a line of the engine itself: name "Orbel", no type.
+void LogEngine(const char* text) {
+    LogMessage(cString(text), 0, cString(ENGINE_NAME), cString());
+}
+
+// Logs a line without module name and type.
+void LogPlain(const cString& text) {
+    LogMessage(text, 0, cString(), cString());
+}
+
+// A float argument truncated toward zero; values beyond int's range stop at its ends, NaN gives 0.
+int TruncateToInt(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<float>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<float>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+float ArgumentFloat(const cCommand* command, int index) {
+    return index < command->GetArgumentCount() ? command->GetArgument(index)->GetFloat() : 0.0f;
+}
+
+// Before a module is deleted: a script that entered it must not keep it as its current module.
+void ForgetInInterpreter(const cModule* module) {
+    if (gInterpreter) {
+        gInterpreter->ForgetModule(module);
+    }
+}
+
+}  // namespace
 
 cOrbel::cOrbel()
     : screenWidth(0), screenHeight(0), windowed(false), customCursors(true), resetPending(false),
       active(false), quit(false), displayCreated(false), renderer(nullptr), fileSystem(nullptr),
       console(nullptr), jobHandler(nullptr), interface(nullptr), interpreter(nullptr), consoleView(nullptr),
       lastCounter(0), nowCounter(0), lastTick(0), nowTick(0), useTickCount(false), counterFrequency(1),
-      applicationName("Orbel"), soundManager(nullptr), visible(true), editorBuffer(nullptr),
-      effectsVolume(1.0f), musicVolume(0.6f) {
+      applicationName(ENGINE_NAME), soundManager(nullptr), visible(true), editorOpen(false),
+      effectsVolume(1.0f), musicVolume(0.6f), frameTime(0.0f), resetting(false) {
     gEngine = this;
 }
 
 cOrbel::~cOrbel() {
-    if (gEngine == this)
+    Shutdown();
+    if (gEngine == this) {
         gEngine = nullptr;
+    }
+}
+
+// ---- Engine commands ---------------------------------------------------------------------------
+
+void cOrbel::RegisterCommands() {
+    if (!gInterpreter) {
+        return;
+    }
+    gInterpreter->AddCommand(this, CMD_QUIT, "quit");
+    gInterpreter->AddCommand(this, CMD_SCREENSIZE, "screensize 1024 768");
+    gInterpreter->AddCommand(this, CMD_FULLSCREEN, "fullscreen 1");
+    gInterpreter->AddCommand(this, CMD_CUSTOMCURSORS, "customcursors 1");
+    gInterpreter->AddCommand(this, CMD_RESET, "reset");
+    gInterpreter->AddCommand(this, CMD_HIDE, "hide");
+    gInterpreter->AddCommand(this, CMD_SHOW, "show");
+    gInterpreter->AddCommand(this, CMD_SFXVOLUME, "SFXVolume 1");
+    gInterpreter->AddCommand(this, CMD_MUSICVOLUME, "MusicVolume 1");
 }
 
 void cOrbel::ExecuteCommand(cCommand* command) {
-    cModule::ExecuteCommand(command);
+    switch (command->GetId()) {
+        case CMD_QUIT:
+            quit = true;
+            break;
+        case CMD_SCREENSIZE:
+            screenWidth = TruncateToInt(ArgumentFloat(command, 0));
+            screenHeight = TruncateToInt(ArgumentFloat(command, 1));
+            if (renderer) {
+                renderer->SetWindowSize(screenWidth, screenHeight);
+            }
+            break;
+        case CMD_FULLSCREEN:
+            windowed = ArgumentFloat(command, 0) == 0.0f;
+            break;
+        case CMD_CUSTOMCURSORS:
+            customCursors = ArgumentFloat(command, 0) != 0.0f;
+            break;
+        case CMD_RESET:
+            // A loading job may wait for the main thread, so the reset never waits here: it stays
+            // pending and the tick runs it on the first frame with an empty queue.
+            // A reset asked for while one runs (a configuration script with "reset") waits as well.
+            if (JobsQueued() || resetting) {
+                resetPending = true;
+            } else {
+                Reset();
+            }
+            break;
+        case CMD_HIDE:
+            plat::HideMainWindow();
+            visible = false;
+            break;
+        case CMD_SHOW:
+            plat::ShowMainWindow();
+            visible = true;
+            break;
+        case CMD_SFXVOLUME: {
+            const float value = ArgumentFloat(command, 0);
+            if (soundManager) {
+                soundManager->SetEffectsVolume(value);
+            }
+            effectsVolume = value;
+            break;
+        }
+        case CMD_MUSICVOLUME: {
+            const float value = ArgumentFloat(command, 0);
+            if (soundManager) {
+                soundManager->SetMusicVolume(value);
+            }
+            musicVolume = value;
+            break;
+        }
+        default:
+            break;
+    }
 }
 
-void cOrbel::RegisterCommands() {}
+// ---- Start-up ----------------------------------------------------------------------------------
+
+void cOrbel::Init() {
+    if (active) {
+        return;
+    }
+    if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
+        // The running instance was asked to come forward; this one ends without creating anything.
+        quit = true;
+        return;
+    }
+    resetPending = false;
+    editorOpen.store(true);
+
+    console = NEW cConsole();
+    cConsole::SetConsole(console);
+    console->Init();
+
+    LogPlain(cString("Orbel Engine [") + BUILD_DATE + " / " + BUILD_TIME + "]");
+    LogPlain("Application: " + applicationName);
+    LogPlain(cString(" "));
+    LogPlain(cString(" "));
+    LogPlain(cString(SEPARATOR_LINE));
+    LogEngine("Initializing...");
+
+    jobHandler = NEW cJobHandler();
+    jobHandler->Init();
+    interpreter = NEW cInterpreter();
+    fileSystem = NEW cFileSystem();
+    fileSystem->Init();
+
+    // A folder that exists already is no error.
+    const cString userPath = GetUserPath();
+    const cString companyFolder = userPath + "\\" + "TrevinorGames";
+    plat::CreateFolder(companyFolder.GetText());
+    const cString productFolder = userPath + "\\" + "TrevinorGames\\Quillimet";
+    plat::CreateFolder(productFolder.GetText());
+    Log("User path: " + productFolder, 0);
+
+    interpreter->LoadLanguage();
+    RegisterCommands();
+    LoadConfig();
+    CreateDisplay();
+    CreateSoundManager();
+
+    LogEngine("Initialization completed.");
+    LogPlain(cString(" "));
+    LogEngine("Initializing application...");
+    InitApplication();
+    LogEngine("Application initialized.");
+    LogPlain(cString(SEPARATOR_LINE));
+    LogPlain(cString(" "));
+
+    SendToEditor(cString("start"), nullptr, 0);
+
+    active = true;
+    lastCounter = nowCounter = plat::QueryPerformanceCounter();
+    counterFrequency = plat::QueryPerformanceFrequency();
+    if (counterFrequency <= 0) {
+        counterFrequency = 1;
+    }
+    lastTick = nowTick = plat::GetTickCount();
+
+    AddChild(fileSystem);
+    AddChild(interpreter);
+}
+
+void cOrbel::LoadConfig() {
+    cFS_File* file = fileSystem ? fileSystem->Open(CONFIG_FILE) : nullptr;
+    if (file && file->Exists()) {
+        LogEngine("Config file found. Loading...");
+        if (interpreter) {
+            interpreter->RunFile(cString(CONFIG_SCRIPT), nullptr);
+        }
+    }
+    if (file) {
+        fileSystem->Close(file);
+    }
+    LogEngine("Config loaded.");
+}
+
+void cOrbel::CreateDisplay() {
+    if (displayCreated) {
+        DestroyDisplay();
+    }
+    renderer = NEW cRenderer();
+    renderer->Init();
+    renderer->InitDevice(cString(PRODUCT_NAME), screenWidth, screenHeight, windowed);
+
+    interface = NEW cInterface();
+    interface->Init();
+    interface->SetClientSize(renderer->GetScreenWidth(), renderer->GetScreenHeight());
+
+    consoleView = NEW cConsoleView();
+    consoleView->CreateModels();
+    consoleView->SetConsole(console);
+    consoleView->SetDirty();
+    interface->AddWidget(consoleView);
+
+    AddChild(renderer);
+    AddChild(interface);
+    displayCreated = true;
+}
+
+void cOrbel::DestroyDisplay() {
+    if (!displayCreated) {
+        return;
+    }
+    if (consoleView) {
+        if (interface) {
+            interface->RemoveWidget(consoleView);
+        }
+        ForgetInInterpreter(consoleView);
+        delete consoleView;
+        consoleView = nullptr;
+    }
+    if (interface) {
+        interface->Shutdown();
+        RemoveChild(interface);
+        ForgetInInterpreter(interface);
+        if (gInterface == interface) {
+            gInterface = nullptr;
+        }
+        delete interface;
+        interface = nullptr;
+    }
+    if (renderer) {
+        renderer->ShutdownDevice();
+        renderer->Shutdown();
+        RemoveChild(renderer);
+        ForgetInInterpreter(renderer);
+        if (gRenderer == renderer) {
+            gRenderer = nullptr;
+        }
+        delete renderer;
+        renderer = nullptr;
+    }
+    displayCreated = false;
+}
+
+void cOrbel::CreateSoundManager() {
+    soundManager = NEW cSoundManager();
+    soundManager->SetMusicVolume(musicVolume);
+    soundManager->SetEffectsVolume(effectsVolume);
+}
+
+void cOrbel::DeleteSoundManager() {
+    if (!soundManager) {
+        return;
+    }
+    if (gSoundManager == soundManager) {
+        gSoundManager = nullptr;
+    }
+    delete soundManager;
+    soundManager = nullptr;
+}
+
+// ---- Frames ------------------------------------------------------------------------------------
+
+bool cOrbel::JobsQueued() const {
+    return jobHandler && jobHandler->GetQueuedCount() > 0;
+}
+
+bool cOrbel::Tick() {
+    nowCounter = plat::QueryPerformanceCounter();
+    nowTick = plat::GetTickCount();
+
+    float time;
+    if (useTickCount) {
+        time = static_cast<float>(static_cast<uint32_t>(nowTick - lastTick)) / 1000.0f;
+    } else {
+        time = static_cast<float>(nowCounter - lastCounter) / static_cast<float>(counterFrequency);
+    }
+    if (time < 0.0f) {
+        time = 0.0f;
+        useTickCount = true;
+    }
+    if (plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
+        time = 0.0f;
+    }
+
+    // The readings are not stored: the next frame's time includes the reset.
+    if (resetPending && !JobsQueued()) {
+        resetPending = false;
+        Execute(cString("reset"));
+        return false;
+    }
+
+    frameTime = time;
+    if (active) {
+        if (console) {
+            console->Update();
+        }
+        const bool hasDevice = renderer && renderer->HasDevice();
+        if (hasDevice) {
+            UpdateApplication(time);
+        }
+        if (renderer) {
+            renderer->RenderFrame(time);
+        }
+        if (hasDevice && jobHandler) {
+            jobHandler->WaitIfBusy();
+        }
+        if (soundManager && soundManager->HasDevice()) {
+            soundManager->UpdateChannels(time);
+        }
+    }
+
+    lastCounter = nowCounter;
+    lastTick = nowTick;
+    return quit;
+}
+
+void cOrbel::Reset() {
+    resetting = true;
+    ShutdownApplication();
+
+    // Without a device the sound manager holds nothing worth taking back: the stored settings stay,
+    // so the configuration the game saves keeps them.
+    if (soundManager && soundManager->HasDevice()) {
+        effectsVolume = soundManager->GetEffectsVolume();
+        musicVolume = soundManager->GetMusicVolume();
+    }
+    DeleteSoundManager();
+    DestroyDisplay();
+
+    // A full-screen display is rebuilt after a windowed one was made and dropped once.
+    if (!windowed) {
+        windowed = true;
+        CreateDisplay();
+        DestroyDisplay();
+        windowed = false;
+    }
+
+    LoadConfig();
+    CreateDisplay();
+    CreateSoundManager();
+    InitApplication();
+    resetting = false;
+}
+
+// ---- Shutdown ----------------------------------------------------------------------------------
+
+void cOrbel::Shutdown() {
+    if (!active) {
+        return;
+    }
+    RemoveChild(fileSystem);
+    RemoveChild(interpreter);
+
+    // Lets a running job finish; waiting jobs are dropped.
+    delete jobHandler;
+    jobHandler = nullptr;
+
+    ShutdownApplication();
+    DeleteSoundManager();
+    DestroyDisplay();
+
+    // Each global is cleared before its object goes, so a late log line or lookup finds nothing.
+    if (gInterpreter == interpreter) {
+        gInterpreter = nullptr;
+    }
+    delete interpreter;
+    interpreter = nullptr;
+
+    console->Resize(0);
+    if (cConsole::GetConsole() == console) {
+        cConsole::SetConsole(nullptr);
+    }
+    delete console;
+    console = nullptr;
+
+    fileSystem->ClearInitialized();
+    if (gFileSystem == fileSystem) {
+        gFileSystem = nullptr;
+    }
+    delete fileSystem;
+    fileSystem = nullptr;
+
+    editorOpen.store(false);
+    plat::DisconnectEditor();
+    plat::ReleaseSingleInstance();
+    active = false;
+}
+
+// ---- Editor and system -------------------------------------------------------------------------
 
 void cOrbel::SendToEditor(const cString& name, const void* data, int size) {
-    (void)name;
-    (void)data;
-    (void)size;
+    if (!editorOpen.load() || size < 0) {
+        return;
+    }
+    // The link frames the message (the name cut to 63 bytes in a zeroed 64-byte field, then the
+    // data whole) and serialises senders of both threads.
+    plat::SendToEditor(name.GetText(), size > 0 ? data : nullptr,
+                       size > 0 && data ? static_cast<size_t>(size) : 0);
 }
 
 cString cOrbel::GetUserPath() const {
-    return cString(plat::GetUserDataRoot().c_str());
+    const std::string path = plat::GetUserDataRoot();
+    return cString(path.data(), static_cast<int>(path.size()));
 }
 
 cOrbel* cOrbel::GetEngine() {
@@ -42,5 +470,9 @@ cOrbel* cOrbel::GetEngine() {
 }
 
 bool cOrbel::IsEditorRunning() const {
-    return false;
+    return plat::IsEditorRunning();
+}
+
+void FatalError(const cString& text) {
+    plat::ShowMessageBox(text.GetText(), "Fatal Error!");
 }

@@ -3,6 +3,7 @@
 // and drives each frame, runs the engine's own script commands and talks to the external editor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/cString.h"
@@ -20,11 +21,21 @@ class cSoundManager;
 
 class cOrbel : public cModule, public cWorker {
 public:
-    static constexpr int EDITOR_BUFFER_SIZE = 131072;
-    static constexpr int EDITOR_NAME_SIZE = 64;
+    // Ids of the engine commands, registered for the application's module type.
+    enum EngineCommand {
+        CMD_QUIT = 101,
+        CMD_SCREENSIZE = 102,
+        CMD_FULLSCREEN = 103,
+        CMD_RESET = 104,
+        CMD_HIDE = 105,
+        CMD_SHOW = 106,
+        CMD_SFXVOLUME = 107,
+        CMD_MUSICVOLUME = 108,
+        CMD_CUSTOMCURSORS = 109,
+    };
 
     cOrbel();
-    ~cOrbel() override;
+    ~cOrbel() override;  // runs Shutdown (nothing when it already ran)
 
     void ExecuteCommand(cCommand* command) override;
 
@@ -35,49 +46,71 @@ public:
     virtual void RegisterCommands();
 
     void Init();
+    // One frame; true when the program is to end.
     bool Tick();
     void Shutdown();
     void CreateDisplay();
     void DestroyDisplay();
+    // One message to the editor: a 64-byte field with the name (cut to 63 bytes), then size bytes of
+    // data. Nothing without an editor, before Init or after Shutdown. Safe from either thread; it
+    // never logs, since every log line comes back here as "consoleoutput".
     void SendToEditor(const cString& name, const void* data, int size);
+    // The user's data root, its bytes as the system gives them, without a trailing separator.
     cString GetUserPath() const;
 
     static cOrbel* GetEngine();
     cInterface* GetInterface() const { return interface; }
     cJobHandler* GetJobHandler() const { return jobHandler; }
+    cRenderer* GetRenderer() const { return renderer; }
+    cSoundManager* GetSoundManager() const { return soundManager; }
     bool IsVisible() const { return visible; }
     bool IsEditorRunning() const;
     bool IsActive() const { return active; }
     bool IsQuitting() const { return quit; }
+    bool IsDisplayCreated() const { return displayCreated; }
+    float GetFrameTime() const { return frameTime; }  // seconds, of the last frame the tick ran
+    float GetEffectsVolume() const { return effectsVolume; }
+    float GetMusicVolume() const { return musicVolume; }
+    const cString& GetApplicationName() const { return applicationName; }
 
     // The application may set these directly; the options menu applies them through a reset.
     int screenWidth;  // requested display size; 0 lets the screen choose
     int screenHeight;
     bool windowed;       // false: full screen
     bool customCursors;  // the interface draws its own pointer
-    bool resetPending;   // the next tick runs "reset" instead of a frame
+    bool resetPending;   // the next tick runs "reset" instead of a frame (once the job queue is empty)
 
 protected:
+    // The reset sequence; the "reset" command runs it once no job is queued.
+    void Reset();
+    // Runs the configuration script from the user folder when it exists.
+    void LoadConfig();
+    void CreateSoundManager();
+    void DeleteSoundManager();
+    bool JobsQueued() const;
+
     bool active;          // Init completed
-    bool quit;            // the program is to end
+    bool quit;            // the program is to end; only ever set
     bool displayCreated;  // renderer, interface layer and console view exist
-    cRenderer* renderer;
+    cRenderer* renderer;  // owned, a child module while the display exists
     cFileSystem* fileSystem;
     cConsole* console;
     cJobHandler* jobHandler;
-    cInterface* interface;
+    cInterface* interface;  // owned, a child module while the display exists
     cInterpreter* interpreter;
-    cConsoleView* consoleView;
-    int64_t lastCounter, nowCounter;  // performance counter readings
-    uint32_t lastTick, nowTick;       // millisecond tick counts
+    cConsoleView* consoleView;        // owned, a top-level widget of the interface
+    int64_t lastCounter, nowCounter;  // performance counter readings of the last and this frame
+    uint32_t lastTick, nowTick;       // millisecond tick counts of the last and this frame
     bool useTickCount;                // frame time from the tick count, for good
-    int64_t counterFrequency;
-    cString applicationName;  // printed in the start-up banner
-    cSoundManager* soundManager;
-    bool visible;
-    uint8_t* editorBuffer;  // EDITOR_BUFFER_SIZE bytes, tracked heap
-    float effectsVolume;    // 0 .. 1
-    float musicVolume;      // 0 .. 1
+    int64_t counterFrequency;         // counts per second
+    cString applicationName;          // printed in the start-up banner
+    cSoundManager* soundManager;      // owned; null before Init and during a reset
+    bool visible;                     // "hide" and "show"
+    std::atomic<bool> editorOpen;     // messages may go to the editor: from Init to Shutdown
+    float effectsVolume;              // 0 .. 1, kept while no sound manager exists
+    float musicVolume;                // 0 .. 1, kept while no sound manager exists
+    float frameTime;                  // seconds, of the last frame
+    bool resetting;                   // the reset sequence is running
 };
 
 extern cOrbel* gEngine;

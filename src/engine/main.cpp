@@ -1,7 +1,41 @@
-// Program entry. Until the engine root exists it only reports what it is.
-#include <cstdio>
+// Program entry: creates the game object, starts the engine, turns the message loop with a frame
+// of the engine whenever no message is pending, shuts down, and last opens the farewell link.
+#include "engine/WindowProc.h"
+#include "engine/cOrbel.h"
+#include "game/cGame.h"
+#include "platform/Files.h"
+#include "platform/MessagePump.h"
+#include "platform/UrlFile.h"
 
 int main() {
-    std::printf("Quillimet: the engine root is not built yet.\n");
-    return 0;
+    cGame* game = NEW cGame();
+    gApplication = gEngine;
+    gApplication->Init();
+
+    // Every pending message is handled before each frame; there is no frame cap here.
+    int exitCode = 0;
+    plat::Message message;
+    for (;;) {
+        if (plat::PeekMessage(message)) {
+            if (message.type == plat::MessageType::QUIT) {
+                exitCode = message.exitCode;
+                break;
+            }
+            WindowProc(message);
+            continue;
+        }
+        if (gApplication->Tick()) {
+            exitCode = 0;
+            break;
+        }
+    }
+
+    gApplication->Shutdown();
+    gApplication = nullptr;
+    delete game;
+
+    if (plat::FileExists("postgame.url")) {
+        plat::OpenUrlFile("postgame.url");
+    }
+    return exitCode;
 }

@@ -17,6 +17,7 @@ cInterface::cInterface()
 cInterface::~cInterface() {
     if (gInterface == this)
         gInterface = nullptr;
+    widgets.Free();
 }
 
 void cInterface::Init() {}
@@ -26,6 +27,20 @@ void cInterface::Shutdown() {}
 void cInterface::SetClientSize(int width, int height) {
     clientWidth = width;
     clientHeight = height;
+}
+
+void cInterface::AddWidget(cModule* widget) {
+    if (!widget)
+        return;
+    AddChild(widget);
+    widgets.Add(widget);
+}
+
+void cInterface::RemoveWidget(cModule* widget) {
+    if (!widget)
+        return;
+    RemoveChild(widget);
+    widgets.RemoveValue(widget);
 }
 
 void cInterface::CharTyped(char c) {

@@ -1,0 +1,50 @@
+// cGame: the game's start-up, shutdown and commands on top of the engine root.
+#include "game/cGame.h"
+
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+
+namespace {
+
+const char* const INIT_FILE = "scripts/init.osc";
+const char* const INIT_SCRIPT = "scripts/init";
+
+}  // namespace
+
+cGame::cGame() {
+    SetName(cString("Game"));
+    type = "GAME";
+    applicationName = "Quillimet";
+}
+
+cGame::~cGame() {
+    Shutdown();
+}
+
+void cGame::RegisterCommands() {
+    cOrbel::RegisterCommands();
+}
+
+void cGame::ExecuteCommand(cCommand* command) {
+    cOrbel::ExecuteCommand(command);
+}
+
+void cGame::InitApplication() {
+    // The start-up script is optional: without it the game starts as it is.
+    if (!gFileSystem || !gInterpreter) {
+        return;
+    }
+    cFS_File* file = gFileSystem->Open(INIT_FILE);
+    const bool exists = file->Exists();
+    gFileSystem->Close(file);
+    if (exists) {
+        gInterpreter->RunFile(cString(INIT_SCRIPT), nullptr);
+    }
+}
+
+void cGame::ShutdownApplication() {}
+
+void cGame::RequestQuit() {
+    // No quit sequence exists yet: the first request ends the program.
+    quit = true;
+}

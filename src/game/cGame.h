@@ -1,0 +1,18 @@
+// cGame: the application object, the engine root specialised for the game. So far it names the
+// application, keeps the engine's commands working and runs the start-up script; the world, the
+// menus, the levels and the profiles join it as the game is built.
+#pragma once
+
+#include "engine/cOrbel.h"
+
+class cGame : public cOrbel {
+public:
+    cGame();
+    ~cGame() override;  // shuts the engine down first, so this class's ShutdownApplication runs
+
+    void ExecuteCommand(cCommand* command) override;
+    void InitApplication() override;
+    void ShutdownApplication() override;
+    void RequestQuit() override;
+    void RegisterCommands() override;
+};

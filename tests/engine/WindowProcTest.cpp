@@ -1,0 +1,132 @@
+// Tests of the engine's window procedure: input reaches the interface layer, window messages log and
+// act, and script lines from the editor run unless jobs are queued.
+#include "engine/WindowProc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/EngineFixture.h"
+#include "engine/cJobHandler.h"
+#include "gui/cInterface.h"
+
+namespace {
+
+plat::Message Make(plat::MessageType type, int x = 0, int y = 0) {
+    plat::Message message;
+    message.type = type;
+    message.x = x;
+    message.y = y;
+    return message;
+}
+
+plat::Message Line(const std::string& data) {
+    plat::Message message = Make(plat::MessageType::COPYDATA);
+    message.data = data;
+    return message;
+}
+
+class WindowProcTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Start();
+        ClearLog();
+    }
+};
+
+TEST_F(WindowProcTest, MouseInputReachesTheInterface) {
+    cInterface* interface = engine->GetInterface();
+    ASSERT_NE(interface, nullptr);
+    WindowProc(Make(plat::MessageType::MOUSEMOVE, 320, 200));
+    EXPECT_EQ(interface->GetMouseX(), 320);
+    EXPECT_EQ(interface->GetMouseY(), 200);
+    EXPECT_TRUE(interface->IsMouseMoved());
+    EXPECT_TRUE(gMouseTracking);
+
+    struct Case {
+        plat::MessageType down;
+        plat::MessageType up;
+        int button;
+    };
+    const Case cases[] = {
+        {plat::MessageType::LBUTTONDOWN, plat::MessageType::LBUTTONUP, 0},
+        {plat::MessageType::MBUTTONDOWN, plat::MessageType::MBUTTONUP, 1},
+        {plat::MessageType::RBUTTONDOWN, plat::MessageType::RBUTTONUP, 2},
+    };
+    for (const Case& c : cases) {
+        WindowProc(Make(c.down));
+        EXPECT_TRUE(interface->IsButtonDown(c.button)) << c.button;
+        for (int other = 0; other < 3; ++other) {
+            if (other != c.button) {
+                EXPECT_FALSE(interface->IsButtonDown(other)) << c.button << " pressed, " << other << " read";
+            }
+        }
+        WindowProc(Make(c.up));
+        EXPECT_FALSE(interface->IsButtonDown(c.button)) << c.button;
+    }
+
+    // Leaving the window lets go of the right button.
+    WindowProc(Make(plat::MessageType::RBUTTONDOWN));
+    WindowProc(Make(plat::MessageType::MOUSELEAVE));
+    EXPECT_FALSE(interface->IsButtonDown(2));
+    EXPECT_FALSE(gMouseTracking);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(WindowProcTest, WindowMessagesLogAndCloseAsksToQuit) {
+    WindowProc(Make(plat::MessageType::ACTIVATE, 1));
+    WindowProc(Make(plat::MessageType::QUERYOPEN));
+    WindowProc(Make(plat::MessageType::SYSCOMMAND_RESTORE));
+    EXPECT_EQ(engine->quitRequests, 0);
+    WindowProc(Make(plat::MessageType::CLOSE));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"System: Activate...", "System: Query Open...",
+                                                 "System: Restore...", "System: Close..."}));
+    EXPECT_EQ(engine->quitRequests, 1);
+    EXPECT_TRUE(engine->Tick());
+}
+
+TEST_F(WindowProcTest, TypedCharactersFeedTheOpenConsole) {
+    WindowProc(Make(plat::MessageType::CHAR));  // a closed console ignores them
+    gConsole->SetOpen(true);
+    for (char c : std::string("echo typed")) {
+        plat::Message message = Make(plat::MessageType::CHAR);
+        message.character = static_cast<uint8_t>(c);
+        WindowProc(message);
+    }
+    EXPECT_STREQ(gConsole->GetInput().GetText(), "echo typed");
+}
+
+TEST_F(WindowProcTest, EditorLinesRunUpToTheirFirstNul) {
+    WindowProc(Line("echo fromeditor"));
+    WindowProc(Line(std::string("echo first\0echo hidden", 22)));
+    WindowProc(Line(std::string(plat::EditorLink::MAX_LINE_SIZE + 1, 'x')));  // refused whole
+    WindowProc(Line("quit"));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"fromeditor", "first"}));
+    EXPECT_TRUE(engine->IsQuitting());
+}
+
+TEST_F(WindowProcTest, EditorLinesAreDroppedWhileJobsAreQueued) {
+    cTestWorker worker;
+    worker.hold.store(true);
+    engine->GetJobHandler()->AddJob(&worker, 0, cString("load"));
+    WindowProc(Line("echo lost"));
+    worker.hold.store(false);
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetJobHandler()->GetQueuedCount() == 0; }));
+    WindowProc(Line("echo kept"));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"kept"}));
+}
+
+TEST(WindowProcWithoutEngine, MessagesBeforeTheApplicationExistsDoNothing) {
+    ASSERT_EQ(gApplication, nullptr);
+    const plat::MessageType types[] = {plat::MessageType::ACTIVATE,    plat::MessageType::CLOSE,
+                                       plat::MessageType::CHAR,        plat::MessageType::MOUSEMOVE,
+                                       plat::MessageType::LBUTTONDOWN, plat::MessageType::MOUSEWHEEL,
+                                       plat::MessageType::MOUSELEAVE,  plat::MessageType::COPYDATA};
+    for (plat::MessageType type : types) {
+        WindowProc(Make(type));
+    }
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// Tests of the engine root: start-up order and its log, the frame time, the engine commands, the
+// reset, shutdown, the single-instance rule and the messages to the editor.
+#include "engine/cOrbel.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineFixture.h"
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
+#include "gui/cInterface.h"
+#include "platform/LinkTestHelpers.h"
+#include "platform/MessageBox.h"
+#include "render/cRenderer.h"
+#include "sound/cSoundManager.h"
+
+namespace {
+
+const char* const SEPARATOR = "----------------------------------------------------- ";
+
+using OrbelTest = EngineFixture;
+
+TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
+    WriteConfig({"echo \"config ran\""});
+    Start();
+    const std::string userPath = userRoot.Path() + "\\TrevinorGames\\Quillimet";
+    const std::vector<std::string> expected = {
+        "Orbel Engine [Oct 19 2012 / 06:55:13]",
+        "Application: Orbel",
+        " ",
+        " ",
+        SEPARATOR,
+        "Orbel: Initializing...",
+        "JobHandler: Initialized.",
+        "Interpreter[INTERPRETER]: Initialized.",
+        "FileSystem[FILESYSTEM]: Initialized.",
+        "Game[GAME]: User path: " + userPath,
+        "Orbel: Config file found. Loading...",
+        "config ran",
+        "Orbel: Config loaded.",
+        "Orbel: Initialization completed.",
+        " ",
+        "Orbel: Initializing application...",
+        "App: InitApplication display sound",
+        "Orbel: Application initialized.",
+        SEPARATOR,
+        " ",
+    };
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_TRUE(engine->IsActive());
+    EXPECT_TRUE(std::filesystem::is_directory(UserFolder()));
+    // Scripts reach the services by name once start-up is done.
+    EXPECT_NE(engine->FindChild(cString("FileSystem")), nullptr);
+    EXPECT_NE(engine->FindChild(cString("Interpreter")), nullptr);
+    EXPECT_NE(engine->FindChild(cString("Renderer")), nullptr);
+    EXPECT_NE(engine->FindChild(cString("Interface")), nullptr);
+}
+
+TEST_F(OrbelTest, ConfigLoadedIsLoggedWithoutAConfigFile) {
+    Start();
+    EXPECT_FALSE(Logged("Orbel: Config file found. Loading..."));
+    EXPECT_TRUE(Logged("Orbel: Config loaded."));
+}
+
+TEST_F(OrbelTest, UserPathKeepsTheBytesOfTheFolderName) {
+    const std::string root = userRoot / "caf\xE9-\xC3\xA9";  // a Latin-1 byte and a UTF-8 pair
+    ScopedEnv data("XDG_DATA_HOME", root.c_str());
+    engine = NEW cRecordingEngine();
+    const cString path = engine->GetUserPath();
+    EXPECT_EQ(std::string(path.GetText(), path.GetLength()), root);
+    Start();
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/TrevinorGames/Quillimet"));
+    EXPECT_TRUE(Logged("Game[GAME]: User path: " + root + "\\TrevinorGames\\Quillimet"));
+}
+
+// ---- Frame time ---------------------------------------------------------------------------------
+
+TEST_F(OrbelTest, FrameTimeComesFromTheCounter) {
+    Start();
+    plat::AdvanceClock(0.25);
+    EXPECT_FALSE(engine->Tick());
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.25f);
+    plat::AdvanceClock(0.5);
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.5f);
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.0f);
+}
+
+TEST_F(OrbelTest, ANegativeIntervalSwitchesToTheTickCountForGood) {
+    Start();
+    plat::AdvanceCounter(-2.0);
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.0f);
+    plat::AdvanceCounter(3.0);  // the tick count stands still: the counter no longer counts
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.0f);
+    plat::AdvanceClock(0.125);
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.125f);
+}
+
+TEST_F(OrbelTest, TheTickCountIntervalSurvivesItsWrapAround) {
+    plat::SetManualClock(0xFFFFFF00u);
+    Start();
+    plat::AdvanceCounter(-1.0);
+    engine->Tick();
+    plat::AdvanceClock(0.5);  // the tick count passes 2^32
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.5f);
+}
+
+TEST_F(OrbelTest, AMinimisedOrBackgroundWindowGetsFramesOfZero) {
+    Start();
+    struct Case {
+        bool minimized;
+        bool foreground;
+        float expected;
+    };
+    const Case cases[] = {
+        {true, true, 0.0f}, {false, false, 0.0f}, {true, false, 0.0f}, {false, true, 0.25f}};
+    for (const Case& c : cases) {
+        plat::SetWindowStateForTesting(c.minimized, c.foreground);
+        plat::AdvanceClock(0.25);
+        EXPECT_FALSE(engine->Tick());
+        // The readings are stored all the same: the next frame does not catch up.
+        EXPECT_FLOAT_EQ(engine->GetFrameTime(), c.expected)
+            << "minimized " << c.minimized << " foreground " << c.foreground;
+    }
+}
+
+// ---- Engine commands ----------------------------------------------------------------------------
+
+TEST_F(OrbelTest, ScreensizeBeforeTheDisplayOnlyStoresTheSize) {
+    engine = NEW cRecordingEngine();
+    cInterpreter* interpreter = NEW cInterpreter();
+    engine->RegisterCommands();
+    struct Case {
+        const char* line;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"screensize 800 600", 800, 600},
+        {"screensize", 1024, 768},  // the template's defaults
+        {"screensize 1023.9 -767.9", 1023, -767},
+        {"screensize 1e20 -1e20", INT_MAX, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        engine->Execute(cString(c.line));
+        EXPECT_EQ(engine->screenWidth, c.width) << c.line;
+        EXPECT_EQ(engine->screenHeight, c.height) << c.line;
+    }
+    EXPECT_EQ(engine->GetRenderer(), nullptr);
+    delete interpreter;
+}
+
+TEST_F(OrbelTest, ScreensizeFromTheConfigSizesTheDisplayAndLaterOnesResizeIt) {
+    WriteConfig({"screensize 800 600"});
+    Start();
+    ASSERT_NE(gRenderer, nullptr);
+    EXPECT_EQ(gRenderer->GetScreenWidth(), 800);
+    EXPECT_EQ(gRenderer->GetScreenHeight(), 600);
+    EXPECT_EQ(gInterface->GetClientWidth(), 800);
+    engine->Execute(cString("screensize 640 480"));
+    EXPECT_EQ(gRenderer->GetScreenWidth(), 640);
+    EXPECT_EQ(gRenderer->GetScreenHeight(), 480);
+    EXPECT_EQ(engine->screenWidth, 640);
+}
+
+TEST_F(OrbelTest, DisplayAndCursorSettingsAndQuit) {
+    Start();
+    engine->Execute(cString("fullscreen 0"));
+    EXPECT_TRUE(engine->windowed);
+    engine->Execute(cString("fullscreen"));
+    EXPECT_FALSE(engine->windowed);
+    engine->Execute(cString("customcursors 0"));
+    EXPECT_FALSE(engine->customCursors);
+    engine->Execute(cString("customcursors 2"));
+    EXPECT_TRUE(engine->customCursors);
+    engine->Execute(cString("hide"));
+    EXPECT_FALSE(engine->IsVisible());
+    engine->Execute(cString("show"));
+    EXPECT_TRUE(engine->IsVisible());
+    EXPECT_FALSE(engine->Tick());
+    engine->Execute(cString("quit"));
+    EXPECT_TRUE(engine->Tick());
+}
+
+TEST_F(OrbelTest, VolumesSetBeforeTheSoundManagerAreAppliedWhenItIsCreated) {
+    WriteConfig({"SFXVolume 0.5", "MusicVolume 0.25"});
+    Start();
+    ASSERT_NE(gSoundManager, nullptr);
+    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetMusicVolume(), 0.25f);
+    engine->Execute(cString("SFXVolume 0.75"));
+    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 0.75f);
+    EXPECT_FLOAT_EQ(engine->GetEffectsVolume(), 0.75f);
+}
+
+// ---- Reset --------------------------------------------------------------------------------------
+
+TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
+    WriteConfig({"echo \"config ran\""});
+    Start();
+    ClearLog();
+    engine->Execute(cString("reset"));
+    const std::vector<std::string> expected = {
+        "App: ShutdownApplication display sound",
+        "Orbel: Config file found. Loading...",
+        "config ran",
+        "Orbel: Config loaded.",
+        "App: InitApplication display sound",
+    };
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_FALSE(engine->windowed);  // the windowed display in between leaves no trace
+    EXPECT_TRUE(engine->IsDisplayCreated());
+    EXPECT_EQ(gRenderer, engine->GetRenderer());
+    EXPECT_EQ(gInterface, engine->GetInterface());
+    EXPECT_EQ(gSoundManager, engine->GetSoundManager());
+    ASSERT_EQ(gInterface->GetWidgetCount(), 1);
+    EXPECT_STREQ(gInterface->GetWidget(0)->GetName().GetText(), "ConsoleView");
+}
+
+TEST_F(OrbelTest, ResetWithoutASoundDeviceKeepsTheStoredVolumes) {
+    WriteConfig({"SFXVolume 0.5", "MusicVolume 0.25"});
+    Start();
+    ASSERT_FALSE(gSoundManager->HasDevice());
+    WriteConfig({"MusicVolume 0.125"});
+    engine->Execute(cString("reset"));
+    EXPECT_FLOAT_EQ(engine->GetEffectsVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetMusicVolume(), 0.125f);
+}
+
+TEST_F(OrbelTest, APendingResetRunsInsteadOfAFrameAndItsTimeGoesToTheNextFrame) {
+    Start();
+    ClearLog();
+    engine->resetPending = true;
+    plat::AdvanceClock(0.25);
+    EXPECT_FALSE(engine->Tick());
+    EXPECT_FALSE(engine->resetPending);
+    EXPECT_TRUE(Logged("App: InitApplication display sound"));
+    plat::AdvanceClock(0.25);
+    engine->Tick();
+    EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.5f);
+}
+
+TEST_F(OrbelTest, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
+    Start();
+    cTestWorker worker;
+    worker.hold.store(true);
+    engine->GetJobHandler()->AddJob(&worker, 0, cString("load"));
+    ClearLog();
+
+    engine->Execute(cString("reset"));
+    EXPECT_TRUE(engine->resetPending);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(engine->Tick());  // frames go on while the job runs
+    }
+    EXPECT_TRUE(engine->resetPending);
+    EXPECT_FALSE(Logged("App: ShutdownApplication display sound"));
+
+    worker.hold.store(false);
+    EXPECT_TRUE(WaitUntil([&] {
+        engine->Tick();
+        return !engine->resetPending;
+    }));
+    EXPECT_TRUE(Logged("App: ShutdownApplication display sound"));
+    EXPECT_TRUE(Logged("App: InitApplication display sound"));
+}
+
+TEST_F(OrbelTest, AResetInsideTheConfigurationWaitsForTheNextFrame) {
+    Start();
+    WriteConfig({"reset"});
+    ClearLog();
+    engine->Execute(cString("reset"));
+    EXPECT_TRUE(engine->resetPending);
+    EXPECT_FALSE(engine->Tick());  // the second reset, which asks for a third
+    EXPECT_TRUE(engine->resetPending);
+    WriteConfig({});
+    EXPECT_FALSE(engine->Tick());
+    EXPECT_FALSE(engine->resetPending);
+}
+
+TEST_F(OrbelTest, AResetMovesScriptsOffTheDisplayModulesItDeletes) {
+    Start();
+    gInterpreter->ExecuteLine(cString("> Renderer"));
+    ASSERT_EQ(gInterpreter->GetCurrentModule(), gRenderer);
+    engine->Execute(cString("reset"));
+    EXPECT_EQ(gInterpreter->GetCurrentModule(), nullptr);
+    ClearLog();
+    gInterpreter->ExecuteLine(cString("echo after"));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"after"}));
+}
+
+// ---- Shutdown and a second instance -------------------------------------------------------------
+
+TEST_F(OrbelTest, ShutdownClearsEveryServicePointerBeforeTheServiceGoes) {
+    Start();
+    engine->Shutdown();
+    EXPECT_FALSE(engine->IsActive());
+    EXPECT_EQ(gConsole, nullptr);
+    EXPECT_EQ(gInterpreter, nullptr);
+    EXPECT_EQ(gFileSystem, nullptr);
+    EXPECT_EQ(gRenderer, nullptr);
+    EXPECT_EQ(gInterface, nullptr);
+    EXPECT_EQ(gSoundManager, nullptr);
+    EXPECT_EQ(engine->GetJobHandler(), nullptr);
+    EXPECT_EQ(engine->GetChildCount(), 0);
+    LogMessage(cString("late line"), 0, cString("Late"), cString());  // reaches nothing
+    engine->Shutdown();
+    delete engine;
+    engine = nullptr;
+    EXPECT_EQ(gEngine, nullptr);
+}
+
+TEST_F(OrbelTest, ASecondInstanceCreatesNothingAndQuits) {
+    plat::InstanceLock first;
+    ASSERT_EQ(first.Acquire(), plat::InstanceStatus::FIRST);
+    Start();
+    EXPECT_TRUE(engine->IsQuitting());
+    EXPECT_FALSE(engine->IsActive());
+    EXPECT_EQ(gConsole, nullptr);
+    EXPECT_EQ(gInterpreter, nullptr);
+    EXPECT_EQ(engine->GetJobHandler(), nullptr);
+    EXPECT_EQ(engine->GetRenderer(), nullptr);
+    EXPECT_TRUE(engine->Tick());
+    EXPECT_TRUE(WaitUntil([&] { return first.PollActivation(); }));  // the first one came forward
+}
+
+// ---- Editor -------------------------------------------------------------------------------------
+
+struct EditorFrame {
+    std::string field;  // the whole 64-byte name field
+    std::string name;   // up to its first NUL
+    std::string data;
+};
+
+bool ReadEditorFrame(TestEditor& editor, EditorFrame& frame) {
+    std::string payload;
+    if (!editor.ReadFrame(payload) || payload.size() < plat::EditorLink::NAME_FIELD_SIZE) {
+        return false;
+    }
+    frame.field = payload.substr(0, plat::EditorLink::NAME_FIELD_SIZE);
+    frame.name = std::string(frame.field.c_str());
+    frame.data = payload.substr(plat::EditorLink::NAME_FIELD_SIZE);
+    return true;
+}
+
+TEST_F(OrbelTest, TheEditorGetsEveryLogLineThenStart) {
+    TestEditor editor(runtime / "editor.sock");
+    ASSERT_TRUE(editor.IsListening());
+    Start();
+    ASSERT_TRUE(editor.Accept());
+    std::vector<std::string> received;
+    EditorFrame frame;
+    while (ReadEditorFrame(editor, frame) && frame.name != "start") {
+        EXPECT_EQ(frame.name, "consoleoutput");
+        EXPECT_EQ(frame.field, std::string("consoleoutput") + std::string(64 - 13, '\0'));
+        received.push_back(frame.data);
+    }
+    ASSERT_EQ(frame.name, "start");
+    EXPECT_EQ(frame.field, std::string("start") + std::string(64 - 5, '\0'));
+    EXPECT_EQ(frame.data, "");
+    EXPECT_EQ(received, Lines());
+}
+
+TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
+    TestEditor editor(runtime / "editor.sock");
+    Start();
+    ASSERT_TRUE(editor.Accept());
+
+    // The editor reads on its own thread while the job thread logs and the main thread sends.
+    std::vector<EditorFrame> frames;
+    std::thread reader([&] {
+        EditorFrame frame;
+        while (ReadEditorFrame(editor, frame)) {
+            frames.push_back(frame);
+            if (frame.name == "end") {
+                break;
+            }
+        }
+    });
+    cTestWorker worker;
+    worker.lines = 100;
+    engine->GetJobHandler()->AddJob(&worker, 0, cString("log"));
+    const std::string longName(100, 'n');
+    const std::string big(300000, 'b');
+    for (int i = 0; i < 100; ++i) {
+        const std::string data = "main " + std::to_string(i);
+        engine->SendToEditor(cString(longName.c_str()), data.data(), static_cast<int>(data.size()));
+    }
+    engine->SendToEditor(cString("big"), big.data(), static_cast<int>(big.size()));
+    EXPECT_TRUE(WaitUntil([&] { return worker.GetPendingJobs() == 0; }));
+    engine->SendToEditor(cString("end"), nullptr, 0);
+    reader.join();
+
+    int mainCount = 0;
+    int jobCount = 0;
+    bool bigSeen = false;
+    for (const EditorFrame& frame : frames) {
+        if (frame.name == std::string(63, 'n')) {
+            EXPECT_EQ(frame.field, std::string(63, 'n') + '\0');
+            EXPECT_EQ(frame.data, "main " + std::to_string(mainCount));
+            ++mainCount;
+        } else if (frame.name == "consoleoutput" && frame.data.rfind("job line ", 0) == 0) {
+            EXPECT_EQ(frame.data, "job line " + std::to_string(jobCount));
+            ++jobCount;
+        } else if (frame.name == "big") {
+            bigSeen = frame.data == big;
+        }
+    }
+    EXPECT_EQ(mainCount, 100);
+    EXPECT_EQ(jobCount, 100);
+    EXPECT_TRUE(bigSeen);
+}
+
+TEST_F(OrbelTest, NothingGoesToTheEditorBeforeInitOrAfterShutdown) {
+    TestEditor editor(runtime / "editor.sock");
+    engine = NEW cRecordingEngine();
+    engine->SendToEditor(cString("early"), "x", 1);
+    EXPECT_FALSE(editor.HasPendingConnection());
+
+    Start();
+    ASSERT_TRUE(editor.Accept());
+    EditorFrame frame;
+    while (ReadEditorFrame(editor, frame) && frame.name != "start") {
+    }
+    engine->Shutdown();
+    engine->SendToEditor(cString("late"), "x", 1);
+    // The link was closed at shutdown: what came before the end is the shutdown's own log.
+    while (ReadEditorFrame(editor, frame)) {
+        EXPECT_EQ(frame.name, "consoleoutput");
+    }
+    EXPECT_TRUE(editor.PeerClosed());
+    EXPECT_FALSE(editor.HasPendingConnection());
+}
+
+TEST_F(OrbelTest, FatalErrorShowsABoxCaptionedFatalError) {
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHook(
+        [&](const char* text, const char* caption) { boxes.push_back(std::string(caption) + "|" + text); });
+    FatalError(cString("Device lost."));
+    plat::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Fatal Error!|Device lost."}));
+}
+
+}  // namespace
