@@ -46,6 +46,10 @@ cModule::cModule() : type("UNKNOWN"), parent(nullptr), childCursor(0), saveable(
 }
 
 cModule::~cModule() {
+    // A script that entered this module must not keep it as its current module.
+    if (gInterpreter && gInterpreter != this) {
+        gInterpreter->ForgetModule(this);
+    }
     properties.DeleteAll();
     for (int i = 0; i < children.GetCount(); ++i) {
         cModule* child = static_cast<cModule*>(children[i]);

@@ -63,13 +63,6 @@ float ArgumentFloat(const cCommand* command, int index) {
     return index < command->GetArgumentCount() ? command->GetArgument(index)->GetFloat() : 0.0f;
 }
 
-// Before a module is deleted: a script that entered it must not keep it as its current module.
-void ForgetInInterpreter(const cModule* module) {
-    if (gInterpreter) {
-        gInterpreter->ForgetModule(module);
-    }
-}
-
 }  // namespace
 
 cOrbel::cOrbel()
@@ -275,14 +268,12 @@ void cOrbel::DestroyDisplay() {
         if (interface) {
             interface->RemoveWidget(consoleView);
         }
-        ForgetInInterpreter(consoleView);
         delete consoleView;
         consoleView = nullptr;
     }
     if (interface) {
         interface->Shutdown();
         RemoveChild(interface);
-        ForgetInInterpreter(interface);
         if (gInterface == interface) {
             gInterface = nullptr;
         }
@@ -293,7 +284,6 @@ void cOrbel::DestroyDisplay() {
         renderer->ShutdownDevice();
         renderer->Shutdown();
         RemoveChild(renderer);
-        ForgetInInterpreter(renderer);
         if (gRenderer == renderer) {
             gRenderer = nullptr;
         }

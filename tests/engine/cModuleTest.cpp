@@ -483,6 +483,18 @@ TEST_F(ModuleScriptTest, JoinGroupUsesTheInterpretersGroup) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(ModuleScriptTest, DeletedCurrentModuleIsForgotten) {
+    cModule* world = AddPlain(root, "World");
+    interpreter->ExecuteLine("> World");
+    ASSERT_EQ(interpreter->GetCurrentModule(), world);
+    root->RemoveChild(world);
+    delete world;
+    EXPECT_NE(interpreter->GetCurrentModule(), world);
+    log.Clear();
+    interpreter->ExecuteLine("echo after");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"after"});
+}
+
 TEST_F(ModuleScriptTest, StrippedLinesReadBackAsWritten) {
     cModule* saved = AddPlain(root, "Saved");
     saved->RegisterStringProperty("Label", -1, "say \"hi\"\r\nit's", 1);
