@@ -28,7 +28,7 @@ function(quillimet_tests name)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE q_${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    gtest_discover_tests(test_${name} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # quillimet_fuzz(<name> [DEPS <libs>...]) builds fuzz/<name>.cpp. With QUILLIMET_FUZZ it is a libFuzzer
