@@ -1,6 +1,8 @@
 // cCharacteristic: keyed float curve with linear interpolation and its two script commands.
 #include "engine/cCharacteristic.h"
 
+#include "engine/CurveKeys.h"
+
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cInterpreter.h"
@@ -35,24 +37,7 @@ void cCharacteristic::ExecuteCommand(cCommand* command) {
 }
 
 int cCharacteristic::FindKey(float x) const {
-    const int count = keys.GetCount();
-    if (count == 0) {
-        return -1;
-    }
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (keys[middle].x == x) {
-            return middle;
-        }
-        if (keys[middle].x < x) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
+    return FindCurveKey(keys, x);
 }
 
 float cCharacteristic::GetValue(float x) const {
@@ -74,10 +59,5 @@ float cCharacteristic::GetValue(float x) const {
 }
 
 void cCharacteristic::AddValue(float x, float value) {
-    const int i = FindKey(x);
-    if (i >= 0 && i < keys.GetCount() && keys[i].x == x) {
-        keys[i].value = value;
-        return;
-    }
-    keys.Insert(i < 0 ? 0 : i, cKey{x, value});
+    SetCurveKey(keys, cKey{x, value});
 }

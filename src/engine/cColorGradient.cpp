@@ -1,6 +1,8 @@
 // cColorGradient: keyed colour curve with per-channel blending and its two script commands.
 #include "engine/cColorGradient.h"
 
+#include "engine/CurveKeys.h"
+
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cInterpreter.h"
@@ -48,24 +50,7 @@ void cColorGradient::ExecuteCommand(cCommand* command) {
 }
 
 int cColorGradient::FindKey(float x) const {
-    const int count = keys.GetCount();
-    if (count == 0) {
-        return -1;
-    }
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (keys[middle].x == x) {
-            return middle;
-        }
-        if (keys[middle].x < x) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
+    return FindCurveKey(keys, x);
 }
 
 uint32_t cColorGradient::GetColor(float x) const {
@@ -93,10 +78,5 @@ uint32_t cColorGradient::GetColor(float x) const {
 }
 
 void cColorGradient::AddColor(uint32_t color, float x) {
-    const int i = FindKey(x);
-    if (i >= 0 && i < keys.GetCount() && keys[i].x == x) {
-        keys[i].color = color;
-        return;
-    }
-    keys.Insert(i < 0 ? 0 : i, cKey{x, color});
+    SetCurveKey(keys, cKey{x, color});
 }

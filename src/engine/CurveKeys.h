@@ -1,0 +1,39 @@
+// CurveKeys: the key list shared by the keyed curves (colour gradient, characteristic): keys at
+// ascending x, no two at the same x, found by halving.
+#pragma once
+
+#include "base/cArray.h"
+
+// Index of the key at exactly x, else where x would be inserted; -1 without keys.
+template <typename Key>
+int FindCurveKey(const cArray<Key>& keys, float x) {
+    const int count = keys.GetCount();
+    if (count == 0) {
+        return -1;
+    }
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (keys[middle].x == x) {
+            return middle;
+        }
+        if (keys[middle].x < x) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+// Replaces the key at exactly key.x, or inserts the key in its place.
+template <typename Key>
+void SetCurveKey(cArray<Key>& keys, const Key& key) {
+    const int i = FindCurveKey(keys, key.x);
+    if (i >= 0 && i < keys.GetCount() && keys[i].x == key.x) {
+        keys[i] = key;
+        return;
+    }
+    keys.Insert(i < 0 ? 0 : i, key);
+}
