@@ -41,6 +41,16 @@ public:
         Assign(text, text ? static_cast<int>(std::strlen(text)) : 0);
         return *this;
     }
+    // Copies exactly length bytes, as the (text, length) constructor does. A text of the stored
+    // length is copied into the buffer as it is, so the buffer is only requested anew when the
+    // length changes.
+    void Set(const char* text, int n) {
+        if (text && n > 0 && n == length) {
+            std::memmove(data, text, static_cast<size_t>(n));
+            return;
+        }
+        Assign(text, text ? n : 0);
+    }
     cString& operator+=(const char* text) {
         if (text) {
             Append(text, static_cast<int>(std::strlen(text)));

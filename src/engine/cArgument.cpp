@@ -72,17 +72,24 @@ double ConvertDecimal(const char* start, int length) {
 cArgument::cArgument() : value(0.0f), intValue(0) {}
 
 cArgument::cArgument(const cString& text) : text(text) {
-    value = ReadDecimal(this->text.GetText());
-    intValue = static_cast<int32_t>(ReadHex(this->text.GetText()));
+    ReadNumbers();
 }
 
 cArgument::cArgument(const char* text, int length) : text(text, length) {
-    value = ReadDecimal(this->text.GetText());
-    intValue = static_cast<int32_t>(ReadHex(this->text.GetText()));
+    ReadNumbers();
 }
 
 void cArgument::SetText(const cString& newText) {
     text = newText;
+    ReadNumbers();
+}
+
+void cArgument::SetText(const char* newText, int length) {
+    text.Set(newText, length);
+    ReadNumbers();
+}
+
+void cArgument::ReadNumbers() {
     value = ReadDecimal(text.GetText());
     intValue = static_cast<int32_t>(ReadHex(text.GetText()));
 }

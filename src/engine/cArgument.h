@@ -16,7 +16,8 @@ public:
     cArgument(const char* text, int length);  // exactly length bytes of text
 
     const cString& GetText() const { return text; }
-    void SetText(const cString& value);  // recomputes both numbers
+    void SetText(const cString& value);           // recomputes both numbers
+    void SetText(const char* value, int length);  // exactly length bytes; recomputes both numbers
     float GetFloat() const { return value; }
     int32_t GetInt() const { return intValue; }
     bool GetBool() const { return value != 0.0f; }
@@ -29,6 +30,8 @@ public:
     static uint32_t ReadHex(const char* text);
 
 private:
+    void ReadNumbers();
+
     cString text;      // the token as written, quotes removed
     float value;       // decimal reading, 0 when the text does not start with a number
     int32_t intValue;  // hexadecimal reading, 0 when the text does not start with a hex digit

@@ -22,17 +22,31 @@ cCommand::cCommand() : isSystem(false), id(0) {}
 
 cCommand::~cCommand() {
     ClearArguments();
+    for (int i = 0; i < spare.GetCount(); ++i) {
+        delete spare[i];
+    }
 }
 
 void cCommand::Parse(bool system, const cString& type, int commandId, const cString& line) {
-    if (&line == &commandName || &line == &moduleType) {
-        const cString copy(line);  // the fields change while the line is read
+    if (&line == &moduleType) {
+        const cString copy(line);  // the type changes before the line is read
         Parse(system, type, commandId, copy);
         return;
     }
     isSystem = system;
-    moduleType = type;
+    if (moduleType != type) {
+        moduleType = type;
+    }
     id = commandId;
+    ParseTokens(line);
+}
+
+void cCommand::ParseTokens(const cString& line) {
+    if (HoldsText(line)) {
+        const cString copy(line);  // the name and the arguments change while the line is read
+        ParseTokens(copy);
+        return;
+    }
     ClearArguments();
 
     // A token is one span of the line, less at most one opening quote inside it: after a quote
@@ -91,16 +105,53 @@ void cCommand::Parse(bool system, const cString& type, int commandId, const cStr
     flush(length);
 
     if (!stored) {
-        commandName = NULL_NAME;
+        commandName.Set(NULL_NAME, static_cast<int>(std::strlen(NULL_NAME)));
     }
 }
 
 void cCommand::StoreToken(const char* text, int length, bool first) {
     if (first) {
-        commandName = cString(text, length);
+        commandName.Set(text, length);
     } else {
-        arguments.Add(NEW cArgument(text, length));
+        AddArgument(text, length);
     }
+}
+
+void cCommand::AddArgument(const char* text, int length) {
+    cArgument* argument = TakeSpare();
+    if (argument) {
+        argument->SetText(text, length);
+    } else {
+        argument = NEW cArgument(text, length);
+    }
+    arguments.Add(argument);
+}
+
+cArgument* cCommand::TakeSpare() {
+    const int last = spare.GetCount() - 1;
+    if (last < 0) {
+        return nullptr;
+    }
+    cArgument* argument = spare[last];
+    spare.SetCount(last);
+    return argument;
+}
+
+bool cCommand::HoldsText(const cString& text) const {
+    if (&text == &commandName) {
+        return true;
+    }
+    for (int i = 0; i < arguments.GetCount(); ++i) {
+        if (&text == &arguments[i]->GetText()) {
+            return true;
+        }
+    }
+    for (int i = 0; i < spare.GetCount(); ++i) {
+        if (&text == &spare[i]->GetText()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool cCommand::IsValid() const {
@@ -108,8 +159,9 @@ bool cCommand::IsValid() const {
 }
 
 void cCommand::ClearArguments() {
-    for (int i = 0; i < arguments.GetCount(); ++i) {
-        delete arguments[i];
+    // The first argument goes on top, so that the next line's first argument takes its object.
+    for (int i = arguments.GetCount() - 1; i >= 0; --i) {
+        spare.Add(arguments[i]);
     }
     arguments.SetCount(0);
 }
@@ -120,9 +172,20 @@ void cCommand::BindDefaults(const cCommand* templ) {
     }
     isSystem = templ->isSystem;
     id = templ->id;
-    commandName = templ->commandName;
-    moduleType = templ->moduleType;
+    if (commandName != templ->commandName) {
+        commandName = templ->commandName;
+    }
+    if (moduleType != templ->moduleType) {
+        moduleType = templ->moduleType;
+    }
     for (int i = arguments.GetCount(); i < templ->arguments.GetCount(); ++i) {
-        arguments.Add(NEW cArgument(templ->arguments[i]->GetText()));
+        const cString& text = templ->arguments[i]->GetText();
+        cArgument* argument = TakeSpare();
+        if (argument) {
+            argument->SetText(text);
+        } else {
+            argument = NEW cArgument(text);
+        }
+        arguments.Add(argument);
     }
 }

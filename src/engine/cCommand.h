@@ -12,10 +12,14 @@ class cArgument;
 class cCommand : public cSearchable {
 public:
     cCommand();
-    ~cCommand() override;  // deletes the arguments
+    ~cCommand() override;  // deletes the arguments, the kept ones too
 
     void Parse(bool isSystem, const cString& moduleType, int id, const cString& line);
+    // Reads only the name and the arguments of line; the flag, the type and the id stay as they are.
+    void ParseTokens(const cString& line);
     bool IsValid() const;  // the name is not "<NULL>": the line had a token
+    // Leaves no argument. The argument objects are kept for the next parse, so that a command
+    // parsed line after line reuses them and their text buffers.
     void ClearArguments();
     void BindDefaults(const cCommand* templ);
 
@@ -31,10 +35,16 @@ public:
 private:
     // The first stored token becomes the name, every later one an argument.
     void StoreToken(const char* text, int length, bool first);
+    // Appends an argument of text, in a kept argument object when there is one.
+    void AddArgument(const char* text, int length);
+    cArgument* TakeSpare();  // the kept argument object to reuse next, or null
+    // Whether text is the name or the text of an argument, shown or kept.
+    bool HoldsText(const cString& text) const;
 
     bool isSystem;                 // found among the "SYSTEM" commands
     int id;                        // command id, constant value or job kind
     cString moduleType;            // "SYSTEM", "Job" or a module's type
     cString commandName;           // "<NULL>" when the line has no token
     cArray<cArgument*> arguments;  // owned
+    cArray<cArgument*> spare;      // owned; cleared arguments, the next one to reuse last
 };

@@ -382,7 +382,8 @@ bool cInterpreter::RunCommand(const cString& commandLine) {
     cModule* current = currentModule;
     const cString& moduleType = current->GetType();
     cCommand* command = TakeCommand();
-    command->Parse(false, moduleType, 0, commandLine);
+    // Only the tokens are read here: a bound template sets the flag, the type and the id below.
+    command->ParseTokens(commandLine);
     if (!command->IsValid()) {
         ReturnCommand(command);
         return false;

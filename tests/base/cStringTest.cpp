@@ -142,6 +142,37 @@ TEST(cStringTest, TextFromTheStringsOwnBufferIsSafe) {
     EXPECT_EQ(self, "same");
 }
 
+TEST(cStringTest, SetCopiesASpanAndKeepsTheBufferWhileTheLengthStays) {
+    cString s("abcd");
+    const char* buffer = s.GetText();
+    s.Set("wxyz!", 4);
+    EXPECT_EQ(s, "wxyz");
+    EXPECT_EQ(s.GetText(), buffer);
+    s.Set(s.GetText() + 1, 3);
+    EXPECT_EQ(s, "xyz");
+    s.Set(s.GetText() + 1, 2);
+    EXPECT_EQ(s, "yz");
+    const bool sizesVisible = AllocatedSize(s.GetText()) >= 0;
+    if (sizesVisible) {
+        EXPECT_EQ(AllocatedSize(s.GetText()), 41);
+    }
+    const std::string longText(50, 'a');
+    s.Set(longText.c_str(), 50);
+    EXPECT_EQ(s, cString(longText.c_str()));
+    if (sizesVisible) {
+        EXPECT_EQ(AllocatedSize(s.GetText()), 51);
+    }
+    // Zero bytes are copied and stored, as the (text, length) constructor does.
+    s.Set("a\0b", 3);
+    EXPECT_EQ(s, cString("a\0b", 3));
+    EXPECT_NE(s, cString("a"));
+    s.Set("abc", 0);
+    EXPECT_EQ(s.GetText(), EMPTY_TEXT);
+    s.Set("abc", 3);
+    s.Set(nullptr, 3);
+    EXPECT_EQ(s.GetText(), EMPTY_TEXT);
+}
+
 TEST(cStringTest, Equality) {
     struct Case {
         const char* left;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cArgument.h"
@@ -92,6 +93,50 @@ TEST(cCommandTest, ParsesItsOwnNameAsTheLine) {
     command.Parse(false, "T", 0, "\"a b\" c");
     command.Parse(false, "T", 0, command.GetCommandName());
     EXPECT_EQ(TokensOf(command), (Tokens{"a", "b"}));
+}
+
+TEST(cCommandTest, ParsesTheTextOfItsOwnArgumentsAsTheLine) {
+    cCommand command;
+    command.Parse(false, "T", 0, "x \"a b c\" 'd e'");
+    command.Parse(false, "T", 0, command.GetArgument(0)->GetText());
+    EXPECT_EQ(TokensOf(command), (Tokens{"a", "b", "c"}));
+    // A cleared argument's text stays readable until the command goes.
+    const cString& cleared = command.GetArgument(1)->GetText();
+    command.ClearArguments();
+    EXPECT_EQ(command.GetArgumentCount(), 0);
+    command.Parse(false, "T", 0, cleared);
+    EXPECT_EQ(TokensOf(command), Tokens{"c"});
+}
+
+TEST(cCommandTest, ReparsingReplacesTheArgumentsAndTheirNumbers) {
+    cCommand command;
+    const char* const lines[] = {"m 10 ff 3 4", "m zz", "", "move 1e2 0x1F and more", "m"};
+    const std::vector<std::vector<std::pair<float, int32_t>>> numbers = {
+        {{10.0f, 0x10}, {0.0f, 0xff}, {3.0f, 3}, {4.0f, 4}},     {{0.0f, 0}}, {},
+        {{100.0f, 0x1e2}, {0.0f, 0x1f}, {0.0f, 0xa}, {0.0f, 0}}, {},
+    };
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        command.Parse(false, "T", 0, lines[i]);
+        std::vector<std::pair<float, int32_t>> read;
+        for (int a = 0; a < command.GetArgumentCount(); ++a) {
+            read.emplace_back(command.GetArgument(a)->GetFloat(), command.GetArgument(a)->GetInt());
+        }
+        EXPECT_EQ(read, numbers[i]) << lines[i];
+        EXPECT_EQ(Tokenize(lines[i]), TokensOf(command)) << lines[i];
+    }
+}
+
+TEST(cCommandTest, ParseTokensKeepsTheFlagTypeAndId) {
+    cCommand command;
+    command.Parse(true, "SYSTEM", 4, "run one two");
+    command.ParseTokens("Poke 5");
+    EXPECT_EQ(TokensOf(command), (Tokens{"Poke", "5"}));
+    EXPECT_TRUE(command.IsSystem());
+    EXPECT_EQ(command.GetId(), 4);
+    EXPECT_EQ(command.GetModuleType(), "SYSTEM");
+    command.ParseTokens(" ");
+    EXPECT_FALSE(command.IsValid());
+    EXPECT_EQ(command.GetArgumentCount(), 0);
 }
 
 TEST(cCommandTest, LongTokensAroundAQuote) {

@@ -232,6 +232,10 @@ TEST_F(cInterpreterTest, ConstantsOfTheCurrentTypeReplaceTheNumbersButNotTheText
     EXPECT_EQ(world->GetProperty("Speed", 0), 42.0f);
     EXPECT_EQ(world->GetProperty("Speed", 1), 12.0f);
     EXPECT_EQ(world->GetProperty("Speed", 2), 0.0f);
+    // The next line's arguments read their own numbers, whatever the last line resolved.
+    world->floats.clear();
+    Run({"Poke 3"});
+    EXPECT_EQ(world->floats, (std::vector<float>{3.0f, 2.0f, 3.0f}));
 
     cArgument argument("BIG");
     argument.ResolveConstant(world);
