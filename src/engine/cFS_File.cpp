@@ -130,18 +130,24 @@ cString cFS_File::ReadLine() {
     if (!loaded || position < 0 || position >= size) {
         return cString();
     }
-    // The line ends only at a CR LF pair; a lone CR or LF stays in it.
+    // The line ends only at a CR LF pair; a lone CR or LF stays in it. The earliest pair has its
+    // LF on the line's second byte.
     const int start = position;
-    int end = start;
-    while (end < size) {
-        ++end;
-        if (end - start >= 2 && data[end - 2] == '\r' && data[end - 1] == '\n') {
-            position = end;
-            return cString(reinterpret_cast<const char*>(data + start), end - 2 - start);
+    int from = start + 1;
+    while (from < size) {
+        const void* found = std::memchr(data + from, '\n', static_cast<size_t>(size - from));
+        if (!found) {
+            break;
         }
+        const int lineFeed = static_cast<int>(static_cast<const uint8_t*>(found) - data);
+        if (data[lineFeed - 1] == '\r') {
+            position = lineFeed + 1;
+            return cString(reinterpret_cast<const char*>(data + start), lineFeed - 1 - start);
+        }
+        from = lineFeed + 1;
     }
-    position = end;
-    return cString(reinterpret_cast<const char*>(data + start), end - start);
+    position = size;
+    return cString(reinterpret_cast<const char*>(data + start), size - start);
 }
 
 bool cFS_File::Write(int count, const void* bytes) {

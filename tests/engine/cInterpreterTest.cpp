@@ -385,6 +385,14 @@ TEST_F(cInterpreterFileTest, RunsFileLinesUntilTerminate) {
     EXPECT_EQ(log.Lines(), (Lines{"one", "two, three", Warning("File 'Scripts/missing.osc' not found.")}));
 }
 
+TEST_F(cInterpreterFileTest, FileLinesEndOnlyAtCrLf) {
+    // Lines of every length in turn, a lone CR or LF inside a line and a last line without an end.
+    WriteBytes("Data/lines.osc", "Poke a\rb\r\nPoke 1\n2,3\r\n\r\nPoke 4 5 6 7\r\nPoke\r\nPoke last");
+    interpreter->RunFile("lines", world);
+    EXPECT_EQ(cTestModule::Calls(), (Lines{"World:Poke a\rb 2 3", "World:Poke 1\n2 3 3", "World:Poke 4 5 6 7",
+                                           "World:Poke 1 2 3", "World:Poke last 2 3"}));
+}
+
 TEST_F(cInterpreterFileTest, MovesInAFileOutlastItOnlyWithoutAModule) {
     WriteData("walk.osc", {"> World", "> Bee01", "Poke"});
     interpreter->SetCurrentModule(root);
