@@ -2,6 +2,9 @@
 # Builds Quillimet and either starts it or runs every test. Installs the Debian packages it needs.
 #   ./build.sh run     build, then start build/quillimet (headless when there is no display)
 #   ./build.sh test    build, then run every test suite
+#   ./build.sh fuzz [seconds]
+#                      build the fuzz targets as libFuzzer programs with clang into build-fuzz and run
+#                      each for the given time (60 s by default), starting from its committed corpus
 #   ./build.sh deps    only install the packages
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,8 +49,21 @@ case "${1:-}" in
         configure_and_build build
         ctest --test-dir build --output-on-failure --parallel "$(nproc)"
         ;;
+    fuzz)
+        install_packages "${PACKAGES[@]}" clang-14 libclang-rt-14-dev
+        configure_and_build build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+            -DQUILLIMET_FUZZ=ON
+        seconds=${2:-60}
+        for target in build-fuzz/fuzz/fuzz_*; do
+            name=${target##*/fuzz_}
+            work=$(mktemp -d)
+            echo "== $name for ${seconds} s"
+            "$PWD/$target" -max_total_time="$seconds" -print_final_stats=1 "$work" "$PWD/fuzz/corpus/$name"
+            rm -rf "$work"
+        done
+        ;;
     *)
-        echo "usage: $0 run|test|deps" >&2
+        echo "usage: $0 run|test|fuzz [seconds]|deps" >&2
         exit 2
         ;;
 esac
