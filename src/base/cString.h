@@ -78,6 +78,8 @@ public:
     const char* GetText() const { return data ? data : ""; }
     // Characters before the first zero byte (not the stored length).
     int GetLength() const { return data ? static_cast<int>(std::strlen(data)) : 0; }
+    // The stored length: the position of the terminating zero.
+    int GetStoredLength() const { return length; }
 
     // Substrings. Positions and counts are clamped to the text: a start below 0 counts as 0, a
     // count reaching past the end stops at the end, a negative count or a start past the end gives

@@ -9,6 +9,9 @@ namespace {
 
 const char* const NULL_NAME = "<NULL>";
 
+// Argument objects a command holds for reuse at most, shown and kept together.
+constexpr int MAX_KEPT_ARGUMENTS = 32;
+
 inline bool IsSeparator(char c) {
     return c == ' ' || c == ',' || c == '\t';
 }
@@ -118,7 +121,7 @@ void cCommand::StoreToken(const char* text, int length, bool first) {
 }
 
 void cCommand::AddArgument(const char* text, int length) {
-    cArgument* argument = TakeSpare();
+    cArgument* argument = TakeSpare(length);
     if (argument) {
         argument->SetText(text, length);
     } else {
@@ -127,13 +130,26 @@ void cCommand::AddArgument(const char* text, int length) {
     arguments.Add(argument);
 }
 
-cArgument* cCommand::TakeSpare() {
-    const int last = spare.GetCount() - 1;
-    if (last < 0) {
-        return nullptr;
+cArgument* cCommand::TakeSpare(int length) {
+    const int count = spare.GetCount();
+    int pick = -1;
+    for (int i = count - 1; i >= 0; --i) {
+        if (spare[i]->GetText().GetStoredLength() == length) {
+            pick = i;
+            break;
+        }
     }
-    cArgument* argument = spare[last];
-    spare.SetCount(last);
+    if (pick < 0) {
+        // No kept text of this length: a new argument while the command holds few, so that the
+        // lengths of the lines that come again each find an argument that fits.
+        if (count == 0 || arguments.GetCount() + count < MAX_KEPT_ARGUMENTS) {
+            return nullptr;
+        }
+        pick = count - 1;
+    }
+    cArgument* argument = spare[pick];
+    spare[pick] = spare[count - 1];
+    spare.SetCount(count - 1);
     return argument;
 }
 
@@ -159,9 +175,12 @@ bool cCommand::IsValid() const {
 }
 
 void cCommand::ClearArguments() {
-    // The first argument goes on top, so that the next line's first argument takes its object.
-    for (int i = arguments.GetCount() - 1; i >= 0; --i) {
-        spare.Add(arguments[i]);
+    for (int i = 0; i < arguments.GetCount(); ++i) {
+        if (spare.GetCount() < MAX_KEPT_ARGUMENTS) {
+            spare.Add(arguments[i]);
+        } else {
+            delete arguments[i];
+        }
     }
     arguments.SetCount(0);
 }
@@ -180,7 +199,7 @@ void cCommand::BindDefaults(const cCommand* templ) {
     }
     for (int i = arguments.GetCount(); i < templ->arguments.GetCount(); ++i) {
         const cString& text = templ->arguments[i]->GetText();
-        cArgument* argument = TakeSpare();
+        cArgument* argument = TakeSpare(text.GetStoredLength());
         if (argument) {
             argument->SetText(text);
         } else {

@@ -37,7 +37,9 @@ private:
     void StoreToken(const char* text, int length, bool first);
     // Appends an argument of text, in a kept argument object when there is one.
     void AddArgument(const char* text, int length);
-    cArgument* TakeSpare();  // the kept argument object to reuse next, or null
+    // A kept argument object for a text of length, one whose text has that length when there is
+    // one; null when a new one is to be made.
+    cArgument* TakeSpare(int length);
     // Whether text is the name or the text of an argument, shown or kept.
     bool HoldsText(const cString& text) const;
 
@@ -46,5 +48,5 @@ private:
     cString moduleType;            // "SYSTEM", "Job" or a module's type
     cString commandName;           // "<NULL>" when the line has no token
     cArray<cArgument*> arguments;  // owned
-    cArray<cArgument*> spare;      // owned; cleared arguments, the next one to reuse last
+    cArray<cArgument*> spare;      // owned; cleared arguments kept for reuse
 };

@@ -126,6 +126,18 @@ TEST(cCommandTest, ReparsingReplacesTheArgumentsAndTheirNumbers) {
     }
 }
 
+TEST(cCommandTest, LinesOfManyArgumentsReparseWhole) {
+    std::string many = "m";
+    for (int i = 0; i < 40; ++i) {
+        many += " " + std::string(static_cast<size_t>(i % 7 + 1), static_cast<char>('a' + i % 26));
+    }
+    cCommand command;
+    for (const std::string& line : {many, std::string("m 1 22 333"), many, std::string("m"), many}) {
+        command.Parse(false, "T", 0, cString(line.c_str()));
+        EXPECT_EQ(TokensOf(command), Tokenize(line)) << line;
+    }
+}
+
 TEST(cCommandTest, ParseTokensKeepsTheFlagTypeAndId) {
     cCommand command;
     command.Parse(true, "SYSTEM", 4, "run one two");
