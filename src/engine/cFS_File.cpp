@@ -127,27 +127,36 @@ bool cFS_File::ReadInt(int32_t* destination) {
 }
 
 cString cFS_File::ReadLine() {
+    cString line;
+    ReadLine(line);
+    return line;
+}
+
+void cFS_File::ReadLine(cString& line) {
     if (!loaded || position < 0 || position >= size) {
-        return cString();
+        line.Set(nullptr, 0);
+        return;
     }
     // The line ends only at a CR LF pair; a lone CR or LF stays in it. The earliest pair has its
     // LF on the line's second byte.
     const int start = position;
-    int from = start + 1;
-    while (from < size) {
+    int end = size;
+    int next = size;
+    for (int from = start + 1; from < size;) {
         const void* found = std::memchr(data + from, '\n', static_cast<size_t>(size - from));
         if (!found) {
             break;
         }
         const int lineFeed = static_cast<int>(static_cast<const uint8_t*>(found) - data);
         if (data[lineFeed - 1] == '\r') {
-            position = lineFeed + 1;
-            return cString(reinterpret_cast<const char*>(data + start), lineFeed - 1 - start);
+            end = lineFeed - 1;
+            next = lineFeed + 1;
+            break;
         }
         from = lineFeed + 1;
     }
-    position = size;
-    return cString(reinterpret_cast<const char*>(data + start), size - start);
+    line.Set(reinterpret_cast<const char*>(data + start), end - start);
+    position = next;
 }
 
 bool cFS_File::Write(int count, const void* bytes) {

@@ -27,6 +27,7 @@ public:
     bool ReadAt(int at, int count, void* destination);
     bool ReadInt(int32_t* destination);
     cString ReadLine();
+    void ReadLine(cString& line);  // the same into a caller's buffer, reused line after line
     bool Write(int count, const void* bytes);
     bool WriteInt(int32_t value);
     bool WriteLine(const cString& text);

@@ -89,36 +89,6 @@ void ReturnCommand(cCommand* command) {
     spare.command = command;
 }
 
-// The file's next line into line, as cFS_File::ReadLine reads it: it ends only at a CR LF pair (a
-// lone CR or LF stays in it), and an unloaded file or a position outside the data gives an empty
-// line and stays where it is. The lines of a file share the one buffer of line.
-void ReadLineInto(cFS_File* file, cString& line) {
-    const int start = file->GetPosition();
-    const int size = file->GetSize();
-    if (!file->IsLoaded() || start < 0 || start >= size) {
-        line.Set(nullptr, 0);
-        return;
-    }
-    const uint8_t* data = file->GetData();
-    int end = size;
-    int next = size;
-    for (int from = start + 1; from < size;) {
-        const void* found = std::memchr(data + from, '\n', static_cast<size_t>(size - from));
-        if (!found) {
-            break;
-        }
-        const int lineFeed = static_cast<int>(static_cast<const uint8_t*>(found) - data);
-        if (data[lineFeed - 1] == '\r') {
-            end = lineFeed - 1;
-            next = lineFeed + 1;
-            break;
-        }
-        from = lineFeed + 1;
-    }
-    line.Set(reinterpret_cast<const char*>(data + start), end - start);
-    file->Seek(next);
-}
-
 // Listing and printing lines carry neither a module name nor a type.
 void Print(const cString& text) {
     LogMessage(text, 0, cString(), cString());
@@ -591,7 +561,7 @@ void cInterpreter::RunLines(cFS_File* file) {
     cString line;
     while (!file->IsEnd()) {
         const int before = file->GetPosition();
-        ReadLineInto(file, line);
+        file->ReadLine(line);
         if (ExecuteLine(line)) {
             break;  // terminate
         }
