@@ -1,7 +1,6 @@
 // cFileSystem: maps engine file names to their root folders and keeps the list of open files.
 #include "engine/cFileSystem.h"
 
-#include "engine/cOrbel.h"
 #include "platform/Files.h"
 
 cFileSystem* gFileSystem = nullptr;
@@ -20,11 +19,16 @@ cFileSystem::~cFileSystem() {
     openFiles.Free();
 }
 
+cString cFileSystem::GetUserDataRoot() {
+    const std::string path = plat::GetUserDataRoot();
+    return cString(path.data(), static_cast<int>(path.size()));
+}
+
 cFS_File* cFileSystem::Open(const char* name) {
     cString root("Data");
     cString rest(name);
     if (name != nullptr && name[0] == '@') {
-        root = gEngine != nullptr ? gEngine->GetUserPath() : cString(plat::GetUserDataRoot().c_str());
+        root = GetUserDataRoot();
         rest = cString(name + 1);
     } else if (name != nullptr && name[0] == '#') {
         root = "User";

@@ -11,7 +11,6 @@
 #include "engine/cFS_File.h"
 #include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
-#include "engine/cOrbel.h"
 #include "engine/cProperty.h"
 #include "engine/cTextData.h"
 
@@ -96,7 +95,7 @@ void Print(const cString& text) {
 
 }  // namespace
 
-cInterpreter::cInterpreter() : currentModule(nullptr), fileDepth(0) {
+cInterpreter::cInterpreter() : currentModule(nullptr), rootModule(nullptr), fileDepth(0) {
     gInterpreter = this;
     SetName("Interpreter");
     type = "INTERPRETER";
@@ -307,7 +306,7 @@ cString cInterpreter::GetCurrentModuleName() const {
 
 cModule* cInterpreter::StepPath(cModule* from, const char* component, int length) const {
     if (length == 1 && component[0] == '*') {
-        return gEngine;  // no root: the line is dropped without a message
+        return rootModule;  // no root: the line is dropped without a message
     }
     if (length == 2 && component[0] == '.' && component[1] == '.') {
         if (!from->GetParent()) {
@@ -346,7 +345,7 @@ bool cInterpreter::ExecuteLine(const cString& line, cModule* module) {
         const int componentLength = position - componentStart;
         if (componentLength > 0) {
             if (!target) {
-                target = currentModule ? currentModule : gEngine;
+                target = currentModule ? currentModule : rootModule;
                 if (!target) {
                     return false;
                 }
@@ -366,7 +365,7 @@ bool cInterpreter::ExecuteLine(const cString& line, cModule* module) {
         savedModules.Add(currentModule);
         currentModule = target;
     } else if (!currentModule) {
-        currentModule = gEngine;
+        currentModule = rootModule;
         if (!currentModule) {
             return false;
         }
@@ -491,8 +490,8 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             }
             break;
         case SYS_ROOT:
-            if (gEngine) {
-                currentModule = gEngine;
+            if (rootModule) {
+                currentModule = rootModule;
             }
             break;
         case SYS_RUNIFEXISTS:
@@ -600,6 +599,9 @@ void cInterpreter::RestoreModule() {
 void cInterpreter::ForgetModule(const cModule* module) {
     if (currentModule == module) {
         currentModule = nullptr;
+    }
+    if (rootModule == module) {
+        rootModule = nullptr;
     }
     for (int i = 0; i < savedModules.GetCount(); ++i) {
         if (savedModules[i] == module) {

@@ -30,15 +30,19 @@ void cGame::ExecuteCommand(cCommand* command) {
 }
 
 void cGame::InitApplication() {
-    // The start-up script is optional: without it the game starts as it is.
+    // Without its start-up script the game starts as it is, but says which file it missed: a
+    // missing Data folder otherwise leaves a headless run idling with no sign why.
     if (!gFileSystem || !gInterpreter) {
         return;
     }
     cFS_File* file = gFileSystem->Open(INIT_FILE);
     const bool exists = file->Exists();
+    const cString path = file->GetFullPath();
     gFileSystem->Close(file);
     if (exists) {
         gInterpreter->RunFile(cString(INIT_SCRIPT), nullptr);
+    } else {
+        Log("Cannot read start-up script '" + path + "'.", 2);
     }
 }
 

@@ -1,16 +1,13 @@
 // WindowProc: hands each platform message to the part of the engine it concerns.
-#include "engine/WindowProc.h"
-
-#include <cstring>
+#include "root/WindowProc.h"
 
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
-#include "engine/cOrbel.h"
 #include "gui/cInterface.h"
-#include "platform/EditorLink.h"
 #include "platform/MainWindow.h"
 #include "platform/MessagePump.h"
+#include "root/cOrbel.h"
 
 cOrbel* gApplication = nullptr;
 bool gMouseTracking = false;
@@ -23,20 +20,6 @@ void LogSystem(const char* text) {
 
 cInterface* Interface() {
     return gApplication ? gApplication->GetInterface() : nullptr;
-}
-
-// 0 left, 1 middle, 2 right.
-int ButtonOf(plat::MessageType type) {
-    switch (type) {
-        case plat::MessageType::MBUTTONDOWN:
-        case plat::MessageType::MBUTTONUP:
-            return 1;
-        case plat::MessageType::RBUTTONDOWN:
-        case plat::MessageType::RBUTTONUP:
-            return 2;
-        default:
-            return 0;
-    }
 }
 
 void BringForward() {
@@ -54,12 +37,8 @@ void RunEditorLine(const std::string& data) {
     if (jobs && jobs->GetQueuedCount() > 0) {
         return;
     }
-    // The link refuses longer frames already; a line is what precedes its first NUL.
-    if (data.size() > plat::EditorLink::MAX_LINE_SIZE) {
-        return;
-    }
-    const size_t length = strnlen(data.data(), data.size());
-    gInterpreter->ExecuteLine(cString(data.data(), static_cast<int>(length)));
+    // The link's frame reader has checked the line: at most the frame cap, cut at its first NUL.
+    gInterpreter->ExecuteLine(cString(data.data(), static_cast<int>(data.size())));
 }
 
 }  // namespace
@@ -107,14 +86,14 @@ void WindowProc(const plat::Message& message) {
         case plat::MessageType::MBUTTONDOWN:
         case plat::MessageType::RBUTTONDOWN:
             if (interface) {
-                interface->MouseDown(ButtonOf(message.type));
+                interface->MouseDown(message.button);
             }
             break;
         case plat::MessageType::LBUTTONUP:
         case plat::MessageType::MBUTTONUP:
         case plat::MessageType::RBUTTONUP:
             if (interface) {
-                interface->MouseUp(ButtonOf(message.type));
+                interface->MouseUp(message.button);
             }
             break;
         case plat::MessageType::MOUSEWHEEL:

@@ -1,11 +1,11 @@
 // Program entry: creates the game object, starts the engine, turns the message loop with a frame
 // of the engine whenever no message is pending, shuts down, and last opens the farewell link.
-#include "engine/WindowProc.h"
-#include "engine/cOrbel.h"
 #include "game/cGame.h"
 #include "platform/Files.h"
 #include "platform/MessagePump.h"
 #include "platform/UrlFile.h"
+#include "root/WindowProc.h"
+#include "root/cOrbel.h"
 
 int main() {
     cGame* game = NEW cGame();

@@ -1,6 +1,6 @@
 // cOrbel: start-up and shutdown of the engine services, the frame tick with its frame time, the reset
 // that rebuilds display and sound, the engine's script commands and the sender to the editor.
-#include "engine/cOrbel.h"
+#include "root/cOrbel.h"
 
 #include <cmath>
 #include <limits>
@@ -57,6 +57,13 @@ int TruncateToInt(float value) {
         return std::numeric_limits<int>::min();
     }
     return static_cast<int>(value);
+}
+
+// Every console line also goes to the editor.
+void SendConsoleLine(const char* text, int length) {
+    if (gEngine) {
+        gEngine->SendToEditor(cString("consoleoutput"), text, length);
+    }
 }
 
 float ArgumentFloat(const cCommand* command, int index) {
@@ -119,9 +126,14 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             break;
         case CMD_RESET:
             // A loading job may wait for the main thread, so the reset never waits here: it stays
-            // pending and the tick runs it on the first frame with an empty queue.
-            // A reset asked for while one runs (a configuration script with "reset") waits as well.
-            if (JobsQueued() || resetting) {
+            // pending and the tick runs it on the first frame with an empty queue. One asked for
+            // during Init waits for the first frame too. One asked for while a reset runs (a
+            // configuration script with "reset") is dropped: the running one rebuilds everything,
+            // and taking it would repeat the reset for ever.
+            if (resetting) {
+                break;
+            }
+            if (!active || JobsQueued()) {
                 resetPending = true;
             } else {
                 Reset();
@@ -172,6 +184,7 @@ void cOrbel::Init() {
 
     console = NEW cConsole();
     cConsole::SetConsole(console);
+    console->SetEditorSender(SendConsoleLine);
     console->Init();
 
     LogPlain(cString("Orbel Engine [") + BUILD_DATE + " / " + BUILD_TIME + "]");
@@ -183,7 +196,9 @@ void cOrbel::Init() {
 
     jobHandler = NEW cJobHandler();
     jobHandler->Init();
+    console->SetJobHandler(jobHandler);
     interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(this);
     fileSystem = NEW cFileSystem();
     fileSystem->Init();
 
@@ -334,11 +349,12 @@ bool cOrbel::Tick() {
         time = 0.0f;
     }
 
-    // The readings are not stored: the next frame's time includes the reset.
-    if (resetPending && !JobsQueued()) {
+    // The readings are not stored: the next frame's time includes the reset. A quit asked for
+    // already goes first: the reset would only be torn down again.
+    if (resetPending && !quit && !JobsQueued()) {
         resetPending = false;
         Execute(cString("reset"));
-        return false;
+        return quit;
     }
 
     frameTime = time;
@@ -404,6 +420,7 @@ void cOrbel::Shutdown() {
     RemoveChild(interpreter);
 
     // Lets a running job finish; waiting jobs are dropped.
+    console->SetJobHandler(nullptr);
     delete jobHandler;
     jobHandler = nullptr;
 
@@ -415,10 +432,12 @@ void cOrbel::Shutdown() {
     if (gInterpreter == interpreter) {
         gInterpreter = nullptr;
     }
+    interpreter->SetRootModule(nullptr);
     delete interpreter;
     interpreter = nullptr;
 
     console->Resize(0);
+    console->SetEditorSender(nullptr);
     if (cConsole::GetConsole() == console) {
         cConsole::SetConsole(nullptr);
     }
@@ -451,8 +470,7 @@ void cOrbel::SendToEditor(const cString& name, const void* data, int size) {
 }
 
 cString cOrbel::GetUserPath() const {
-    const std::string path = plat::GetUserDataRoot();
-    return cString(path.data(), static_cast<int>(path.size()));
+    return cFileSystem::GetUserDataRoot();
 }
 
 cOrbel* cOrbel::GetEngine() {

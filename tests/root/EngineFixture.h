@@ -10,10 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/WindowProc.h"
 #include "engine/cConsole.h"
 #include "engine/cJob.h"
-#include "engine/cOrbel.h"
 #include "engine/cWorker.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
@@ -22,6 +20,8 @@
 #include "platform/MessagePump.h"
 #include "platform/ScopedEnv.h"
 #include "platform/TempFolder.h"
+#include "root/WindowProc.h"
+#include "root/cOrbel.h"
 
 // A root named like the game that logs each application call with what exists at that moment:
 // "App: <call>" + " display" while the display exists + " sound" while the sound manager does.
