@@ -9,8 +9,7 @@
 
 int main() {
     cGame* game = NEW cGame();
-    gApplication = gEngine;
-    gApplication->Init();
+    gEngine->Init();
 
     // Every pending message is handled before each frame; there is no frame cap here.
     int exitCode = 0;
@@ -24,14 +23,13 @@ int main() {
             WindowProc(message);
             continue;
         }
-        if (gApplication->Tick()) {
+        if (gEngine->Tick()) {
             exitCode = 0;
             break;
         }
     }
 
-    gApplication->Shutdown();
-    gApplication = nullptr;
+    gEngine->Shutdown();
     delete game;
 
     if (plat::FileExists("postgame.url")) {

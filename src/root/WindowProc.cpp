@@ -9,7 +9,6 @@
 #include "platform/MessagePump.h"
 #include "root/cOrbel.h"
 
-cOrbel* gApplication = nullptr;
 bool gMouseTracking = false;
 
 namespace {
@@ -19,7 +18,7 @@ void LogSystem(const char* text) {
 }
 
 cInterface* Interface() {
-    return gApplication ? gApplication->GetInterface() : nullptr;
+    return gEngine ? gEngine->GetInterface() : nullptr;
 }
 
 void BringForward() {
@@ -33,7 +32,7 @@ void RunEditorLine(const std::string& data) {
     if (!gInterpreter) {
         return;
     }
-    cJobHandler* jobs = gApplication ? gApplication->GetJobHandler() : nullptr;
+    cJobHandler* jobs = gEngine ? gEngine->GetJobHandler() : nullptr;
     if (jobs && jobs->GetQueuedCount() > 0) {
         return;
     }
@@ -56,8 +55,8 @@ void WindowProc(const plat::Message& message) {
         case plat::MessageType::CLOSE:
             // The window stays: the program ends only through the quit flag.
             LogSystem("System: Close...");
-            if (gApplication) {
-                gApplication->RequestQuit();
+            if (gEngine) {
+                gEngine->RequestQuit();
             }
             break;
         case plat::MessageType::QUERYOPEN:

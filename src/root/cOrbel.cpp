@@ -473,10 +473,6 @@ cString cOrbel::GetUserPath() const {
     return cFileSystem::GetUserDataRoot();
 }
 
-cOrbel* cOrbel::GetEngine() {
-    return gEngine;
-}
-
 bool cOrbel::IsEditorRunning() const {
     return plat::IsEditorRunning();
 }

@@ -99,7 +99,6 @@ protected:
     void TearDown() override {
         delete engine;
         engine = nullptr;
-        gApplication = nullptr;
         plat::ClearWindowStateForTesting();
         plat::ResetClock();
         plat::DisconnectEditor();
@@ -111,7 +110,6 @@ protected:
         if (!engine) {
             engine = NEW cRecordingEngine();
         }
-        gApplication = engine;
         engine->Init();
     }
 

@@ -119,7 +119,7 @@ TEST_F(WindowProcTest, EditorLinesAreDroppedWhileJobsAreQueued) {
 }
 
 TEST(WindowProcWithoutEngine, MessagesBeforeTheApplicationExistsDoNothing) {
-    ASSERT_EQ(gApplication, nullptr);
+    ASSERT_EQ(gEngine, nullptr);
     const plat::MessageType types[] = {plat::MessageType::ACTIVATE,    plat::MessageType::CLOSE,
                                        plat::MessageType::CHAR,        plat::MessageType::MOUSEMOVE,
                                        plat::MessageType::LBUTTONDOWN, plat::MessageType::MOUSEWHEEL,
