@@ -231,32 +231,31 @@ cProperty* cModule::FindProperty(const cString& propertyName) const {
     return static_cast<cProperty*>(properties.Find(propertyName));
 }
 
-void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int writeKey) {
+cProperty* cModule::AddNewProperty(const cString& propertyName, int id, int writeKey) {
     if (FindProperty(propertyName)) {
         Log("Cannot register property '" + propertyName + "'. Name already exists.", LOG_REFUSED);
-        return;
+        return nullptr;
     }
     cProperty* property = NEW cProperty();
     property->SetName(propertyName);
     property->Init(propertyName, id);
     property->SetKey(writeKey);
-    property->SetValue(0, defaultValue);
     properties.Add(property);
+    return property;
+}
+
+void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int writeKey) {
+    if (cProperty* property = AddNewProperty(propertyName, id, writeKey)) {
+        property->SetValue(0, defaultValue);
+    }
 }
 
 void cModule::RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText,
                                      int writeKey) {
-    if (FindProperty(propertyName)) {
-        Log("Cannot register property '" + propertyName + "'. Name already exists.", LOG_REFUSED);
-        return;
+    if (cProperty* property = AddNewProperty(propertyName, id, writeKey)) {
+        property->SetIsString(true);
+        property->SetText(defaultText);
     }
-    cProperty* property = NEW cProperty();
-    property->SetName(propertyName);
-    property->Init(propertyName, id);
-    property->SetKey(writeKey);
-    property->SetIsString(true);
-    property->SetText(defaultText);
-    properties.Add(property);
 }
 
 float cModule::GetProperty(const cString& propertyName, int component) {
