@@ -246,6 +246,7 @@ void ClearMessages() {
     gQueue.clear();
     gPostedQuit.reset();
     gEmptyReports = 0;
+    TakeMouseLeave();
     ReleaseAllKeys();
     ClearInput();
 }

@@ -53,8 +53,8 @@ bool PeekMessage(Message& out);
 // Queues a QUIT with this exit code, handed out once everything else pending has been.
 void PostQuitMessage(int exitCode);
 
-// Drops translated messages, a posted quit, held keys and waiting test input, and counts frames
-// from 0 again (tests start from an empty queue).
+// Drops translated messages, a posted quit, an armed leave, held keys and waiting test input, and counts
+// frames from 0 again (tests start from an empty queue).
 void ClearMessages();
 
 }  // namespace plat
