@@ -1,14 +1,16 @@
 // InputScript: reads a test-input file, one event per line, for headless runs of the program:
-//   <frame> keydown <name>      <frame> keyup <name>      (the name as SDL_GetScancodeFromName reads it)
-//   <frame> text <text>         (the rest of the line after the one blank that follows "text")
+//   <frame> keydown <name>      <frame> keyup <name>
+//   <frame> text <text>
+// (the name and the text: the rest of the line after the one blank that follows the word; the name
+// as SDL_GetScancodeFromName reads it, so "Left Shift", "`", "Return")
 //   <frame> move <x> <y>        (window pixels)
 //   <frame> buttondown left|middle|right      <frame> buttonup left|middle|right
 //   <frame> wheel <notches>     (positive turned away from the user)
 //   <frame> leave               (the pointer left the window)
 //   <frame> console             (open the console)
 // Lines end with LF or CR LF; empty lines, lines of blanks and lines starting with "#" are skipped.
-// Fields are separated by blanks (spaces or tabs). A line that cannot be read is listed with its
-// number and left out; the rest still count.
+// Other fields are separated by runs of blanks (spaces or tabs); frames are 32-bit whole numbers.
+// A line that cannot be read is listed with its number and left out; the rest still count.
 #pragma once
 
 #include <cstdint>
