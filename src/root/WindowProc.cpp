@@ -21,6 +21,10 @@ cInterface* Interface() {
     return gEngine ? gEngine->GetInterface() : nullptr;
 }
 
+bool CustomCursors() {
+    return gEngine && gEngine->customCursors;
+}
+
 void BringForward() {
     plat::ShowMainWindow();
     plat::RaiseMainWindow();
@@ -79,7 +83,12 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->SetMouseClientPosition(message.x, message.y);
             }
-            gMouseTracking = true;
+            // Once per entry: the leave gets reported, and a custom pointer replaces the system's.
+            if (!gMouseTracking && plat::TrackMouseLeave()) {
+                while (CustomCursors() && plat::ShowCursor(false) >= 0) {
+                }
+                gMouseTracking = true;
+            }
             break;
         case plat::MessageType::LBUTTONDOWN:
         case plat::MessageType::MBUTTONDOWN:
@@ -104,7 +113,14 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->MouseUp(2);
             }
+            while (CustomCursors() && plat::ShowCursor(true) < 0) {
+            }
             gMouseTracking = false;
+            break;
+        case plat::MessageType::OPENCONSOLE:
+            if (gConsole) {
+                gConsole->SetOpen(true);
+            }
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/LinkTestHelpers.h"
+#include "platform/MainWindow.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ TEST_F(PumpSdlTest, MouseEventsCarryPositionButtonAndWheel) {
         event.wheel.direction = w.direction;
         Push(event);
     }
+    plat::TrackMouseLeave();
     Push(Window(SDL_WINDOWEVENT_LEAVE));
 
     std::vector<Message> messages = DrainMessages();
