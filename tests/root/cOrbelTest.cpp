@@ -421,6 +421,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
 
     // The editor reads on its own thread while the job thread logs and the main thread sends.
     std::vector<EditorFrame> frames;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
         EditorFrame frame;
         while (ReadEditorFrame(editor, frame)) {
@@ -429,6 +430,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
                 break;
             }
         }
+        done = true;
     });
     cTestWorker worker;
     worker.lines = 100;
@@ -442,6 +444,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     engine->SendToEditor(cString("big"), big.data(), static_cast<int>(big.size()));
     EXPECT_TRUE(WaitUntil([&] { return worker.GetPendingJobs() == 0; }));
     engine->SendToEditor(cString("end"), nullptr, 0);
+    PumpUntil(done);  // the pump writes out what the editor has not taken yet, as each frame does
     reader.join();
 
     int mainCount = 0;
