@@ -101,6 +101,9 @@ bool EditorLink::ConnectLocked() {
     if (fd >= 0) {
         return true;
     }
+    if (!enabled) {
+        return false;
+    }
     std::string path = GetRuntimePath("editor.sock");
     if (path.empty()) {
         return false;
@@ -293,6 +296,14 @@ void EditorLink::Disconnect() {
 bool EditorLink::IsConnected() {
     std::lock_guard<std::mutex> lock(mutex);
     return fd >= 0;
+}
+
+void EditorLink::SetEnabled(bool on) {
+    std::lock_guard<std::mutex> lock(mutex);
+    enabled = on;
+    if (!on) {
+        DropLocked();
+    }
 }
 
 size_t EditorLink::GetQueuedSize() {

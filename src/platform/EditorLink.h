@@ -74,6 +74,9 @@ public:
     // SEND_TIMEOUT_MS without progress), then closes the connection.
     void Disconnect();
     bool IsConnected();
+    // While disabled the link never connects (a second start leaves the editor to the first
+    // instance); enabled from the start.
+    void SetEnabled(bool on);
     uint64_t GetDroppedCount() const { return droppedFrames.load(); }  // frames dropped, ever
     size_t GetQueuedSize();                                            // bytes waiting to be written
 
@@ -94,6 +97,7 @@ private:
     size_t queuedBytes = 0;         // bytes of the queue still to be written
     bool dropReported = false;      // the stderr line about dropped frames, once per connection
     bool refusalReported = false;   // the stderr line about a foreign socket is written once
+    bool enabled = true;            // false: no connection is made
     std::atomic<uint64_t> droppedFrames{0};
     std::chrono::steady_clock::time_point nextReceiveConnect;  // pump's next connect attempt
     std::chrono::steady_clock::time_point nextSendConnect;     // senders' next connect attempt

@@ -366,7 +366,12 @@ TEST_F(OrbelTest, ShutdownClearsEveryServicePointerBeforeTheServiceGoes) {
 TEST_F(OrbelTest, ASecondInstanceCreatesNothingAndQuits) {
     plat::InstanceLock first;
     ASSERT_EQ(first.Acquire(), plat::InstanceStatus::FIRST);
+    TestEditor editor(runtime / "editor.sock");  // the first instance's editor
     Start();
+    plat::Message message;
+    EXPECT_FALSE(plat::PeekMessage(message));
+    EXPECT_FALSE(plat::IsEditorRunning());
+    EXPECT_FALSE(editor.HasPendingConnection()) << "the second start only forwards its activation";
     EXPECT_TRUE(engine->IsQuitting());
     EXPECT_FALSE(engine->IsActive());
     EXPECT_EQ(gConsole, nullptr);
