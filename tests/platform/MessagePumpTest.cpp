@@ -38,6 +38,16 @@ protected:
         return message.type == MessageType::COPYDATA ? message.data : "<other message>";
     }
 
+    // Pumps, nothing coming out, until the link connects again, and accepts that connection.
+    bool AcceptReconnection() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (!editor.HasPendingConnection() && std::chrono::steady_clock::now() < deadline) {
+            EXPECT_TRUE(DrainMessages().empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return editor.Accept();
+    }
+
     TestEditor editor{PathOf("editor.sock")};
 };
 
@@ -89,12 +99,7 @@ TEST_F(PumpEditorTest, EditorClosingDropsTheLinkAndItsUnfinishedFrame) {
     }
     EXPECT_FALSE(plat::GetEditorLink().IsConnected());
     // The pump connects again by itself (at most once a second) and lines flow once more.
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-    while (!editor.HasPendingConnection() && std::chrono::steady_clock::now() < deadline) {
-        EXPECT_TRUE(DrainMessages().empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(editor.Accept());
+    ASSERT_TRUE(AcceptReconnection());
     ASSERT_TRUE(editor.Write(Frame("reconnected")));
     EXPECT_EQ(NextLine(), "reconnected");
 }
@@ -110,12 +115,7 @@ TEST_F(PumpEditorTest, ALengthFarBeyondTheLimitEndsTheLinkWhichReconnects) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("4294967295"), std::string::npos) << errors;
     // As after any drop the pump connects again by itself.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-    while (!editor.HasPendingConnection() && std::chrono::steady_clock::now() < deadline) {
-        EXPECT_TRUE(DrainMessages().empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(editor.Accept());
+    ASSERT_TRUE(AcceptReconnection());
     ASSERT_TRUE(editor.Write(Frame("after")));
     EXPECT_EQ(NextLine(), "after");
 }
