@@ -90,6 +90,24 @@ TEST_F(EditorLinkTest, WithoutAnEditorNothingIsSentOrLogged) {
     EXPECT_FALSE(plat::GetEditorLink().IsConnected());
 }
 
+TEST_F(EditorLinkTest, WithoutAnEditorSendsTryToConnectAtMostOnceASecond) {
+    // Every log line is sent: without an editor each must not look for the socket again.
+    EXPECT_FALSE(plat::SendToEditor("consoleoutput", "first", 5));
+    const auto failed = std::chrono::steady_clock::now();
+    TestEditor editor(SocketPath());
+    while (std::chrono::steady_clock::now() - failed < std::chrono::milliseconds(500)) {
+        EXPECT_FALSE(plat::SendToEditor("consoleoutput", "soon", 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(editor.HasPendingConnection());
+    std::this_thread::sleep_until(failed + std::chrono::milliseconds(1100));
+    ASSERT_TRUE(plat::SendToEditor("consoleoutput", "later", 5));
+    ASSERT_TRUE(editor.Accept());
+    std::string payload;
+    ASSERT_TRUE(editor.ReadFrame(payload));
+    EXPECT_EQ(payload, NameField("consoleoutput") + "later");
+}
+
 TEST_F(EditorLinkTest, IsEditorRunningFollowsTheEditor) {
     auto editor = std::make_unique<TestEditor>(SocketPath());
     EXPECT_TRUE(plat::IsEditorRunning());
