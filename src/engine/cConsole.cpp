@@ -68,9 +68,9 @@ cString cConsole::FormatLine(int level, const cString& text, const cString& modu
     if (moduleName.GetLength() > 0 || moduleType.GetLength() > 0) {
         line += ": ";
     }
-    if (level == 2 || level == 3) {
+    if (level == LOG_MISSING || level == LOG_REFUSED) {
         line += "Warning: ";
-    } else if (level == 4) {
+    } else if (level == LOG_ERROR) {
         line += "Error: ";
     }
     line += text.GetText();
@@ -235,11 +235,11 @@ void cConsole::RunInput() {
     const cString line = input;
     const cString none;
     const cString current = gInterpreter ? gInterpreter->GetCurrentModuleName() : cString();
-    LogMessage("*" + current + ">" + line, 0, none, none);
+    LogMessage("*" + current + ">" + line, LOG_PROGRESS, none, none);
     if (gInterpreter) {
         gInterpreter->ExecuteLine(line);
     }
-    LogMessage(cString(" "), 0, none, none);
+    LogMessage(cString(" "), LOG_PROGRESS, none, none);
     input = cString();
 }
 

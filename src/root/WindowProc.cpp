@@ -14,7 +14,7 @@ bool gMouseTracking = false;
 namespace {
 
 void LogSystem(const char* text) {
-    LogMessage(cString(text), 0, cString(), cString());
+    LogMessage(cString(text), LOG_PROGRESS, cString(), cString());
 }
 
 cInterface* Interface() {

@@ -15,6 +15,9 @@ protected:
     std::string SocketPath() const { return PathOf("editor.sock"); }
 };
 
+// The cases where another thread reads as the editor or sends at the same time.
+class EditorLinkThreads : public EditorLinkTest {};
+
 std::string NameField(const std::string& name) {
     std::string field = name;
     field.resize(plat::EditorLink::NAME_FIELD_SIZE, '\0');
@@ -52,7 +55,7 @@ TEST_F(EditorLinkTest, LongNamesAreCutTo63Bytes) {
     }
 }
 
-TEST_F(EditorLinkTest, LargeDataArrivesWhole) {
+TEST_F(EditorLinkThreads, LargeDataArrivesWhole) {
     TestEditor editor(SocketPath());
     std::string data(300000, '\0');
     for (size_t i = 0; i < data.size(); i++) {
@@ -171,7 +174,7 @@ std::map<char, int> ReadAllFrames(TestEditor& editor, const std::function<size_t
     return seen;
 }
 
-TEST_F(EditorLinkTest, TwoThreadsSendingAtOnceNeverInterleaveFrames) {
+TEST_F(EditorLinkThreads, TwoThreadsSendingAtOnceNeverInterleaveFrames) {
     TestEditor editor(SocketPath());
     ASSERT_TRUE(plat::IsEditorRunning());
     ASSERT_TRUE(editor.Accept());
@@ -199,7 +202,7 @@ TEST_F(EditorLinkTest, TwoThreadsSendingAtOnceNeverInterleaveFrames) {
     EXPECT_EQ(taken.load() + static_cast<int>(plat::GetEditorLink().GetDroppedCount()), 2 * FRAMES);
 }
 
-TEST_F(EditorLinkTest, ASlowEditorNeverHoldsUpTheMainThread) {
+TEST_F(EditorLinkThreads, ASlowEditorNeverHoldsUpTheMainThread) {
     TestEditor editor(SocketPath());
     ASSERT_TRUE(plat::IsEditorRunning());
     ASSERT_TRUE(editor.Accept());

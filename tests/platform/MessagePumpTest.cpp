@@ -51,6 +51,9 @@ protected:
     TestEditor editor{PathOf("editor.sock")};
 };
 
+// The editor writes from another thread: more than the socket holds at once.
+class PumpEditorThreads : public PumpEditorTest {};
+
 TEST_F(PumpEditorTest, ScriptLinesComeOutAsCopyData) {
     ASSERT_TRUE(editor.Write(Frame("SetProperty Speed 2") + Frame(std::string("run\0junk after", 14)) +
                              Frame("") + Frame("last")));
@@ -71,7 +74,7 @@ TEST_F(PumpEditorTest, PartialFramesWaitForTheirRest) {
     EXPECT_EQ(NextLine(), "CreateEntity Flower");
 }
 
-TEST_F(PumpEditorTest, FramesOverTheLimitAreSkippedAndTheLinkGoesOn) {
+TEST_F(PumpEditorThreads, FramesOverTheLimitAreSkippedAndTheLinkGoesOn) {
     const uint32_t limit = plat::EditorLink::MAX_LINE_SIZE;
     std::string atLimit(limit, 'a');
     // Inside the oversized frame lies what looks like a frame; skipping exactly its length

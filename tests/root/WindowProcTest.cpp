@@ -107,7 +107,10 @@ TEST_F(WindowProcTest, EditorLinesRunAsTheLinkHandsThemOver) {
     EXPECT_TRUE(engine->IsQuitting());
 }
 
-TEST_F(WindowProcTest, EditorLinesAreDroppedWhileJobsAreQueued) {
+// The job thread holds a job while the main thread hands over editor lines.
+using WindowProcThreads = WindowProcTest;
+
+TEST_F(WindowProcThreads, EditorLinesAreDroppedWhileJobsAreQueued) {
     cTestWorker worker;
     worker.hold.store(true);
     engine->GetJobHandler()->AddJob(&worker, 0, cString("load"));

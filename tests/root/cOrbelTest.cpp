@@ -26,6 +26,8 @@ namespace {
 const char* const SEPARATOR = "----------------------------------------------------- ";
 
 using OrbelTest = EngineFixture;
+// Tests in which the job thread and the main thread both work.
+using OrbelThreads = EngineFixture;
 
 TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
     WriteConfig({"echo \"config ran\""});
@@ -253,7 +255,7 @@ TEST_F(OrbelTest, APendingResetRunsInsteadOfAFrameAndItsTimeGoesToTheNextFrame) 
     EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.5f);
 }
 
-TEST_F(OrbelTest, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
+TEST_F(OrbelThreads, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
     Start();
     cTestWorker worker;
     worker.hold.store(true);
@@ -419,7 +421,7 @@ TEST_F(OrbelTest, TheEditorGetsEveryLogLineThenStart) {
     EXPECT_EQ(received, Lines());
 }
 
-TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
+TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     TestEditor editor(runtime / "editor.sock");
     Start();
     ASSERT_TRUE(editor.Accept());
