@@ -2,17 +2,20 @@
 // display subsystem; until then there is no device and a frame draws nothing.
 #include "render/cRenderer.h"
 
+#include "render/cResourceManager.h"
+
 cRenderer* gRenderer = nullptr;
 
 cRenderer::cRenderer()
     : initialized(false), shutDown(false), deviceReady(false), inFrame(false), screenWidth(0),
-      screenHeight(0) {
+      screenHeight(0), resourceManager(nullptr) {
     type = "RENDERER";
     SetName("Renderer");
     gRenderer = this;
 }
 
 cRenderer::~cRenderer() {
+    ShutdownDevice();
     if (gRenderer == this)
         gRenderer = nullptr;
 }
@@ -26,10 +29,21 @@ bool cRenderer::InitDevice(const cString& title, int width, int height, bool win
     (void)windowed;
     screenWidth = width;
     screenHeight = height;
+    ShutdownDevice();
+    resourceManager = NEW cResourceManager();
+    resourceManager->SetConfiguredScreenWidth(width);
+    resourceManager->Init();
+    AddChild(resourceManager);
     return deviceReady;
 }
 
 void cRenderer::ShutdownDevice() {
+    if (resourceManager) {
+        RemoveChild(resourceManager);
+        resourceManager->Shutdown();
+        delete resourceManager;
+        resourceManager = nullptr;
+    }
     deviceReady = false;
 }
 

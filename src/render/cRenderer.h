@@ -1,10 +1,13 @@
 // cRenderer: the renderer module that owns the screen, the device and the resource manager and
 // draws the layers every frame. So far only the part the engine root drives: without a device,
-// RenderFrame draws nothing and HasDevice is false.
+// RenderFrame draws nothing and HasDevice is false; the resource manager is made with the device
+// set-up all the same, so scripts reach "Renderer/ResourceManager".
 #pragma once
 
 #include "base/cString.h"
 #include "engine/cModule.h"
+
+class cResourceManager;
 
 class cRenderer : public cModule {
 public:
@@ -19,6 +22,7 @@ public:
     void SetWindowSize(int width, int height);
 
     bool HasDevice() const { return deviceReady; }
+    cResourceManager* GetResourceManager() const { return resourceManager; }
     bool IsInFrame() const { return inFrame; }
     int GetScreenWidth() const { return screenWidth; }
     int GetScreenHeight() const { return screenHeight; }
@@ -30,6 +34,7 @@ private:
     bool inFrame;      // between the start and the end of RenderFrame
     int screenWidth;   // pixels, as requested (0: the screen chooses)
     int screenHeight;
+    cResourceManager* resourceManager;  // owned; a child while the device is set up
 };
 
 extern cRenderer* gRenderer;

@@ -21,6 +21,7 @@
 #include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
 #include "render/cRenderer.h"
+#include "render/cResourceManager.h"
 #include "sound/cSoundManager.h"
 
 cOrbel* gEngine = nullptr;
@@ -50,6 +51,13 @@ void LogPlain(const cString& text) {
 void SendConsoleLine(const char* text, int length) {
     if (gEngine) {
         gEngine->SendToEditor(cString("consoleoutput"), text, length);
+    }
+}
+
+// The resource manager's messages (the material list) go to the editor too.
+void SendEditorMessage(const cString& message, const void* data, int size) {
+    if (gEngine) {
+        gEngine->SendToEditor(message, data, size);
     }
 }
 
@@ -172,6 +180,7 @@ void cOrbel::Init() {
     console = NEW cConsole();
     cConsole::SetConsole(console);
     console->SetEditorSender(SendConsoleLine);
+    cResourceManager::SetEditorSender(SendEditorMessage);
     console->Init();
 
     LogPlain(cString("Orbel Engine [") + BUILD_DATE + " / " + BUILD_TIME + "]");
@@ -425,6 +434,7 @@ void cOrbel::Shutdown() {
 
     console->Resize(0);
     console->SetEditorSender(nullptr);
+    cResourceManager::SetEditorSender(nullptr);
     if (cConsole::GetConsole() == console) {
         cConsole::SetConsole(nullptr);
     }

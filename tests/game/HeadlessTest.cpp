@@ -331,4 +331,24 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
     }
 }
 
+// The init script reaches the resource manager by path and its refusals reach the log.
+TEST_F(HeadlessTest, TheResourceManagerAnswersScripts) {
+    SetInit({"enter Renderer", "enter ResourceManager", "ClearTexture missing",
+             "CreateMaterial SYSTEM/lighted", "Spawn x Nothing", "CreateTexture t 256 bogus", "exit", "exit",
+             "quit"});
+    Program program(work.Path(), Environment());
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    for (const std::string warning :
+         {"'Texture 'missing' not found. ", "Cannot create material 'SYSTEM/lighted'. Name already exists.",
+          "ResourceManager: Cannot spawn generator. Generator class 'Nothing' not found.",
+          "Cannot create texture 't'. Unknown format 'bogus'."}) {
+        EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Warning: " + warning), 0)
+            << warning << " in:\n"
+            << program.Stderr();
+    }
+    EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Initialized."), 0) << program.Stderr();
+}
+
 }  // namespace
