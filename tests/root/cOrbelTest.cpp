@@ -47,6 +47,11 @@ TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
         "Orbel: Config file found. Loading...",
         "config ran",
         "Orbel: Config loaded.",
+        // The display's renderer sets up the resource manager.
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 1.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 2.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 3.",
+        "ResourceManager[RESOURCEMANAGER]: Initialized.",
         "Orbel: Initialization completed.",
         " ",
         "Orbel: Initializing application...",
@@ -214,13 +219,19 @@ TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
     Start();
     ClearLog();
     engine->Execute(cString("reset"));
-    const std::vector<std::string> expected = {
-        "App: ShutdownApplication display sound",
-        "Orbel: Config file found. Loading...",
-        "config ran",
-        "Orbel: Config loaded.",
-        "App: InitApplication display sound",
+    const std::vector<std::string> managerLines = {
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 1.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 2.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 3.",
+        "ResourceManager[RESOURCEMANAGER]: Initialized.",
     };
+    // The windowed display in between and the configured one each set up a resource manager.
+    std::vector<std::string> expected = {"App: ShutdownApplication display sound"};
+    expected.insert(expected.end(), managerLines.begin(), managerLines.end());
+    expected.insert(expected.end(),
+                    {"Orbel: Config file found. Loading...", "config ran", "Orbel: Config loaded."});
+    expected.insert(expected.end(), managerLines.begin(), managerLines.end());
+    expected.push_back("App: InitApplication display sound");
     EXPECT_EQ(Lines(), expected);
     EXPECT_FALSE(engine->windowed);  // the windowed display in between leaves no trace
     EXPECT_TRUE(engine->IsDisplayCreated());
