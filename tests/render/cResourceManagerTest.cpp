@@ -7,8 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "PictureWriter.h"
 #include "render/ManagerFixture.h"
-#include "render/PictureFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "render/PictureFiles.h"
+#include "PictureWriter.h"
 #include "render/RenderFixture.h"
 
 namespace {
