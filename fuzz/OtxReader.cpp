@@ -4,30 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/GfxAdapter.h"
-#include "platform/RecordingAdapter.h"
-#include "render/cDeviceInfo.h"
+#include "FuzzDevice.h"
 #include "render/cTexture.h"
 
 namespace {
-
-// One recording device for the whole run; sizes kept small so each input is quick.
-void SetUpDevice() {
-    static bool ready = false;
-    if (ready) {
-        return;
-    }
-    ready = true;
-    gDeviceInfo.maxTextureSize = 256;
-    plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
-    plat::GfxAdapter* adapter = plat::CreateGfxAdapter();
-    void* window = adapter->CreateWindow("fuzz", 0, 0, 16, 16, false);
-    plat::GfxPresentParameters parameters;
-    parameters.windowed = true;
-    parameters.backBufferFormat = plat::GFX_FMT_X8R8G8B8;
-    parameters.deviceWindow = window;
-    adapter->CreateDevice(window, 0, parameters, &gDevice);
-}
 
 void Check(const cTexture& texture, bool loaded) {
     const int width = texture.GetWidth();
@@ -38,8 +18,9 @@ void Check(const cTexture& texture, bool loaded) {
         }
         return;
     }
-    if (width <= 0 || height <= 0 || width > gDeviceInfo.maxTextureSize || height > gDeviceInfo.maxTextureSize ||
-        texture.GetContentWidth() < 1 || texture.GetContentWidth() > width || texture.GetContentHeight() < 1 ||
+    if (width <= 0 || height <= 0 || width > gDeviceInfo.maxTextureSize ||
+        height > gDeviceInfo.maxTextureSize || texture.GetContentWidth() < 1 ||
+        texture.GetContentWidth() > width || texture.GetContentHeight() < 1 ||
         texture.GetContentHeight() > height) {
         std::abort();
     }
@@ -48,7 +29,7 @@ void Check(const cTexture& texture, bool loaded) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetUpDevice();
+    SetUpFuzzDevice(256);
     {
         cTexture texture;
         Check(texture, texture.LoadOtxBytes(data, size, "fuzz", cTexture::TYPE_NORMAL, true));

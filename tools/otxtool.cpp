@@ -59,9 +59,9 @@ int ToPng(const char* in, const char* out) {
     if (ReadOtx(in, otx) != 0) {
         return 1;
     }
-    std::vector<uint8_t> rgba(size_t(otx.texels.GetCount()));
+    std::vector<uint8_t> rgba(size_t(otx.width) * size_t(otx.height) * 4);
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const uint8_t* texel = otx.texels.GetData() + i;  // B, G, R, A
+        const uint8_t* texel = otx.texelData + i;  // B, G, R, A
         rgba[i] = texel[2];
         rgba[i + 1] = texel[1];
         rgba[i + 2] = texel[0];

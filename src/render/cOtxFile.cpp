@@ -25,6 +25,7 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
 
 cOtxFile::Result cOtxFile::Read(const uint8_t* bytes, size_t size, int maxSize) {
     width = height = contentWidth = contentHeight = 0;
+    texelData = nullptr;
     texels.SetCount(0);
     if (!bytes || size < size_t(HEADER_BYTES)) {
         return RESULT_SHORT_HEADER;
@@ -40,11 +41,15 @@ cOtxFile::Result cOtxFile::Read(const uint8_t* bytes, size_t size, int maxSize) 
     contentHeight = Clamp(ReadInt32(bytes + 12), 1, h);
     const size_t needed = size_t(w) * size_t(h) * 4;
     const size_t available = size - size_t(HEADER_BYTES);
-    const size_t copied = available < needed ? available : needed;
+    if (available >= needed) {
+        texelData = bytes + HEADER_BYTES;
+        return RESULT_OK;
+    }
     texels.SetCount(int(needed));
-    std::memcpy(texels.GetData(), bytes + HEADER_BYTES, copied);
-    std::memset(texels.GetData() + copied, 0, needed - copied);
-    return copied < needed ? RESULT_SHORT_TEXELS : RESULT_OK;
+    std::memcpy(texels.GetData(), bytes + HEADER_BYTES, available);
+    std::memset(texels.GetData() + available, 0, needed - available);
+    texelData = texels.GetData();
+    return RESULT_SHORT_TEXELS;
 }
 
 void cOtxFile::Write(int32_t width, int32_t height, int32_t contentWidth, int32_t contentHeight,

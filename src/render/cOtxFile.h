@@ -1,7 +1,8 @@
 // cOtxFile: the engine's texture file, read from bytes and written for the tools. Little-endian:
 // width, height, content width, content height (int32 each), then width x height texels of the
 // bytes B, G, R, A, rows top to bottom. The reader accepts a size of 1 .. maxSize texels each way,
-// clamps the content size into 1 .. size and fills texels the file lacks with zero.
+// clamps the content size into 1 .. size and fills texels the file lacks with zero (in a copy; a
+// complete file's texels are used where they lie).
 #pragma once
 
 #include <cstddef>
@@ -29,5 +30,8 @@ public:
     int32_t height = 0;
     int32_t contentWidth = 0;
     int32_t contentHeight = 0;
-    cArray<uint8_t> texels;  // width x height x 4 bytes after a usable read
+    // width x height x 4 bytes after a usable read: in the bytes read when the file holds them all
+    // (valid while those bytes live), else in the zero-filled copy below.
+    const uint8_t* texelData = nullptr;
+    cArray<uint8_t> texels;  // the copy of a short file's texels
 };

@@ -519,7 +519,7 @@ bool cTexture::LoadOtxBytes(const uint8_t* bytes, size_t size, const cString& te
     if (result == cOtxFile::RESULT_SHORT_TEXELS) {
         Log(cString("Texture file is short: ") + cOtxFile::Describe(result) + ".", LOG_MISSING);
     }
-    StoreTexels(otx.texels.GetData());
+    StoreTexels(otx.texelData);
     return true;
 }
 

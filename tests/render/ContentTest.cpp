@@ -104,8 +104,8 @@ TEST(OtxTool, InfoConvertsAndRoundTrips) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(otx.Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096),
               cOtxFile::RESULT_OK);
-    EXPECT_EQ(otx.texels[0], rgba[2]);
-    EXPECT_EQ(otx.texels[2], rgba[0]);
+    EXPECT_EQ(otx.texelData[0], rgba[2]);
+    EXPECT_EQ(otx.texelData[2], rgba[0]);
 
     WriteBytes(folder / "bad.otx", bytes.substr(0, 10));
     EXPECT_EQ(RunTool("info " + folder / "bad.otx", output), 1);
