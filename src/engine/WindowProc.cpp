@@ -13,7 +13,6 @@
 #include "platform/MessagePump.h"
 
 cOrbel* gApplication = nullptr;
-bool gMouseTracking = false;
 
 namespace {
 
