@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/cConsole.h"
+#include "platform/FrameCapture.h"
 #include "platform/MessageBox.h"
 #include "platform/Thread.h"
 #include "render/cResourceManager.h"
@@ -340,6 +341,7 @@ void cRenderer::RenderFrame(float frameTime) {
     // The layers draw here once they exist; so far the list stays empty.
     gDevice->EndScene();
     gDevice->Present();
+    plat::GetFrameCapture().Presented(*gDevice);
     inFrame.store(false, std::memory_order_release);
 }
 
