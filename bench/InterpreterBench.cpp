@@ -23,7 +23,6 @@ extern "C" {
 #include "engine/cCommand.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
-#include "engine/cOrbel.h"
 #include "engine/cProperty.h"
 
 namespace {
@@ -120,8 +119,9 @@ struct World {
         ours.close();
         lua.close();
 
-        root = NEW cOrbel();
+        root = NEW cModule();
         interpreter = NEW cInterpreter();
+        interpreter->SetRootModule(root);
         fileSystem = NEW cFileSystem();
         module = NEW cBenchModule();
         root->AddChild(module);
@@ -148,7 +148,7 @@ struct World {
     std::vector<std::string> lines;
     std::vector<std::string> luaLines;
     std::vector<cString*> ourLines;
-    cOrbel* root;
+    cModule* root;
     cInterpreter* interpreter;
     cFileSystem* fileSystem;
     cBenchModule* module;

@@ -18,6 +18,8 @@ endfunction()
 
 # quillimet_tests(<name> [DEPS <libs>...] [LABELS <labels>...] [ENVIRONMENT <VAR=value>...]) builds
 # tests/<name>/*.cpp into test_<name>, labelled <name> and the further labels, run with the variables.
+# Suites whose name ends in "Threads" run more than one thread: they are labelled threads too, which
+# is how the ThreadSanitizer pass finds them.
 function(quillimet_tests name)
     cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENVIRONMENT" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,21 +31,23 @@ function(quillimet_tests name)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE q_${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    gtest_discover_tests(test_${name} NO_PRETTY_VALUES PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60
-                         TEST_LIST test_${name}_TESTS)
-    if(ARG_LABELS OR ARG_ENVIRONMENT)
-        quillimet_test_properties(test_${name} LABELS ${name} ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT})
-    endif()
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "-*Threads.*" TEST_LIST test_${name}_single
+                         DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "*Threads.*" TEST_LIST test_${name}_threaded
+                         DISCOVERY_TIMEOUT 60)
+    quillimet_test_properties(test_${name}_single LABELS ${name} ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT})
+    quillimet_test_properties(test_${name}_threaded LABELS ${name} threads ${ARG_LABELS}
+                              ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
-# quillimet_test_properties(<target> LABELS <labels>... [ENVIRONMENT <VAR=value>...]) gives every test
-# that gtest_discover_tests found in <target> (with TEST_LIST <target>_TESTS) these labels and this
-# environment. Set after discovery, since list values do not pass through the discovery's PROPERTIES.
-function(quillimet_test_properties target)
+# quillimet_test_properties(<list> LABELS <labels>... [ENVIRONMENT <VAR=value>...]) gives every test that
+# gtest_discover_tests found under TEST_LIST <list> these labels and this environment. Discovery
+# flattens list values, so they are set once the discovered names are known.
+function(quillimet_test_properties list)
     cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake)
     file(WRITE ${script}
-         "foreach(test IN LISTS ${target}_TESTS)\n"
+         "foreach(test IN LISTS ${list})\n"
          "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

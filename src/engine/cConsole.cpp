@@ -6,7 +6,6 @@
 
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
-#include "engine/cOrbel.h"
 #include "platform/Environment.h"
 
 cConsole* gConsole = nullptr;
@@ -17,10 +16,6 @@ constexpr char KEY_BACKSPACE = 8;
 constexpr char KEY_ENTER = 13;
 constexpr char KEY_ESCAPE = 27;
 
-bool JobsQueued() {
-    return gEngine && gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() > 0;
-}
-
 }  // namespace
 
 void LogMessage(const cString& text, int level, const cString& moduleName, const cString& moduleType) {
@@ -30,7 +25,11 @@ void LogMessage(const cString& text, int level, const cString& moduleName, const
 }
 
 cConsole::cConsole()
-    : initialized(false), open(false), writeIndex(0), enterPending(false), logToStderr(false), addedCount(0) {
+    : initialized(false), open(false), writeIndex(0), enterPending(false), logToStderr(false), addedCount(0),
+      editorSender(nullptr), jobHandler(nullptr) {}
+
+bool cConsole::JobsQueued() const {
+    return jobHandler && jobHandler->GetQueuedCount() > 0;
 }
 
 cConsole::~cConsole() {
@@ -69,9 +68,9 @@ cString cConsole::FormatLine(int level, const cString& text, const cString& modu
     if (moduleName.GetLength() > 0 || moduleType.GetLength() > 0) {
         line += ": ";
     }
-    if (level == 2 || level == 3) {
+    if (level == LOG_MISSING || level == LOG_REFUSED) {
         line += "Warning: ";
-    } else if (level == 4) {
+    } else if (level == LOG_ERROR) {
         line += "Error: ";
     }
     line += text.GetText();
@@ -100,8 +99,8 @@ void cConsole::AddLine(int level, const cString& text, const cString& moduleName
             std::fflush(stderr);
         }
     }
-    if (gEngine) {
-        gEngine->SendToEditor(cString("consoleoutput"), formatted.GetText(), formatted.GetLength());
+    if (EditorSender sender = editorSender.load()) {
+        sender(formatted.GetText(), formatted.GetLength());
     }
 }
 
@@ -234,11 +233,11 @@ void cConsole::RunInput() {
     const cString line = input;
     const cString none;
     const cString current = gInterpreter ? gInterpreter->GetCurrentModuleName() : cString();
-    LogMessage("*" + current + ">" + line, 0, none, none);
+    LogMessage("*" + current + ">" + line, LOG_PROGRESS, none, none);
     if (gInterpreter) {
         gInterpreter->ExecuteLine(line);
     }
-    LogMessage(cString(" "), 0, none, none);
+    LogMessage(cString(" "), LOG_PROGRESS, none, none);
     input = cString();
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,51 @@ TEST_F(HeadlessTest, WithoutAConfigFileConfigLoadedStillAppears) {
     EXPECT_EQ(Find(lines, "Orbel: Config file found. Loading..."), -1);
     EXPECT_GE(Find(lines, "Orbel: Config loaded."), 0) << program.Stderr();
     EXPECT_GE(Find(lines, "init ran"), 0) << program.Stderr();
+}
+
+// A reset asked for during start-up waits for the first frame, and a quit goes before it.
+TEST_F(HeadlessTest, ResetThenQuitInTheInitScriptEnds) {
+    SetInit({"reset", "quit"});
+    Program program(work.Path(), Environment());
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+}
+
+TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::filesystem::path& script) { std::filesystem::remove(script); }},
+        {"folder",
+         [](const std::filesystem::path& script) {
+             std::filesystem::remove(script);
+             std::filesystem::create_directory(script);
+         }},
+        {"fifo",
+         [](const std::filesystem::path& script) {
+             std::filesystem::remove(script);
+             ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path script = work / std::string("Data/scripts/init.osc");
+        std::filesystem::remove_all(script);
+        SetInit({"quit"});
+        c.make(script);
+        // The config quits instead, so the run ends without its start-up script.
+        SetConfig({"quit"});
+        Program program(work.Path(), Environment());
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Wait(), 0);
+        EXPECT_GE(Find(program.Lines(),
+                       "Game[GAME]: Warning: Cannot read start-up script 'Data/scripts/init.osc'."),
+                  0)
+            << program.Stderr();
+        std::filesystem::remove_all(script);
+    }
 }
 
 TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {

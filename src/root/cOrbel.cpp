@@ -1,11 +1,12 @@
 // cOrbel: start-up and shutdown of the engine services, the frame tick with its frame time, the reset
 // that rebuilds display and sound, the engine's script commands and the sender to the editor.
-#include "engine/cOrbel.h"
+#include "root/cOrbel.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+#include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -40,26 +41,19 @@ const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
 
 // Logs a line of the engine itself: name "Orbel", no type.
 void LogEngine(const char* text) {
-    LogMessage(cString(text), 0, cString(ENGINE_NAME), cString());
+    LogMessage(cString(text), LOG_PROGRESS, cString(ENGINE_NAME), cString());
 }
 
 // Logs a line without module name and type.
 void LogPlain(const cString& text) {
-    LogMessage(text, 0, cString(), cString());
+    LogMessage(text, LOG_PROGRESS, cString(), cString());
 }
 
-// A float argument truncated toward zero; values beyond int's range stop at its ends, NaN gives 0.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
+// Every console line also goes to the editor.
+void SendConsoleLine(const char* text, int length) {
+    if (gEngine) {
+        gEngine->SendToEditor(cString("consoleoutput"), text, length);
     }
-    if (value >= static_cast<float>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<float>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
 }
 
 float ArgumentFloat(const cCommand* command, int index) {
@@ -124,9 +118,14 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             break;
         case CMD_RESET:
             // A loading job may wait for the main thread, so the reset never waits here: it stays
-            // pending and the tick runs it on the first frame with an empty queue.
-            // A reset asked for while one runs (a configuration script with "reset") waits as well.
-            if (JobsQueued() || resetting) {
+            // pending and the tick runs it on the first frame with an empty queue. One asked for
+            // during Init waits for the first frame too. One asked for while a reset runs (a
+            // configuration script with "reset") is dropped: the running one rebuilds everything,
+            // and taking it would repeat the reset for ever.
+            if (resetting) {
+                break;
+            }
+            if (!active || JobsQueued()) {
                 resetPending = true;
             } else {
                 Reset();
@@ -177,6 +176,7 @@ void cOrbel::Init() {
 
     console = NEW cConsole();
     cConsole::SetConsole(console);
+    console->SetEditorSender(SendConsoleLine);
     console->Init();
 
     LogPlain(cString("Orbel Engine [") + BUILD_DATE + " / " + BUILD_TIME + "]");
@@ -188,7 +188,9 @@ void cOrbel::Init() {
 
     jobHandler = NEW cJobHandler();
     jobHandler->Init();
+    console->SetJobHandler(jobHandler);
     interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(this);
     fileSystem = NEW cFileSystem();
     fileSystem->Init();
 
@@ -198,7 +200,7 @@ void cOrbel::Init() {
     plat::CreateFolder(companyFolder.GetText());
     const cString productFolder = userPath + "\\" + "TrevinorGames\\Quillimet";
     plat::CreateFolder(productFolder.GetText());
-    Log("User path: " + productFolder, 0);
+    Log("User path: " + productFolder, LOG_PROGRESS);
 
     interpreter->LoadLanguage();
     RegisterCommands();
@@ -342,11 +344,12 @@ bool cOrbel::Tick() {
         time = 0.0f;
     }
 
-    // The readings are not stored: the next frame's time includes the reset.
-    if (resetPending && !JobsQueued()) {
+    // The readings are not stored: the next frame's time includes the reset. A quit asked for
+    // already goes first: the reset would only be torn down again.
+    if (resetPending && !quit && !JobsQueued()) {
         resetPending = false;
         Execute(cString("reset"));
-        return false;
+        return quit;
     }
 
     frameTime = time;
@@ -415,6 +418,7 @@ void cOrbel::Shutdown() {
     RemoveChild(interpreter);
 
     // Lets a running job finish; waiting jobs are dropped.
+    console->SetJobHandler(nullptr);
     delete jobHandler;
     jobHandler = nullptr;
 
@@ -426,10 +430,12 @@ void cOrbel::Shutdown() {
     if (gInterpreter == interpreter) {
         gInterpreter = nullptr;
     }
+    interpreter->SetRootModule(nullptr);
     delete interpreter;
     interpreter = nullptr;
 
     console->Resize(0);
+    console->SetEditorSender(nullptr);
     if (cConsole::GetConsole() == console) {
         cConsole::SetConsole(nullptr);
     }
@@ -462,12 +468,7 @@ void cOrbel::SendToEditor(const cString& name, const void* data, int size) {
 }
 
 cString cOrbel::GetUserPath() const {
-    const std::string path = plat::GetUserDataRoot();
-    return cString(path.data(), static_cast<int>(path.size()));
-}
-
-cOrbel* cOrbel::GetEngine() {
-    return gEngine;
+    return cFileSystem::GetUserDataRoot();
 }
 
 bool cOrbel::IsEditorRunning() const {
