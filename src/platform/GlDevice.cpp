@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/MainWindow.h"
+
 namespace plat {
 
 namespace {
@@ -204,6 +206,8 @@ public:
             samplerV[GFX_MAX_STAGES];
         GfxRect scissor{-1, -1, -1, -1};
         uint32_t fvf = ~0u, stride = 0;
+        int useTexture0 = -1, alphaFunction = -1, alphaReference = -1;
+        float targetWidth = -1, targetHeight = -1;
         Cache() {
             std::fill(std::begin(samplerMag), std::end(samplerMag), -1);
             std::fill(std::begin(samplerMin), std::end(samplerMin), -1);
@@ -230,6 +234,8 @@ public:
     uint32_t stageStates[GFX_MAX_STAGES][33];        // by stage state number
     GfxTexture* stageTextures[GFX_MAX_STAGES] = {};  // not counted
     float world[16], view[16], projection[16];
+    bool transformChanged = true;  // the product below is stale
+    float worldViewProjection[16];
     GfxRect scissor;
     uint32_t fvf = 0;
     bool inScene = false;
@@ -472,7 +478,7 @@ public:
             glBindTexture(GL_TEXTURE_2D, name);
             cache.boundTexture[0] = name;
         }
-        glUniform1i(useTexture0At, use ? 1 : 0);
+        SetUniform(useTexture0At, use ? 1 : 0, cache.useTexture0);
         const uint32_t* s = samplerStates[0];
         int mag = s[GFX_SAMP_MAGFILTER] >= GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
         int min = MinFilter(s[GFX_SAMP_MINFILTER], s[GFX_SAMP_MIPFILTER]);
@@ -494,8 +500,31 @@ public:
             cache.samplerV[0] = v;
         }
         bool alphaTest = renderStates[GFX_RS_ALPHATESTENABLE] != 0;
-        glUniform1i(alphaFunctionAt, alphaTest ? int(renderStates[GFX_RS_ALPHAFUNC]) : int(GFX_CMP_ALWAYS));
-        glUniform1i(alphaReferenceAt, int(renderStates[GFX_RS_ALPHAREF] & 0xFF));
+        SetUniform(alphaFunctionAt, alphaTest ? int(renderStates[GFX_RS_ALPHAFUNC]) : int(GFX_CMP_ALWAYS),
+                   cache.alphaFunction);
+        SetUniform(alphaReferenceAt, int(renderStates[GFX_RS_ALPHAREF] & 0xFF), cache.alphaReference);
+    }
+
+    void SetUniform(GLint location, int value, int& cached) {
+        if (cached != value) {
+            glUniform1i(location, value);
+            cached = value;
+        }
+    }
+
+    void ApplyTransform() {
+        if (transformChanged) {
+            float worldView[16];
+            Multiply(world, view, worldView);
+            Multiply(worldView, projection, worldViewProjection);
+            glUniformMatrix4fv(worldViewProjectionAt, 1, GL_FALSE, worldViewProjection);
+            transformChanged = false;
+        }
+        if (cache.targetWidth != float(targetWidth) || cache.targetHeight != float(targetHeight)) {
+            glUniform2f(targetSizeAt, float(targetWidth), float(targetHeight));
+            cache.targetWidth = float(targetWidth);
+            cache.targetHeight = float(targetHeight);
+        }
     }
 
     void ApplyVertexFormat(uint32_t format, uint32_t stride) {
@@ -675,14 +704,23 @@ GfxResult GlDevice::Present() {
     d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
     d.BindDrawFramebuffer(0);
-    glClearColor(0, 0, 0, 1);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (x0 > 0 || y0 > 0) {  // the bars
+        glClearColor(0, 0, 0, 1);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The back buffer's first row is the top one: the blit turns it over.
     glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
+    // Mouse positions come in window coordinates, which may differ from drawable pixels.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(d.window, &w, &h);
+    if (windowWidth > 0 && windowHeight > 0) {
+        SetBackBufferView(int(d.backWidth), int(d.backHeight), x0 * w / windowWidth, y0 * h / windowHeight,
+                          (x1 - x0) * w / windowWidth, (y1 - y0) * h / windowHeight);
+    }
     return GFX_OK;
 }
 
@@ -769,6 +807,7 @@ GfxResult GlDevice::SetTransform(GfxTransform transform, const float matrix[16])
                                                      : nullptr;
     if (target != nullptr) {
         std::memcpy(target, matrix, 16 * sizeof(float));
+        impl->transformChanged = true;
     }
     return GFX_OK;
 }
@@ -814,11 +853,7 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     d.FlushPending();
     d.ApplyDrawStates();
     d.ApplyStage0();
-    float worldView[16], worldViewProjection[16];
-    Multiply(d.world, d.view, worldView);
-    Multiply(worldView, d.projection, worldViewProjection);
-    glUniformMatrix4fv(d.worldViewProjectionAt, 1, GL_FALSE, worldViewProjection);
-    glUniform2f(d.targetSizeAt, float(d.targetWidth), float(d.targetHeight));
+    d.ApplyTransform();
     uint32_t indexCount = IndexCount(type, primitiveCount);
     size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
     size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
