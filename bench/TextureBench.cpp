@@ -25,6 +25,7 @@
 #include "platform/RecordingAdapter.h"
 #include "render/cDeviceInfo.h"
 #include "render/cOtxFile.h"
+#include "render/cScreen.h"
 #include "render/cTexture.h"
 
 namespace {
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     }
     gPng = PngBytes(SIZE, SIZE, rgba);
 
+    gDeviceInfo.SetFormatTable();
+    gDeviceInfo.maxTextureSize = 4096;
     plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
     plat::GfxAdapter* adapter = plat::CreateGfxAdapter();
     void* window = adapter->CreateWindow("bench", 0, 0, 64, 64, false);

@@ -5,12 +5,14 @@
 #include "platform/GfxAdapter.h"
 #include "platform/RecordingAdapter.h"
 #include "render/cDeviceInfo.h"
+#include "render/cScreen.h"
 
 inline void SetUpFuzzDevice(int maxTextureSize) {
     static plat::GfxAdapter* adapter = nullptr;
     if (adapter) {
         return;
     }
+    gDeviceInfo.SetFormatTable();
     gDeviceInfo.maxTextureSize = maxTextureSize;
     plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
     adapter = plat::CreateGfxAdapter();

@@ -47,7 +47,7 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     return *a == '\0' && *b == '\0';
 }
 
-// Windows wildcards: '*' matches any run, '?' exactly one character; letters ignore ASCII case.
+// File-name wildcards: '*' matches any run, '?' exactly one character; letters ignore ASCII case.
 bool MatchWildcard(const char* pattern, const char* name) {
     const char* star = nullptr;    // last '*' seen in the pattern
     const char* resume = nullptr;  // where in the name that '*' last resumed

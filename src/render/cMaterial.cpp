@@ -19,6 +19,10 @@ std::atomic<int> gMaterialCount{0};  // names the materials "mat<n>" as they are
 
 cMaterial::cMaterial() : managed(false), interfaceFlag(false), stageTextures{}, twoSided(false) {
     type = "MATERIAL";
+    // A material's own colours, not the renderer's defaults.
+    colors.diffuse = 0xFF808080u;
+    colors.ambient = 0xFF404040u;
+    colors.power = 100.0f;
     char buffer[32];
     FormatText(buffer, "mat%d", gMaterialCount.fetch_add(1));
     SetName(buffer);

@@ -1,13 +1,12 @@
-// cMaterialColors: a material's colours (ARGB) and specular power. The defaults are a material's;
-// the renderer keeps its own defaults beside them.
+// cMaterialColors: the colours a material lights with (ARGB) and its specular power.
 #pragma once
 
 #include <cstdint>
 
 struct cMaterialColors {
-    uint32_t diffuse = 0xFF808080u;
-    uint32_t ambient = 0xFF404040u;
+    uint32_t diffuse = 0xFFFFFFFF;
+    uint32_t ambient = 0xFF202020;
     uint32_t emissive = 0;
     uint32_t specular = 0;
-    float power = 100.0f;
+    float power = 1.0f;
 };

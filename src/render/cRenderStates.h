@@ -1,25 +1,23 @@
-// cRenderStates: the fifteen device states a material or a layer sets as one block, in the order the
-// renderer compares them; the defaults are the renderer's.
+// cRenderStates: the block of render and sampler states a layer or material asks for; the
+// renderer sends only the values that differ from its current block.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/GfxTypes.h"
 
 struct cRenderStates {
     int32_t lighting = 0;
     int32_t zEnable = 1;
     int32_t zWrite = 1;
-    int32_t alphaBlend = 0;  // also the material pass: 0 opaque, 1 blended
-    int32_t sourceBlend = plat::GFX_BLEND_SRCALPHA;
-    int32_t destinationBlend = plat::GFX_BLEND_INVSRCALPHA;
-    int32_t alphaFunction = plat::GFX_CMP_GREATEREQUAL;
+    int32_t alphaBlend = 0;
+    int32_t sourceBlend = 5;       // SRCALPHA
+    int32_t destinationBlend = 6;  // INVSRCALPHA
+    int32_t alphaFunction = 7;     // GREATEREQUAL
     int32_t alphaReference = 1;
     int32_t alphaTest = 1;
-    int32_t magFilter = plat::GFX_TEXF_LINEAR;  // samplers 0 and 1
-    int32_t minFilter = plat::GFX_TEXF_LINEAR;
-    int32_t mipFilter = plat::GFX_TEXF_LINEAR;
-    int32_t textureFactor = int32_t(0xFFFFFFFFu);
-    int32_t addressU = plat::GFX_TADDRESS_CLAMP;  // sampler 0
-    int32_t addressV = plat::GFX_TADDRESS_CLAMP;
+    int32_t magFilter = 2;  // LINEAR, samplers 0 and 1
+    int32_t minFilter = 2;
+    int32_t mipFilter = 2;
+    int32_t textureFactor = int32_t(0xFFFFFFFF);
+    int32_t addressU = 3;  // CLAMP, sampler 0
+    int32_t addressV = 3;
 };

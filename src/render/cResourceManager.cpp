@@ -571,6 +571,13 @@ void cResourceManager::ReleaseTexture(cTexture* texture, cModel* model, int grou
     }
 }
 
+void cResourceManager::UpdateMaterials(float frameTime) {
+    Guard guard(lock);
+    for (int i = 0; i < materials.GetCount(); ++i) {
+        static_cast<cMaterial*>(materials[i])->Update(frameTime);
+    }
+}
+
 // ---- Device reset ------------------------------------------------------------------------------
 
 void cResourceManager::ReleaseDeviceTextures() {

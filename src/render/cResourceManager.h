@@ -93,6 +93,8 @@ public:
     void RegisterCommands();
     void ExecuteCommand(cCommand* command) override;
 
+    // The frame's material update, in list order, under the lock.
+    void UpdateMaterials(float frameTime);
     // The renderer's walk: hold the lock while reading the lists.
     std::recursive_mutex& GetLock() const { return lock; }
     cSearchableArray& GetMaterialList() { return materials; }

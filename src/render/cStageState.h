@@ -1,20 +1,16 @@
-// cStageState: one texture stage's settings: the colour and alpha operations with their arguments,
-// the coordinate index, the transform flags and the texture matrix. The default is MODULATE of
-// DIFFUSE and TEXTURE for colour and alpha with an identity matrix.
+// cStageState: one texture stage's operation, arguments, coordinate set and texture matrix.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/GfxTypes.h"
-
 struct cStageState {
-    int32_t colorOp = plat::GFX_TOP_MODULATE;
-    int32_t colorArg1 = plat::GFX_TA_DIFFUSE;
-    int32_t colorArg2 = plat::GFX_TA_TEXTURE;
-    int32_t alphaOp = plat::GFX_TOP_MODULATE;
-    int32_t alphaArg1 = plat::GFX_TA_DIFFUSE;
-    int32_t alphaArg2 = plat::GFX_TA_TEXTURE;
+    int32_t colorOp = 4;    // MODULATE
+    int32_t colorArg1 = 0;  // DIFFUSE
+    int32_t colorArg2 = 2;  // TEXTURE
+    int32_t alphaOp = 4;
+    int32_t alphaArg1 = 0;
+    int32_t alphaArg2 = 2;
     int32_t texCoordIndex = 0;
-    int32_t textureTransformFlags = 0;
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // row-major
+    int32_t transformFlags = 0;                                           // disabled
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // row-major, identity
 };

@@ -10,6 +10,7 @@
 #include "render/StbImage.h"
 #include "render/cDeviceInfo.h"
 #include "render/cOtxFile.h"
+#include "render/cScreen.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/RecordingDevice.h"
 #include "render/cDeviceInfo.h"
 #include "render/cOtxFile.h"
+#include "render/cScreen.h"
 #include "render/cTexture.h"
 
 class RenderFixture : public InterpreterFixture {
@@ -19,6 +20,8 @@ protected:
     void SetUp() override {
         InterpreterFixture::SetUp();
         gDeviceInfo = cDeviceInfo();
+        gDeviceInfo.SetFormatTable();
+        gDeviceInfo.maxTextureSize = 4096;
         state = std::make_shared<plat::RecordingState>();
         plat::UseRecordingBackend(state);
         adapter = plat::CreateGfxAdapter();
