@@ -157,6 +157,7 @@ private:
         if (needed <= capacity) {
             return;
         }
+        // One fixed tag: the heap's records show all array storage as one source, whatever the type.
         data = static_cast<T*>(MemReallocate(data, static_cast<size_t>(needed), "base/cArray", 257));
         capacity = static_cast<int32_t>(needed);
     }
