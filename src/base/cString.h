@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Assert.h"
 #include "base/cTracked.h"
 
 // printf-style formatting into a caller's buffer of 256 bytes; never writes more than 256 bytes
@@ -93,6 +94,12 @@ public:
     void SetLength(int n) { Resize(n); }
 
     const char* GetText() const { return data ? data : ""; }
+    // The character at position i of 0 .. stored length, the terminating zero included (checked in
+    // debug builds).
+    char operator[](int i) const {
+        ENGINE_ASSERT(i >= 0 && i <= length);
+        return GetText()[i];
+    }
     // Characters before the first zero byte (not the stored length).
     int GetLength() const { return data ? static_cast<int>(std::strlen(data)) : 0; }
     // The stored length: the position of the terminating zero.
