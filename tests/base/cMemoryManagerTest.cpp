@@ -396,7 +396,7 @@ TEST(cMemoryManagerGuardTest, OverrunOfABlocksEndStopsTheProgramOnFree) {
     };
     EXPECT_DEATH(overrun(20, 20),
                  "guard word behind the 20 bytes of the block from overrun.cpp:12 is damaged(.|\n)*"
-                 "assertion failed: block->IsGuardIntact\(\)");
+                 "assertion failed: block->IsGuardIntact\\(\\)");
     EXPECT_DEATH(overrun(32, 39), "the 32 bytes of the block from overrun.cpp:12");
     EXPECT_DEATH(overrun(64 * MIB + 5, 64 * MIB + 5), "block from overrun.cpp:12") << "outside the pools too";
 
