@@ -168,25 +168,32 @@ void Step(Object* objects, uint32_t draw) {
     }
 }
 
-template <class Heap>
-void Churn(benchmark::State& state) {
-    const std::vector<uint32_t>& draws = Sequence(state.thread_index());
-    std::vector<Object> objects(SLOTS);
+// Replays a thread's draws over its slots: once through to reach the steady state, then timed in
+// batches, going round the sequence.
+template <class Slot, class Draw, class StepFunction>
+void Replay(benchmark::State& state, const std::vector<Draw>& draws, std::vector<Slot>& slots,
+            StepFunction step) {
     int next = 0;
-    for (int i = 0; i < SEQUENCE; ++i) {  // fill the slots before timing
-        Step<Heap>(objects.data(), draws[i]);
+    for (int i = 0; i < SEQUENCE; ++i) {
+        step(slots.data(), draws[i]);
     }
     for (auto _ : state) {
         for (int i = 0; i < BATCH; ++i) {
-            Step<Heap>(objects.data(), draws[next]);
+            step(slots.data(), draws[next]);
             next = (next + 1) & (SEQUENCE - 1);
         }
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+}
+
+template <class Heap>
+void Churn(benchmark::State& state) {
+    std::vector<Object> objects(SLOTS);
+    Replay(state, Sequence(state.thread_index()), objects, Step<Heap>);
     for (Object& object : objects) {
         Heap::Free(object.data);
     }
-    state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 // One step of the plain mix: a slot that holds a block frees it, an empty one gets a new block
@@ -206,23 +213,11 @@ void PlainStep(char** blocks, const PlainDraw& draw) {
 
 template <class Heap>
 void Plain(benchmark::State& state) {
-    const std::vector<PlainDraw>& draws = PlainSequence(state.thread_index());
     std::vector<char*> blocks(PLAIN_SLOTS, nullptr);
-    int next = 0;
-    for (int i = 0; i < SEQUENCE; ++i) {  // reach the steady half-full state before timing
-        PlainStep<Heap>(blocks.data(), draws[i]);
-    }
-    for (auto _ : state) {
-        for (int i = 0; i < BATCH; ++i) {
-            PlainStep<Heap>(blocks.data(), draws[next]);
-            next = (next + 1) & (SEQUENCE - 1);
-        }
-        benchmark::ClobberMemory();
-    }
+    Replay(state, PlainSequence(state.thread_index()), blocks, PlainStep<Heap>);
     for (char* block : blocks) {
         Heap::Free(block);
     }
-    state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 // Forwards to the console and keeps the time per iteration of every benchmark for the ratios.
@@ -274,19 +269,19 @@ int main(int argc, char** argv) {
         args.insert(args.end(), {repetitions, interleave, aggregates});
     }
     int count = static_cast<int>(args.size());
+    // Each run of the tracked heap gets a fresh heap, shared by its threads.
+    const auto add = [](const char* name, void (*run)(benchmark::State&), bool tracked, int threads) {
+        benchmark::internal::Benchmark* added = benchmark::RegisterBenchmark(name, run);
+        if (tracked) {
+            added->Setup(CreateHeap)->Teardown(DestroyHeap);
+        }
+        added->Threads(threads)->UseRealTime();
+    };
     for (int threads : {1, 2, MAX_THREADS}) {
-        benchmark::RegisterBenchmark("plain/tracked", Plain<TrackedHeap>)
-            ->Setup(CreateHeap)
-            ->Teardown(DestroyHeap)
-            ->Threads(threads)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("plain/glibc", Plain<SystemHeap>)->Threads(threads)->UseRealTime();
-        benchmark::RegisterBenchmark("churn/tracked", Churn<TrackedHeap>)
-            ->Setup(CreateHeap)
-            ->Teardown(DestroyHeap)
-            ->Threads(threads)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("churn/glibc", Churn<SystemHeap>)->Threads(threads)->UseRealTime();
+        add("plain/tracked", Plain<TrackedHeap>, true, threads);
+        add("plain/glibc", Plain<SystemHeap>, false, threads);
+        add("churn/tracked", Churn<TrackedHeap>, true, threads);
+        add("churn/glibc", Churn<SystemHeap>, false, threads);
     }
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;

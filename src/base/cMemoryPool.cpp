@@ -26,8 +26,12 @@ inline void Pause() {
 #endif
 }
 
+constexpr size_t CACHE_LINE = 64;  // bytes
+
+// Whole cache lines: the free maps and block arrays of two pools never share a line, so threads in
+// different size classes do not pull each other's lines away.
 void* SystemAllocate(size_t bytes) {
-    void* memory = std::malloc(bytes);
+    void* memory = std::aligned_alloc(CACHE_LINE, (bytes + CACHE_LINE - 1) & ~(CACHE_LINE - 1));
     if (!memory) {
         Exhausted(bytes);
     }
