@@ -110,9 +110,8 @@ private:
     cMemoryPool* pools[POOL_COUNT] = {};    // owned, system heap; each with its own lock
     std::mutex nameLock;                    // held while a name is looked up in or added to the table
     alignas(64)
-        cNameCacheEntry nameCache[NAME_CACHE_SIZE];  // recent name pointers, checked against the table
-    char fileNames[MAX_FILE_NAMES][FILE_NAME_LENGTH] =
-        {};  // zero-terminated names; never change once counted
+        cNameCacheEntry nameCache[NAME_CACHE_SIZE];         // recent name pointers, checked against the table
+    char fileNames[MAX_FILE_NAMES][FILE_NAME_LENGTH] = {};  // zero-terminated; fixed once counted
 };
 
 // Entry points used by the program. In builds with QUILLIMET_HEAP_MALLOC they go to malloc/realloc/free
