@@ -16,11 +16,9 @@ function(quillimet_library name)
     endif()
 endfunction()
 
-# quillimet_tests(<name> [DEPS <libs>...] [THREADED <gtest filter>]) builds tests/<name>/*.cpp into
-# test_<name>, labelled <name>; the tests THREADED selects (they run more than one thread) are also
-# labelled threads.
+# quillimet_tests(<name> [DEPS <libs>...]) builds tests/<name>/*.cpp into test_<name>, labelled <name>.
 function(quillimet_tests name)
-    cmake_parse_arguments(ARG "" "THREADED" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -30,21 +28,7 @@ function(quillimet_tests name)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE q_${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    if(ARG_THREADED)
-        gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "-${ARG_THREADED}"
-                             PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
-        # Discovery writes one label list as separate words, so the threaded tests get theirs from a
-        # script that ctest reads after the discovered list.
-        gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "${ARG_THREADED}"
-                             TEST_LIST test_${name}_threaded DISCOVERY_TIMEOUT 60)
-        set(labels ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_threads.cmake)
-        file(WRITE ${labels} "foreach(test IN LISTS test_${name}_threaded)\n"
-                             "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${name};threads\")\n"
-                             "endforeach()\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
-    else()
-        gtest_discover_tests(test_${name} NO_PRETTY_VALUES PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
-    endif()
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # quillimet_fuzz(<name> [DEPS <libs>...]) builds fuzz/<name>.cpp. With QUILLIMET_FUZZ it is a libFuzzer

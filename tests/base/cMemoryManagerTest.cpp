@@ -422,7 +422,10 @@ TEST(cMemoryManagerGuardTest, OverrunOfABlocksEndStopsTheProgramOnFree) {
 }
 #endif
 
-TEST_F(cMemoryManagerTest, TwoThreadsShareOneHeap) {
+// Suites whose name ends in Threads run more than one thread (the tests labelled threads).
+class cMemoryManagerThreads : public cMemoryManagerTest {};
+
+TEST_F(cMemoryManagerThreads, TwoThreadsShareOneHeap) {
     // Each thread keeps blocks filled with its own pattern: a block handed out twice shows up as a
     // pattern the owner did not write.
     static const char* const NAMES[] = {"t0.cpp", "t1.cpp", "t2.cpp", "t3.cpp", "t4.cpp", "t5.cpp"};
@@ -483,7 +486,7 @@ TEST_F(cMemoryManagerTest, TwoThreadsShareOneHeap) {
     }
 }
 
-TEST_F(cMemoryManagerTest, FourThreadsAcrossThePoolsKeepTheHeapSound) {
+TEST_F(cMemoryManagerThreads, FourThreadsAcrossThePoolsKeepTheHeapSound) {
     // Sizes over nine classes, blocks moving between classes, and names that each thread writes into
     // one buffer of its own (the same pointer with changing text), all at once.
     constexpr int THREADS = 4;
