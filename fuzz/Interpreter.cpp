@@ -11,7 +11,6 @@
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
-#include "engine/cOrbel.h"
 
 namespace {
 
@@ -87,12 +86,12 @@ struct Setup {
         console = NEW cConsole();
         console->Init();
         cConsole::SetConsole(console);
-        root = NEW cOrbel();
+        root = NEW cModule();
         fileSystem = NEW cFileSystem();
     }
 
     cConsole* console;
-    cOrbel* root;
+    cModule* root;
     cFileSystem* fileSystem;
 };
 
@@ -103,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A fresh interpreter and tree per input, so nothing carries over between inputs.
     cInterpreter* interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(setup->root);
     cFuzzModule::created = 0;
     setup->root->SetName("Root");  // a line may have renamed it
     cFuzzModule* world = NEW cFuzzModule("World");

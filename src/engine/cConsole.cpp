@@ -6,7 +6,6 @@
 
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
-#include "engine/cOrbel.h"
 #include "platform/Environment.h"
 
 cConsole* gConsole = nullptr;
@@ -17,10 +16,6 @@ constexpr char KEY_BACKSPACE = 8;
 constexpr char KEY_ENTER = 13;
 constexpr char KEY_ESCAPE = 27;
 
-bool JobsQueued() {
-    return gEngine && gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() > 0;
-}
-
 }  // namespace
 
 void LogMessage(const cString& text, int level, const cString& moduleName, const cString& moduleType) {
@@ -30,7 +25,11 @@ void LogMessage(const cString& text, int level, const cString& moduleName, const
 }
 
 cConsole::cConsole()
-    : initialized(false), open(false), writeIndex(0), enterPending(false), logToStderr(false), addedCount(0) {
+    : initialized(false), open(false), writeIndex(0), enterPending(false), logToStderr(false), addedCount(0),
+      editorSender(nullptr), jobHandler(nullptr) {}
+
+bool cConsole::JobsQueued() const {
+    return jobHandler && jobHandler->GetQueuedCount() > 0;
 }
 
 cConsole::~cConsole() {
@@ -69,9 +68,9 @@ cString cConsole::FormatLine(int level, const cString& text, const cString& modu
     if (moduleName.GetLength() > 0 || moduleType.GetLength() > 0) {
         line += ": ";
     }
-    if (level == 2 || level == 3) {
+    if (level == LOG_MISSING || level == LOG_REFUSED) {
         line += "Warning: ";
-    } else if (level == 4) {
+    } else if (level == LOG_ERROR) {
         line += "Error: ";
     }
     line += text.GetText();
@@ -80,6 +79,7 @@ cString cConsole::FormatLine(int level, const cString& text, const cString& modu
 
 void cConsole::AddLine(int level, const cString& text, const cString& moduleName, const cString& moduleType) {
     cString formatted;
+    int length = 0;  // of the formatted line, without the newline the stderr copy adds
     {
         std::lock_guard<std::mutex> guard(lock);
         const int count = lines.GetCount();
@@ -93,15 +93,16 @@ void cConsole::AddLine(int level, const cString& text, const cString& moduleName
             ++addedCount;
         }
         formatted = FormatLine(level, text, moduleName, moduleType);
+        length = formatted.GetLength();
         if (logToStderr) {
-            // Under the lock, so lines of the two threads never interleave.
-            std::fwrite(formatted.GetText(), 1, static_cast<size_t>(formatted.GetLength()), stderr);
-            std::fputc('\n', stderr);
-            std::fflush(stderr);
+            // Under the lock, so lines of the two threads never interleave; stderr is unbuffered, so
+            // the line with its newline in one call is one write.
+            formatted += '\n';
+            std::fwrite(formatted.GetText(), 1, static_cast<size_t>(length) + 1, stderr);
         }
     }
-    if (gEngine) {
-        gEngine->SendToEditor(cString("consoleoutput"), formatted.GetText(), formatted.GetLength());
+    if (EditorSender sender = editorSender.load()) {
+        sender(formatted.GetText(), length);
     }
 }
 
@@ -234,11 +235,11 @@ void cConsole::RunInput() {
     const cString line = input;
     const cString none;
     const cString current = gInterpreter ? gInterpreter->GetCurrentModuleName() : cString();
-    LogMessage("*" + current + ">" + line, 0, none, none);
+    LogMessage("*" + current + ">" + line, LOG_PROGRESS, none, none);
     if (gInterpreter) {
         gInterpreter->ExecuteLine(line);
     }
-    LogMessage(cString(" "), 0, none, none);
+    LogMessage(cString(" "), LOG_PROGRESS, none, none);
     input = cString();
 }
 

@@ -2,6 +2,7 @@
 // the input line on which a developer types script lines. Every line is also sent to the editor.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -10,12 +11,26 @@
 #include "base/cTracked.h"
 #include "engine/cConsoleLine.h"
 
+// Log levels. Lines below LOG_MISSING are plain, LOG_MISSING and LOG_REFUSED read as warnings,
+// LOG_ERROR as an error.
+enum LogLevel : int {
+    LOG_PROGRESS = 0,  // start-up steps, echoes, listings
+    LOG_MISSING = 2,   // a file, module, property or command that does not exist
+    LOG_REFUSED = 3,   // a registration refused or a limit reached
+    LOG_ERROR = 4,
+};
+
 // Logs one line through the console; does nothing while no console exists.
 void LogMessage(const cString& text, int level, const cString& moduleName, const cString& moduleType);
+
+class cJobHandler;
 
 class cConsole : public cTracked {
 public:
     static constexpr int RING_SIZE = 1024;
+
+    // Receives every formatted line for the editor; may be called from either thread.
+    using EditorSender = void (*)(const char* text, int length);
 
     cConsole();
     ~cConsole();
@@ -48,8 +63,14 @@ public:
     static cConsole* GetConsole();
     static void SetConsole(cConsole* console);
 
+    // What the engine root hands over at start-up: where lines go besides the ring, and the job
+    // queue an entered line waits for. Null turns either off.
+    void SetEditorSender(EditorSender sender) { editorSender.store(sender); }
+    void SetJobHandler(cJobHandler* handler) { jobHandler = handler; }
+
 private:
     void RunInput();
+    bool JobsQueued() const;
 
     bool initialized;
     bool open;                      // typed characters go to the input line
@@ -61,6 +82,8 @@ private:
     bool logToStderr;               // every line also goes to stderr (read from the environment at Init)
     int64_t addedCount;             // lines added since the last Clear
     mutable std::mutex lock;        // guards the ring
+    std::atomic<EditorSender> editorSender;
+    cJobHandler* jobHandler;  // not owned; read on the main thread only
 };
 
 extern cConsole* gConsole;

@@ -1,7 +1,7 @@
 // cFileSystem: maps engine file names to their root folders and keeps the list of open files.
 #include "engine/cFileSystem.h"
 
-#include "engine/cOrbel.h"
+#include "engine/cConsole.h"
 #include "platform/Files.h"
 
 cFileSystem* gFileSystem = nullptr;
@@ -20,18 +20,23 @@ cFileSystem::~cFileSystem() {
     openFiles.Free();
 }
 
+cString cFileSystem::GetUserDataRoot() {
+    const std::string path = plat::GetUserDataRoot();
+    return cString(path.data(), static_cast<int>(path.size()));
+}
+
 cFS_File* cFileSystem::Open(const char* name) {
     cString root("Data");
     cString rest(name);
     if (name != nullptr && name[0] == '@') {
-        root = gEngine != nullptr ? gEngine->GetUserPath() : cString(plat::GetUserDataRoot().c_str());
+        root = GetUserDataRoot();
         rest = cString(name + 1);
     } else if (name != nullptr && name[0] == '#') {
         root = "User";
         rest = cString(name + 1);
     }
 
-    cFS_File* file = new ("cFileSystem.cpp", __LINE__) cFS_File();
+    cFS_File* file = NEW cFS_File();
     file->Load(rest, root);
     std::lock_guard<std::mutex> guard(openLock);
     openFiles.Add(file);
@@ -56,6 +61,6 @@ void cFileSystem::Init() {
     if (initialized) {
         return;
     }
-    Log(cString("Initialized."), 0);
+    Log(cString("Initialized."), LOG_PROGRESS);
     initialized = true;
 }

@@ -14,6 +14,8 @@ public:
     ~cFileSystem() override;  // frees the open list; files still open are not deleted
 
     cFS_File* Open(const char* name);  // never null
+    // The user data root that "@" names: its bytes as the system gives them, no trailing separator.
+    static cString GetUserDataRoot();
     void Close(cFS_File* file);
     void Init();
     void ClearInitialized() { initialized = false; }

@@ -58,8 +58,13 @@ public:
     cGroup* GetGroup(const cString& name);                              // created when missing
     cGroup* FindGroupByName(const cString& name) const;                 // null when missing
 
-    // Execution. Lines run against the current module; with no current module and no engine root
-    // (gEngine) a line is dropped without a message.
+    // The module "*" and "root" name, and the one that runs lines when no module is current. The
+    // engine root hands itself over at start-up and takes itself back at shutdown.
+    void SetRootModule(cModule* module) { rootModule = module; }
+    cModule* GetRootModule() const { return rootModule; }
+
+    // Execution. Lines run against the current module; with no current module and no root module
+    // a line is dropped without a message.
     bool ExecuteLine(const cString& line, cModule* module = nullptr);  // true for "terminate"
     void RunFile(const cString& name, cModule* module = nullptr);
     void SetCurrentModule(cModule* module) { currentModule = module; }
@@ -127,6 +132,7 @@ private:
     cKeyIndex constantIndex;         // over constants
     cNamedList<cGroup> groupList;    // cGroup*; owned
     cModule* currentModule;          // null until the first line runs
+    cModule* rootModule;             // not owned; null until the engine root sets itself
     cArray<cModule*> savedModules;   // current modules to restore after temporary changes, innermost last
     int fileDepth;                   // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
     cNamedList<cTextData> texts;     // cTextData*; owned

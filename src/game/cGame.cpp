@@ -1,6 +1,7 @@
 // cGame: the game's start-up, shutdown and commands on top of the engine root.
 #include "game/cGame.h"
 
+#include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 
@@ -30,15 +31,19 @@ void cGame::ExecuteCommand(cCommand* command) {
 }
 
 void cGame::InitApplication() {
-    // The start-up script is optional: without it the game starts as it is.
+    // Without its start-up script the game starts as it is, but says which file it missed: a
+    // missing Data folder otherwise leaves a headless run idling with no sign why.
     if (!gFileSystem || !gInterpreter) {
         return;
     }
     cFS_File* file = gFileSystem->Open(INIT_FILE);
     const bool exists = file->Exists();
+    const cString path = file->GetFullPath();
     gFileSystem->Close(file);
     if (exists) {
         gInterpreter->RunFile(cString(INIT_SCRIPT), nullptr);
+    } else {
+        Log("Cannot read start-up script '" + path + "'.", LOG_MISSING);
     }
 }
 

@@ -3,7 +3,7 @@
 // menus, the levels and the profiles join it as the game is built.
 #pragma once
 
-#include "engine/cOrbel.h"
+#include "root/cOrbel.h"
 
 class cGame : public cOrbel {
 public:

@@ -7,7 +7,6 @@
 #include "engine/cCharacteristic.h"
 #include "engine/cColorGradient.h"
 #include "engine/cInterpreter.h"
-#include "engine/cOrbel.h"
 
 namespace {
 
@@ -116,8 +115,9 @@ TEST(CharacteristicTest, InterpolatesBetweenKeysAndHoldsTheEnds) {
 class CurveCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = NEW cOrbel();
+        root = NEW cModule();
         interpreter = NEW cInterpreter();
+        interpreter->SetRootModule(root);
         log.Clear();
     }
     void TearDown() override {
@@ -126,7 +126,7 @@ protected:
     }
 
     LogCapture log;
-    cOrbel* root = nullptr;
+    cModule* root = nullptr;
     cInterpreter* interpreter = nullptr;
 };
 

@@ -11,7 +11,6 @@
 #include "engine/cCommand.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
-#include "engine/cOrbel.h"
 #include "engine/cProperty.h"
 #include "platform/TempFolder.h"
 
@@ -98,8 +97,9 @@ class InterpreterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         cTestModule::Calls().clear();
-        root = NEW cOrbel();
+        root = NEW cModule();
         interpreter = NEW cInterpreter();
+        interpreter->SetRootModule(root);
         fileSystem = NEW cFileSystem();
         log.Clear();
     }
@@ -135,7 +135,7 @@ protected:
 
     TempFolder folder{true};
     LogCapture log;
-    cOrbel* root = nullptr;
+    cModule* root = nullptr;
     cInterpreter* interpreter = nullptr;
     cFileSystem* fileSystem = nullptr;
 };

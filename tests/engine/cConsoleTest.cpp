@@ -9,7 +9,6 @@
 #include "engine/LogCapture.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
-#include "engine/cOrbel.h"
 #include "platform/ScopedEnv.h"
 
 namespace {
@@ -220,32 +219,29 @@ TEST(ConsoleInput, EnterLogsTheTypedLineAndEmptiesIt) {
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 
-// An engine root whose job handler the test chooses; handlers without a thread keep what is queued.
-class cJobEngine : public cOrbel {
-public:
-    void UseJobHandler(cJobHandler* handler) { jobHandler = handler; }
-};
-
+// The console waits for the job handler the test hands it; handlers without a thread keep what is
+// queued.
 class ConsoleJobTest : public testing::Test {
 protected:
     void SetUp() override {
-        engine = NEW cJobEngine();
+        root = NEW cModule();
         interpreter = NEW cInterpreter();
+        interpreter->SetRootModule(root);
         busy.AddJob(nullptr, 0, "LoadWorld");
-        engine->UseJobHandler(&busy);
+        log.GetConsole()->SetJobHandler(&busy);
         log.Clear();
         log.GetConsole()->SetOpen(true);
     }
     void TearDown() override {
-        engine->UseJobHandler(nullptr);
+        log.GetConsole()->SetJobHandler(nullptr);
         delete interpreter;
-        delete engine;
+        delete root;
     }
 
     LogCapture log;
     cJobHandler busy;
     cJobHandler idle;
-    cJobEngine* engine = nullptr;
+    cModule* root = nullptr;
     cInterpreter* interpreter = nullptr;
 };
 
@@ -259,7 +255,7 @@ TEST_F(ConsoleJobTest, EnterWaitsForTheJobQueueWithoutBlocking) {
     console.Update();
     EXPECT_TRUE(log.Lines().empty());
 
-    engine->UseJobHandler(&idle);
+    log.GetConsole()->SetJobHandler(&idle);
     console.Update();
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*>echo hi", "hi", " "}));
     EXPECT_STREQ(console.GetInput().GetText(), "");
@@ -279,7 +275,7 @@ TEST_F(ConsoleJobTest, ClearInputDropsAWaitingLine) {
     Type(console, "echo hi");
     console.OnChar(13);
     console.ClearInput();
-    engine->UseJobHandler(&idle);
+    log.GetConsole()->SetJobHandler(&idle);
     console.Update();
     EXPECT_TRUE(log.Lines().empty());
 }

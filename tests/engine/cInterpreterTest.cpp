@@ -43,8 +43,6 @@ TEST(cInterpreterLifecycle, SetsAndClearsGlobalAndLogsInitialized) {
 
 TEST(cInterpreterLifecycle, LineWithoutAnyModuleIsDroppedSilently) {
     LogCapture log;
-    cOrbel* previousRoot = gEngine;
-    gEngine = nullptr;
     cInterpreter* interpreter = NEW cInterpreter();
     log.Clear();
     EXPECT_FALSE(interpreter->ExecuteLine("terminate"));
@@ -53,7 +51,6 @@ TEST(cInterpreterLifecycle, LineWithoutAnyModuleIsDroppedSilently) {
     EXPECT_EQ(interpreter->GetCurrentModule(), nullptr);
     EXPECT_TRUE(log.Lines().empty());
     delete interpreter;
-    gEngine = previousRoot;
 }
 
 TEST_F(cInterpreterTest, RefusesDuplicateRegistrationsWithTheirMessages) {

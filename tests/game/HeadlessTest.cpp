@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,78 @@ TEST_F(HeadlessTest, WithoutAConfigFileConfigLoadedStillAppears) {
     EXPECT_EQ(Find(lines, "Orbel: Config file found. Loading..."), -1);
     EXPECT_GE(Find(lines, "Orbel: Config loaded."), 0) << program.Stderr();
     EXPECT_GE(Find(lines, "init ran"), 0) << program.Stderr();
+}
+
+// A reset asked for during start-up waits for the first frame, and a quit goes before it.
+TEST_F(HeadlessTest, ResetThenQuitInTheInitScriptEnds) {
+    SetInit({"reset", "quit"});
+    Program program(work.Path(), Environment());
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+}
+
+TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Case cases[] = {
+        {"missing", [](const std::filesystem::path& script) { std::filesystem::remove(script); }},
+        {"folder",
+         [](const std::filesystem::path& script) {
+             std::filesystem::remove(script);
+             std::filesystem::create_directory(script);
+         }},
+        {"fifo",
+         [](const std::filesystem::path& script) {
+             std::filesystem::remove(script);
+             ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path script = work / std::string("Data/scripts/init.osc");
+        std::filesystem::remove_all(script);
+        SetInit({"quit"});
+        c.make(script);
+        // The config quits instead, so the run ends without its start-up script.
+        SetConfig({"quit"});
+        Program program(work.Path(), Environment());
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Wait(), 0);
+        EXPECT_GE(Find(program.Lines(),
+                       "Game[GAME]: Warning: Cannot read start-up script 'Data/scripts/init.osc'."),
+                  0)
+            << program.Stderr();
+        std::filesystem::remove_all(script);
+    }
+}
+
+// The input file opens the console and types into it through the real pump and window procedure;
+// a line it cannot read is reported and the rest still run.
+TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {
+    SetInit({"echo \"waiting for input\""});
+    WriteBytes(work / "input.txt",
+               CrLf({"# open the console, run a line, then quit", "0 console", "1 text echo typed-line",
+                     "1 keydown Return", "1 keyup Return", "2 typo", "3 text quit", "3 keydown Return"}));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    int typed = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()) && typed < 0; ++i) {
+        const std::string& line = lines[i];
+        const std::string end = ">echo typed-line";
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) {
+            typed = i;
+        }
+    }
+    ASSERT_GE(typed, 0) << program.Stderr();
+    EXPECT_EQ(Find(lines, "typed-line", typed), typed + 1) << program.Stderr();
+    EXPECT_NE(program.Stderr().find("line 6 skipped, cannot read: 2 typo"), std::string::npos)
+        << program.Stderr();
 }
 
 TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {

@@ -1,6 +1,6 @@
 // Tests of the engine root: start-up order and its log, the frame time, the engine commands, the
 // reset, shutdown, the single-instance rule and the messages to the editor.
-#include "engine/cOrbel.h"
+#include "root/cOrbel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/EngineFixture.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -19,6 +18,7 @@
 #include "platform/LinkTestHelpers.h"
 #include "platform/MessageBox.h"
 #include "render/cRenderer.h"
+#include "root/EngineFixture.h"
 #include "sound/cSoundManager.h"
 
 namespace {
@@ -26,6 +26,8 @@ namespace {
 const char* const SEPARATOR = "----------------------------------------------------- ";
 
 using OrbelTest = EngineFixture;
+// Tests in which the job thread and the main thread both work.
+using OrbelThreads = EngineFixture;
 
 TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
     WriteConfig({"echo \"config ran\""});
@@ -253,7 +255,7 @@ TEST_F(OrbelTest, APendingResetRunsInsteadOfAFrameAndItsTimeGoesToTheNextFrame) 
     EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.5f);
 }
 
-TEST_F(OrbelTest, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
+TEST_F(OrbelThreads, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
     Start();
     cTestWorker worker;
     worker.hold.store(true);
@@ -277,17 +279,58 @@ TEST_F(OrbelTest, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
     EXPECT_TRUE(Logged("App: InitApplication display sound"));
 }
 
-TEST_F(OrbelTest, AResetInsideTheConfigurationWaitsForTheNextFrame) {
+int CountLogged(const std::vector<std::string>& lines, const std::string& text) {
+    int count = 0;
+    for (const std::string& line : lines) {
+        count += line == text ? 1 : 0;
+    }
+    return count;
+}
+
+// The running reset rebuilds everything: a "reset" in the configuration it loads is dropped, so
+// the reset does not repeat for ever.
+TEST_F(OrbelTest, AResetInsideTheConfigurationOfAResetIsDropped) {
     Start();
     WriteConfig({"reset"});
     ClearLog();
     engine->Execute(cString("reset"));
-    EXPECT_TRUE(engine->resetPending);
-    EXPECT_FALSE(engine->Tick());  // the second reset, which asks for a third
-    EXPECT_TRUE(engine->resetPending);
-    WriteConfig({});
+    EXPECT_FALSE(engine->resetPending);
+    EXPECT_EQ(CountLogged(Lines(), "App: InitApplication display sound"), 1);
     EXPECT_FALSE(engine->Tick());
     EXPECT_FALSE(engine->resetPending);
+    EXPECT_EQ(CountLogged(Lines(), "App: InitApplication display sound"), 1);
+}
+
+// A "reset" in the configuration that Init loads is taken once, on the first frame: Init builds
+// one display and one sound manager and runs the application once.
+TEST_F(OrbelTest, AResetAskedForDuringInitRunsOnceOnTheFirstFrame) {
+    WriteConfig({"reset"});
+    Start();
+    EXPECT_TRUE(engine->resetPending);
+    EXPECT_EQ(CountLogged(Lines(), "App: InitApplication display sound"), 1);
+    EXPECT_EQ(CountLogged(Lines(), "App: ShutdownApplication display sound"), 0);
+    ClearLog();
+    EXPECT_FALSE(engine->Tick());
+    EXPECT_FALSE(engine->resetPending);
+    EXPECT_EQ(CountLogged(Lines(), "App: ShutdownApplication display sound"), 1);
+    EXPECT_EQ(CountLogged(Lines(), "App: InitApplication display sound"), 1);
+    ClearLog();
+    EXPECT_FALSE(engine->Tick());
+    EXPECT_EQ(CountLogged(Lines(), "App: InitApplication display sound"), 0);
+}
+
+// A quit is never held back by a pending reset.
+TEST_F(OrbelTest, AQuitGoesBeforeAPendingReset) {
+    WriteConfig({"reset", "quit"});
+    Start();
+    EXPECT_TRUE(engine->Tick());
+
+    engine->Shutdown();
+    WriteConfig({});
+    Start();
+    engine->resetPending = true;
+    engine->Execute(cString("quit"));
+    EXPECT_TRUE(engine->Tick());
 }
 
 TEST_F(OrbelTest, AResetMovesScriptsOffTheDisplayModulesItDeletes) {
@@ -325,7 +368,12 @@ TEST_F(OrbelTest, ShutdownClearsEveryServicePointerBeforeTheServiceGoes) {
 TEST_F(OrbelTest, ASecondInstanceCreatesNothingAndQuits) {
     plat::InstanceLock first;
     ASSERT_EQ(first.Acquire(), plat::InstanceStatus::FIRST);
+    TestEditor editor(runtime / "editor.sock");  // the first instance's editor
     Start();
+    plat::Message message;
+    EXPECT_FALSE(plat::PeekMessage(message));
+    EXPECT_FALSE(plat::IsEditorRunning());
+    EXPECT_FALSE(editor.HasPendingConnection()) << "the second start only forwards its activation";
     EXPECT_TRUE(engine->IsQuitting());
     EXPECT_FALSE(engine->IsActive());
     EXPECT_EQ(gConsole, nullptr);
@@ -373,13 +421,14 @@ TEST_F(OrbelTest, TheEditorGetsEveryLogLineThenStart) {
     EXPECT_EQ(received, Lines());
 }
 
-TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
+TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     TestEditor editor(runtime / "editor.sock");
     Start();
     ASSERT_TRUE(editor.Accept());
 
     // The editor reads on its own thread while the job thread logs and the main thread sends.
     std::vector<EditorFrame> frames;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
         EditorFrame frame;
         while (ReadEditorFrame(editor, frame)) {
@@ -388,6 +437,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
                 break;
             }
         }
+        done = true;
     });
     cTestWorker worker;
     worker.lines = 100;
@@ -401,6 +451,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     engine->SendToEditor(cString("big"), big.data(), static_cast<int>(big.size()));
     EXPECT_TRUE(WaitUntil([&] { return worker.GetPendingJobs() == 0; }));
     engine->SendToEditor(cString("end"), nullptr, 0);
+    PumpUntil(done);  // the pump writes out what the editor has not taken yet, as each frame does
     reader.join();
 
     int mainCount = 0;

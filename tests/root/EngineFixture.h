@@ -10,10 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/WindowProc.h"
+#include "engine/LogCapture.h"
 #include "engine/cConsole.h"
 #include "engine/cJob.h"
-#include "engine/cOrbel.h"
 #include "engine/cWorker.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
@@ -22,6 +21,8 @@
 #include "platform/MessagePump.h"
 #include "platform/ScopedEnv.h"
 #include "platform/TempFolder.h"
+#include "root/WindowProc.h"
+#include "root/cOrbel.h"
 
 // A root named like the game that logs each application call with what exists at that moment:
 // "App: <call>" + " display" while the display exists + " sound" while the sound manager does.
@@ -99,7 +100,6 @@ protected:
     void TearDown() override {
         delete engine;
         engine = nullptr;
-        gApplication = nullptr;
         plat::ClearWindowStateForTesting();
         plat::ResetClock();
         plat::DisconnectEditor();
@@ -111,7 +111,6 @@ protected:
         if (!engine) {
             engine = NEW cRecordingEngine();
         }
-        gApplication = engine;
         engine->Init();
     }
 
@@ -126,24 +125,7 @@ protected:
     std::string UserFolder() const { return userRoot / "TrevinorGames/Quillimet"; }
 
     // The console's lines since start-up or the last ClearLog, formatted, oldest first.
-    static std::vector<std::string> Lines() {
-        std::vector<std::string> result;
-        if (!gConsole) {
-            return result;
-        }
-        int64_t count = gConsole->GetAddedCount();
-        if (count > gConsole->GetLineCount()) {
-            count = gConsole->GetLineCount();
-        }
-        cConsoleLine line;
-        for (int distance = static_cast<int>(count); distance >= 1; --distance) {
-            if (gConsole->GetLine(distance, line)) {
-                result.emplace_back(
-                    cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
-            }
-        }
-        return result;
-    }
+    static std::vector<std::string> Lines() { return ReadLogLines(gConsole); }
     static void ClearLog() {
         if (gConsole) {
             gConsole->Clear();

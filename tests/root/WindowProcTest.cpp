@@ -1,22 +1,23 @@
 // Tests of the engine's window procedure: input reaches the interface layer, window messages log and
 // act, and script lines from the editor run unless jobs are queued.
-#include "engine/WindowProc.h"
+#include "root/WindowProc.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/EngineFixture.h"
 #include "engine/cJobHandler.h"
 #include "gui/cInterface.h"
+#include "root/EngineFixture.h"
 
 namespace {
 
-plat::Message Make(plat::MessageType type, int x = 0, int y = 0) {
+plat::Message Make(plat::MessageType type, int x = 0, int y = 0, int button = 0) {
     plat::Message message;
     message.type = type;
     message.x = x;
     message.y = y;
+    message.button = button;
     return message;
 }
 
@@ -55,23 +56,62 @@ TEST_F(WindowProcTest, MouseInputReachesTheInterface) {
         {plat::MessageType::RBUTTONDOWN, plat::MessageType::RBUTTONUP, 2},
     };
     for (const Case& c : cases) {
-        WindowProc(Make(c.down));
+        WindowProc(Make(c.down, 0, 0, c.button));
         EXPECT_TRUE(interface->IsButtonDown(c.button)) << c.button;
         for (int other = 0; other < 3; ++other) {
             if (other != c.button) {
                 EXPECT_FALSE(interface->IsButtonDown(other)) << c.button << " pressed, " << other << " read";
             }
         }
-        WindowProc(Make(c.up));
+        WindowProc(Make(c.up, 0, 0, c.button));
         EXPECT_FALSE(interface->IsButtonDown(c.button)) << c.button;
     }
 
     // Leaving the window lets go of the right button.
-    WindowProc(Make(plat::MessageType::RBUTTONDOWN));
+    WindowProc(Make(plat::MessageType::RBUTTONDOWN, 0, 0, 2));
     WindowProc(Make(plat::MessageType::MOUSELEAVE));
     EXPECT_FALSE(interface->IsButtonDown(2));
     EXPECT_FALSE(gMouseTracking);
     EXPECT_TRUE(Lines().empty());
+}
+
+// The display count after this call's changes; asking changes nothing.
+int CursorCount() {
+    plat::ShowCursor(false);
+    return plat::ShowCursor(true);
+}
+
+TEST_F(WindowProcTest, EachEntryArmsTheLeaveOnceAndHidesTheSystemPointer) {
+    plat::ClearMessages();
+    for (bool custom : {true, false}) {
+        SCOPED_TRACE(custom ? "custom cursors" : "system cursor");
+        engine->customCursors = custom;
+        const int hidden = custom ? -1 : 0;
+        for (int entry = 0; entry < 2; entry++) {
+            WindowProc(Make(plat::MessageType::MOUSEMOVE, 10, 10));
+            WindowProc(Make(plat::MessageType::MOUSEMOVE, 11, 10));
+            EXPECT_TRUE(gMouseTracking);
+            EXPECT_EQ(CursorCount(), hidden);
+            EXPECT_TRUE(plat::TakeMouseLeave()) << "armed";
+            WindowProc(Make(plat::MessageType::MOUSEMOVE, 12, 10));
+            EXPECT_FALSE(plat::TakeMouseLeave()) << "armed once per entry";
+            WindowProc(Make(plat::MessageType::MOUSELEAVE));
+            EXPECT_FALSE(gMouseTracking);
+            EXPECT_EQ(CursorCount(), 0);
+        }
+    }
+    // A count pushed further down by others still comes back to showing.
+    engine->customCursors = true;
+    plat::ShowCursor(false);
+    plat::ShowCursor(false);
+    WindowProc(Make(plat::MessageType::MOUSELEAVE));
+    EXPECT_EQ(CursorCount(), 0);
+}
+
+TEST_F(WindowProcTest, TestInputOpensTheConsole) {
+    ASSERT_FALSE(gConsole->IsOpen());
+    WindowProc(Make(plat::MessageType::OPENCONSOLE));
+    EXPECT_TRUE(gConsole->IsOpen());
 }
 
 TEST_F(WindowProcTest, WindowMessagesLogAndCloseAsksToQuit) {
@@ -97,16 +137,19 @@ TEST_F(WindowProcTest, TypedCharactersFeedTheOpenConsole) {
     EXPECT_STREQ(gConsole->GetInput().GetText(), "echo typed");
 }
 
-TEST_F(WindowProcTest, EditorLinesRunUpToTheirFirstNul) {
+// The link's frame reader cuts lines at their first NUL and refuses oversized frames; the window
+// procedure runs what it is handed.
+TEST_F(WindowProcTest, EditorLinesRunAsTheLinkHandsThemOver) {
     WindowProc(Line("echo fromeditor"));
-    WindowProc(Line(std::string("echo first\0echo hidden", 22)));
-    WindowProc(Line(std::string(plat::EditorLink::MAX_LINE_SIZE + 1, 'x')));  // refused whole
     WindowProc(Line("quit"));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"fromeditor", "first"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"fromeditor"}));
     EXPECT_TRUE(engine->IsQuitting());
 }
 
-TEST_F(WindowProcTest, EditorLinesAreDroppedWhileJobsAreQueued) {
+// The job thread holds a job while the main thread hands over editor lines.
+using WindowProcThreads = WindowProcTest;
+
+TEST_F(WindowProcThreads, EditorLinesAreDroppedWhileJobsAreQueued) {
     cTestWorker worker;
     worker.hold.store(true);
     engine->GetJobHandler()->AddJob(&worker, 0, cString("load"));
@@ -118,7 +161,7 @@ TEST_F(WindowProcTest, EditorLinesAreDroppedWhileJobsAreQueued) {
 }
 
 TEST(WindowProcWithoutEngine, MessagesBeforeTheApplicationExistsDoNothing) {
-    ASSERT_EQ(gApplication, nullptr);
+    ASSERT_EQ(gEngine, nullptr);
     const plat::MessageType types[] = {plat::MessageType::ACTIVATE,    plat::MessageType::CLOSE,
                                        plat::MessageType::CHAR,        plat::MessageType::MOUSEMOVE,
                                        plat::MessageType::LBUTTONDOWN, plat::MessageType::MOUSEWHEEL,

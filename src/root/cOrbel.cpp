@@ -1,10 +1,11 @@
 // cOrbel: start-up and shutdown of the engine services, the frame tick with its frame time, the reset
 // that rebuilds display and sound, the engine's script commands and the sender to the editor.
-#include "engine/cOrbel.h"
+#include "root/cOrbel.h"
 
 #include <cmath>
 #include <limits>
 
+#include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -37,26 +38,19 @@ const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
 
 // Logs a line of the engine itself: name "Orbel", no type.
 void LogEngine(const char* text) {
-    LogMessage(cString(text), 0, cString(ENGINE_NAME), cString());
+    LogMessage(cString(text), LOG_PROGRESS, cString(ENGINE_NAME), cString());
 }
 
 // Logs a line without module name and type.
 void LogPlain(const cString& text) {
-    LogMessage(text, 0, cString(), cString());
+    LogMessage(text, LOG_PROGRESS, cString(), cString());
 }
 
-// A float argument truncated toward zero; values beyond int's range stop at its ends, NaN gives 0.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
+// Every console line also goes to the editor.
+void SendConsoleLine(const char* text, int length) {
+    if (gEngine) {
+        gEngine->SendToEditor(cString("consoleoutput"), text, length);
     }
-    if (value >= static_cast<float>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<float>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
 }
 
 float ArgumentFloat(const cCommand* command, int index) {
@@ -119,9 +113,14 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             break;
         case CMD_RESET:
             // A loading job may wait for the main thread, so the reset never waits here: it stays
-            // pending and the tick runs it on the first frame with an empty queue.
-            // A reset asked for while one runs (a configuration script with "reset") waits as well.
-            if (JobsQueued() || resetting) {
+            // pending and the tick runs it on the first frame with an empty queue. One asked for
+            // during Init waits for the first frame too. One asked for while a reset runs (a
+            // configuration script with "reset") is dropped: the running one rebuilds everything,
+            // and taking it would repeat the reset for ever.
+            if (resetting) {
+                break;
+            }
+            if (!active || JobsQueued()) {
                 resetPending = true;
             } else {
                 Reset();
@@ -163,15 +162,19 @@ void cOrbel::Init() {
         return;
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
-        // The running instance was asked to come forward; this one ends without creating anything.
+        // The running instance was asked to come forward; this one ends without creating anything,
+        // and the pump's turns until then leave the editor to the first instance.
+        plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;
     }
+    plat::GetEditorLink().SetEnabled(true);
     resetPending = false;
     editorOpen.store(true);
 
     console = NEW cConsole();
     cConsole::SetConsole(console);
+    console->SetEditorSender(SendConsoleLine);
     console->Init();
 
     LogPlain(cString("Orbel Engine [") + BUILD_DATE + " / " + BUILD_TIME + "]");
@@ -183,7 +186,9 @@ void cOrbel::Init() {
 
     jobHandler = NEW cJobHandler();
     jobHandler->Init();
+    console->SetJobHandler(jobHandler);
     interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(this);
     fileSystem = NEW cFileSystem();
     fileSystem->Init();
 
@@ -193,7 +198,7 @@ void cOrbel::Init() {
     plat::CreateFolder(companyFolder.GetText());
     const cString productFolder = userPath + "\\" + "TrevinorGames\\Quillimet";
     plat::CreateFolder(productFolder.GetText());
-    Log("User path: " + productFolder, 0);
+    Log("User path: " + productFolder, LOG_PROGRESS);
 
     interpreter->LoadLanguage();
     RegisterCommands();
@@ -334,11 +339,12 @@ bool cOrbel::Tick() {
         time = 0.0f;
     }
 
-    // The readings are not stored: the next frame's time includes the reset.
-    if (resetPending && !JobsQueued()) {
+    // The readings are not stored: the next frame's time includes the reset. A quit asked for
+    // already goes first: the reset would only be torn down again.
+    if (resetPending && !quit && !JobsQueued()) {
         resetPending = false;
         Execute(cString("reset"));
-        return false;
+        return quit;
     }
 
     frameTime = time;
@@ -404,6 +410,7 @@ void cOrbel::Shutdown() {
     RemoveChild(interpreter);
 
     // Lets a running job finish; waiting jobs are dropped.
+    console->SetJobHandler(nullptr);
     delete jobHandler;
     jobHandler = nullptr;
 
@@ -415,10 +422,12 @@ void cOrbel::Shutdown() {
     if (gInterpreter == interpreter) {
         gInterpreter = nullptr;
     }
+    interpreter->SetRootModule(nullptr);
     delete interpreter;
     interpreter = nullptr;
 
     console->Resize(0);
+    console->SetEditorSender(nullptr);
     if (cConsole::GetConsole() == console) {
         cConsole::SetConsole(nullptr);
     }
@@ -451,12 +460,7 @@ void cOrbel::SendToEditor(const cString& name, const void* data, int size) {
 }
 
 cString cOrbel::GetUserPath() const {
-    const std::string path = plat::GetUserDataRoot();
-    return cString(path.data(), static_cast<int>(path.size()));
-}
-
-cOrbel* cOrbel::GetEngine() {
-    return gEngine;
+    return cFileSystem::GetUserDataRoot();
 }
 
 bool cOrbel::IsEditorRunning() const {

@@ -7,10 +7,6 @@ namespace plat {
 struct Message;
 }
 
-class cOrbel;
-
-// The application object as the program entry stores it; the same object as gEngine.
-extern cOrbel* gApplication;
 // True while the pointer is over the window since its last move in (cleared when it leaves).
 extern bool gMouseTracking;
 

@@ -1,16 +1,15 @@
 // Program entry: creates the game object, starts the engine, turns the message loop with a frame
 // of the engine whenever no message is pending, shuts down, and last opens the farewell link.
-#include "engine/WindowProc.h"
-#include "engine/cOrbel.h"
 #include "game/cGame.h"
 #include "platform/Files.h"
 #include "platform/MessagePump.h"
 #include "platform/UrlFile.h"
+#include "root/WindowProc.h"
+#include "root/cOrbel.h"
 
 int main() {
     cGame* game = NEW cGame();
-    gApplication = gEngine;
-    gApplication->Init();
+    gEngine->Init();
 
     // Every pending message is handled before each frame; there is no frame cap here.
     int exitCode = 0;
@@ -24,14 +23,13 @@ int main() {
             WindowProc(message);
             continue;
         }
-        if (gApplication->Tick()) {
+        if (gEngine->Tick()) {
             exitCode = 0;
             break;
         }
     }
 
-    gApplication->Shutdown();
-    gApplication = nullptr;
+    gEngine->Shutdown();
     delete game;
 
     if (plat::FileExists("postgame.url")) {

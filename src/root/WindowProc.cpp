@@ -1,42 +1,28 @@
 // WindowProc: hands each platform message to the part of the engine it concerns.
-#include "engine/WindowProc.h"
-
-#include <cstring>
+#include "root/WindowProc.h"
 
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
-#include "engine/cOrbel.h"
 #include "gui/cInterface.h"
-#include "platform/EditorLink.h"
 #include "platform/MainWindow.h"
 #include "platform/MessagePump.h"
+#include "root/cOrbel.h"
 
-cOrbel* gApplication = nullptr;
 bool gMouseTracking = false;
 
 namespace {
 
 void LogSystem(const char* text) {
-    LogMessage(cString(text), 0, cString(), cString());
+    LogMessage(cString(text), LOG_PROGRESS, cString(), cString());
 }
 
 cInterface* Interface() {
-    return gApplication ? gApplication->GetInterface() : nullptr;
+    return gEngine ? gEngine->GetInterface() : nullptr;
 }
 
-// 0 left, 1 middle, 2 right.
-int ButtonOf(plat::MessageType type) {
-    switch (type) {
-        case plat::MessageType::MBUTTONDOWN:
-        case plat::MessageType::MBUTTONUP:
-            return 1;
-        case plat::MessageType::RBUTTONDOWN:
-        case plat::MessageType::RBUTTONUP:
-            return 2;
-        default:
-            return 0;
-    }
+bool CustomCursors() {
+    return gEngine && gEngine->customCursors;
 }
 
 void BringForward() {
@@ -50,16 +36,12 @@ void RunEditorLine(const std::string& data) {
     if (!gInterpreter) {
         return;
     }
-    cJobHandler* jobs = gApplication ? gApplication->GetJobHandler() : nullptr;
+    cJobHandler* jobs = gEngine ? gEngine->GetJobHandler() : nullptr;
     if (jobs && jobs->GetQueuedCount() > 0) {
         return;
     }
-    // The link refuses longer frames already; a line is what precedes its first NUL.
-    if (data.size() > plat::EditorLink::MAX_LINE_SIZE) {
-        return;
-    }
-    const size_t length = strnlen(data.data(), data.size());
-    gInterpreter->ExecuteLine(cString(data.data(), static_cast<int>(length)));
+    // The link's frame reader has checked the line: at most the frame cap, cut at its first NUL.
+    gInterpreter->ExecuteLine(cString(data.data(), static_cast<int>(data.size())));
 }
 
 }  // namespace
@@ -77,8 +59,8 @@ void WindowProc(const plat::Message& message) {
         case plat::MessageType::CLOSE:
             // The window stays: the program ends only through the quit flag.
             LogSystem("System: Close...");
-            if (gApplication) {
-                gApplication->RequestQuit();
+            if (gEngine) {
+                gEngine->RequestQuit();
             }
             break;
         case plat::MessageType::QUERYOPEN:
@@ -101,20 +83,25 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->SetMouseClientPosition(message.x, message.y);
             }
-            gMouseTracking = true;
+            // Once per entry: the leave gets reported, and a custom pointer replaces the system's.
+            if (!gMouseTracking && plat::TrackMouseLeave()) {
+                while (CustomCursors() && plat::ShowCursor(false) >= 0) {
+                }
+                gMouseTracking = true;
+            }
             break;
         case plat::MessageType::LBUTTONDOWN:
         case plat::MessageType::MBUTTONDOWN:
         case plat::MessageType::RBUTTONDOWN:
             if (interface) {
-                interface->MouseDown(ButtonOf(message.type));
+                interface->MouseDown(message.button);
             }
             break;
         case plat::MessageType::LBUTTONUP:
         case plat::MessageType::MBUTTONUP:
         case plat::MessageType::RBUTTONUP:
             if (interface) {
-                interface->MouseUp(ButtonOf(message.type));
+                interface->MouseUp(message.button);
             }
             break;
         case plat::MessageType::MOUSEWHEEL:
@@ -126,7 +113,14 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->MouseUp(2);
             }
+            while (CustomCursors() && plat::ShowCursor(true) < 0) {
+            }
             gMouseTracking = false;
+            break;
+        case plat::MessageType::OPENCONSOLE:
+            if (gConsole) {
+                gConsole->SetOpen(true);
+            }
             break;
         default:
             break;

@@ -58,7 +58,6 @@ public:
     // The user's data root, its bytes as the system gives them, without a trailing separator.
     cString GetUserPath() const;
 
-    static cOrbel* GetEngine();
     cInterface* GetInterface() const { return interface; }
     cJobHandler* GetJobHandler() const { return jobHandler; }
     cRenderer* GetRenderer() const { return renderer; }
