@@ -148,7 +148,7 @@ const cMemoryBlock* cMemoryManager::GetBlock(const void* pointer) {
 }
 
 void* cMemoryManager::Allocate(size_t size, const char* file, int line) {
-    if (size > static_cast<size_t>(MAX_BLOCK_SIZE)) {
+    if (size > static_cast<size_t>(maxBlockSize)) {
         return AllocateOutside(size, file, line);
     }
     const int32_t bytes = static_cast<int32_t>(size);
@@ -177,7 +177,7 @@ void* cMemoryManager::Reallocate(void* pointer, size_t size, const char* file, i
     if (!block->pool) {
         return ReallocateOutside(block, size, file, line);
     }
-    if (size > static_cast<size_t>(MAX_BLOCK_SIZE)) {
+    if (size > static_cast<size_t>(maxBlockSize)) {
         void* moved = AllocateOutside(size, file, line);
         std::memcpy(moved, pointer, RecordedBytes(block));
         FreeInPool(block);
