@@ -373,7 +373,7 @@ bool cOrbel::Tick() {
             jobHandler->WaitIfBusy();
         }
         if (soundManager && soundManager->HasDevice()) {
-            soundManager->UpdateChannels(time);
+            soundManager->Update(time);
         }
     }
 
