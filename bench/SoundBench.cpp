@@ -1,0 +1,186 @@
+// SoundBench: (1) our mixer against SDL_MixAudioFormat mixing the same 32 voices into one block of
+// 1,024 stereo frames (SDL gets each voice already in the output format and at full volume, and
+// clips after every voice; we sum in float and clip once), also with the voices at pitches spread
+// from 0.5 to 2; (2) the first use of a 2-second mono effect through the sound manager against a
+// bare libvorbisfile loop over the same file into a buffer allocated beforehand.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <vorbis/vorbisfile.h>
+
+#include "platform/SoundDevice.h"
+#include "platform/TempFolder.h"
+#include "sound/OggTone.h"
+#include "sound/cSoundData.h"
+#include "sound/cSoundManager.h"
+
+namespace {
+
+constexpr int VOICES = 32;
+constexpr int FRAMES = 1024;
+constexpr int VOICE_FRAMES = 65536;  // each voice's buffer, mono
+
+std::vector<std::vector<int16_t>> MakeVoices() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-2000, 2000);
+    std::vector<std::vector<int16_t>> voices(VOICES, std::vector<int16_t>(VOICE_FRAMES));
+    for (auto& voice : voices) {
+        for (int16_t& s : voice) {
+            s = static_cast<int16_t>(sample(random));
+        }
+    }
+    return voices;
+}
+
+void OurMixer(benchmark::State& state, bool spreadPitches) {
+    std::unique_ptr<plat::SoundDevice> device(plat::SoundDevice::Create(plat::SoundBackend::MANUAL));
+    const auto voices = MakeVoices();
+    for (int v = 0; v < VOICES; v++) {
+        plat::SoundBuffer* buffer = device->CreateBuffer(1, VOICE_FRAMES * 2);
+        void* bytes = nullptr;
+        int count = 0;
+        buffer->Lock(0, VOICE_FRAMES * 2, &bytes, &count, nullptr, nullptr);
+        std::memcpy(bytes, voices[v].data(), static_cast<size_t>(count));
+        buffer->Unlock(bytes, count, nullptr, 0);
+        if (spreadPitches) {
+            buffer->SetFrequency(22050 + (88200 - 22050) * v / (VOICES - 1));
+        }
+        buffer->Play(true);
+    }
+    std::vector<int16_t> out(FRAMES * 2);
+    for (auto _ : state) {
+        device->Mix(out.data(), FRAMES);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void OursPitchOne(benchmark::State& state) {
+    OurMixer(state, false);
+}
+void OursPitchSpread(benchmark::State& state) {
+    OurMixer(state, true);
+}
+
+void SdlMix(benchmark::State& state) {
+    const auto voices = MakeVoices();
+    // The voices as SDL must have them: stereo in the output format, a block's worth each.
+    std::vector<std::vector<int16_t>> stereo(VOICES, std::vector<int16_t>(FRAMES * 2));
+    for (int v = 0; v < VOICES; v++) {
+        for (int i = 0; i < FRAMES; i++) {
+            stereo[v][2 * i] = stereo[v][2 * i + 1] = voices[v][i];
+        }
+    }
+    std::vector<int16_t> out(FRAMES * 2);
+    for (auto _ : state) {
+        std::memset(out.data(), 0, out.size() * 2);
+        for (int v = 0; v < VOICES; v++) {
+            SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()), reinterpret_cast<const Uint8*>(stereo[v].data()),
+                               AUDIO_S16LSB, FRAMES * 4, SDL_MIX_MAXVOLUME);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The effect file, written once into a working folder of its own.
+struct EffectFolder {
+    EffectFolder() {
+        WriteSound(folder.Path(), "effect", EncodeOgg(MakeTone(2 * 44100, 1, 440.0), 1));
+    }
+    TempFolder folder{true};
+};
+
+EffectFolder& Folder() {
+    static EffectFolder folder;
+    return folder;
+}
+
+void ManagerFirstUse(benchmark::State& state) {
+    Folder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* manager = NEW cSoundManager(plat::SoundBackend::MANUAL);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(manager->GetSoundData(cString("effect")));
+        state.PauseTiming();
+        delete manager;
+        state.ResumeTiming();
+    }
+}
+
+void BareVorbisfile(benchmark::State& state) {
+    Folder();
+    std::vector<char> pcm(2 * 44100 * 2);
+    for (auto _ : state) {
+        FILE* file = std::fopen("Data/Audio/effect.ogg", "rb");
+        OggVorbis_File decoder;
+        ov_open(file, &decoder, nullptr, 0);
+        int done = 0;
+        int section = 0;
+        long got = 0;
+        while (done < static_cast<int>(pcm.size()) &&
+               (got = ov_read(&decoder, pcm.data() + done, static_cast<int>(pcm.size()) - done, 0, 2, 1,
+                              &section)) > 0) {
+            done += static_cast<int>(got);
+        }
+        ov_clear(&decoder);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(OursPitchOne)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OursPitchSpread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SdlMix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ManagerFirstUse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareVorbisfile)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Console output as usual, and each benchmark's time per iteration kept for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string& name = run.run_name.function_name;
+            if ((median || (run.run_type == Run::RT_Iteration && medians.count(name) == 0)) && run.iterations > 0) {
+                perIteration[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                if (median) {
+                    medians[name] = true;
+                }
+            }
+        }
+    }
+    void PrintRatio(const char* label, const char* ours, const char* peer, double goal) {
+        if (perIteration.count(ours) == 0 || perIteration.count(peer) == 0) {
+            return;
+        }
+        const double ratio = perIteration[ours] / perIteration[peer];
+        std::printf("%-34s ours/peer %.3f (goal <= %.1f) %s\n", label, ratio, goal, ratio <= goal ? "met" : "NOT met");
+    }
+
+    std::map<std::string, bool> medians;
+    std::map<std::string, double> perIteration;  // seconds
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("mix 32 voices, pitch 1:", "OursPitchOne", "SdlMix", 1.0);
+    reporter.PrintRatio("mix 32 voices, pitches 0.5 to 2:", "OursPitchSpread", "SdlMix", 1.0);
+    reporter.PrintRatio("first use of a 2 s effect:", "ManagerFirstUse", "BareVorbisfile", 1.1);
+    benchmark::Shutdown();
+    return 0;
+}
