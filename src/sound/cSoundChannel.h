@@ -80,7 +80,6 @@ private:
 
     cSoundManager* manager;     // not owned; finds the effects
     plat::SoundBuffer* buffer;  // owned by the device; null when it could not be made
-    int channels;               // 2 music, 1 effects
     int bufferSize;             // bytes
     float volume;               // 0 .. 1
     float targetVolume;         // where a fade ends
