@@ -7,7 +7,6 @@
 
 #include <SDL.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "RunTimes.h"
 #include "platform/SoundDevice.h"
 #include "platform/TempFolder.h"
 #include "sound/OggTone.h"
@@ -81,8 +81,9 @@ void SdlMix(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(out.data(), 0, out.size() * 2);
         for (int v = 0; v < VOICES; v++) {
-            SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()), reinterpret_cast<const Uint8*>(stereo[v].data()),
-                               AUDIO_S16LSB, FRAMES * 4, SDL_MIX_MAXVOLUME);
+            SDL_MixAudioFormat(reinterpret_cast<Uint8*>(out.data()),
+                               reinterpret_cast<const Uint8*>(stereo[v].data()), AUDIO_S16LSB, FRAMES * 4,
+                               SDL_MIX_MAXVOLUME);
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -90,9 +91,7 @@ void SdlMix(benchmark::State& state) {
 
 // The effect file, written once into a working folder of its own.
 struct EffectFolder {
-    EffectFolder() {
-        WriteSound(folder.Path(), "effect", EncodeOgg(MakeTone(2 * 44100, 1, 440.0), 1));
-    }
+    EffectFolder() { WriteSound(folder.Path(), "effect", EncodeOgg(MakeTone(2 * 44100, 1, 440.0), 1)); }
     TempFolder folder{true};
 };
 
@@ -144,43 +143,24 @@ BENCHMARK(BareVorbisfile)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// Console output as usual, and each benchmark's time per iteration kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const std::string& name = run.run_name.function_name;
-            if ((median || (run.run_type == Run::RT_Iteration && medians.count(name) == 0)) && run.iterations > 0) {
-                perIteration[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-                if (median) {
-                    medians[name] = true;
-                }
-            }
-        }
+void PrintRatio(const RunTimes& times, const char* label, const char* ours, const char* peer, double goal) {
+    if (!times.Has(ours) || !times.Has(peer)) {
+        return;
     }
-    void PrintRatio(const char* label, const char* ours, const char* peer, double goal) {
-        if (perIteration.count(ours) == 0 || perIteration.count(peer) == 0) {
-            return;
-        }
-        const double ratio = perIteration[ours] / perIteration[peer];
-        std::printf("%-34s ours/peer %.3f (goal <= %.1f) %s\n", label, ratio, goal, ratio <= goal ? "met" : "NOT met");
-    }
-
-    std::map<std::string, bool> medians;
-    std::map<std::string, double> perIteration;  // seconds
-};
+    const double ratio = times.Seconds(ours) / times.Seconds(peer);
+    std::printf("%-34s ours/peer %.3f (goal <= %.1f) %s\n", label, ratio, goal,
+                ratio <= goal ? "met" : "NOT met");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("mix 32 voices, pitch 1:", "OursPitchOne", "SdlMix", 1.0);
-    reporter.PrintRatio("mix 32 voices, pitches 0.5 to 2:", "OursPitchSpread", "SdlMix", 1.0);
-    reporter.PrintRatio("first use of a 2 s effect:", "ManagerFirstUse", "BareVorbisfile", 1.1);
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    PrintRatio(times, "mix 32 voices, pitch 1:", "OursPitchOne", "SdlMix", 1.0);
+    PrintRatio(times, "mix 32 voices, pitches 0.5 to 2:", "OursPitchSpread", "SdlMix", 1.0);
+    PrintRatio(times, "first use of a 2 s effect:", "ManagerFirstUse", "BareVorbisfile", 1.1);
     benchmark::Shutdown();
     return 0;
 }

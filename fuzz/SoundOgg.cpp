@@ -23,10 +23,11 @@ FILE* Open(std::vector<uint8_t>& copy) {
 
 }  // namespace
 
-// libvorbisfile itself loses a few bytes when ov_open gives up on some broken files; ours are found
-// the same without that noise.
+// libvorbisfile itself loses its header state when ov_open gives up on some broken (chained)
+// files; the suppressions name its two libraries, whose frames are all a report shows of them. Our
+// own leaks show our frames; the unit tests check the normal paths without suppressions.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libvorbisfile.so\n";
+    return "leak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,8 @@ int ReadVorbis(OggVorbis_File* decoder, uint8_t* out, int bytes) {
     int done = 0;
     while (done < bytes) {
         int section = 0;
-        const long got = ov_read(decoder, reinterpret_cast<char*>(out + done), bytes - done, 0, 2, 1, &section);
+        const long got =
+            ov_read(decoder, reinterpret_cast<char*>(out + done), bytes - done, 0, 2, 1, &section);
         if (got == OV_HOLE) {
             continue;  // a gap in the data: the next packet follows
         }

@@ -20,10 +20,10 @@ int cSoundChannel::VolumeToBuffer(float master, float value) {
 
 cSoundChannel::cSoundChannel(cSoundManager* owner, plat::SoundDevice* device, int channelCount, int bytes)
     : manager(owner), buffer(device != nullptr ? device->CreateBuffer(channelCount, bytes) : nullptr),
-      bufferSize(bytes), volume(1.0f), targetVolume(1.0f), fadeRate(0.0f),
-      pan(0.0f), pitch(1.0f), loop(false), masterVolume(1.0f), effect(nullptr), decoder{},
-      streamFile(nullptr), streaming(false), nextHalf(false), pendingMode(0), pendingFadeTime(0.0f),
-      pendingVolume(0.0f), pendingStartPosition(0), readPosition(0), busy(false), silentHalves(0) {}
+      bufferSize(bytes), volume(1.0f), targetVolume(1.0f), fadeRate(0.0f), pan(0.0f), pitch(1.0f),
+      loop(false), masterVolume(1.0f), effect(nullptr), decoder{}, streamFile(nullptr), streaming(false),
+      nextHalf(false), pendingMode(0), pendingFadeTime(0.0f), pendingVolume(0.0f), pendingStartPosition(0),
+      readPosition(0), busy(false), silentHalves(0) {}
 
 cSoundChannel::~cSoundChannel() {
     CloseStream();

@@ -96,7 +96,7 @@ private:
     int pendingMode;
     float pendingFadeTime;  // seconds
     float pendingVolume;
-    cString musicPath;  // "Data/Audio/<name>.ogg" of the last track asked for
+    cString musicPath;         // "Data/Audio/<name>.ogg" of the last track asked for
     int pendingStartPosition;  // bytes into the decoded stream
     int readPosition;          // next byte of the effect to copy
     bool busy;

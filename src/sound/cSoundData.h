@@ -24,6 +24,6 @@ public:
 private:
     cSoundData() = default;
 
-    int size = 0;                 // bytes of samples
+    int size = 0;                // bytes of samples
     uint8_t* samples = nullptr;  // owned, tracked heap
 };

@@ -51,7 +51,8 @@ cSoundManager::~cSoundManager() {
     }
 }
 
-cSoundChannel* cSoundManager::PlaySound(const cString& name, float volume, float pan, float pitch, bool loop) {
+cSoundChannel* cSoundManager::PlaySound(const cString& name, float volume, float pan, float pitch,
+                                        bool loop) {
     cSoundChannel* channel = GetFreeEffectChannel();
     if (channel != nullptr) {
         channel->Play(name, volume, pan, pitch, loop);
@@ -59,7 +60,8 @@ cSoundChannel* cSoundManager::PlaySound(const cString& name, float volume, float
     return channel;
 }
 
-void cSoundManager::PlayMusic(const cString& name, float volume, int mode, float fadeTime, int startPosition) {
+void cSoundManager::PlayMusic(const cString& name, float volume, int mode, float fadeTime,
+                              int startPosition) {
     if (!noDevice) {
         channels[0]->PlayMusic(name, volume, mode, fadeTime, startPosition);
     }

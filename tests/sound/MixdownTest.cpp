@@ -48,7 +48,8 @@ TEST(Mixdown, PitchTwoEndsAOneSecondToneAtHalfASecondAndRepeatsItsBytes) {
     TempFolder work;
     WriteSound(work.Path(), "tone", EncodeOgg(MakeTone(44100, 1, 440.0), 1));
     int status = -1;
-    const std::string lines = Mixdown(work.Path(), "--effect tone --pitch 2 --seconds 1 --out a.wav", &status);
+    const std::string lines =
+        Mixdown(work.Path(), "--effect tone --pitch 2 --seconds 1 --out a.wav", &status);
     ASSERT_EQ(status, 0) << lines;
     const std::string wav = ReadAll(work / "a.wav");
     ASSERT_EQ(wav.size(), 44u + 44100u * 4u);
@@ -69,8 +70,8 @@ TEST(Mixdown, AMusicSwitchFadesAndUnknownOptionsAreRefused) {
     WriteSound(work.Path(), "music/b", EncodeOgg(MakeTone(44100, 2, 330.0), 2));
     int status = -1;
     const std::string lines = Mixdown(
-        work.Path(), "--music music/a --switch music/b --at 0.5 --mode 1 --fade 0.5 --seconds 1.5 --out m.wav",
-        &status);
+        work.Path(),
+        "--music music/a --switch music/b --at 0.5 --mode 1 --fade 0.5 --seconds 1.5 --out m.wav", &status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(lines.find("t=0.5 music=0.967 busy=1\n"), std::string::npos) << lines;
     EXPECT_NE(lines.find("t=1.2 music=1.000 busy=1\n"), std::string::npos) << lines;

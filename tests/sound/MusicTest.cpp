@@ -154,7 +154,8 @@ TEST_F(MusicTest, ATrackThatIsNotOggVorbisIsClosedNamedAndSilent) {
     EXPECT_FALSE(music->IsPlaying());
     EXPECT_TRUE(music->IsIdle());
     EXPECT_FALSE(music->IsStreaming());
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Warning: Not an Ogg Vorbis file: Data/Audio/music/bad.ogg"});
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"Warning: Not an Ogg Vorbis file: Data/Audio/music/bad.ogg"});
     Frames(3);
     EXPECT_TRUE(music->IsIdle());
 }

@@ -21,7 +21,8 @@ inline std::vector<int16_t> MakeTone(int frames, int channels, double hz, double
     for (int i = 0; i < frames; i++) {
         const double v = std::sin(2.0 * M_PI * hz * i / 44100.0) * amplitude * 32767.0;
         for (int c = 0; c < channels; c++) {
-            pcm[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(c == 0 ? v : v / 2));
+            pcm[static_cast<size_t>(i) * channels + c] =
+                static_cast<int16_t>(std::lround(c == 0 ? v : v / 2));
         }
     }
     return pcm;
@@ -102,7 +103,8 @@ inline void WriteFileBytes(const std::filesystem::path& path, const std::string&
 }
 
 // Writes Data/Audio/<name>.ogg under folder (name may hold a sub-folder).
-inline void WriteSound(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+inline void WriteSound(const std::filesystem::path& folder, const std::string& name,
+                       const std::string& bytes) {
     WriteFileBytes(folder / "Data/Audio" / (name + ".ogg"), bytes);
 }
 
@@ -139,7 +141,8 @@ inline void FixOggChecksum(std::string& bytes, size_t offset) {
 // A chained stream: links copies of one mono stream of silence of seconds each, every link with
 // its own serial number. Its length is links x seconds, though its bytes stay few.
 inline std::string ChainedSilence(int links, int seconds) {
-    const std::string link = EncodeOgg(std::vector<int16_t>(static_cast<size_t>(seconds) * 44100, 0), 1, -0.1f);
+    const std::string link =
+        EncodeOgg(std::vector<int16_t>(static_cast<size_t>(seconds) * 44100, 0), 1, -0.1f);
     const std::vector<size_t> pages = OggPages(link);
     std::string chain;
     for (int i = 0; i < links; i++) {

@@ -38,7 +38,8 @@ TEST(SoundVolumeLaw, HundredthsOfADecibelFromMasterTimesVolume) {
     };
     const Case cases[] = {{1, 1, 0}, {1, 0.5f, -900}, {0.5f, 1, -900}, {1, 0, -9900}, {0, 0.7f, -9900}};
     for (const Case& c : cases) {
-        EXPECT_EQ(cSoundChannel::VolumeToBuffer(c.master, c.volume), c.expected) << c.master << " " << c.volume;
+        EXPECT_EQ(cSoundChannel::VolumeToBuffer(c.master, c.volume), c.expected)
+            << c.master << " " << c.volume;
     }
 }
 

@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
             }
         }
         manager->Update(1.0f / UPDATES_PER_SECOND);
-        manager->GetDevice()->Mix(&mixed[static_cast<size_t>(frame) * FRAMES_PER_UPDATE * 2], FRAMES_PER_UPDATE);
+        manager->GetDevice()->Mix(&mixed[static_cast<size_t>(frame) * FRAMES_PER_UPDATE * 2],
+                                  FRAMES_PER_UPDATE);
         if (frame % REPORT_EVERY == 0) {
             int busy = 0;
             for (int c = 0; c < cSoundManager::CHANNEL_COUNT; c++) {

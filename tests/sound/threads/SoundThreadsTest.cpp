@@ -28,8 +28,11 @@ TEST(SoundThreads, TheDummyDriverMixesWhileTheMainThreadRefillsAndChangesSetting
     ASSERT_NE(looping, nullptr);
 
     bool musicInSecondHalf = false, musicBackInFirst = false, effectInSecondHalf = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    for (int frame = 0; std::chrono::steady_clock::now() < end; frame++) {
+    // Until the music has wrapped around once (1.5 s of real time at this pitch), with a generous
+    // deadline for a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int frame = 0;
+         std::chrono::steady_clock::now() < deadline && !(musicBackInFirst && effectInSecondHalf); frame++) {
         manager.Update(1.0f / 60.0f);
         if (frame % 10 == 0) {
             manager.PlaySound(cString("tick"), 0.5f, 0.3f, 1.5f, false);
