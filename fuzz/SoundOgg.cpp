@@ -1,6 +1,6 @@
-// Fuzz target: Ogg Vorbis bytes as an effect (decoded whole) and as a music stream (the first fill
-// of a small buffer, then a refill of each half). Whatever the bytes, an effect is at most the
-// size limit and a stream never spins or writes outside its buffer.
+// Fuzz target: Ogg Vorbis bytes as an effect (decoded whole through fmemopen) and as a music stream
+// (the first fill of a small buffer, then a refill of each half). Whatever the bytes, an effect is at most
+// the size limit and a stream never spins or writes outside its buffer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "platform/SoundBuffer.h"
 #include "platform/SoundDevice.h"
+#include "sound/OggTone.h"
 #include "sound/cSoundChannel.h"
 #include "sound/cSoundData.h"
 
@@ -16,9 +17,37 @@ namespace {
 
 constexpr int STREAM_BYTES = 16384;  // stereo: 4,096 frames, two halves
 
-// A C stream over a copy of the bytes (fmemopen wants writable memory and at least one byte).
-FILE* Open(std::vector<uint8_t>& copy) {
-    return copy.empty() ? nullptr : fmemopen(copy.data(), copy.size(), "rb");
+// A C stream over the bytes (fmemopen wants writable memory and at least one byte).
+FILE* Open(std::string& bytes) {
+    return bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb");
+}
+
+void Feed(std::string& bytes) {
+    if (FILE* file = Open(bytes)) {
+        cSoundData* effect = cSoundData::Decode(cString("fuzz"), file, cString("fuzz.ogg"));
+        if (effect != nullptr && (effect->GetSize() < 0 || effect->GetSize() > cSoundData::MAX_BYTES)) {
+            std::abort();
+        }
+        delete effect;
+    }
+
+    if (FILE* file = Open(bytes)) {
+        // A device of its own each time: the device keeps its buffers until it goes.
+        std::unique_ptr<plat::SoundDevice> device(plat::SoundDevice::Create(plat::SoundBackend::MANUAL));
+        cSoundChannel channel(nullptr, device.get(), 2, STREAM_BYTES);
+        const int start = static_cast<int>(bytes.size() % 4096) * 4;
+        if (channel.OpenStreamFrom(file, start)) {
+            channel.Start(true);
+            // The cursor in the second half refills the first, and back again.
+            channel.GetBuffer()->SetCurrentPosition(STREAM_BYTES / 2);
+            channel.Update(0.0f);
+            channel.GetBuffer()->SetCurrentPosition(0);
+            channel.Update(0.0f);
+            std::vector<int16_t> out(2 * 256);
+            device->Mix(out.data(), 256);
+        }
+        channel.CloseStream();
+    }
 }
 
 }  // namespace
@@ -31,32 +60,17 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> copy(data, data + size);
-
-    if (FILE* file = Open(copy)) {
-        cSoundData* effect = cSoundData::Decode(cString("fuzz"), file, cString("fuzz.ogg"));
-        if (effect != nullptr && (effect->GetSize() < 0 || effect->GetSize() > cSoundData::MAX_BYTES)) {
-            std::abort();
-        }
-        delete effect;
+    // As mutated, and again with every page's checksum made right, so that mutations get past the
+    // page checks into the decoder.
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    Feed(bytes);
+    bool changed = false;
+    for (size_t page : OggPages(bytes)) {
+        const std::string before = bytes.substr(page + 22, 4);
+        changed = (FixOggChecksum(bytes, page) && bytes.compare(page + 22, 4, before) != 0) || changed;
     }
-
-    if (FILE* file = Open(copy)) {
-        // A device of its own each time: the device keeps its buffers until it goes.
-        std::unique_ptr<plat::SoundDevice> device(plat::SoundDevice::Create(plat::SoundBackend::MANUAL));
-        cSoundChannel channel(nullptr, device.get(), 2, STREAM_BYTES);
-        const int start = static_cast<int>(size % 4096) * 4;
-        if (channel.OpenStreamFrom(file, start)) {
-            channel.Start(true);
-            // The cursor in the second half refills the first, and back again.
-            channel.GetBuffer()->SetCurrentPosition(STREAM_BYTES / 2);
-            channel.Update(0.0f);
-            channel.GetBuffer()->SetCurrentPosition(0);
-            channel.Update(0.0f);
-            std::vector<int16_t> out(2 * 256);
-            device->Mix(out.data(), 256);
-        }
-        channel.CloseStream();
+    if (changed) {
+        Feed(bytes);
     }
     return 0;
 }

@@ -117,13 +117,23 @@ inline std::vector<size_t> OggPages(const std::string& bytes) {
     return pages;
 }
 
-// Recomputes the checksum of the page at offset (after an edit of its header).
-inline void FixOggChecksum(std::string& bytes, size_t offset) {
+// Recomputes the checksum of the page at offset (after an edit); false, changing nothing, when the
+// page does not fit in the bytes.
+inline bool FixOggChecksum(std::string& bytes, size_t offset) {
+    if (offset + 27 > bytes.size()) {
+        return false;
+    }
     const auto* page = reinterpret_cast<const uint8_t*>(bytes.data() + offset);
     const size_t segments = page[26];
     size_t length = 27 + segments;
+    if (offset + length > bytes.size()) {
+        return false;
+    }
     for (size_t i = 0; i < segments; i++) {
         length += page[27 + i];
+    }
+    if (offset + length > bytes.size()) {
+        return false;
     }
     std::memset(&bytes[offset + 22], 0, 4);
     uint32_t crc = 0;
@@ -136,6 +146,7 @@ inline void FixOggChecksum(std::string& bytes, size_t offset) {
     for (int i = 0; i < 4; i++) {
         bytes[offset + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
     }
+    return true;
 }
 
 // A chained stream: links copies of one mono stream of silence of seconds each, every link with
