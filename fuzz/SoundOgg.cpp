@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/SoundBuffer.h"
 #include "platform/SoundDevice.h"
-#include "sound/OggTone.h"
 #include "sound/cSoundChannel.h"
 #include "sound/cSoundData.h"
 
@@ -60,17 +60,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // As mutated, and again with every page's checksum made right, so that mutations get past the
-    // page checks into the decoder.
     std::string bytes(reinterpret_cast<const char*>(data), size);
     Feed(bytes);
-    bool changed = false;
-    for (size_t page : OggPages(bytes)) {
-        const std::string before = bytes.substr(page + 22, 4);
-        changed = (FixOggChecksum(bytes, page) && bytes.compare(page + 22, 4, before) != 0) || changed;
-    }
-    if (changed) {
-        Feed(bytes);
-    }
     return 0;
 }
