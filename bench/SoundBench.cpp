@@ -89,9 +89,17 @@ void SdlMix(benchmark::State& state) {
     }
 }
 
-// The effect file, written once into a working folder of its own.
+constexpr int EFFECT_COPIES = 64;  // first uses per manager: its making stays out of the measure
+
+// The effect file and copies of it under other names, written once into a working folder.
 struct EffectFolder {
-    EffectFolder() { WriteSound(folder.Path(), "effect", EncodeOgg(MakeTone(2 * 44100, 1, 440.0), 1)); }
+    EffectFolder() {
+        const std::string bytes = EncodeOgg(MakeTone(2 * 44100, 1, 440.0), 1);
+        WriteSound(folder.Path(), "effect", bytes);
+        for (int i = 0; i < EFFECT_COPIES; i++) {
+            WriteSound(folder.Path(), "effect" + std::to_string(i), bytes);
+        }
+    }
     TempFolder folder{true};
 };
 
@@ -102,15 +110,23 @@ EffectFolder& Folder() {
 
 void ManagerFirstUse(benchmark::State& state) {
     Folder();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* manager = NEW cSoundManager(plat::SoundBackend::MANUAL);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(manager->GetSoundData(cString("effect")));
-        state.PauseTiming();
-        delete manager;
-        state.ResumeTiming();
+    std::vector<cString> names;
+    for (int i = 0; i < EFFECT_COPIES; i++) {
+        names.emplace_back(("effect" + std::to_string(i)).c_str());
     }
+    cSoundManager* manager = nullptr;
+    int next = EFFECT_COPIES;
+    for (auto _ : state) {
+        if (next == EFFECT_COPIES) {
+            state.PauseTiming();
+            delete manager;
+            manager = NEW cSoundManager(plat::SoundBackend::MANUAL);
+            next = 0;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(manager->GetSoundData(names[next++]));
+    }
+    delete manager;
 }
 
 void BareVorbisfile(benchmark::State& state) {

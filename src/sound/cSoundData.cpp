@@ -26,7 +26,9 @@ cSoundData* cSoundData::Decode(const cString& name, FILE* file, const cString& p
     cSoundData* data = NEW cSoundData();
     data->name = name;
     data->samples = static_cast<uint8_t*>(MEM_ALLOC(bytes > 0 ? static_cast<size_t>(bytes) : 1));
-    ov_pcm_seek(&decoder, 0);
+    if (ov_pcm_tell(&decoder) != 0) {
+        ov_pcm_seek(&decoder, 0);  // a fresh decoder is at sample 0 already; a seek would decode again
+    }
     data->size = ReadVorbis(&decoder, data->samples, static_cast<int>(bytes));
     ov_clear(&decoder);  // closes the file
     return data;
