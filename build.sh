@@ -27,7 +27,8 @@ install_packages() {
 
 configure_and_build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    # CI sets QUILLIMET_WERROR=1 so that a warning fails the build.
+    cmake -S . -B "$dir" -G Ninja -DQUILLIMET_WERROR="${QUILLIMET_WERROR:-OFF}" "$@"
     cmake --build "$dir" --parallel "$(nproc)"
 }
 

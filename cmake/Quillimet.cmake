@@ -17,6 +17,8 @@ function(quillimet_library name)
 endfunction()
 
 # quillimet_tests(<name> [DEPS <libs>...]) builds tests/<name>/*.cpp into test_<name>, labelled <name>.
+# Suites whose name ends in "Threads" run more than one thread: they are labelled threads too, which
+# is how the ThreadSanitizer pass finds them.
 function(quillimet_tests name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -28,7 +30,17 @@ function(quillimet_tests name)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE q_${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    gtest_discover_tests(test_${name} NO_PRETTY_VALUES PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "-*Threads.*" PROPERTIES LABELS ${name}
+                         DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "*Threads.*" TEST_LIST test_${name}_threaded
+                         DISCOVERY_TIMEOUT 60)
+    # Discovery flattens a list of labels, so the two are set once the discovered names are known.
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_threads_labels.cmake)
+    file(WRITE ${label_script}
+         "foreach(test IN LISTS test_${name}_threaded)\n"
+         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${name};threads\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
 # quillimet_fuzz(<name> [DEPS <libs>...]) builds fuzz/<name>.cpp. With QUILLIMET_FUZZ it is a libFuzzer

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 inline float Sqrt(float x) {
     return static_cast<float>(std::sqrt(static_cast<double>(x)));
@@ -14,4 +15,19 @@ inline float Sin(float x) {
 
 inline float Cos(float x) {
     return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+
+// A float truncated toward zero; values beyond int32's range stop at its ends and NaN gives 0, so
+// script arguments of any value convert without undefined behaviour.
+inline int32_t TruncateToInt(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0f) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0f) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
 }

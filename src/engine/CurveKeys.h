@@ -37,3 +37,24 @@ void SetCurveKey(cArray<Key>& keys, const Key& key) {
     }
     keys.Insert(i < 0 ? 0 : i, key);
 }
+
+// The stretch of the curve that x falls in: the keys either side and h, x's place between them
+// (0 at from, 1 at to). Before the first key or past the last, both are that end key and h is 0.
+// False without keys.
+template <typename Key>
+bool FindCurveSegment(const cArray<Key>& keys, float x, const Key*& from, const Key*& to, float& h) {
+    const int count = keys.GetCount();
+    if (count == 0) {
+        return false;
+    }
+    const int i = FindCurveKey(keys, x);
+    if (i >= count || i <= 0) {
+        from = to = &keys[i >= count ? count - 1 : 0];
+        h = 0.0f;
+        return true;
+    }
+    from = &keys[i - 1];
+    to = &keys[i];
+    h = (x - from->x) / (to->x - from->x);
+    return true;
+}

@@ -24,8 +24,11 @@ public:
     // Takes the value of the constant "<module's TYPE>/<text>" when the interpreter holds one.
     void ResolveConstant(const cModule* module);
 
-    // The number readings of the script language: decimal as the original runtime's strtod read it
-    // (no hexadecimal floats, no inf or nan, "C" locale), hexadecimal as a 32-bit strtoul in base 16.
+    // The number readings of the script language. Decimal: optional blanks and sign, digits with an
+    // optional point and exponent, read in the "C" locale and rounded to float; no hexadecimal
+    // floats, no inf or nan; 0 when the text does not start with a number. Hexadecimal: optional
+    // blanks and sign, an optional "0x", then hex digits in base 16; past 32 bits it reads
+    // 0xFFFFFFFF, and a minus sign negates the value modulo 2^32.
     static float ReadDecimal(const char* text);
     static uint32_t ReadHex(const char* text);
 

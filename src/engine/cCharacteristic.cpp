@@ -41,21 +41,16 @@ int cCharacteristic::FindKey(float x) const {
 }
 
 float cCharacteristic::GetValue(float x) const {
-    const int count = keys.GetCount();
-    if (count == 0) {
+    const cKey* from;
+    const cKey* to;
+    float h;
+    if (!FindCurveSegment(keys, x, from, to, h)) {
         return 0.0f;
     }
-    const int i = FindKey(x);
-    if (i >= count) {
-        return keys[count - 1].value;
+    if (from == to) {
+        return from->value;
     }
-    if (i <= 0) {
-        return keys[0].value;
-    }
-    const cKey& from = keys[i - 1];
-    const cKey& to = keys[i];
-    const float h = (x - from.x) / (to.x - from.x);
-    return (1.0f - h) * from.value + h * to.value;
+    return (1.0f - h) * from->value + h * to->value;
 }
 
 void cCharacteristic::AddValue(float x, float value) {

@@ -54,24 +54,19 @@ int cColorGradient::FindKey(float x) const {
 }
 
 uint32_t cColorGradient::GetColor(float x) const {
-    const int count = keys.GetCount();
-    if (count == 0) {
+    const cKey* from;
+    const cKey* to;
+    float h;
+    if (!FindCurveSegment(keys, x, from, to, h)) {
         return 0;
     }
-    const int i = FindKey(x);
-    if (i >= count) {
-        return keys[count - 1].color;
+    if (from == to) {
+        return from->color;
     }
-    if (i <= 0) {
-        return keys[0].color;
-    }
-    const cKey& from = keys[i - 1];
-    const cKey& to = keys[i];
-    const float h = (x - from.x) / (to.x - from.x);
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const float c0 = static_cast<float>((from.color >> shift) & 0xFFu);
-        const float c1 = static_cast<float>((to.color >> shift) & 0xFFu);
+        const float c0 = static_cast<float>((from->color >> shift) & 0xFFu);
+        const float c1 = static_cast<float>((to->color >> shift) & 0xFFu);
         result |= ToChannel(h * c1 + (1.0f - h) * c0) << shift;
     }
     return result;

@@ -11,6 +11,15 @@
 #include "base/cTracked.h"
 #include "engine/cConsoleLine.h"
 
+// Log levels. Lines below LOG_MISSING are plain, LOG_MISSING and LOG_REFUSED read as warnings,
+// LOG_ERROR as an error.
+enum LogLevel : int {
+    LOG_PROGRESS = 0,  // start-up steps, echoes, listings
+    LOG_MISSING = 2,   // a file, module, property or command that does not exist
+    LOG_REFUSED = 3,   // a registration refused or a limit reached
+    LOG_ERROR = 4,
+};
+
 // Logs one line through the console; does nothing while no console exists.
 void LogMessage(const cString& text, int level, const cString& moduleName, const cString& moduleType);
 

@@ -21,9 +21,9 @@ constexpr int64_t MAX_FILE_SIZE = INT_MAX;  // sizes and positions are int
 // Errors of the file system are logged on behalf of its module.
 void LogFileSystemError(const cString& text) {
     if (gFileSystem != nullptr) {
-        gFileSystem->Log(text, 4);
+        gFileSystem->Log(text, LOG_ERROR);
     } else {
-        LogMessage(text, 4, cString("FileSystem"), cString("FILESYSTEM"));
+        LogMessage(text, LOG_ERROR, cString("FileSystem"), cString("FILESYSTEM"));
     }
 }
 

@@ -1,6 +1,7 @@
 // cFileSystem: maps engine file names to their root folders and keeps the list of open files.
 #include "engine/cFileSystem.h"
 
+#include "engine/cConsole.h"
 #include "platform/Files.h"
 
 cFileSystem* gFileSystem = nullptr;
@@ -35,7 +36,7 @@ cFS_File* cFileSystem::Open(const char* name) {
         rest = cString(name + 1);
     }
 
-    cFS_File* file = new ("cFileSystem.cpp", __LINE__) cFS_File();
+    cFS_File* file = NEW cFS_File();
     file->Load(rest, root);
     std::lock_guard<std::mutex> guard(openLock);
     openFiles.Add(file);
@@ -60,6 +61,6 @@ void cFileSystem::Init() {
     if (initialized) {
         return;
     }
-    Log(cString("Initialized."), 0);
+    Log(cString("Initialized."), LOG_PROGRESS);
     initialized = true;
 }

@@ -2,6 +2,8 @@
 // paths and system commands; script files; the language and character tables.
 #include "engine/cInterpreter.h"
 
+#include "base/MathUtil.h"
+
 #include <cstring>
 
 #include "base/cMemoryManager.h"
@@ -90,7 +92,7 @@ void ReturnCommand(cCommand* command) {
 
 // Listing and printing lines carry neither a module name nor a type.
 void Print(const cString& text) {
-    LogMessage(text, 0, cString(), cString());
+    LogMessage(text, LOG_PROGRESS, cString(), cString());
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ cInterpreter::cInterpreter() : currentModule(nullptr), rootModule(nullptr), file
     AddSystemCommand(SYS_PRINTPROPERTY, "pp null");
 
     AddCommand(this, CMD_CHAR, "char 0020 32");
-    Log("Initialized.", 0);
+    Log("Initialized.", LOG_PROGRESS);
 }
 
 cInterpreter::~cInterpreter() {
@@ -247,17 +249,17 @@ void cInterpreter::Register(cSearchableArray& list, cKeyIndex& index, bool isSys
 
 void cInterpreter::AddCommand(const cModule* module, int id, const cString& templ) {
     if (module) {
-        Register(commands, commandIndex, false, module->GetType(), id, templ, "Command", 3);
+        Register(commands, commandIndex, false, module->GetType(), id, templ, "Command", LOG_REFUSED);
     }
 }
 
 void cInterpreter::AddSystemCommand(int id, const cString& templ) {
-    Register(commands, commandIndex, true, SYSTEM_TYPE, id, templ, "System Command", 3);
+    Register(commands, commandIndex, true, SYSTEM_TYPE, id, templ, "System Command", LOG_REFUSED);
 }
 
 void cInterpreter::AddConstant(const cModule* module, int value, const cString& name) {
     if (module) {
-        Register(constants, constantIndex, false, module->GetType(), value, name, "Constant", 2);
+        Register(constants, constantIndex, false, module->GetType(), value, name, "Constant", LOG_MISSING);
     }
 }
 
@@ -310,14 +312,14 @@ cModule* cInterpreter::StepPath(cModule* from, const char* component, int length
     }
     if (length == 2 && component[0] == '.' && component[1] == '.') {
         if (!from->GetParent()) {
-            Log("Parent module not found.", 2);
+            Log("Parent module not found.", LOG_MISSING);
         }
         return from->GetParent();
     }
     const cString name(component, length);
     cModule* child = from->FindChild(name);
     if (!child) {
-        Log("Submodule '" + name + "' not found.", 2);
+        Log("Submodule '" + name + "' not found.", LOG_MISSING);
     }
     return child;
 }
@@ -398,7 +400,7 @@ bool cInterpreter::RunCommand(const cString& commandLine) {
     if (!templ) {
         Log("Command '" + command->GetCommandName() + "' is not available in module '" + current->GetName() +
                 "' [" + moduleType + "].",
-            2);
+            LOG_MISSING);
         ReturnCommand(command);
         return false;
     }
@@ -460,7 +462,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             if (child) {
                 currentModule = child;
             } else {
-                Log("Submodule '" + name + "' not found.", 2);
+                Log("Submodule '" + name + "' not found.", LOG_MISSING);
             }
             break;
         }
@@ -468,7 +470,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             if (current->GetParent()) {
                 currentModule = current->GetParent();
             } else {
-                Log("Cannot exit from root.", 2);
+                Log("Cannot exit from root.", LOG_MISSING);
             }
             break;
         case SYS_TERMINATE:
@@ -539,7 +541,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
 void cInterpreter::RunNested(const cString& name, bool onlyIfExists) {
     ++fileDepth;
     if (fileDepth > MAX_FILE_DEPTH) {
-        Log("Cannot run '" + name + "'. Maximum file depth exceeded.", 3);
+        Log("Cannot run '" + name + "'. Maximum file depth exceeded.", LOG_REFUSED);
         --fileDepth;
         return;
     }
@@ -580,7 +582,7 @@ void cInterpreter::RunFile(const cString& name, cModule* module) {
     if (file && file->Exists()) {
         RunLines(file);
     } else {
-        Log("File '" + fileName + "' not found.", 2);
+        Log("File '" + fileName + "' not found.", LOG_MISSING);
     }
     if (module) {
         RestoreModule();
@@ -621,10 +623,7 @@ void cInterpreter::ExecuteCommand(cCommand* command) {
     const float value = command->GetArgumentCount() > 1 ? command->GetArgument(1)->GetFloat() : 0.0f;
     cChar* entry = NEW cChar();
     entry->SetName(ArgumentText(command, 0));
-    // Truncated toward zero; values beyond the int range are held at its ends.
-    entry->value = value >= 2147483648.0f    ? INT32_MAX
-                   : value <= -2147483648.0f ? INT32_MIN
-                                             : static_cast<int>(value);
+    entry->value = TruncateToInt(value);
     chars.Add(entry);
 }
 
@@ -639,7 +638,7 @@ void cInterpreter::LoadLanguage() {
     if (file && file->Exists()) {
         SetLanguageTexts(file->GetData(), file->GetSize());
     } else {
-        Log(cString("File '") + fileName + "' not found.", 2);
+        Log(cString("File '") + fileName + "' not found.", LOG_MISSING);
     }
     if (file) {
         gFileSystem->Close(file);
@@ -679,7 +678,7 @@ cString cInterpreter::GetText(const cString& id) {
     }
     const cTextData* entry = static_cast<const cTextData*>(texts.Find(id));
     if (!entry) {
-        Log("TextID '" + id + "' not found", 0);
+        Log("TextID '" + id + "' not found", LOG_PROGRESS);
         return cString();
     }
     return entry->GetText();

@@ -51,7 +51,7 @@ void cJobHandler::Init() {
     }
     threadId.store(plat::GetThreadId(thread));
     guard.unlock();
-    LogMessage("JobHandler: Initialized.", 0, cString(), cString());
+    LogMessage("JobHandler: Initialized.", LOG_PROGRESS, cString(), cString());
 }
 
 void cJobHandler::AddJob(cWorker* owner, int id, const cString& text) {

@@ -102,7 +102,7 @@ void cModule::UpdateProperty(cProperty* property) {
         property->SetText(name);
         return;
     }
-    Log("Cannot update property '" + property->GetDisplayName() + "'. Update not implemented.", 3);
+    Log("Cannot update property '" + property->GetDisplayName() + "'. Update not implemented.", LOG_REFUSED);
 }
 
 void cModule::CommitProperty(cProperty* property) {
@@ -110,7 +110,7 @@ void cModule::CommitProperty(cProperty* property) {
         SetName(property->GetText());
         return;
     }
-    Log("Cannot commit property '" + property->GetDisplayName() + "'. Commit not implemented.", 3);
+    Log("Cannot commit property '" + property->GetDisplayName() + "'. Commit not implemented.", LOG_REFUSED);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -231,38 +231,37 @@ cProperty* cModule::FindProperty(const cString& propertyName) const {
     return static_cast<cProperty*>(properties.Find(propertyName));
 }
 
-void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int writeKey) {
+cProperty* cModule::AddNewProperty(const cString& propertyName, int id, int writeKey) {
     if (FindProperty(propertyName)) {
-        Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
-        return;
+        Log("Cannot register property '" + propertyName + "'. Name already exists.", LOG_REFUSED);
+        return nullptr;
     }
     cProperty* property = NEW cProperty();
     property->SetName(propertyName);
     property->Init(propertyName, id);
     property->SetKey(writeKey);
-    property->SetValue(0, defaultValue);
     properties.Add(property);
+    return property;
+}
+
+void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int writeKey) {
+    if (cProperty* property = AddNewProperty(propertyName, id, writeKey)) {
+        property->SetValue(0, defaultValue);
+    }
 }
 
 void cModule::RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText,
                                      int writeKey) {
-    if (FindProperty(propertyName)) {
-        Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
-        return;
+    if (cProperty* property = AddNewProperty(propertyName, id, writeKey)) {
+        property->SetIsString(true);
+        property->SetText(defaultText);
     }
-    cProperty* property = NEW cProperty();
-    property->SetName(propertyName);
-    property->Init(propertyName, id);
-    property->SetKey(writeKey);
-    property->SetIsString(true);
-    property->SetText(defaultText);
-    properties.Add(property);
 }
 
 float cModule::GetProperty(const cString& propertyName, int component) {
     cProperty* property = FindProperty(propertyName);
     if (!property) {
-        Log("Cannot get property '" + propertyName + "'. Property not found.", 2);
+        Log("Cannot get property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return 0.0f;
     }
     if (property->GetId() >= 0) {
@@ -274,7 +273,7 @@ float cModule::GetProperty(const cString& propertyName, int component) {
 void cModule::SetProperty(const cString& propertyName, int component, float value) {
     cProperty* property = FindProperty(propertyName);
     if (!property) {
-        Log("Cannot set property '" + propertyName + "'. Property not found.", 2);
+        Log("Cannot set property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return;
     }
     property->SetValue(component, value);
@@ -286,7 +285,7 @@ void cModule::SetProperty(const cString& propertyName, int component, float valu
 cString cModule::GetStringProperty(const cString& propertyName) {
     cProperty* property = FindProperty(propertyName);
     if (!property || !property->IsString()) {
-        Log("Cannot get string property '" + propertyName + "'. Property not found.", 2);
+        Log("Cannot get string property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return cString();
     }
     if (property->GetId() >= 0) {
@@ -298,7 +297,7 @@ cString cModule::GetStringProperty(const cString& propertyName) {
 void cModule::SetStringProperty(const cString& propertyName, const cString& text) {
     cProperty* property = FindProperty(propertyName);
     if (!property || !property->IsString()) {
-        Log("Cannot set string property '" + propertyName + "'. Property not found.", 2);
+        Log("Cannot set string property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return;
     }
     property->SetText(text);
@@ -310,7 +309,7 @@ void cModule::SetStringProperty(const cString& propertyName, const cString& text
 void cModule::LockProperty(const cString& propertyName) {
     cProperty* property = FindProperty(propertyName);
     if (!property) {
-        Log("Cannot lock property '" + propertyName + "'. Property not found.", 2);
+        Log("Cannot lock property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return;
     }
     property->Lock();
@@ -354,7 +353,7 @@ void cModule::WritePropertyLine(cString& out, cProperty* property, const cString
     if (stripped) {
         Log("Cannot write property '" + property->GetDisplayName() +
                 "' as it is. Quotes and line breaks left out.",
-            3);
+            LOG_REFUSED);
     }
 }
 
@@ -398,7 +397,7 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
         if (StripUnwritable(child->name, childName)) {
             child->Log("Cannot write module name '" + child->name +
                            "' as it is. Quotes and line breaks left out.",
-                       3);
+                       LOG_REFUSED);
         }
         out += CRLF;
         out += indent.GetText();

@@ -84,6 +84,8 @@ private:
     // members until no list has to raise its trailing number any more.
     void RefileInLists();
     void WritePropertyLine(cString& out, cProperty* property, const cString& indent);
+    // A new property filed under its name, or null with the refusal logged when the name is taken.
+    cProperty* AddNewProperty(const cString& propertyName, int id, int writeKey);
 
 protected:
     cString type;                 // upper case, "UNKNOWN" after construction

@@ -1,6 +1,7 @@
 // cGame: the game's start-up, shutdown and commands on top of the engine root.
 #include "game/cGame.h"
 
+#include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 
@@ -42,7 +43,7 @@ void cGame::InitApplication() {
     if (exists) {
         gInterpreter->RunFile(cString(INIT_SCRIPT), nullptr);
     } else {
-        Log("Cannot read start-up script '" + path + "'.", 2);
+        Log("Cannot read start-up script '" + path + "'.", LOG_MISSING);
     }
 }
 

@@ -14,6 +14,8 @@ std::atomic<SDL_Window*> gMainWindow{nullptr};  // owned by the renderer
 std::atomic<bool> gStateForced{false};          // test state below in force
 std::atomic<bool> gForcedMinimized{false};
 std::atomic<bool> gForcedForeground{true};
+bool gLeaveArmed = false;  // main thread only, like the pump
+int gCursorCount = 0;
 
 Uint32 GetWindowFlags() {
     SDL_Window* window = gMainWindow.load();
@@ -26,6 +28,7 @@ void SetMainWindow(void* sdlWindow) {
     if (sdlWindow != nullptr) {
         // Checked by SDL when the event arrives, so setting it now is in time.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     }
     gMainWindow.store(static_cast<SDL_Window*>(sdlWindow));
 }
@@ -73,6 +76,25 @@ void RaiseMainWindow() {
         }
         SDL_RaiseWindow(window);
     }
+}
+
+bool TrackMouseLeave() {
+    gLeaveArmed = true;
+    return true;
+}
+
+bool TakeMouseLeave() {
+    bool armed = gLeaveArmed;
+    gLeaveArmed = false;
+    return armed;
+}
+
+int ShowCursor(bool show) {
+    gCursorCount += show ? 1 : -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
+    return gCursorCount;
 }
 
 void SetWindowStateForTesting(bool minimized, bool foreground) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -37,26 +38,12 @@ const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
 
 // Logs a line of the engine itself: name "Orbel", no type.
 void LogEngine(const char* text) {
-    LogMessage(cString(text), 0, cString(ENGINE_NAME), cString());
+    LogMessage(cString(text), LOG_PROGRESS, cString(ENGINE_NAME), cString());
 }
 
 // Logs a line without module name and type.
 void LogPlain(const cString& text) {
-    LogMessage(text, 0, cString(), cString());
-}
-
-// A float argument truncated toward zero; values beyond int's range stop at its ends, NaN gives 0.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<float>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<float>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
+    LogMessage(text, LOG_PROGRESS, cString(), cString());
 }
 
 // Every console line also goes to the editor.
@@ -175,10 +162,13 @@ void cOrbel::Init() {
         return;
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
-        // The running instance was asked to come forward; this one ends without creating anything.
+        // The running instance was asked to come forward; this one ends without creating anything,
+        // and the pump's turns until then leave the editor to the first instance.
+        plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;
     }
+    plat::GetEditorLink().SetEnabled(true);
     resetPending = false;
     editorOpen.store(true);
 
@@ -208,7 +198,7 @@ void cOrbel::Init() {
     plat::CreateFolder(companyFolder.GetText());
     const cString productFolder = userPath + "\\" + "TrevinorGames\\Quillimet";
     plat::CreateFolder(productFolder.GetText());
-    Log("User path: " + productFolder, 0);
+    Log("User path: " + productFolder, LOG_PROGRESS);
 
     interpreter->LoadLanguage();
     RegisterCommands();

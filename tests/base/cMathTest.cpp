@@ -1,10 +1,13 @@
 // Tests of the vector, quaternion and box records and of vectors transformed by matrices.
+#include "base/MathUtil.h"
 #include "base/cBox.h"
 #include "base/cMatrix.h"
 #include "base/cQuaternion.h"
 #include "base/cVector.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -162,6 +165,28 @@ TEST(cBoxTest, TouchingBoxesIntersectSeparatedOnesDoNot) {
     const cBox inside(cVector(0.25f, 0.25f, 0.25f), cVector(0.5f, 0.5f, 0.5f));
     EXPECT_TRUE(cBox::Intersects(unit, inside));
     EXPECT_TRUE(cBox::Intersects(inside, unit));
+}
+
+TEST(TruncateToInt, TowardZeroHeldAtTheEndsNaNIsZero) {
+    struct Case {
+        float value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {2.9f, 2},
+        {-2.9f, -2},
+        {0.0f, 0},
+        {1e10f, INT32_MAX},
+        {-1e10f, INT32_MIN},
+        {2147483648.0f, INT32_MAX},
+        {-2147483648.0f, INT32_MIN},
+        {std::numeric_limits<float>::infinity(), INT32_MAX},
+        {-std::numeric_limits<float>::infinity(), INT32_MIN},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TruncateToInt(c.value), c.expected) << c.value;
+    }
 }
 
 }  // namespace

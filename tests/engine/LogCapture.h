@@ -6,6 +6,27 @@
 
 #include "engine/cConsole.h"
 
+// The lines a console logged since it started or was last cleared, formatted, oldest first (at
+// most the ring's size). Nothing without a console.
+inline std::vector<std::string> ReadLogLines(const cConsole* console) {
+    std::vector<std::string> result;
+    if (!console) {
+        return result;
+    }
+    int64_t count = console->GetAddedCount();
+    if (count > console->GetLineCount()) {
+        count = console->GetLineCount();
+    }
+    cConsoleLine line;
+    for (int distance = static_cast<int>(count); distance >= 1; --distance) {
+        if (console->GetLine(distance, line)) {
+            result.emplace_back(
+                cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
+        }
+    }
+    return result;
+}
+
 class LogCapture {
 public:
     LogCapture() : previous(cConsole::GetConsole()), console(NEW cConsole()) {
@@ -19,23 +40,8 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    // The lines logged since the capture started or was last cleared, formatted, oldest first
-    // (at most the ring's size).
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> result;
-        int64_t count = console->GetAddedCount();
-        if (count > console->GetLineCount()) {
-            count = console->GetLineCount();
-        }
-        cConsoleLine line;
-        for (int distance = static_cast<int>(count); distance >= 1; --distance) {
-            if (console->GetLine(distance, line)) {
-                result.emplace_back(
-                    cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
-            }
-        }
-        return result;
-    }
+    // The lines logged since the capture started or was last cleared.
+    std::vector<std::string> Lines() const { return ReadLogLines(console); }
     void Clear() { console->Clear(); }
 
     cConsole* GetConsole() const { return console; }

@@ -122,7 +122,7 @@ bool WaitForCount(const std::function<int()>& read, int expected) {
     return true;
 }
 
-class cJobHandlerTest : public ::testing::Test {
+class cJobHandlerThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         handler = NEW cJobHandler();
@@ -135,14 +135,14 @@ protected:
     cJobHandler* handler = nullptr;
 };
 
-TEST_F(cJobHandlerTest, InitStartsTheThreadAndLogs) {
+TEST_F(cJobHandlerThreads, InitStartsTheThreadAndLogs) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"JobHandler: Initialized."});
     EXPECT_EQ(handler->GetPollSleep(), 100);
     EXPECT_EQ(handler->GetWaitSleep(), 20);
     EXPECT_EQ(handler->GetQueuedCount(), 0);
 }
 
-TEST_F(cJobHandlerTest, RunsJobsInOrderOneAfterAnotherAPollApart) {
+TEST_F(cJobHandlerThreads, RunsJobsInOrderOneAfterAnotherAPollApart) {
     cTestWorker worker(journal, "");
     std::string parsed;
     worker.OnJob(1, [&](cJob* job) {
@@ -164,7 +164,7 @@ TEST_F(cJobHandlerTest, RunsJobsInOrderOneAfterAnotherAPollApart) {
     EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
 }
 
-TEST_F(cJobHandlerTest, OwnersCountDropsOnlyAfterEachJobReturned) {
+TEST_F(cJobHandlerThreads, OwnersCountDropsOnlyAfterEachJobReturned) {
     cTestWorker worker(journal, "");
     Gate first, second;
     std::atomic<int> seenInFirst{-1}, seenInSecond{-1};
@@ -196,7 +196,7 @@ TEST_F(cJobHandlerTest, OwnersCountDropsOnlyAfterEachJobReturned) {
     EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
 }
 
-TEST_F(cJobHandlerTest, IsJobThreadOnlyInsideJobs) {
+TEST_F(cJobHandlerThreads, IsJobThreadOnlyInsideJobs) {
     cTestWorker worker(journal, "");
     std::atomic<bool> insideJob{false};
     worker.OnJob(1, [&](cJob*) { insideJob = handler->IsJobThread(); });
@@ -207,7 +207,7 @@ TEST_F(cJobHandlerTest, IsJobThreadOnlyInsideJobs) {
     EXPECT_FALSE(handler->IsJobThread());
 }
 
-TEST_F(cJobHandlerTest, AJobAddedByAJobRunsAfterTheQueuedOnes) {
+TEST_F(cJobHandlerThreads, AJobAddedByAJobRunsAfterTheQueuedOnes) {
     cTestWorker worker(journal, "");
     worker.OnJob(1, [&](cJob*) { handler->AddJob(&worker, 3, "added by one"); });
     handler->AddJob(&worker, 1, "one");
@@ -218,7 +218,7 @@ TEST_F(cJobHandlerTest, AJobAddedByAJobRunsAfterTheQueuedOnes) {
     EXPECT_TRUE(WaitForCount([&] { return worker.GetPendingJobs(); }, 0));
 }
 
-TEST_F(cJobHandlerTest, JobsWithoutOwnerAreRunAndRemoved) {
+TEST_F(cJobHandlerThreads, JobsWithoutOwnerAreRunAndRemoved) {
     cTestWorker worker(journal, "");
     handler->AddJob(nullptr, 1, "orphan");
     handler->AddJob(&worker, 2, "after");
@@ -226,7 +226,7 @@ TEST_F(cJobHandlerTest, JobsWithoutOwnerAreRunAndRemoved) {
     EXPECT_EQ(journal.Events(), (std::vector<std::string>{"start 2", "end 2"}));
 }
 
-TEST_F(cJobHandlerTest, StoppingFinishesTheRunningJobAndDropsTheWaitingOnes) {
+TEST_F(cJobHandlerThreads, StoppingFinishesTheRunningJobAndDropsTheWaitingOnes) {
     cTestWorker worker(journal, "a");
     cTestWorker other(journal, "b");
     // Like a loader polling for the main thread: the running job ends its wait when stopping.

@@ -18,7 +18,7 @@ void RunProbe(void* parameter) {
     probe->value = 42;
 }
 
-TEST(ThreadTest, RunsTheEntryWithItsParameterAndItsOwnId) {
+TEST(PlatformThreads, RunsTheEntryWithItsParameterAndItsOwnId) {
     for (const bool belowNormal : {false, true}) {
         Probe probe;
         plat::Thread* thread = plat::CreateThread(RunProbe, &probe, belowNormal);
@@ -33,7 +33,7 @@ TEST(ThreadTest, RunsTheEntryWithItsParameterAndItsOwnId) {
     EXPECT_EQ(plat::GetCurrentThreadId(), plat::GetCurrentThreadId());
 }
 
-TEST(ThreadTest, RefusedStartGivesNull) {
+TEST(PlatformThreads, RefusedStartGivesNull) {
     Probe probe;
     plat::SetThreadCreationFails(true);
     EXPECT_EQ(plat::CreateThread(RunProbe, &probe, false), nullptr);

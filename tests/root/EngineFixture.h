@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/LogCapture.h"
 #include "engine/cConsole.h"
 #include "engine/cJob.h"
 #include "engine/cWorker.h"
@@ -124,24 +125,7 @@ protected:
     std::string UserFolder() const { return userRoot / "TrevinorGames/Quillimet"; }
 
     // The console's lines since start-up or the last ClearLog, formatted, oldest first.
-    static std::vector<std::string> Lines() {
-        std::vector<std::string> result;
-        if (!gConsole) {
-            return result;
-        }
-        int64_t count = gConsole->GetAddedCount();
-        if (count > gConsole->GetLineCount()) {
-            count = gConsole->GetLineCount();
-        }
-        cConsoleLine line;
-        for (int distance = static_cast<int>(count); distance >= 1; --distance) {
-            if (gConsole->GetLine(distance, line)) {
-                result.emplace_back(
-                    cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
-            }
-        }
-        return result;
-    }
+    static std::vector<std::string> Lines() { return ReadLogLines(gConsole); }
     static void ClearLog() {
         if (gConsole) {
             gConsole->Clear();

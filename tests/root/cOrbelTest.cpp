@@ -28,6 +28,8 @@ namespace {
 const char* const SEPARATOR = "----------------------------------------------------- ";
 
 using OrbelTest = EngineFixture;
+// Tests in which the job thread and the main thread both work.
+using OrbelThreads = EngineFixture;
 
 TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
     WriteConfig({"echo \"config ran\""});
@@ -298,7 +300,7 @@ TEST_F(OrbelTest, APendingResetRunsInsteadOfAFrameAndItsTimeGoesToTheNextFrame) 
     EXPECT_FLOAT_EQ(engine->GetFrameTime(), 0.5f);
 }
 
-TEST_F(OrbelTest, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
+TEST_F(OrbelThreads, ResetWaitsForTheJobQueueInFramesWithoutBlocking) {
     Start();
     cTestWorker worker;
     worker.hold.store(true);
@@ -411,7 +413,12 @@ TEST_F(OrbelTest, ShutdownClearsEveryServicePointerBeforeTheServiceGoes) {
 TEST_F(OrbelTest, ASecondInstanceCreatesNothingAndQuits) {
     plat::InstanceLock first;
     ASSERT_EQ(first.Acquire(), plat::InstanceStatus::FIRST);
+    TestEditor editor(runtime / "editor.sock");  // the first instance's editor
     Start();
+    plat::Message message;
+    EXPECT_FALSE(plat::PeekMessage(message));
+    EXPECT_FALSE(plat::IsEditorRunning());
+    EXPECT_FALSE(editor.HasPendingConnection()) << "the second start only forwards its activation";
     EXPECT_TRUE(engine->IsQuitting());
     EXPECT_FALSE(engine->IsActive());
     EXPECT_EQ(gConsole, nullptr);
@@ -459,13 +466,14 @@ TEST_F(OrbelTest, TheEditorGetsEveryLogLineThenStart) {
     EXPECT_EQ(received, Lines());
 }
 
-TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
+TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     TestEditor editor(runtime / "editor.sock");
     Start();
     ASSERT_TRUE(editor.Accept());
 
     // The editor reads on its own thread while the job thread logs and the main thread sends.
     std::vector<EditorFrame> frames;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
         EditorFrame frame;
         while (ReadEditorFrame(editor, frame)) {
@@ -474,6 +482,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
                 break;
             }
         }
+        done = true;
     });
     cTestWorker worker;
     worker.lines = 100;
@@ -487,6 +496,7 @@ TEST_F(OrbelTest, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     engine->SendToEditor(cString("big"), big.data(), static_cast<int>(big.size()));
     EXPECT_TRUE(WaitUntil([&] { return worker.GetPendingJobs() == 0; }));
     engine->SendToEditor(cString("end"), nullptr, 0);
+    PumpUntil(done);  // the pump writes out what the editor has not taken yet, as each frame does
     reader.join();
 
     int mainCount = 0;
