@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <mutex>
 
 #include "platform/Environment.h"
 
@@ -16,6 +17,12 @@ std::atomic<bool> gForcedMinimized{false};
 std::atomic<bool> gForcedForeground{true};
 bool gLeaveArmed = false;  // main thread only, like the pump
 int gCursorCount = 0;
+
+struct BackBufferView {
+    int backWidth = 0, backHeight = 0, x = 0, y = 0, width = 0, height = 0;
+};
+std::mutex gViewMutex;  // guards gView
+BackBufferView gView;
 
 Uint32 GetWindowFlags() {
     SDL_Window* window = gMainWindow.load();
@@ -95,6 +102,24 @@ int ShowCursor(bool show) {
         SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
     return gCursorCount;
+}
+
+void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height) {
+    std::lock_guard<std::mutex> lock(gViewMutex);
+    gView = BackBufferView{backWidth, backHeight, x, y, width, height};
+}
+
+void MapToBackBuffer(int& x, int& y) {
+    BackBufferView view;
+    {
+        std::lock_guard<std::mutex> lock(gViewMutex);
+        view = gView;
+    }
+    if (view.width <= 0 || view.height <= 0 || view.backWidth <= 0 || view.backHeight <= 0) {
+        return;
+    }
+    x = int((int64_t(x) - view.x) * view.backWidth / view.width);
+    y = int((int64_t(y) - view.y) * view.backHeight / view.height);
 }
 
 void SetWindowStateForTesting(bool minimized, bool foreground) {
