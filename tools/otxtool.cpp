@@ -32,9 +32,9 @@ bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// A texture file read strictly: a short file is as bad as a wrong header.
-int ReadOtx(const char* path, cOtxFile& otx) {
-    std::vector<uint8_t> bytes;
+// A texture file read strictly: a short file is as bad as a wrong header. The texels stay in bytes,
+// which must outlive the use of otx.
+int ReadOtx(const char* path, std::vector<uint8_t>& bytes, cOtxFile& otx) {
     if (!ReadWhole(path, bytes)) {
         return Fail(std::string("cannot read ") + path);
     }
@@ -46,8 +46,9 @@ int ReadOtx(const char* path, cOtxFile& otx) {
 }
 
 int Info(const char* path) {
+    std::vector<uint8_t> bytes;
     cOtxFile otx;
-    if (ReadOtx(path, otx) != 0) {
+    if (ReadOtx(path, bytes, otx) != 0) {
         return 1;
     }
     std::printf("%dx%d content %dx%d\n", otx.width, otx.height, otx.contentWidth, otx.contentHeight);
@@ -55,8 +56,9 @@ int Info(const char* path) {
 }
 
 int ToPng(const char* in, const char* out) {
+    std::vector<uint8_t> bytes;
     cOtxFile otx;
-    if (ReadOtx(in, otx) != 0) {
+    if (ReadOtx(in, bytes, otx) != 0) {
         return 1;
     }
     std::vector<uint8_t> rgba(size_t(otx.width) * size_t(otx.height) * 4);
@@ -97,11 +99,7 @@ int FromPng(const char* in, const char* out) {
         texels[i + 3] = pixels[i + 3];
     }
     StbImageFree(pixels);
-    cArray<uint8_t> bytes;
-    cOtxFile::Write(width, height, width, height, texels.data(), bytes);
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
-    if (!file) {
+    if (!WriteOtx(out, width, height, width, height, texels)) {
         return Fail(std::string("cannot write ") + out);
     }
     return 0;
