@@ -5,7 +5,7 @@
 
 namespace plat {
 
-GfxDevice::GfxDevice() : references(1) {}
+GfxDevice::GfxDevice() : deviceThread(std::this_thread::get_id()), references(1) {}
 
 GfxDevice::~GfxDevice() {
     std::lock_guard<std::mutex> lock(textureMutex);
@@ -63,6 +63,57 @@ GfxResult GfxDevice::NewTexture(uint32_t width, uint32_t height, uint32_t levels
     }
     *texture = made;
     return GFX_OK;
+}
+
+void GfxDevice::ReleaseTexture(GfxTexture* texture) {
+    if (OnDeviceThread()) {
+        DestroyTexture(texture);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(queueMutex);
+    queuedReleases.push_back(texture);
+    queued.store(true, std::memory_order_release);
+}
+
+void GfxDevice::DestroyTexture(GfxTexture* texture) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        queuedWrites.erase(std::remove(queuedWrites.begin(), queuedWrites.end(), texture),
+                           queuedWrites.end());
+    }
+    TextureDestroyed(texture);
+    Forget(texture);
+    texture->device = nullptr;
+    delete texture;
+}
+
+void GfxDevice::QueueWrite(GfxTexture* texture) {
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (std::find(queuedWrites.begin(), queuedWrites.end(), texture) == queuedWrites.end()) {
+        queuedWrites.push_back(texture);
+    }
+    queued.store(true, std::memory_order_release);
+}
+
+void GfxDevice::RunTextureQueue() {
+    if (!queued.exchange(false, std::memory_order_acq_rel)) {
+        return;
+    }
+    std::vector<GfxTexture*> writes;
+    std::vector<GfxTexture*> releases;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        writes.swap(queuedWrites);
+        releases.swap(queuedReleases);
+    }
+    for (GfxTexture* texture : writes) {
+        if (std::find(releases.begin(), releases.end(), texture) == releases.end()) {
+            UploadTexture(texture);
+        }
+    }
+    for (GfxTexture* texture : releases) {
+        DestroyTexture(texture);
+    }
 }
 
 void GfxDevice::Forget(GfxTexture* texture) {

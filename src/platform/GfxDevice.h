@@ -8,12 +8,15 @@
 //
 // Bindings (textures, the render target) hold no references: a texture released while bound is
 // unbound. Texture creation, locking and release are safe on any thread; every other call belongs
-// to the thread that created the device.
+// to the thread that created the device. What another thread leaves for the device (a texture
+// whose last reference it released, texels it wrote) waits in one queue that the device's thread
+// runs at BeginScene, SetTexture, Present, Reset and when the device goes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/GfxSurface.h"
@@ -78,10 +81,17 @@ protected:
     GfxDevice();
     virtual ~GfxDevice();  // detaches the textures that outlive the device
 
-    // Called by a texture after a write was unlocked, and when its last reference goes (before it
-    // is deleted); on the releasing thread, with the texture's mutex not held.
+    // Called by a texture after a write was unlocked (on the writing thread), and when its last
+    // reference went, before it is deleted (on the device's thread); the texture's mutex not held.
     virtual void TextureWritten(GfxTexture* texture) { (void)texture; }
     virtual void TextureDestroyed(GfxTexture* texture) { (void)texture; }
+
+    // Runs the queue on the device's thread: written textures are uploaded (UploadTexture), then
+    // the textures released elsewhere are destroyed. Cheap when nothing waits.
+    void RunTextureQueue();
+    // Brings the texture's texels to the GPU; on the device's thread.
+    virtual void UploadTexture(GfxTexture* texture) { (void)texture; }
+    bool OnDeviceThread() const { return std::this_thread::get_id() == deviceThread; }
 
     // The checks and the bookkeeping every backend shares.
     GfxResult NewTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
@@ -99,6 +109,16 @@ protected:
 
 private:
     void Forget(GfxTexture* texture);
+    // A texture's last reference went: destroyed now on the device's thread, else queued.
+    void ReleaseTexture(GfxTexture* texture);
+    void DestroyTexture(GfxTexture* texture);  // on the device's thread
+    void QueueWrite(GfxTexture* texture);
+
+    std::thread::id deviceThread;             // the thread that created the device
+    std::mutex queueMutex;                    // guards the two lists below
+    std::vector<GfxTexture*> queuedReleases;  // released elsewhere, alive until the queue runs
+    std::vector<GfxTexture*> queuedWrites;    // written since the queue last ran
+    std::atomic<bool> queued{false};          // a list above is not empty
 
     std::atomic<uint32_t> references;
     mutable std::mutex textureMutex;    // guards the list below

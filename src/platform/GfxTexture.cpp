@@ -33,10 +33,10 @@ uint32_t GfxTexture::Release() {
     uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) {
         if (device != nullptr) {
-            device->TextureDestroyed(this);
-            device->Forget(this);
+            device->ReleaseTexture(this);  // destroyed now or by the device's thread
+        } else {
+            delete this;
         }
-        delete this;
     }
     return left;
 }
@@ -107,6 +107,7 @@ GfxResult GfxTexture::UnlockRect(uint32_t level) {
     if (wrote) {
         MarkWritten();
         if (device != nullptr) {
+            device->QueueWrite(this);
             device->TextureWritten(this);
         }
     }

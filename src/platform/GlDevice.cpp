@@ -577,6 +577,7 @@ GlDevice::GlDevice() : impl(std::make_unique<Impl>()) {}
 
 GlDevice::~GlDevice() {
     SDL_GL_MakeCurrent(impl->window, impl->context);
+    RunTextureQueue();
     impl->FlushPending();
     for (GfxTexture* texture : GetLiveTextures()) {
         if (auto* data = static_cast<GlTextureData*>(texture->GetBackendData())) {
@@ -659,6 +660,7 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
 }
 
 GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
+    RunTextureQueue();  // textures released elsewhere go before the live ones are counted
     if (GetDefaultPoolTextureCount() > 0 || GetBackBufferReferences(impl->backBuffer) > 1) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -688,6 +690,7 @@ GfxResult GlDevice::Present() {
     if (d.inScene) {
         return GFX_ERR_INVALID_CALL;
     }
+    RunTextureQueue();
     d.FlushPending();
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(d.window, &windowWidth, &windowHeight);
@@ -728,6 +731,7 @@ GfxResult GlDevice::BeginScene() {
     if (impl->inScene) {
         return GFX_ERR_INVALID_CALL;
     }
+    RunTextureQueue();
     impl->inScene = true;
     return GFX_OK;
 }
@@ -793,6 +797,7 @@ GfxResult GlDevice::SetTextureStageState(uint32_t stage, GfxStageState state, ui
 }
 
 GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
+    RunTextureQueue();
     if (stage >= GFX_MAX_STAGES || (texture != nullptr && texture->GetDesc().pool == GFX_POOL_SYSTEMMEM)) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -873,6 +878,10 @@ GfxResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
         (*texture)->SetBackendData(std::make_unique<GlTextureData>());
     }
     return result;
+}
+
+void GlDevice::UploadTexture(GfxTexture* texture) {
+    impl->Prepare(texture);
 }
 
 void GlDevice::TextureDestroyed(GfxTexture* texture) {

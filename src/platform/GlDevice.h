@@ -2,8 +2,8 @@
 // + stencil 8) of the present size, stored top row first like render-target textures: draws flip
 // y, so on-screen winding and scissor rectangles mean what they mean on the fixed-function device.
 // Present blits the back buffer flipped and scaled to the window (full screen: letterboxed) and
-// swaps. Textures upload their CPU copy on this thread before the next draw that binds them. The
-// device is never lost.
+// swaps. Textures upload their CPU copy on this thread when the texture queue runs or before the
+// next draw that binds them, whichever comes first. The device is never lost.
 #pragma once
 
 #include <memory>
@@ -52,6 +52,7 @@ public:
 protected:
     ~GlDevice() override;
     void TextureDestroyed(GfxTexture* texture) override;
+    void UploadTexture(GfxTexture* texture) override;
 
 private:
     GlDevice();

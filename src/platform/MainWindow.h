@@ -29,7 +29,6 @@ bool TakeMouseLeave();  // the pump: true, and disarmed, when a leave is to be r
 // adds 1 (show) or takes 1 away, and the pointer is shown while the count is 0 or more. Returns the
 // new count.
 int ShowCursor(bool show);
-
 // Where the back buffer is shown: its size and the rectangle of the window (in window coordinates)
 // it fills. The device sets it at each present; mouse positions map back through it.
 void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height);

@@ -68,6 +68,7 @@ RecordingDevice::RecordingDevice(std::shared_ptr<RecordingState> state,
 }
 
 RecordingDevice::~RecordingDevice() {
+    RunTextureQueue();
     state->Log("ReleaseDevice()");
     if (backBuffer != nullptr) {
         backBuffer->Release();
@@ -114,6 +115,7 @@ GfxResult RecordingDevice::TestCooperativeLevel() {
 }
 
 GfxResult RecordingDevice::Reset(GfxPresentParameters& newParameters) {
+    RunTextureQueue();  // textures released elsewhere go before the live ones are counted
     GfxResult result = GFX_OK;
     // Everything in the default pool must be gone; the device's own back-buffer reference is the last.
     if (GetDefaultPoolTextureCount() > 0 || GetBackBufferReferences(backBuffer) > 1) {
@@ -140,10 +142,12 @@ GfxResult RecordingDevice::Reset(GfxPresentParameters& newParameters) {
 }
 
 GfxResult RecordingDevice::Present() {
+    RunTextureQueue();
     return Logged("Present()", inScene ? GFX_ERR_INVALID_CALL : GFX_OK);
 }
 
 GfxResult RecordingDevice::BeginScene() {
+    RunTextureQueue();
     GfxResult result = inScene ? GFX_ERR_INVALID_CALL : GFX_OK;
     inScene = true;
     return Logged("BeginScene()", result);
@@ -189,6 +193,7 @@ GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, GfxStageState st
 }
 
 GfxResult RecordingDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
+    RunTextureQueue();
     GfxResult result = GFX_OK;
     if (stage >= GFX_MAX_STAGES || (texture != nullptr && texture->GetDesc().pool == GFX_POOL_SYSTEMMEM)) {
         result = GFX_ERR_INVALID_CALL;

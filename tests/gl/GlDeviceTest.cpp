@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/GlAdapter.h"
@@ -247,6 +248,34 @@ TEST_F(GlDeviceTest, ADrawWithAnIndexPastItsVerticesIsRefused) {
                                              sizeof(Vertex)),
               GFX_ERR_INVALID_CALL);
     EXPECT_EQ(At(10, 10), 0xFF000000u);
+}
+
+// Texture work of another thread (creation, texels, the last release) touches only the CPU copy;
+// the GL side follows on the device's thread.
+using GlDeviceThreads = GlDeviceTest;
+
+TEST_F(GlDeviceThreads, ATextureFilledOnAnotherThreadDrawsAndGoesOnTheDeviceThread) {
+    GfxTexture* texture = nullptr;
+    std::thread([&] {
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+        GfxLockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+        const uint32_t green = 0xFF00FF00u;
+        for (int i = 0; i < 16; ++i) {
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + i * 4, &green, 4);
+        }
+        texture->UnlockRect(0);
+    }).join();
+    ASSERT_NE(texture, nullptr);
+    device->BeginScene();  // the queue uploads the texels here
+    device->SetTexture(0, texture);
+    ASSERT_EQ(Quad(9.5f, 19.5f, 13.5f, 23.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    device->EndScene();
+    EXPECT_EQ(At(11, 21), 0xFF00FF00u);
+    std::thread([texture] { EXPECT_EQ(texture->Release(), 0u); }).join();
+    device->Present();  // the texture goes here, unbound first
+    ASSERT_EQ(Quad(9.5f, 19.5f, 13.5f, 23.5f, 0.5f, 0xFFFF0000u), GFX_OK);
+    EXPECT_EQ(At(11, 21), 0xFFFF0000u);  // drawn without a texture
 }
 
 }  // namespace

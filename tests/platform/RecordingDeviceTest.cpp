@@ -2,7 +2,9 @@
 // the Reset rule.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/GfxAdapter.h"
 #include "platform/RecordingAdapter.h"
@@ -177,6 +179,52 @@ TEST_F(RecordingDeviceTest, ClearAndCopiesReachTheReadback) {
     copy->Release();
     backBuffer->Release();
     memory->Release();
+}
+
+// A texture whose last reference goes on another thread waits for the device's thread: it is
+// destroyed (and unbound) when that thread's queue runs, at BeginScene, SetTexture or Present.
+using RecordingDeviceThreads = RecordingDeviceTest;
+
+TEST_F(RecordingDeviceThreads, TexturesReleasedElsewhereGoWhenTheDeviceThreadRunsItsQueue) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    device->SetTexture(0, texture);
+    std::thread([texture] {
+        GfxLockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+        std::memset(locked.bits, 0x7F, 64);
+        texture->UnlockRect(0);
+        EXPECT_EQ(texture->Release(), 0u);
+    }).join();
+    EXPECT_TRUE(state->GetLogStartingWith({"ReleaseTexture"}).empty());
+    device->BeginScene();
+    EXPECT_EQ(state->GetLogStartingWith({"ReleaseTexture"}).size(), 1u);
+    device->EndScene();
+
+    // Many in flight while the device's thread draws.
+    constexpr int COUNT = 200;
+    std::atomic<bool> done{false};
+    std::thread job([&] {
+        for (int i = 0; i < COUNT; ++i) {
+            GfxTexture* made = nullptr;
+            ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &made), GFX_OK);
+            GfxLockedRect locked;
+            ASSERT_EQ(made->LockRect(0, locked, nullptr, 0), GFX_OK);
+            std::memset(locked.bits, i & 0xFF, 8 * 8 * 4);
+            made->UnlockRect(0);
+            made->Release();
+        }
+        done = true;
+    });
+    while (!done) {
+        device->BeginScene();
+        device->SetTexture(0, nullptr);
+        device->EndScene();
+        device->Present();
+    }
+    job.join();
+    device->Present();
+    EXPECT_EQ(state->GetLogStartingWith({"ReleaseTexture"}).size(), size_t(COUNT) + 1);
 }
 
 }  // namespace
