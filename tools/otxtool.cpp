@@ -32,8 +32,7 @@ bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// A texture file read strictly: a short file is as bad as a wrong header. The texels stay in bytes,
-// which must outlive the use of otx.
+// A texture file read strictly: a short file is as bad as a wrong header. The texels stay in bytes.
 int ReadOtx(const char* path, std::vector<uint8_t>& bytes, cOtxFile& otx) {
     if (!ReadWhole(path, bytes)) {
         return Fail(std::string("cannot read ") + path);
