@@ -6,6 +6,8 @@
 #include "base/cString.h"
 #include "engine/cModule.h"
 
+class cResourceManager;
+
 class cRenderer : public cModule {
 public:
     cRenderer();
@@ -22,6 +24,9 @@ public:
     bool IsInFrame() const { return inFrame; }
     int GetScreenWidth() const { return screenWidth; }
     int GetScreenHeight() const { return screenHeight; }
+    // The resource manager made with the device; null without one. Tests hand over their own.
+    cResourceManager* GetResourceManager() const { return resourceManager; }
+    void SetResourceManager(cResourceManager* manager) { resourceManager = manager; }
 
 private:
     bool initialized;
@@ -30,6 +35,7 @@ private:
     bool inFrame;      // between the start and the end of RenderFrame
     int screenWidth;   // pixels, as requested (0: the screen chooses)
     int screenHeight;
+    cResourceManager* resourceManager = nullptr;  // not owned yet
 };
 
 extern cRenderer* gRenderer;

@@ -1,0 +1,43 @@
+// cBodyList: a list of bodies kept in name order, bodies of equal names side by side in the order of
+// their creation serials. Unlike the name-sorted lists of the module tree it never renames a body:
+// names are script identities, and a bookkeeping list (connections, physics entities, hash cells,
+// neighbours) must not change them. Bodies are found and removed by identity; nothing is owned.
+#pragma once
+
+#include <cstdint>
+
+#include "base/cArray.h"
+#include "base/cString.h"
+
+class cBody;
+
+class cBodyList : public cTracked {
+public:
+    cBodyList() = default;
+    cBodyList(const cBodyList&) = delete;
+    cBodyList& operator=(const cBodyList&) = delete;
+
+    // Inserts the body after every listed body that sorts before or with it. Duplicates are allowed;
+    // callers that want each body once test Contains first.
+    void Add(cBody* body);
+    // Removes one entry of this very body; false when it was not listed.
+    bool Remove(cBody* body);
+    // Binary search: a body renamed while listed is not found here (Remove still finds it).
+    bool Contains(const cBody* body) const;
+    // The first listed body of that name, or null.
+    cBody* Find(const cString& name) const;
+
+    void RemoveAll() { items.SetCount(0); }  // storage kept
+    void Clear() { items.Free(); }
+
+    int GetCount() const { return items.GetCount(); }
+    cBody* operator[](int index) const { return items[index]; }
+    cBody* GetLast() const { return items.GetCount() > 0 ? items[items.GetCount() - 1] : nullptr; }
+
+private:
+    // Index of the first entry that does not sort before (name, serial).
+    int LowerBound(const cString& name, uint64_t serial) const;
+    int IndexOf(const cBody* body) const;  // by binary search; -1 when absent
+
+    cArray<cBody*> items;  // name order, then serial; not owned
+};
