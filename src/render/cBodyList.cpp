@@ -1,14 +1,16 @@
 // cBodyList: binary search by name and serial; removal by identity.
 #include "render/cBodyList.h"
 
-#include "base/cSearchableArray.h"
+#include <cstring>
+
 #include "render/cBody.h"
 
 namespace {
 
-// Order of (name, serial) against a listed body: < 0, 0 or > 0.
-int Compare(const cString& name, uint64_t serial, const cBody* body) {
-    const int byName = cSearchableArray::CompareNames(name, body->GetName());
+// Order of (name, serial) against a listed body: < 0, 0 or > 0. Names compare as unsigned bytes, a
+// prefix first, as in the module lists.
+int Compare(const char* name, uint64_t serial, const cBody* body) {
+    const int byName = std::strcmp(name, body->GetName().GetText());
     if (byName != 0) {
         return byName;
     }
@@ -18,9 +20,22 @@ int Compare(const cString& name, uint64_t serial, const cBody* body) {
 
 }  // namespace
 
-int cBodyList::LowerBound(const cString& name, uint64_t serial) const {
+void cBodyList::Clear() {
+    if (items) {
+        MemFree(items);
+    }
+    items = nullptr;
+    count = 0;
+    capacity = 0;
+}
+
+int cBodyList::LowerBound(const char* name, uint64_t serial) const {
+    // Bodies made later mostly come last: try the end first.
+    if (count == 0 || Compare(name, serial, items[count - 1]) > 0) {
+        return count;
+    }
     int lo = 0;
-    int hi = items.GetCount();
+    int hi = count - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (Compare(name, serial, items[mid]) > 0) {
@@ -32,23 +47,38 @@ int cBodyList::LowerBound(const cString& name, uint64_t serial) const {
     return lo;
 }
 
+void cBodyList::Insert(int position, cBody* body) {
+    if (count == capacity) {
+        const int grown = capacity < 8 ? 8 : capacity * 2;
+        items = static_cast<cBody**>(
+            MemReallocate(items, static_cast<size_t>(grown) * sizeof(cBody*), "cBodyList.cpp", __LINE__));
+        capacity = grown;
+    }
+    std::memmove(items + position + 1, items + position,
+                 static_cast<size_t>(count - position) * sizeof(cBody*));
+    items[position] = body;
+    ++count;
+}
+
 void cBodyList::Add(cBody* body) {
     if (!body) {
         return;
     }
-    int position = LowerBound(body->GetName(), body->GetSerial());
-    while (position < items.GetCount() && Compare(body->GetName(), body->GetSerial(), items[position]) == 0) {
+    const char* name = body->GetName().GetText();
+    int position = LowerBound(name, body->GetSerial());
+    while (position < count && Compare(name, body->GetSerial(), items[position]) == 0) {
         ++position;
     }
-    items.Insert(position, body);
+    Insert(position, body);
 }
 
 int cBodyList::IndexOf(const cBody* body) const {
-    for (int i = LowerBound(body->GetName(), body->GetSerial()); i < items.GetCount(); ++i) {
+    const char* name = body->GetName().GetText();
+    for (int i = LowerBound(name, body->GetSerial()); i < count; ++i) {
         if (items[i] == body) {
             return i;
         }
-        if (Compare(body->GetName(), body->GetSerial(), items[i]) != 0) {
+        if (Compare(name, body->GetSerial(), items[i]) != 0) {
             break;
         }
     }
@@ -63,18 +93,26 @@ bool cBodyList::Remove(cBody* body) {
     if (!body) {
         return false;
     }
-    const int index = IndexOf(body);
-    if (index >= 0) {
-        items.Remove(index);
-        return true;
+    int index = IndexOf(body);
+    if (index < 0) {
+        // A body renamed while listed sits at the place of its old name.
+        for (int i = count - 1; i >= 0 && index < 0; --i) {
+            if (items[i] == body) {
+                index = i;
+            }
+        }
+        if (index < 0) {
+            return false;
+        }
     }
-    // A body renamed while listed sits at the place of its old name.
-    return items.RemoveValue(body) > 0;
+    std::memmove(items + index, items + index + 1, static_cast<size_t>(count - index - 1) * sizeof(cBody*));
+    --count;
+    return true;
 }
 
 cBody* cBodyList::Find(const cString& name) const {
-    const int position = LowerBound(name, 0);
-    if (position < items.GetCount() && items[position]->GetName() == name) {
+    const int position = LowerBound(name.GetText(), 0);
+    if (position < count && name == items[position]->GetName()) {
         return items[position];
     }
     return nullptr;

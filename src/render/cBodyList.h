@@ -2,18 +2,20 @@
 // their creation serials. Unlike the name-sorted lists of the module tree it never renames a body:
 // names are script identities, and a bookkeeping list (connections, physics entities, hash cells,
 // neighbours) must not change them. Bodies are found and removed by identity; nothing is owned.
+// Storage grows geometrically: neighbour lists of crowded cells take thousands of entries.
 #pragma once
 
 #include <cstdint>
 
-#include "base/cArray.h"
 #include "base/cString.h"
+#include "base/cTracked.h"
 
 class cBody;
 
 class cBodyList : public cTracked {
 public:
     cBodyList() = default;
+    ~cBodyList() { Clear(); }
     cBodyList(const cBodyList&) = delete;
     cBodyList& operator=(const cBodyList&) = delete;
 
@@ -27,17 +29,20 @@ public:
     // The first listed body of that name, or null.
     cBody* Find(const cString& name) const;
 
-    void RemoveAll() { items.SetCount(0); }  // storage kept
-    void Clear() { items.Free(); }
+    void RemoveAll() { count = 0; }  // storage kept
+    void Clear();                    // storage freed
 
-    int GetCount() const { return items.GetCount(); }
+    int GetCount() const { return count; }
     cBody* operator[](int index) const { return items[index]; }
-    cBody* GetLast() const { return items.GetCount() > 0 ? items[items.GetCount() - 1] : nullptr; }
+    cBody* GetLast() const { return count > 0 ? items[count - 1] : nullptr; }
 
 private:
     // Index of the first entry that does not sort before (name, serial).
-    int LowerBound(const cString& name, uint64_t serial) const;
+    int LowerBound(const char* name, uint64_t serial) const;
     int IndexOf(const cBody* body) const;  // by binary search; -1 when absent
+    void Insert(int position, cBody* body);
 
-    cArray<cBody*> items;  // name order, then serial; not owned
+    cBody** items = nullptr;  // name order, then serial; tracked memory; bodies not owned
+    int count = 0;
+    int capacity = 0;  // entries
 };
