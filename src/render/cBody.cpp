@@ -296,8 +296,7 @@ void cBody::ConnectTo(cBody* other, bool both) {
     if (!other) {
         return;
     }
-    if (!outgoing.Contains(other)) {
-        outgoing.Add(other);
+    if (outgoing.AddUnique(other)) {
         other->incoming.Add(this);
     }
     if (both) {

@@ -9,13 +9,13 @@ namespace {
 
 // Order of (name, serial) against a listed body: < 0, 0 or > 0. Names compare as unsigned bytes, a
 // prefix first, as in the module lists.
-int Compare(const char* name, uint64_t serial, const cBody* body) {
-    const int byName = std::strcmp(name, body->GetName().GetText());
+template <typename Entry>
+int Compare(const char* name, uint64_t serial, const Entry& entry) {
+    const int byName = std::strcmp(name, entry.body->GetName().GetText());
     if (byName != 0) {
         return byName;
     }
-    const uint64_t other = body->GetSerial();
-    return serial < other ? -1 : (serial > other ? 1 : 0);
+    return serial < entry.serial ? -1 : (serial > entry.serial ? 1 : 0);
 }
 
 }  // namespace
@@ -50,13 +50,12 @@ int cBodyList::LowerBound(const char* name, uint64_t serial) const {
 void cBodyList::Insert(int position, cBody* body) {
     if (count == capacity) {
         const int grown = capacity < 8 ? 8 : capacity * 2;
-        items = static_cast<cBody**>(
-            MemReallocate(items, static_cast<size_t>(grown) * sizeof(cBody*), "cBodyList.cpp", __LINE__));
+        items = static_cast<cEntry*>(
+            MemReallocate(items, static_cast<size_t>(grown) * sizeof(cEntry), "cBodyList.cpp", __LINE__));
         capacity = grown;
     }
-    std::memmove(items + position + 1, items + position,
-                 static_cast<size_t>(count - position) * sizeof(cBody*));
-    items[position] = body;
+    std::memmove(items + position + 1, items + position, static_cast<size_t>(count - position) * sizeof(cEntry));
+    items[position] = cEntry{body, body->GetSerial()};
     ++count;
 }
 
@@ -72,10 +71,25 @@ void cBodyList::Add(cBody* body) {
     Insert(position, body);
 }
 
+bool cBodyList::AddUnique(cBody* body) {
+    if (!body) {
+        return false;
+    }
+    const char* name = body->GetName().GetText();
+    int position = LowerBound(name, body->GetSerial());
+    for (; position < count && Compare(name, body->GetSerial(), items[position]) == 0; ++position) {
+        if (items[position].body == body) {
+            return false;
+        }
+    }
+    Insert(position, body);
+    return true;
+}
+
 int cBodyList::IndexOf(const cBody* body) const {
     const char* name = body->GetName().GetText();
     for (int i = LowerBound(name, body->GetSerial()); i < count; ++i) {
-        if (items[i] == body) {
+        if (items[i].body == body) {
             return i;
         }
         if (Compare(name, body->GetSerial(), items[i]) != 0) {
@@ -97,7 +111,7 @@ bool cBodyList::Remove(cBody* body) {
     if (index < 0) {
         // A body renamed while listed sits at the place of its old name.
         for (int i = count - 1; i >= 0 && index < 0; --i) {
-            if (items[i] == body) {
+            if (items[i].body == body) {
                 index = i;
             }
         }
@@ -105,15 +119,15 @@ bool cBodyList::Remove(cBody* body) {
             return false;
         }
     }
-    std::memmove(items + index, items + index + 1, static_cast<size_t>(count - index - 1) * sizeof(cBody*));
+    std::memmove(items + index, items + index + 1, static_cast<size_t>(count - index - 1) * sizeof(cEntry));
     --count;
     return true;
 }
 
 cBody* cBodyList::Find(const cString& name) const {
     const int position = LowerBound(name.GetText(), 0);
-    if (position < count && name == items[position]->GetName()) {
-        return items[position];
+    if (position < count && name == items[position].body->GetName()) {
+        return items[position].body;
     }
     return nullptr;
 }

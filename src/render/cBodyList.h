@@ -22,6 +22,8 @@ public:
     // Inserts the body after every listed body that sorts before or with it. Duplicates are allowed;
     // callers that want each body once test Contains first.
     void Add(cBody* body);
+    // Adds the body unless it is listed already (by identity); true when it was added.
+    bool AddUnique(cBody* body);
     // Removes one entry of this very body; false when it was not listed.
     bool Remove(cBody* body);
     // Binary search: a body renamed while listed is not found here (Remove still finds it).
@@ -33,8 +35,10 @@ public:
     void Clear();                    // storage freed
 
     int GetCount() const { return count; }
-    cBody* operator[](int index) const { return items[index]; }
-    cBody* GetLast() const { return count > 0 ? items[count - 1] : nullptr; }
+    cBody* operator[](int index) const { return items[index].body; }
+    // The creation serial of entry index, read without touching the body.
+    uint64_t GetSerial(int index) const { return items[index].serial; }
+    cBody* GetLast() const { return count > 0 ? items[count - 1].body : nullptr; }
 
 private:
     // Index of the first entry that does not sort before (name, serial).
@@ -42,7 +46,12 @@ private:
     int IndexOf(const cBody* body) const;  // by binary search; -1 when absent
     void Insert(int position, cBody* body);
 
-    cBody** items = nullptr;  // name order, then serial; tracked memory; bodies not owned
+    struct cEntry {
+        cBody* body;      // not owned
+        uint64_t serial;  // the body's, kept beside it for the walks that filter by it
+    };
+
+    cEntry* items = nullptr;  // name order, then serial; tracked memory
     int count = 0;
     int capacity = 0;  // entries
 };

@@ -4,7 +4,7 @@
 #include "engine/cConsole.h"
 
 cBoundedObject::cBoundedObject()
-    : radius(0.0f), maxCells(MAX_CELLS), global(false), space(nullptr), parked(false) {}
+    : radius(0.0f), maxCells(MAX_CELLS), global(false), space(nullptr), parked(false), stayLow{}, stayHigh{} {}
 
 cBoundedObject::~cBoundedObject() {
     neighbours.Clear();

@@ -46,4 +46,8 @@ protected:
     bool global;           // not in the spatial hash; tested against every entity
     cHashSpace* space;     // the hash space that holds the object (also while parked); not owned
     bool parked;           // filed without cells: its box was not finite or too large
+    // The world-box coordinates (minX, maxX, minY, maxY, minZ, maxZ) for which the cell range stays
+    // as filed: low <= coordinate < high. Lets the per-step check skip the divisions.
+    double stayLow[6];
+    double stayHigh[6];
 };

@@ -12,14 +12,8 @@ void cHashSection::Link(cBoundedObject* a, cBoundedObject* b) {
     if (a == b) {
         return;
     }
-    cBodyList& ofA = a->GetNeighbours();
-    if (!ofA.Contains(b)) {
-        ofA.Add(b);
-    }
-    cBodyList& ofB = b->GetNeighbours();
-    if (!ofB.Contains(a)) {
-        ofB.Add(a);
-    }
+    a->GetNeighbours().AddUnique(b);
+    b->GetNeighbours().AddUnique(a);
 }
 
 void cHashSection::LinkWithAncestors(cBoundedObject* object) {

@@ -12,20 +12,41 @@ namespace {
 
 const cString HASH_SPACE("HashSpace");
 
-// floor (value / size) as a cell coordinate, clamped to +-2^30 so that any finite box converts.
+// floor (value / size) as a cell coordinate, clamped to +-2^30 so that any finite box converts. The
+// floor is taken on the clamped quotient by truncation, exact in that range and without a library
+// call on every object of every step.
 int32_t CellCoordinate(float value, double size) {
-    double cell = std::floor(static_cast<double>(value) / size);
+    double cell = static_cast<double>(value) / size;
     if (cell > cHashSpace::COORD_LIMIT) {
         cell = cHashSpace::COORD_LIMIT;
     } else if (cell < -cHashSpace::COORD_LIMIT) {
         cell = -cHashSpace::COORD_LIMIT;
     }
-    return static_cast<int32_t>(cell);
+    const int32_t truncated = static_cast<int32_t>(cell);
+    return static_cast<double>(truncated) > cell ? truncated - 1 : truncated;
+}
+
+// Edge of a cell on the level: rootSize halved level times (exact in double).
+double CellSize(float rootSize, int level) {
+    double size = rootSize;
+    for (int i = 0; i < level; ++i) {
+        size *= 0.5;
+    }
+    return size;
 }
 
 // Parent coordinate: halving toward minus infinity, so the parent cell contains the child.
 int32_t ParentCoordinate(int32_t c) {
     return c >= 0 ? c / 2 : -((-c + 1) / 2);
+}
+
+// The coordinates whose cell on the level is cell: [cell x size, (cell + 1) x size), open-ended at
+// the clamped ends. Exact: a float divided by the cell size (100 halved level times) never rounds
+// across a whole number unless it is one, so these bounds give the very cells the division gives.
+void StayBounds(int32_t cell, double size, double& low, double& high) {
+    const double limit = cHashSpace::COORD_LIMIT;
+    low = cell <= -limit ? -HUGE_VAL : cell * size;
+    high = cell >= limit ? HUGE_VAL : (cell + 1.0) * size;
 }
 
 bool IsFinite(const cBox& b) {
@@ -46,7 +67,7 @@ cHashSpace::~cHashSpace() {
 }
 
 bool cHashSpace::GetCellRange(int level, const cBox& box, cCellRange& range) const {
-    const double size = static_cast<double>(rootSize) * std::ldexp(1.0, -level);
+    const double size = CellSize(rootSize, level);
     if (!IsFinite(box) || !(size > 0.0) || !std::isfinite(size)) {
         return false;
     }
@@ -122,6 +143,11 @@ void cHashSpace::FileObject(cBoundedObject* object, const cCellRange& range) {
         }
     }
     object->cellRange = range;
+    const double size = CellSize(rootSize, range.level);
+    const int32_t corners[6] = {range.x0, range.x1, range.y0, range.y1, range.z0, range.z1};
+    for (int i = 0; i < 6; ++i) {
+        StayBounds(corners[i], size, object->stayLow[i], object->stayHigh[i]);
+    }
 }
 
 void cHashSpace::Park(cBoundedObject* object) {
@@ -209,9 +235,18 @@ void cHashSpace::UpdateObject(cBoundedObject* object) {
         }
         return;
     }
+    const cBox& box = object->GetWorldBox();
+    const float coordinates[6] = {box.minX, box.maxX, box.minY, box.maxY, box.minZ, box.maxZ};
+    bool stays = true;
+    for (int i = 0; i < 6; ++i) {
+        // A NaN fails both comparisons and takes the full path.
+        stays &= coordinates[i] >= object->stayLow[i] && coordinates[i] < object->stayHigh[i];
+    }
+    if (stays) {
+        return;
+    }
     cCellRange range;
-    if (!GetCellRange(object->cellRange.level, object->GetWorldBox(), range) ||
-        range.Differs(object->cellRange)) {
+    if (!GetCellRange(object->cellRange.level, box, range) || range.Differs(object->cellRange)) {
         Unfile(object);
         File(object);
     }

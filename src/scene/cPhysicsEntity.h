@@ -74,8 +74,15 @@ public:
     }
     // From then on the entity only collides with members of its listed groups.
     void AddCollisionGroup(const cString& name);
+    // cBox::IsDisjoint's test, with every comparison made: the detection runs it on thousands of
+    // pairs per step, and the short-circuit branches would be mispredicted half the time.
+    static bool BoxesOverlap(const cBox& x, const cBox& y) {
+        const bool disjoint = (x.minX > y.maxX) | (x.maxX < y.minX) | (x.minY > y.maxY) | (x.maxY < y.minY) |
+                              (x.minZ > y.maxZ) | (x.maxZ < y.minZ);
+        return !disjoint;
+    }
     static bool BoxesOverlap(const cPhysicsEntity* a, const cPhysicsEntity* b) {
-        return !cBox::IsDisjoint(a->worldBox, b->worldBox);
+        return BoxesOverlap(a->worldBox, b->worldBox);
     }
 
 protected:

@@ -5,6 +5,7 @@
 
 #include "scene/cPhysicsEntity.h"
 
+
 cPhysicsWorld::~cPhysicsWorld() {
     Clear();
     contacts.Free();
@@ -82,12 +83,16 @@ void cPhysicsWorld::DetectCollisions() {
         if (!p->IsGlobal()) {
             // Each pair once: only neighbours made before p.
             cBodyList& neighbours = p->GetNeighbours();
-            for (int n = 0; n < neighbours.GetCount(); ++n) {
-                cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
-                if (!q->Collides() || q->GetSerial() >= serial) {
+            const int neighbourCount = neighbours.GetCount();
+            const cBox box = p->GetWorldBox();  // held in registers across the walk
+            for (int n = 0; n < neighbourCount; ++n) {
+                // The list keeps the serials, so half the neighbours are passed over unread; of
+                // the others the flags are read only when the boxes overlap.
+                if (neighbours.GetSerial(n) >= serial) {
                     continue;
                 }
-                if (!cPhysicsEntity::BoxesOverlap(p, q) || !p->CanInteract(q)) {
+                cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
+                if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() || !p->CanInteract(q)) {
                     continue;
                 }
                 const cContact c = p->Collide(q, true);
