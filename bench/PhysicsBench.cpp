@@ -70,8 +70,8 @@ Scenario MakeScenario() {
         }
         s.positions.push_back(p);
         const double angle = 2.0 * M_PI * step / STEPS;
-        s.rayEnd.push_back(
-            cVector(static_cast<float>(50.0 * std::cos(angle)), static_cast<float>(50.0 * std::sin(angle)), 0.0f));
+        s.rayEnd.push_back(cVector(static_cast<float>(50.0 * std::cos(angle)),
+                                   static_cast<float>(50.0 * std::sin(angle)), 0.0f));
     }
     return s;
 }
@@ -266,13 +266,15 @@ bool CheckAgreement() {
         bulletPairs += static_cast<long>(pairsBullet.size());
         oursRay += static_cast<long>(rayOurs.size());
         bulletRay += static_cast<long>(rayBullet.size());
-        mismatches += Disagreements(pairsOurs, pairsBullet,
-                                    [step](const std::pair<int, int>& p) { return Gap(step, p.first, p.second); });
+        mismatches += Disagreements(pairsOurs, pairsBullet, [step](const std::pair<int, int>& p) {
+            return Gap(step, p.first, p.second);
+        });
         mismatches += Disagreements(rayOurs, rayBullet, [step](int i) { return RayGap(step, i); });
     }
-    std::printf("first %d steps: touching pairs ours %ld, Bullet %ld; spheres on the ray ours %ld, Bullet %ld; "
-                "disagreements beyond %.0e: %ld\n",
-                CHECKED_STEPS, oursPairs, bulletPairs, oursRay, bulletRay, SLACK, mismatches);
+    std::printf(
+        "first %d steps: touching pairs ours %ld, Bullet %ld; spheres on the ray ours %ld, Bullet %ld; "
+        "disagreements beyond %.0e: %ld\n",
+        CHECKED_STEPS, oursPairs, bulletPairs, oursRay, bulletRay, SLACK, mismatches);
     return mismatches == 0;
 }
 
@@ -346,8 +348,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     if (gInterleaved.second > 0.0) {
         const double ratio = gInterleaved.first / gInterleaved.second;
-        std::printf("per step, interleaved: ours %.2f us, Bullet %.2f us, ours/Bullet %.3f (goal <= 1.0) %s\n",
-                    gInterleaved.first, gInterleaved.second, ratio, ratio <= 1.0 ? "met" : "NOT met");
+        std::printf(
+            "per step, interleaved: ours %.2f us, Bullet %.2f us, ours/Bullet %.3f (goal <= 1.0) %s\n",
+            gInterleaved.first, gInterleaved.second, ratio, ratio <= 1.0 ? "met" : "NOT met");
     }
     benchmark::Shutdown();
     return 0;

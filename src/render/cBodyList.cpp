@@ -9,9 +9,20 @@ namespace {
 
 // Order of (name, serial) against a listed body: < 0, 0 or > 0. Names compare as unsigned bytes, a
 // prefix first, as in the module lists.
+// strcmp's order, inline: the lists compare short names, mostly equal ones, thousands of times a step.
+int CompareText(const char* a, const char* b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    while (*x != 0 && *x == *y) {
+        ++x;
+        ++y;
+    }
+    return static_cast<int>(*x) - static_cast<int>(*y);
+}
+
 template <typename Entry>
 int Compare(const char* name, uint64_t serial, const Entry& entry) {
-    const int byName = std::strcmp(name, entry.body->GetName().GetText());
+    const int byName = CompareText(name, entry.body->GetName().GetText());
     if (byName != 0) {
         return byName;
     }
@@ -54,7 +65,8 @@ void cBodyList::Insert(int position, cBody* body) {
             MemReallocate(items, static_cast<size_t>(grown) * sizeof(cEntry), "cBodyList.cpp", __LINE__));
         capacity = grown;
     }
-    std::memmove(items + position + 1, items + position, static_cast<size_t>(count - position) * sizeof(cEntry));
+    std::memmove(items + position + 1, items + position,
+                 static_cast<size_t>(count - position) * sizeof(cEntry));
     items[position] = cEntry{body, body->GetSerial()};
     ++count;
 }

@@ -5,7 +5,6 @@
 
 #include "scene/cPhysicsEntity.h"
 
-
 cPhysicsWorld::~cPhysicsWorld() {
     Clear();
     contacts.Free();
@@ -92,7 +91,8 @@ void cPhysicsWorld::DetectCollisions() {
                     continue;
                 }
                 cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
-                if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() || !p->CanInteract(q)) {
+                if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() ||
+                    !p->CanInteract(q)) {
                     continue;
                 }
                 const cContact c = p->Collide(q, true);
