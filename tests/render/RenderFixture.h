@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogCapture.h"
-#include "engine/cInterpreter.h"
+#include "render/InterpreterRoot.h"
 #include "render/cMaterial.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public ::testing::Test, protected InterpreterRoot {
 protected:
     void SetUp() override {
-        root = NEW cModule();
-        interpreter = NEW cInterpreter();
-        interpreter->SetRootModule(root);
         renderer = NEW cRenderer();
         manager = NEW cResourceManager();
         renderer->SetResourceManager(manager);
@@ -31,8 +27,6 @@ protected:
         renderer->SetResourceManager(nullptr);
         delete manager;
         delete renderer;
-        delete interpreter;
-        delete root;
     }
 
     cMaterial* AddMaterial(const char* name) {
@@ -51,9 +45,6 @@ protected:
         return false;
     }
 
-    LogCapture log;
-    cModule* root = nullptr;
-    cInterpreter* interpreter = nullptr;
     cRenderer* renderer = nullptr;
     cResourceManager* manager = nullptr;
 };

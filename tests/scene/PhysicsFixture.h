@@ -9,27 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogCapture.h"
-#include "engine/cInterpreter.h"
+#include "render/InterpreterRoot.h"
 #include "scene/cPhysicsWorld.h"
 #include "scene/cpLine.h"
 #include "scene/cpPlane.h"
 #include "scene/cpPoint.h"
 #include "scene/cpSphere.h"
 
-class PhysicsFixture : public ::testing::Test {
+class PhysicsFixture : public ::testing::Test, protected InterpreterRoot {
 protected:
-    void SetUp() override {
-        root = NEW cModule();
-        interpreter = NEW cInterpreter();
-        interpreter->SetRootModule(root);
-        log.Clear();
-    }
+    void SetUp() override { log.Clear(); }
     void TearDown() override {
         world.reset();
         owned.clear();
-        delete interpreter;
-        delete root;
     }
 
     template <typename T>
@@ -83,9 +75,6 @@ protected:
         return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
     }
 
-    LogCapture log;
-    cModule* root = nullptr;
-    cInterpreter* interpreter = nullptr;
     std::unique_ptr<cPhysicsWorld> world;  // deleted before the entities it lists
     std::vector<std::unique_ptr<cPhysicsEntity>> owned;
 };

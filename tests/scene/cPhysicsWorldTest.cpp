@@ -241,8 +241,8 @@ TEST_F(cPhysicsWorldTest, DetectionFindsWhatAnAllPairsTestFinds) {
 }
 
 // 200 spheres bouncing for 500 steps; the positions as raw bits.
-std::vector<uint32_t> RunScene(PhysicsFixture& fixture, cPhysicsWorld& world,
-                               std::vector<std::unique_ptr<cPhysicsEntity>>& owned, int heapNoise) {
+std::vector<uint32_t> RunScene(cPhysicsWorld& world, std::vector<std::unique_ptr<cPhysicsEntity>>& owned,
+                               int heapNoise) {
     // Blocks of varying sizes between the spheres move them to other addresses.
     std::vector<void*> noise;
     cRandom random(99);
@@ -264,7 +264,6 @@ std::vector<uint32_t> RunScene(PhysicsFixture& fixture, cPhysicsWorld& world,
         world.AddEntity(s);
         spheres.push_back(s);
     }
-    (void)fixture;
     for (int step = 0; step < 500; ++step) {
         world.Step();
         for (int i = 0; i < world.GetEntityCount(); ++i) {
@@ -292,11 +291,11 @@ TEST_F(cPhysicsWorldTest, TheSameSceneGivesTheSameBitsWhateverTheHeap) {
     std::vector<uint32_t> second;
     {
         std::vector<std::unique_ptr<cPhysicsEntity>> entities;
-        first = RunScene(*this, World(), entities, 0);
+        first = RunScene(World(), entities, 0);
     }
     {
         std::vector<std::unique_ptr<cPhysicsEntity>> entities;
-        second = RunScene(*this, World(), entities, 3);
+        second = RunScene(World(), entities, 3);
     }
     ASSERT_EQ(first.size(), 600u);
     EXPECT_EQ(first, second);
