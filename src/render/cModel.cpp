@@ -6,7 +6,6 @@
 
 #include "base/Color.h"
 #include "render/cMaterial.h"
-#include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
 
@@ -27,10 +26,28 @@ constexpr cVertexFormat VERTEX_FORMAT_TABLE[cModel::VERTEX_FORMATS] = {
 const cString DEFAULT_MATERIAL("SYSTEM/default");
 
 cResourceManager* Manager() {
-    return gRenderer ? gRenderer->GetResourceManager() : nullptr;
+    return gResourceManager;
+}
+
+// The manager destroys a resource that these groups hold: it has dropped the record already.
+void DropMaterial(cModel* model, int group, cMaterial* material) {
+    if (model->GetGroup(group) && model->GetGroup(group)->material == material) {
+        model->ForgetMaterial(group);
+    }
+}
+
+void DropTexture(cModel* model, int group, int stage, cTexture* texture) {
+    if (model->GetGroup(group) && stage >= 0 && stage < cModel::TEXTURE_STAGES &&
+        model->GetGroup(group)->textures[stage] == texture) {
+        model->ForgetTexture(group, stage);
+    }
 }
 
 }  // namespace
+
+void cModel::InstallResourceHooks() {
+    cResourceManager::SetModelHooks(DropMaterial, DropTexture);
+}
 
 uint32_t cModel::VertexFormatCode(int format) {
     return format >= 0 && format < VERTEX_FORMATS ? VERTEX_FORMAT_TABLE[format].code : 0;

@@ -93,6 +93,9 @@ public:
     // The resource manager drops a resource it destroys: the slot is emptied, no record released.
     void ForgetMaterial(int group);
     void ForgetTexture(int group, int stage);
+    // Lets the resource manager empty the model slots that hold what it destroys; installed before
+    // the manager is made.
+    static void InstallResourceHooks();
 
     // Appearance and placement
     void SetColor(uint32_t color);

@@ -9,8 +9,6 @@
 #include "platform/MessagePump.h"
 #include "root/cOrbel.h"
 
-bool gMouseTracking = false;
-
 namespace {
 
 void LogSystem(const char* text) {
@@ -19,6 +17,10 @@ void LogSystem(const char* text) {
 
 cInterface* Interface() {
     return gEngine ? gEngine->GetInterface() : nullptr;
+}
+
+bool CustomCursors() {
+    return gEngine && gEngine->customCursors;
 }
 
 void BringForward() {
@@ -79,7 +81,12 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->SetMouseClientPosition(message.x, message.y);
             }
-            gMouseTracking = true;
+            // Once per entry: the leave gets reported, and a custom pointer replaces the system's.
+            if (!gMouseTracking && plat::TrackMouseLeave()) {
+                while (CustomCursors() && plat::ShowCursor(false) >= 0) {
+                }
+                gMouseTracking = true;
+            }
             break;
         case plat::MessageType::LBUTTONDOWN:
         case plat::MessageType::MBUTTONDOWN:
@@ -104,7 +111,14 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->MouseUp(2);
             }
+            while (CustomCursors() && plat::ShowCursor(true) < 0) {
+            }
             gMouseTracking = false;
+            break;
+        case plat::MessageType::OPENCONSOLE:
+            if (gConsole) {
+                gConsole->SetOpen(true);
+            }
             break;
         default:
             break;

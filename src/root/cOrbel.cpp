@@ -3,6 +3,7 @@
 #include "root/cOrbel.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "base/MathUtil.h"
@@ -16,11 +17,14 @@
 #include "gui/cInterface.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
 #include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "render/cScreen.h"
 #include "sound/cSoundManager.h"
 
 cOrbel* gEngine = nullptr;
@@ -53,6 +57,13 @@ void SendConsoleLine(const char* text, int length) {
     }
 }
 
+// The resource manager's messages (the material list) go to the editor too.
+void SendEditorMessage(const cString& message, const void* data, int size) {
+    if (gEngine) {
+        gEngine->SendToEditor(message, data, size);
+    }
+}
+
 float ArgumentFloat(const cCommand* command, int index) {
     return index < command->GetArgumentCount() ? command->GetArgument(index)->GetFloat() : 0.0f;
 }
@@ -67,6 +78,8 @@ cOrbel::cOrbel()
       applicationName(ENGINE_NAME), soundManager(nullptr), visible(true), editorOpen(false),
       effectsVolume(1.0f), musicVolume(0.6f), frameTime(0.0f), resetting(false) {
     gEngine = this;
+    quitAfterFrames = std::atoi(plat::GetEnv("QUILLIMET_QUIT_AFTER").c_str());
+    drawnFrames = 0;
 }
 
 cOrbel::~cOrbel() {
@@ -162,16 +175,20 @@ void cOrbel::Init() {
         return;
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
-        // The running instance was asked to come forward; this one ends without creating anything.
+        // The running instance was asked to come forward; this one ends without creating anything,
+        // and the pump's turns until then leave the editor to the first instance.
+        plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;
     }
+    plat::GetEditorLink().SetEnabled(true);
     resetPending = false;
     editorOpen.store(true);
 
     console = NEW cConsole();
     cConsole::SetConsole(console);
     console->SetEditorSender(SendConsoleLine);
+    cResourceManager::SetEditorSender(SendEditorMessage);
     console->Init();
 
     LogPlain(cString("Orbel Engine [") + BUILD_DATE + " / " + BUILD_TIME + "]");
@@ -243,6 +260,9 @@ void cOrbel::CreateDisplay() {
     if (displayCreated) {
         DestroyDisplay();
     }
+    // What the screen and the renderer ask of the root.
+    cScreen::SetVisibleQuery([] { return gEngine == nullptr || gEngine->IsVisible(); });
+    cRenderer::SetConfiguredWidthQuery([] { return gEngine != nullptr ? gEngine->screenWidth : 0; });
     renderer = NEW cRenderer();
     renderer->Init();
     renderer->InitDevice(cString(PRODUCT_NAME), screenWidth, screenHeight, windowed);
@@ -355,6 +375,9 @@ bool cOrbel::Tick() {
         }
         if (renderer) {
             renderer->RenderFrame(time);
+            if (quitAfterFrames > 0 && ++drawnFrames >= quitAfterFrames) {
+                quit = true;  // as the "quit" command
+            }
         }
         if (hasDevice && jobHandler) {
             jobHandler->WaitIfBusy();
@@ -425,6 +448,7 @@ void cOrbel::Shutdown() {
 
     console->Resize(0);
     console->SetEditorSender(nullptr);
+    cResourceManager::SetEditorSender(nullptr);
     if (cConsole::GetConsole() == console) {
         cConsole::SetConsole(nullptr);
     }

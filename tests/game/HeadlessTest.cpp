@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/LinkTestHelpers.h"
+#include "stb_image.h"
 
 namespace {
 
@@ -274,6 +276,33 @@ TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
     }
 }
 
+// The input file opens the console and types into it through the real pump and window procedure;
+// a line it cannot read is reported and the rest still run.
+TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {
+    SetInit({"echo \"waiting for input\""});
+    WriteBytes(work / "input.txt",
+               CrLf({"# open the console, run a line, then quit", "0 console", "1 text echo typed-line",
+                     "1 keydown Return", "1 keyup Return", "2 typo", "3 text quit", "3 keydown Return"}));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    int typed = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()) && typed < 0; ++i) {
+        const std::string& line = lines[i];
+        const std::string end = ">echo typed-line";
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) {
+            typed = i;
+        }
+    }
+    ASSERT_GE(typed, 0) << program.Stderr();
+    EXPECT_EQ(Find(lines, "typed-line", typed), typed + 1) << program.Stderr();
+    EXPECT_NE(program.Stderr().find("line 6 skipped, cannot read: 2 typo"), std::string::npos)
+        << program.Stderr();
+}
+
 TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
     SetInit({"echo \"first running\""});
     Program first(work.Path(), Environment());
@@ -330,5 +359,91 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
         EXPECT_NE(program.Stderr().find(line), std::string::npos) << line;
     }
 }
+
+// The init script reaches the resource manager by path and its refusals reach the log.
+TEST_F(HeadlessTest, TheResourceManagerAnswersScripts) {
+    SetInit({"enter Renderer", "enter ResourceManager", "ClearTexture missing",
+             "CreateMaterial SYSTEM/lighted", "Spawn x Nothing", "CreateTexture t 256 bogus", "exit", "exit",
+             "quit"});
+    Program program(work.Path(), Environment());
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    for (const std::string warning :
+         {"'Texture 'missing' not found. ", "Cannot create material 'SYSTEM/lighted'. Name already exists.",
+          "ResourceManager: Cannot spawn generator. Generator class 'Nothing' not found.",
+          "Cannot create texture 't'. Unknown format 'bogus'."}) {
+        EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Warning: " + warning), 0)
+            << warning << " in:\n"
+            << program.Stderr();
+    }
+    EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Initialized."), 0) << program.Stderr();
+}
+
+}  // namespace
+
+namespace {
+
+// The display of a headless run: the start-up lines in order and the captured first frame.
+struct DisplayCase {
+    std::vector<std::string> config;
+    std::string sizeLine;  // the screen's line after "Creating DirectX 9 device..."
+    int width, height;
+};
+
+class HeadlessDisplayTest : public HeadlessTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(HeadlessDisplayTest, CreatesTheDisplayAndCapturesAnOpaqueBlackFirstFrame) {
+    const DisplayCase& c = GetParam();
+    SetInit({"echo \"init ran\""});
+    SetConfig(c.config);
+    const std::string picture = work / "frame0.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_CAPTURE=0:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=2");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0);
+    const std::vector<std::string> lines = program.Lines();
+    int at = 0;
+    for (const std::string& expected :
+         {std::string("Renderer[RENDERER]: Creating DirectX 9 renderer..."),
+          std::string("Screen[SCREEN]: Creating DirectX 9 device..."), "Screen[SCREEN]: " + c.sizeLine,
+          std::string("Screen[SCREEN]: Trying backbuffer format ARGB32..."),
+          std::string("Screen[SCREEN]: Device successfully created."),
+          std::string("Renderer[RENDERER]: Device initialized.")}) {
+        const int found = Find(lines, expected, at);
+        EXPECT_GE(found, 0) << "'" << expected << "' missing or out of order in:\n" << program.Stderr();
+        if (found >= 0) {
+            at = found + 1;
+        }
+    }
+    bool sizeLogged = false;
+    for (const std::string& line : lines) {
+        unsigned size = 0;
+        sizeLogged =
+            sizeLogged || std::sscanf(line.c_str(), "Renderer[RENDERER]: MaxTextureSize: %u", &size) == 1;
+    }
+    EXPECT_TRUE(sizeLogged) << program.Stderr();
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << program.Stderr();
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    size_t unlike = 0;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        unlike += pixels[i * 4] != 0 || pixels[i * 4 + 1] != 0 || pixels[i * 4 + 2] != 0 ||
+                  pixels[i * 4 + 3] != 255;
+    }
+    EXPECT_EQ(unlike, 0u);
+    stbi_image_free(pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HeadlessDisplayTest,
+    ::testing::Values(DisplayCase{{"screensize 640 480", "fullscreen 0"}, "Window 640X480.", 640, 480},
+                      DisplayCase{{"fullscreen 1", "screensize 0 0"}, "Fullscreen 1280X800.", 1280, 800}));
 
 }  // namespace

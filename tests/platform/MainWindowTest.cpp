@@ -1,5 +1,6 @@
 // Tests of the main window's state queries: headless runs and runs without a window count as
-// visible and in the foreground; with a window its SDL flags decide.
+// visible and in the foreground; with a window its SDL flags decide. The system pointer's display
+// count.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,40 @@ TEST_F(MainWindowTest, ForcedTestStateOverridesEverythingUntilCleared) {
 TEST_F(MainWindowTest, ClosingTheRegisteredWindowDoesNotQuitBySdlItself) {
     plat::SetMainWindow(window);
     EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE));
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_MOUSE_AUTO_CAPTURE, SDL_TRUE))
+        << "a held button captures nothing";
+}
+
+TEST_F(MainWindowTest, ThePointerShowsWhileItsDisplayCountIsNotNegative) {
+    ASSERT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(plat::ShowCursor(false), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(plat::ShowCursor(false), -2);
+    EXPECT_EQ(plat::ShowCursor(true), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "hidden twice, shown once";
+    EXPECT_EQ(plat::ShowCursor(true), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(plat::ShowCursor(true), 1);
+    EXPECT_EQ(plat::ShowCursor(false), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST(BackBufferViewTest, MousePositionsMapBackToBackBufferPixels) {
+    int x = 321, y = 123;
+    plat::MapToBackBuffer(x, y);  // no view yet: unchanged
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 123);
+    // A 1280x800 back buffer letterboxed into 640 x 400 at (0, 40) of a 640x480 window.
+    plat::SetBackBufferView(1280, 800, 0, 40, 640, 400);
+    const int cases[][4] = {{0, 40, 0, 0}, {320, 240, 640, 400}, {639, 439, 1278, 798}};
+    for (const auto& c : cases) {
+        x = c[0];
+        y = c[1];
+        plat::MapToBackBuffer(x, y);
+        EXPECT_EQ(x, c[2]);
+        EXPECT_EQ(y, c[3]);
+    }
+    plat::SetBackBufferView(0, 0, 0, 0, 0, 0);
 }
 
 }  // namespace

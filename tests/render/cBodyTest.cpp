@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/cProperty.h"
-#include "render/RenderFixture.h"
+#include "render/ModelFixture.h"
 #include "render/cMaterial.h"
 #include "render/cModel.h"
 
@@ -37,7 +37,7 @@ public:
     int* deleted;
 };
 
-class cBodyTest : public RenderFixture {
+class cBodyTest : public ModelFixture {
 protected:
     // A body under parent (or the root module), named name.
     cBody* MakeBody(const char* name, cModule* parent = nullptr) {
@@ -47,12 +47,14 @@ protected:
         return body;
     }
     void TearDown() override {
-        while (root->GetChildCount() > 0) {
-            cModule* child = root->GetChild(0);
-            root->RemoveChild(child);
-            delete child;
+        // The bodies go before the manager (also a child of the root) destroys what they hold.
+        for (int i = root->GetChildCount() - 1; i >= 0; --i) {
+            if (cBody* body = dynamic_cast<cBody*>(root->GetChild(i))) {
+                root->RemoveChild(body);
+                delete body;
+            }
         }
-        RenderFixture::TearDown();
+        ModelFixture::TearDown();
     }
 
     static cMatrix Translation(float x, float y, float z) {

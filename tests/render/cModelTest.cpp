@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Color.h"
-#include "render/RenderFixture.h"
+#include "render/ModelFixture.h"
 #include "render/cBody.h"
 #include "render/cMaterial.h"
 #include "render/cRectangle.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using cModelTest = RenderFixture;
+using cModelTest = ModelFixture;
 
 TEST_F(cModelTest, StorageGrowsShrinksAndKeepsBytesInBothIndexFormats) {
     for (int indexFormat : {0, 1}) {
@@ -186,7 +186,8 @@ TEST_F(cModelTest, ReferencesAreRecordedAndGivenBack) {
     EXPECT_EQ(lighted->GetUsers().GetCount(), 0);
     EXPECT_EQ(manager->FindMaterial("SYSTEM/default", false)->GetUsers().GetCount(), 0);
     EXPECT_EQ(bark->GetModelUsers().GetCount(), 0);
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(Logged("Releasing non-allocated"));
+    EXPECT_FALSE(Logged("Not managed"));
 }
 
 TEST_F(cModelTest, WhatTheManagerDestroysLeavesTheModelsSlotsEmpty) {

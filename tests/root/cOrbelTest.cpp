@@ -47,6 +47,22 @@ TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
         "Orbel: Config file found. Loading...",
         "config ran",
         "Orbel: Config loaded.",
+        "Renderer[RENDERER]: Creating DirectX 9 renderer...",
+        "Renderer[RENDERER]: MaxTextureSize: 4096",
+        "Renderer[RENDERER]: MaxTextureBlendStages: 8",
+        "Renderer[RENDERER]: Initialized.",
+        " ",
+        "Screen[SCREEN]: Creating DirectX 9 device...",
+        "Screen[SCREEN]: Fullscreen 1280X800.",
+        "Screen[SCREEN]: Trying backbuffer format ARGB32...",
+        "Screen[SCREEN]: Device successfully created.",
+        " ",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 1.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 2.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 3.",
+        "ResourceManager[RESOURCEMANAGER]: Initialized.",
+        "Renderer[RENDERER]: Device initialized.",
+        " ",
         "Orbel: Initialization completed.",
         " ",
         "Orbel: Initializing application...",
@@ -165,7 +181,7 @@ TEST_F(OrbelTest, ScreensizeBeforeTheDisplayOnlyStoresTheSize) {
 }
 
 TEST_F(OrbelTest, ScreensizeFromTheConfigSizesTheDisplayAndLaterOnesResizeIt) {
-    WriteConfig({"screensize 800 600"});
+    WriteConfig({"fullscreen 0", "screensize 800 600"});  // only a window changes its size
     Start();
     ASSERT_NE(gRenderer, nullptr);
     EXPECT_EQ(gRenderer->GetScreenWidth(), 800);
@@ -216,9 +232,41 @@ TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
     engine->Execute(cString("reset"));
     const std::vector<std::string> expected = {
         "App: ShutdownApplication display sound",
+        "Renderer[RENDERER]: Creating DirectX 9 renderer...",
+        "Renderer[RENDERER]: MaxTextureSize: 4096",
+        "Renderer[RENDERER]: MaxTextureBlendStages: 8",
+        "Renderer[RENDERER]: Initialized.",
+        " ",
+        "Screen[SCREEN]: Creating DirectX 9 device...",
+        "Screen[SCREEN]: Window 960X600.",
+        "Screen[SCREEN]: Trying backbuffer format ARGB32...",
+        "Screen[SCREEN]: Device successfully created.",
+        " ",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 1.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 2.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 3.",
+        "ResourceManager[RESOURCEMANAGER]: Initialized.",
+        "Renderer[RENDERER]: Device initialized.",
+        " ",
         "Orbel: Config file found. Loading...",
         "config ran",
         "Orbel: Config loaded.",
+        "Renderer[RENDERER]: Creating DirectX 9 renderer...",
+        "Renderer[RENDERER]: MaxTextureSize: 4096",
+        "Renderer[RENDERER]: MaxTextureBlendStages: 8",
+        "Renderer[RENDERER]: Initialized.",
+        " ",
+        "Screen[SCREEN]: Creating DirectX 9 device...",
+        "Screen[SCREEN]: Fullscreen 1280X800.",
+        "Screen[SCREEN]: Trying backbuffer format ARGB32...",
+        "Screen[SCREEN]: Device successfully created.",
+        " ",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 1.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 2.",
+        "ResourceManager[RESOURCEMANAGER]: Loading brand logo 3.",
+        "ResourceManager[RESOURCEMANAGER]: Initialized.",
+        "Renderer[RENDERER]: Device initialized.",
+        " ",
         "App: InitApplication display sound",
     };
     EXPECT_EQ(Lines(), expected);
@@ -368,7 +416,12 @@ TEST_F(OrbelTest, ShutdownClearsEveryServicePointerBeforeTheServiceGoes) {
 TEST_F(OrbelTest, ASecondInstanceCreatesNothingAndQuits) {
     plat::InstanceLock first;
     ASSERT_EQ(first.Acquire(), plat::InstanceStatus::FIRST);
+    TestEditor editor(runtime / "editor.sock");  // the first instance's editor
     Start();
+    plat::Message message;
+    EXPECT_FALSE(plat::PeekMessage(message));
+    EXPECT_FALSE(plat::IsEditorRunning());
+    EXPECT_FALSE(editor.HasPendingConnection()) << "the second start only forwards its activation";
     EXPECT_TRUE(engine->IsQuitting());
     EXPECT_FALSE(engine->IsActive());
     EXPECT_EQ(gConsole, nullptr);
@@ -423,6 +476,7 @@ TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
 
     // The editor reads on its own thread while the job thread logs and the main thread sends.
     std::vector<EditorFrame> frames;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
         EditorFrame frame;
         while (ReadEditorFrame(editor, frame)) {
@@ -431,6 +485,7 @@ TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
                 break;
             }
         }
+        done = true;
     });
     cTestWorker worker;
     worker.lines = 100;
@@ -444,6 +499,7 @@ TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     engine->SendToEditor(cString("big"), big.data(), static_cast<int>(big.size()));
     EXPECT_TRUE(WaitUntil([&] { return worker.GetPendingJobs() == 0; }));
     engine->SendToEditor(cString("end"), nullptr, 0);
+    PumpUntil(done);  // the pump writes out what the editor has not taken yet, as each frame does
     reader.join();
 
     int mainCount = 0;

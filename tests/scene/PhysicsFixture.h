@@ -1,5 +1,5 @@
-// PhysicsFixture: an interpreter (for groups and commands) and a captured console, plus makers of
-// shapes that the fixture owns and deletes after the test.
+// PhysicsFixture: an interpreter (for groups and commands) and a captured console (InterpreterFixture),
+// plus makers of shapes that the fixture owns and deletes after the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "render/InterpreterRoot.h"
+#include "engine/InterpreterFixture.h"
 #include "scene/cPhysicsWorld.h"
 #include "scene/cpLine.h"
 #include "scene/cpPlane.h"
 #include "scene/cpPoint.h"
 #include "scene/cpSphere.h"
 
-class PhysicsFixture : public ::testing::Test, protected InterpreterRoot {
+class PhysicsFixture : public InterpreterFixture {
 protected:
-    void SetUp() override { log.Clear(); }
     void TearDown() override {
         world.reset();
         owned.clear();
+        InterpreterFixture::TearDown();
     }
 
     template <typename T>

@@ -1,0 +1,37 @@
+// cOtxFile: the engine's texture file, read from bytes and written for the tools. Little-endian:
+// width, height, content width, content height (int32 each), then width x height texels of the
+// bytes B, G, R, A, rows top to bottom. The reader accepts a size of 1 .. maxSize texels each way,
+// clamps the content size into 1 .. size and fills texels the file lacks with zero (in a copy; a
+// complete file's texels are used where they lie).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/cArray.h"
+
+class cOtxFile {
+public:
+    enum Result {
+        RESULT_OK = 0,
+        RESULT_SHORT_TEXELS,  // usable: the missing texels are zero
+        RESULT_SHORT_HEADER,
+        RESULT_BAD_SIZE,
+    };
+    static constexpr int HEADER_BYTES = 16;
+
+    Result Read(const uint8_t* bytes, size_t size, int maxSize);
+    // The file's bytes for a texture of width x height with that content size.
+    static void Write(int32_t width, int32_t height, int32_t contentWidth, int32_t contentHeight,
+                      const uint8_t* texels, cArray<uint8_t>& out);
+    static const char* Describe(Result result);
+
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
+    // width x height x 4 bytes after a usable read: in the bytes read when the file holds them all
+    // (valid while those bytes live), else in the zero-filled copy below.
+    const uint8_t* texelData = nullptr;
+    cArray<uint8_t> texels;  // the copy of a short file's texels
+};

@@ -1,0 +1,122 @@
+// The assembled build folder holds every resource the render code asks for by name, and each one
+// loads; otxtool reports, converts and round-trips.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PictureWriter.h"
+#include "render/ManagerFixture.h"
+#include "render/StbImage.h"
+
+namespace {
+
+const std::string BUILD = QUILLIMET_BUILD_DIR;
+
+// Runs otxtool with the arguments; its exit code and what it printed on stdout and stderr.
+int RunTool(const std::string& arguments, std::string& output) {
+    const std::string command = std::string(OTXTOOL_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return -1;
+    }
+    output.clear();
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe)) {
+        output += buffer;
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> DecodePng(const std::string& path, int& width, int& height) {
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    if (!stream) {
+        return {};
+    }
+    uint8_t* pixels = StbImageLoad(stream, &width, &height);
+    std::fclose(stream);
+    if (!pixels) {
+        return {};
+    }
+    std::vector<uint8_t> result(pixels, pixels + size_t(width) * height * 4);
+    StbImageFree(pixels);
+    return result;
+}
+
+using ContentTest = ManagerFixture;
+
+TEST_F(ContentTest, EveryNamedResourceExistsInTheBuild) {
+    for (const char* name : {"glass_reflection_01", "glass_reflection_02"}) {
+        const std::string path = BUILD + "/Data/Textures/" + name + ".otx";
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        std::filesystem::create_directories("Data/Textures");
+        std::filesystem::copy_file(path, std::string("Data/Textures/") + name + ".otx");
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const std::string path = BUILD + "/branding/splash" + std::to_string(n) + ".jpg";
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        std::filesystem::create_directories("branding");
+        std::filesystem::copy_file(path, "branding/splash" + std::to_string(n) + ".jpg");
+    }
+    manager->Init();
+    for (const char* name : {"glass_reflection_01", "glass_reflection_02"}) {
+        cTexture* texture = manager->FindTexture(name, false);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_GT(texture->GetWidth(), 0) << name;
+        EXPECT_EQ(texture->GetContentWidth(), texture->GetWidth()) << name;
+    }
+    for (const char* name : {"brandlogo1", "brandlogo2", "brandlogo3"}) {
+        cTexture* texture = manager->FindTexture(name, false);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(texture->GetContentWidth(), 640) << name;
+        EXPECT_EQ(texture->GetContentHeight(), 480) << name;
+    }
+    EXPECT_FALSE(Logged("Warning"));
+}
+
+TEST(OtxTool, InfoConvertsAndRoundTrips) {
+    TempFolder folder;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 5 * 3; ++i) {
+        rgba.insert(rgba.end(), {uint8_t(i * 16), uint8_t(255 - i), uint8_t(i * 3), uint8_t(128 + i)});
+    }
+    const std::string png = folder / "in.png";
+    ASSERT_TRUE(WritePng(png, 5, 3, rgba));
+    std::string output;
+    ASSERT_EQ(RunTool("from-png " + png + " " + folder / "t.otx", output), 0) << output;
+    EXPECT_EQ(RunTool("info " + folder / "t.otx", output), 0);
+    EXPECT_EQ(output, "5x3 content 5x3\n");
+    ASSERT_EQ(RunTool("to-png " + folder / "t.otx " + folder / "out.png", output), 0) << output;
+    int width = 0;
+    int height = 0;
+    EXPECT_EQ(DecodePng(folder / "out.png", width, height), rgba);
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 3);
+
+    // The texels are B, G, R, A in the file.
+    cOtxFile otx;
+    std::ifstream in(folder / "t.otx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(otx.Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096),
+              cOtxFile::RESULT_OK);
+    EXPECT_EQ(otx.texelData[0], rgba[2]);
+    EXPECT_EQ(otx.texelData[2], rgba[0]);
+
+    WriteBytes(folder / "bad.otx", bytes.substr(0, 10));
+    EXPECT_EQ(RunTool("info " + folder / "bad.otx", output), 1);
+    EXPECT_NE(output.find("shorter than its 16-byte header"), std::string::npos) << output;
+    WriteBytes(folder / "short.otx", bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(RunTool("info " + folder / "short.otx", output), 1);
+    EXPECT_NE(output.find("texels missing"), std::string::npos) << output;
+    EXPECT_EQ(RunTool("info " + folder / "none.otx", output), 1);
+    EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+    EXPECT_EQ(RunTool("from-png " + folder / "bad.otx " + folder / "x.otx", output), 1);
+    EXPECT_EQ(RunTool("bogus", output), 2);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The picture writer behind the tools and the tests: stb_image_write, compiled once.
+#include "PictureWriter.h"
+
+#include <filesystem>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+void MakeFolder(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+    }
+}
+
+void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    MakeFolder(path);
+    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+}
+
+bool WriteJpg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, int quality) {
+    MakeFolder(path);
+    return stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), quality) != 0;
+}
+
+std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgba) {
+    std::string bytes;
+    stbi_write_png_to_func(AppendBytes, &bytes, width, height, 4, rgba.data(), width * 4);
+    return bytes;
+}
