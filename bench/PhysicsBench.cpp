@@ -4,7 +4,7 @@
 // DetectCollisions, then the contact lists are emptied unresolved. Bullet: setWorldTransform for
 // every sphere, performDiscreteCollisionDetection (dynamic AABB tree broad phase, sphere-sphere
 // narrow phase) and one all-hits rayTest. Neither side integrates or resolves; both single-threaded.
-// Before timing, the first 100 steps are checked to find the same touching pairs and ray hits.
+// Before timing, every step is checked to find the same touching pairs and ray hits.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -28,7 +28,7 @@ namespace {
 
 constexpr int SPHERES = 200;
 constexpr int STEPS = 1000;
-constexpr int CHECKED_STEPS = 100;
+constexpr int CHECKED_STEPS = STEPS;  // all of them: the ray meets a sphere only every few dozen steps
 constexpr float DT = 0.01f;
 constexpr float REGION = 100.0f;  // x and y in -REGION .. REGION
 constexpr float FLOOR = -10.0f;   // z in FLOOR .. 0
