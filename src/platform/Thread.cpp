@@ -81,10 +81,22 @@ uint64_t GetCurrentThreadId() {
     return tThreadId;
 }
 
+namespace {
+std::atomic<SleepHook> gSleepHook{nullptr};
+}  // namespace
+
 void Sleep(int ms) {
+    if (SleepHook hook = gSleepHook.load()) {
+        hook(ms);
+        return;
+    }
     if (ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
+}
+
+void SetSleepHookForTesting(SleepHook hook) {
+    gSleepHook.store(hook);
 }
 
 void SetThreadCreationFails(bool fails) {

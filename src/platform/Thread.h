@@ -21,6 +21,10 @@ uint64_t GetCurrentThreadId();
 // Pauses the calling thread for ms milliseconds (nothing for ms <= 0).
 void Sleep(int ms);
 
+// Tests: while a hook is set, Sleep calls it with the milliseconds in place of sleeping.
+using SleepHook = void (*)(int ms);
+void SetSleepHookForTesting(SleepHook hook);
+
 // Tests: while set, CreateThread fails and returns null.
 void SetThreadCreationFails(bool fails);
 

@@ -1,0 +1,139 @@
+// GfxDevice: reference counting, the texture list and the checks every backend shares.
+#include "platform/GfxDevice.h"
+
+#include <algorithm>
+
+namespace plat {
+
+GfxDevice::GfxDevice() : references(1) {}
+
+GfxDevice::~GfxDevice() {
+    std::lock_guard<std::mutex> lock(textureMutex);
+    for (GfxTexture* texture : textures) {
+        texture->device = nullptr;
+    }
+}
+
+uint32_t GfxDevice::AddRef() {
+    return references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t GfxDevice::Release() {
+    uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
+
+GfxResult GfxDevice::NewTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                GfxFormat format, GfxPool pool, GfxTexture** texture) {
+    if (texture == nullptr) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    *texture = nullptr;
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 || GfxBytesPerTexel(format) == 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    bool renderTarget = (usage & GFX_USAGE_RENDERTARGET) != 0;
+    bool dynamic = (usage & GFX_USAGE_DYNAMIC) != 0;
+    if ((renderTarget || dynamic) && pool != GFX_POOL_DEFAULT) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    if (renderTarget && dynamic) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    if (pool == GFX_POOL_SYSTEMMEM && (usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    // A full chain for 0 levels; an automatic chain shows only its top level.
+    uint32_t fullChain = 1;
+    for (uint32_t size = std::max(width, height); size > 1; size >>= 1) {
+        ++fullChain;
+    }
+    if ((usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+        levels = 1;
+    } else if (levels == 0 || levels > fullChain) {
+        levels = fullChain;
+    }
+    GfxTexture* made = new GfxTexture(this, width, height, levels, usage, format, pool);
+    {
+        std::lock_guard<std::mutex> lock(textureMutex);
+        textures.push_back(made);
+    }
+    *texture = made;
+    return GFX_OK;
+}
+
+void GfxDevice::Forget(GfxTexture* texture) {
+    std::lock_guard<std::mutex> lock(textureMutex);
+    auto found = std::find(textures.begin(), textures.end(), texture);
+    if (found != textures.end()) {
+        textures.erase(found);
+    }
+}
+
+int GfxDevice::GetDefaultPoolTextureCount() const {
+    std::lock_guard<std::mutex> lock(textureMutex);
+    return int(std::count_if(textures.begin(), textures.end(), [](const GfxTexture* texture) {
+        return texture->GetDesc().pool == GFX_POOL_DEFAULT;
+    }));
+}
+
+std::vector<GfxTexture*> GfxDevice::GetLiveTextures() const {
+    std::lock_guard<std::mutex> lock(textureMutex);
+    return textures;
+}
+
+GfxSurface* GfxDevice::NewBackBuffer(const GfxSurfaceDesc& desc) {
+    return new GfxSurface(desc);
+}
+
+uint32_t GfxDevice::IndexCount(GfxPrimitiveType type, uint32_t primitiveCount) {
+    switch (type) {
+        case GFX_PT_POINTLIST:
+            return primitiveCount;
+        case GFX_PT_LINELIST:
+            return primitiveCount * 2;
+        case GFX_PT_LINESTRIP:
+            return primitiveCount + 1;
+        case GFX_PT_TRIANGLELIST:
+            return primitiveCount * 3;
+        case GFX_PT_TRIANGLESTRIP:
+        case GFX_PT_TRIANGLEFAN:
+            return primitiveCount + 2;
+    }
+    return 0;
+}
+
+GfxResult GfxDevice::CheckIndexedDraw(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                      uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
+                                      const void* vertices, uint32_t stride) {
+    uint32_t count = IndexCount(type, primitiveCount);
+    if (count == 0 || indices == nullptr || vertices == nullptr || stride == 0 || vertexCount == 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    if (indexFormat != GFX_FMT_INDEX16 && indexFormat != GFX_FMT_INDEX32) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    // An index outside [minIndex, minIndex + vertexCount) would read past the caller's vertices.
+    uint64_t end = uint64_t(minIndex) + vertexCount;
+    if (indexFormat == GFX_FMT_INDEX16) {
+        const uint16_t* index = static_cast<const uint16_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (index[i] < minIndex || index[i] >= end) {
+                return GFX_ERR_INVALID_CALL;
+            }
+        }
+    } else {
+        const uint32_t* index = static_cast<const uint32_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (index[i] < minIndex || index[i] >= end) {
+                return GFX_ERR_INVALID_CALL;
+            }
+        }
+    }
+    return GFX_OK;
+}
+
+}  // namespace plat
