@@ -96,6 +96,7 @@ public:
     GLuint MakeTexture(int w, int h, const std::vector<uint32_t>& argb, bool linear, bool wrap) {
         GLuint texture = 0;
         glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0 + SCRATCH_UNIT);  // the stages' bindings stay
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
         GLint filter = linear ? GL_LINEAR : GL_NEAREST;
@@ -104,6 +105,7 @@ public:
         GLint address = wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, address);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, address);
+        glActiveTexture(GL_TEXTURE0);
         textures.push_back(texture);
         return texture;
     }
@@ -160,6 +162,8 @@ public:
     }
 
 private:
+    static constexpr GLenum SCRATCH_UNIT = 15;
+
     int width, height;
     bool ready = false;
     std::string error;
