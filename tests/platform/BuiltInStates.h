@@ -39,8 +39,8 @@ inline const BuiltInMaterial BUILT_IN_MATERIALS[33] = {
      plat::GFX_TA_TEXTURE, 0x40},
     {"SYSTEM/yblendednormal"},
     {"SYSTEM/zblended"},
-    {"SYSTEM/yblendednotexture", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF101010, 0, 0, 100, plat::GFX_TOP_MODULATE4X,
-     plat::GFX_TA_TFACTOR},
+    {"SYSTEM/yblendednotexture", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF101010, 0, 0, 100,
+     plat::GFX_TOP_MODULATE4X, plat::GFX_TA_TFACTOR},
     {"SYSTEM/xadditive"},
     {"SYSTEM/zadditive"},
     {"SYSTEM/lighted", true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF303030, 0, 0, 100, plat::GFX_TOP_MODULATE2X},
@@ -55,22 +55,27 @@ inline const BuiltInMaterial BUILT_IN_MATERIALS[33] = {
      plat::GFX_TOP_MODULATE4X, plat::GFX_TA_TEXTURE, 0x40},
     {"SYSTEM/a_metal_01", true, 0xB0FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0, 100, plat::GFX_TOP_MODULATE,
      plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_ADD, plat::GFX_TOP_SELECTARG1},
-    {"SYSTEM/a_metal_02", true, 0xB0FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF101010, 100, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_BLENDFACTORALPHA, plat::GFX_TOP_BLENDFACTORALPHA},
+    {"SYSTEM/a_metal_02", true, 0xB0FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF101010, 100,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_BLENDFACTORALPHA,
+     plat::GFX_TOP_BLENDFACTORALPHA},
     {"SYSTEM/a_plastic_01", true, 0xD0FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0, 100, plat::GFX_TOP_MODULATE2X,
      plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_BLENDFACTORALPHA, plat::GFX_TOP_BLENDFACTORALPHA},
-    {"SYSTEM/a_metal_03", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF606060, 0, 0xFF202020, 50, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE4X, plat::GFX_TOP_BLENDFACTORALPHA},
-    {"SYSTEM/b_metal_03", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF606060, 0, 0xFF202020, 50, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE4X, plat::GFX_TOP_SELECTARG1},
-    {"SYSTEM/z_metal_03", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF606060, 0, 0xFF202020, 50, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE4X, plat::GFX_TOP_SELECTARG1},
-    {"SYSTEM/a_glass_01", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF202020, 50, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE2X, plat::GFX_TOP_BLENDFACTORALPHA},
-    {"SYSTEM/a_glass_02", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF202020, 50, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE2X, plat::GFX_TOP_BLENDFACTORALPHA},
-    {"SYSTEM/x_glass_01", true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF202020, 50, plat::GFX_TOP_MODULATE2X,
-     plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE2X, plat::GFX_TOP_MODULATE, false},
+    {"SYSTEM/a_metal_03", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF606060, 0, 0xFF202020, 50,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE4X,
+     plat::GFX_TOP_BLENDFACTORALPHA},
+    {"SYSTEM/b_metal_03", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF606060, 0, 0xFF202020, 50,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE4X, plat::GFX_TOP_SELECTARG1},
+    {"SYSTEM/z_metal_03", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF606060, 0, 0xFF202020, 50,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE4X, plat::GFX_TOP_SELECTARG1},
+    {"SYSTEM/a_glass_01", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF202020, 50,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE2X,
+     plat::GFX_TOP_BLENDFACTORALPHA},
+    {"SYSTEM/a_glass_02", true, 0x80FFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF202020, 50,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE2X,
+     plat::GFX_TOP_BLENDFACTORALPHA},
+    {"SYSTEM/x_glass_01", true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF404040, 0, 0xFF202020, 50,
+     plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 1, plat::GFX_TOP_MODULATE2X, plat::GFX_TOP_MODULATE,
+     false},
     {"SYSTEM/blendedlightedbright_red", true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF404040, 0xFF040100, 0, 50,
      plat::GFX_TOP_MODULATE2X, plat::GFX_TA_TEXTURE, 0x40},
     {"SYSTEM/blendedlightedambient", true, 0xFFFFFFFF, 0xFF020202, 0xFF909090, 0, 0, 100,
@@ -113,7 +118,8 @@ void ApplyBuiltIn(Target& target, int number, uint32_t rendererAmbient) {
     material.emissive = BuiltInColor(m.emissive);
     material.power = m.power;
     target.SetRenderState(GFX_RS_SPECULARENABLE, m.specular != 0 ? 1 : 0);
-    target.SetRenderState(GFX_RS_DIFFUSEMATERIALSOURCE, m.diffuse == 0xFFFFFFFF ? GFX_MCS_COLOR1 : GFX_MCS_MATERIAL);
+    target.SetRenderState(GFX_RS_DIFFUSEMATERIALSOURCE,
+                          m.diffuse == 0xFFFFFFFF ? GFX_MCS_COLOR1 : GFX_MCS_MATERIAL);
     target.SetMaterial(material);
     target.SetRenderState(GFX_RS_AMBIENTMATERIALSOURCE, GFX_MCS_COLOR1);
     uint32_t ambient = 0;
@@ -137,7 +143,8 @@ void ApplyBuiltIn(Target& target, int number, uint32_t rendererAmbient) {
     stage(0, m.colorOp, GFX_TA_DIFFUSE, GFX_TOP_MODULATE, GFX_TA_DIFFUSE, m.alphaArg2, 0);
     if (m.reflectionColorOp != 0) {
         stage(1, m.reflectionColorOp, GFX_TA_CURRENT, m.reflectionAlphaOp,
-              m.reflectionAlphaFromCurrent ? GFX_TA_CURRENT : GFX_TA_DIFFUSE, GFX_TA_TEXTURE, GFX_TCI_SPHEREMAP);
+              m.reflectionAlphaFromCurrent ? GFX_TA_CURRENT : GFX_TA_DIFFUSE, GFX_TA_TEXTURE,
+              GFX_TCI_SPHEREMAP);
     } else {
         stage(1, GFX_TOP_DISABLE, GFX_TA_DIFFUSE, GFX_TOP_DISABLE, GFX_TA_DIFFUSE, GFX_TA_TEXTURE, 0);
     }
