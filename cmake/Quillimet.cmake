@@ -16,11 +16,12 @@ function(quillimet_library name)
     endif()
 endfunction()
 
-# quillimet_tests(<name> [DEPS <libs>...]) builds tests/<name>/*.cpp into test_<name>, labelled <name>.
+# quillimet_tests(<name> [DEPS <libs>...] [LABELS <labels>...] [ENVIRONMENT <VAR=value>...]) builds
+# tests/<name>/*.cpp into test_<name>, labelled <name> and the further labels, run with the variables.
 # Suites whose name ends in "Threads" run more than one thread: they are labelled threads too, which
 # is how the ThreadSanitizer pass finds them.
 function(quillimet_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENVIRONMENT" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -30,17 +31,26 @@ function(quillimet_tests name)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE q_${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                           Threads::Threads)
-    gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "-*Threads.*" PROPERTIES LABELS ${name}
+    gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "-*Threads.*" TEST_LIST test_${name}_single
                          DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(test_${name} NO_PRETTY_VALUES TEST_FILTER "*Threads.*" TEST_LIST test_${name}_threaded
                          DISCOVERY_TIMEOUT 60)
-    # Discovery flattens a list of labels, so the two are set once the discovered names are known.
-    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_threads_labels.cmake)
-    file(WRITE ${label_script}
-         "foreach(test IN LISTS test_${name}_threaded)\n"
-         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${name};threads\")\n"
+    quillimet_test_properties(test_${name}_single LABELS ${name} ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT})
+    quillimet_test_properties(test_${name}_threaded LABELS ${name} threads ${ARG_LABELS}
+                              ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()
+
+# quillimet_test_properties(<list> LABELS <labels>... [ENVIRONMENT <VAR=value>...]) gives every test that
+# gtest_discover_tests found under TEST_LIST <list> these labels and this environment. Discovery
+# flattens list values, so they are set once the discovered names are known.
+function(quillimet_test_properties list)
+    cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake)
+    file(WRITE ${script}
+         "foreach(test IN LISTS ${list})\n"
+         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
          "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # quillimet_fuzz(<name> [DEPS <libs>...]) builds fuzz/<name>.cpp. With QUILLIMET_FUZZ it is a libFuzzer

@@ -42,6 +42,8 @@ public:
     virtual void FocusWindow(void* window) = 0;
     virtual bool GetWindowPosition(void* window, int& x, int& y) = 0;
     virtual bool MoveWindow(void* window, int x, int y, int width, int height) = 0;
+    // The system window behind a handle, for plat::SetMainWindow; null when there is none (tests).
+    virtual void* GetSystemWindow(void* window) = 0;
 
 protected:
     GfxAdapter();

@@ -31,6 +31,7 @@ public:
     void FocusWindow(void* window) override;
     bool GetWindowPosition(void* window, int& x, int& y) override;
     bool MoveWindow(void* window, int x, int y, int width, int height) override;
+    void* GetSystemWindow(void*) override { return nullptr; }
 
     // The name a window handle has in the log ("window1"), "null" for none.
     static std::string WindowName(const void* window);

@@ -9,8 +9,6 @@
 #include "platform/MessagePump.h"
 #include "root/cOrbel.h"
 
-bool gMouseTracking = false;
-
 namespace {
 
 void LogSystem(const char* text) {

@@ -3,6 +3,7 @@
 #include "root/cOrbel.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "base/MathUtil.h"
@@ -16,11 +17,13 @@
 #include "gui/cInterface.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
+#include "platform/Environment.h"
 #include "platform/Files.h"
 #include "platform/InstanceLock.h"
 #include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
 #include "render/cRenderer.h"
+#include "render/cScreen.h"
 #include "sound/cSoundManager.h"
 
 cOrbel* gEngine = nullptr;
@@ -67,6 +70,8 @@ cOrbel::cOrbel()
       applicationName(ENGINE_NAME), soundManager(nullptr), visible(true), editorOpen(false),
       effectsVolume(1.0f), musicVolume(0.6f), frameTime(0.0f), resetting(false) {
     gEngine = this;
+    quitAfterFrames = std::atoi(plat::GetEnv("QUILLIMET_QUIT_AFTER").c_str());
+    drawnFrames = 0;
 }
 
 cOrbel::~cOrbel() {
@@ -243,6 +248,9 @@ void cOrbel::CreateDisplay() {
     if (displayCreated) {
         DestroyDisplay();
     }
+    // What the screen and the renderer ask of the root.
+    cScreen::SetVisibleQuery([] { return gEngine == nullptr || gEngine->IsVisible(); });
+    cRenderer::SetConfiguredWidthQuery([] { return gEngine != nullptr ? gEngine->screenWidth : 0; });
     renderer = NEW cRenderer();
     renderer->Init();
     renderer->InitDevice(cString(PRODUCT_NAME), screenWidth, screenHeight, windowed);
@@ -355,6 +363,9 @@ bool cOrbel::Tick() {
         }
         if (renderer) {
             renderer->RenderFrame(time);
+            if (quitAfterFrames > 0 && ++drawnFrames >= quitAfterFrames) {
+                quit = true;  // as the "quit" command
+            }
         }
         if (hasDevice && jobHandler) {
             jobHandler->WaitIfBusy();

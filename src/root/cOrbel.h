@@ -110,6 +110,8 @@ protected:
     float musicVolume;                // 0 .. 1, kept while no sound manager exists
     float frameTime;                  // seconds, of the last frame
     bool resetting;                   // the reset sequence is running
+    int quitAfterFrames;              // QUILLIMET_QUIT_AFTER: quit after this many drawn frames (0 never)
+    int drawnFrames;                  // frames handed to the renderer
 };
 
 extern cOrbel* gEngine;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/LinkTestHelpers.h"
+#include "stb_image.h"
 
 namespace {
 
@@ -330,5 +332,71 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
         EXPECT_NE(program.Stderr().find(line), std::string::npos) << line;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The display of a headless run: the start-up lines in order and the captured first frame.
+struct DisplayCase {
+    std::vector<std::string> config;
+    std::string sizeLine;  // the screen's line after "Creating DirectX 9 device..."
+    int width, height;
+};
+
+class HeadlessDisplayTest : public HeadlessTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(HeadlessDisplayTest, CreatesTheDisplayAndCapturesAnOpaqueBlackFirstFrame) {
+    const DisplayCase& c = GetParam();
+    SetInit({"echo \"init ran\""});
+    SetConfig(c.config);
+    const std::string picture = work / "frame0.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_CAPTURE=0:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=2");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0);
+    const std::vector<std::string> lines = program.Lines();
+    int at = 0;
+    for (const std::string& expected :
+         {std::string("Renderer[RENDERER]: Creating DirectX 9 renderer..."),
+          std::string("Screen[SCREEN]: Creating DirectX 9 device..."), "Screen[SCREEN]: " + c.sizeLine,
+          std::string("Screen[SCREEN]: Trying backbuffer format ARGB32..."),
+          std::string("Screen[SCREEN]: Device successfully created."),
+          std::string("Renderer[RENDERER]: Device initialized.")}) {
+        const int found = Find(lines, expected, at);
+        EXPECT_GE(found, 0) << "'" << expected << "' missing or out of order in:\n" << program.Stderr();
+        if (found >= 0) {
+            at = found + 1;
+        }
+    }
+    bool sizeLogged = false;
+    for (const std::string& line : lines) {
+        unsigned size = 0;
+        sizeLogged =
+            sizeLogged || std::sscanf(line.c_str(), "Renderer[RENDERER]: MaxTextureSize: %u", &size) == 1;
+    }
+    EXPECT_TRUE(sizeLogged) << program.Stderr();
+
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << program.Stderr();
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    size_t unlike = 0;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        unlike += pixels[i * 4] != 0 || pixels[i * 4 + 1] != 0 || pixels[i * 4 + 2] != 0 ||
+                  pixels[i * 4 + 3] != 255;
+    }
+    EXPECT_EQ(unlike, 0u);
+    stbi_image_free(pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HeadlessDisplayTest,
+    ::testing::Values(DisplayCase{{"screensize 640 480", "fullscreen 0"}, "Window 640X480.", 640, 480},
+                      DisplayCase{{"fullscreen 1", "screensize 0 0"}, "Fullscreen 1280X800.", 1280, 800}));
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/MainWindow.h"
 #include "platform/MessagePump.h"
+#include "platform/RecordingAdapter.h"
 #include "platform/ScopedEnv.h"
 #include "platform/TempFolder.h"
 #include "root/WindowProc.h"
@@ -93,6 +94,8 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::SetManualClock(1000);
+        display = std::make_shared<plat::RecordingState>();  // the display draws nowhere
+        plat::UseRecordingBackend(display);
         // An empty language, so start-up logs no missing files of its own.
         WriteBytes("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
         WriteBytes("Data/Scripts/lang0_chars.osc", "");
@@ -105,7 +108,10 @@ protected:
         plat::DisconnectEditor();
         plat::ReleaseSingleInstance();
         plat::ClearMessages();
+        plat::SetGfxAdapterFactory(nullptr);
     }
+
+    std::shared_ptr<plat::RecordingState> display;
 
     void Start() {
         if (!engine) {

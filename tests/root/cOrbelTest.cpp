@@ -47,6 +47,18 @@ TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
         "Orbel: Config file found. Loading...",
         "config ran",
         "Orbel: Config loaded.",
+        "Renderer[RENDERER]: Creating DirectX 9 renderer...",
+        "Renderer[RENDERER]: MaxTextureSize: 4096",
+        "Renderer[RENDERER]: MaxTextureBlendStages: 8",
+        "Renderer[RENDERER]: Initialized.",
+        " ",
+        "Screen[SCREEN]: Creating DirectX 9 device...",
+        "Screen[SCREEN]: Fullscreen 1280X800.",
+        "Screen[SCREEN]: Trying backbuffer format ARGB32...",
+        "Screen[SCREEN]: Device successfully created.",
+        " ",
+        "Renderer[RENDERER]: Device initialized.",
+        " ",
         "Orbel: Initialization completed.",
         " ",
         "Orbel: Initializing application...",
@@ -165,7 +177,7 @@ TEST_F(OrbelTest, ScreensizeBeforeTheDisplayOnlyStoresTheSize) {
 }
 
 TEST_F(OrbelTest, ScreensizeFromTheConfigSizesTheDisplayAndLaterOnesResizeIt) {
-    WriteConfig({"screensize 800 600"});
+    WriteConfig({"fullscreen 0", "screensize 800 600"});  // only a window changes its size
     Start();
     ASSERT_NE(gRenderer, nullptr);
     EXPECT_EQ(gRenderer->GetScreenWidth(), 800);
@@ -216,9 +228,33 @@ TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
     engine->Execute(cString("reset"));
     const std::vector<std::string> expected = {
         "App: ShutdownApplication display sound",
+        "Renderer[RENDERER]: Creating DirectX 9 renderer...",
+        "Renderer[RENDERER]: MaxTextureSize: 4096",
+        "Renderer[RENDERER]: MaxTextureBlendStages: 8",
+        "Renderer[RENDERER]: Initialized.",
+        " ",
+        "Screen[SCREEN]: Creating DirectX 9 device...",
+        "Screen[SCREEN]: Window 960X600.",
+        "Screen[SCREEN]: Trying backbuffer format ARGB32...",
+        "Screen[SCREEN]: Device successfully created.",
+        " ",
+        "Renderer[RENDERER]: Device initialized.",
+        " ",
         "Orbel: Config file found. Loading...",
         "config ran",
         "Orbel: Config loaded.",
+        "Renderer[RENDERER]: Creating DirectX 9 renderer...",
+        "Renderer[RENDERER]: MaxTextureSize: 4096",
+        "Renderer[RENDERER]: MaxTextureBlendStages: 8",
+        "Renderer[RENDERER]: Initialized.",
+        " ",
+        "Screen[SCREEN]: Creating DirectX 9 device...",
+        "Screen[SCREEN]: Fullscreen 1280X800.",
+        "Screen[SCREEN]: Trying backbuffer format ARGB32...",
+        "Screen[SCREEN]: Device successfully created.",
+        " ",
+        "Renderer[RENDERER]: Device initialized.",
+        " ",
         "App: InitApplication display sound",
     };
     EXPECT_EQ(Lines(), expected);

@@ -1,0 +1,958 @@
+// GlDevice: the fixed-function device's conventions on an OpenGL 3.3 core context.
+#include "platform/GlDevice.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace plat {
+
+namespace {
+
+// What a texture holds on the GL side; made on the device's thread when first used.
+class GlTextureData : public GfxTexture::BackendData {
+public:
+    GLuint name = 0;
+    GLuint framebuffer = 0;            // render targets only
+    GLuint depth = 0;                  // render targets: their own depth and stencil of their size
+    uint64_t uploadedVersion = ~0ull;  // the CPU copy's version on the GPU
+};
+
+const char* VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 color;
+layout(location = 2) in vec2 texCoord;
+uniform mat4 worldViewProjection;
+uniform vec2 targetSize;
+out vec4 vertexColor;
+out vec2 vertexTexCoord;
+void main() {
+    vec4 p = worldViewProjection * vec4(position, 1.0);
+    // Pixel centres on integer coordinates, then y flipped into the top-first target and the
+    // depth range 0..1 onto GL's -1..1.
+    p.x += p.w / targetSize.x;
+    p.y -= p.w / targetSize.y;
+    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
+    vertexColor = color;
+    vertexTexCoord = texCoord;
+}
+)";
+
+const char* FRAGMENT_SHADER = R"(#version 330 core
+in vec4 vertexColor;
+in vec2 vertexTexCoord;
+uniform sampler2D texture0;
+uniform bool useTexture0;
+uniform int alphaFunction;  // 1 never .. 8 always
+uniform int alphaReference;
+out vec4 fragmentColor;
+void main() {
+    vec4 c = vertexColor;
+    if (useTexture0) {
+        c *= texture(texture0, vertexTexCoord);
+    }
+    if (alphaFunction != 8) {
+        int a = int(floor(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5));
+        bool pass = alphaFunction == 2 ? a < alphaReference
+                  : alphaFunction == 3 ? a == alphaReference
+                  : alphaFunction == 4 ? a <= alphaReference
+                  : alphaFunction == 5 ? a > alphaReference
+                  : alphaFunction == 6 ? a != alphaReference
+                  : alphaFunction == 7 ? a >= alphaReference
+                  : false;
+        if (!pass) {
+            discard;
+        }
+    }
+    fragmentColor = c;
+}
+)";
+
+GLenum CompareFunction(uint32_t value) {
+    switch (value) {
+        case GFX_CMP_NEVER:
+            return GL_NEVER;
+        case GFX_CMP_LESS:
+            return GL_LESS;
+        case GFX_CMP_EQUAL:
+            return GL_EQUAL;
+        case GFX_CMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case GFX_CMP_GREATER:
+            return GL_GREATER;
+        case GFX_CMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case GFX_CMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLenum BlendFactor(uint32_t value) {
+    switch (value) {
+        case GFX_BLEND_ZERO:
+            return GL_ZERO;
+        case GFX_BLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case GFX_BLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case GFX_BLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case GFX_BLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case GFX_BLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case GFX_BLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case GFX_BLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case GFX_BLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case GFX_BLEND_SRCALPHASAT:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ONE;
+    }
+}
+
+GLint AddressMode(uint32_t value) {
+    switch (value) {
+        case GFX_TADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case GFX_TADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case GFX_TADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(uint32_t minFilter, uint32_t mipFilter) {
+    bool linear = minFilter >= GFX_TEXF_LINEAR;
+    if (mipFilter == GFX_TEXF_NONE) {
+        return linear ? GL_LINEAR : GL_NEAREST;
+    }
+    if (mipFilter == GFX_TEXF_POINT) {
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    }
+    return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+// Row-major product a x b.
+void Multiply(const float* a, const float* b, float* out) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[r * 4 + k] * b[k * 4 + c];
+            }
+            out[r * 4 + c] = sum;
+        }
+    }
+}
+
+GLuint CompileProgram() {
+    auto compile = [](GLenum type, const char* source) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char text[1024];
+            glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+            std::fprintf(stderr, "GL shader: %s\n", text);
+        }
+        return shader;
+    };
+    GLuint vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+class GlDevice::Impl {
+public:
+    // The GL values last set, so that a draw sends only what changed. -1: unknown.
+    struct Cache {
+        int depthTest = -1, depthMask = -1, cull = -1, blend = -1, scissorTest = -1, wireframe = -1;
+        GLenum depthFunction = 0, cullFace = 0, sourceBlend = 0, destinationBlend = 0;
+        GLuint drawFramebuffer = ~0u;
+        GLuint boundTexture[GFX_MAX_STAGES] = {};
+        int samplerMag[GFX_MAX_STAGES], samplerMin[GFX_MAX_STAGES], samplerU[GFX_MAX_STAGES],
+            samplerV[GFX_MAX_STAGES];
+        GfxRect scissor{-1, -1, -1, -1};
+        uint32_t fvf = ~0u, stride = 0;
+        Cache() {
+            std::fill(std::begin(samplerMag), std::end(samplerMag), -1);
+            std::fill(std::begin(samplerMin), std::end(samplerMin), -1);
+            std::fill(std::begin(samplerU), std::end(samplerU), -1);
+            std::fill(std::begin(samplerV), std::end(samplerV), -1);
+        }
+    };
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::thread::id thread;  // the one that may call GL
+    GfxPresentParameters parameters;
+    GLuint backFramebuffer = 0, backColor = 0, backDepth = 0;
+    uint32_t backWidth = 0, backHeight = 0;
+    GfxSurface* backBuffer = nullptr;    // the device's own reference
+    GfxSurface* renderTarget = nullptr;  // not counted
+    uint32_t targetWidth = 0, targetHeight = 0;
+    GLuint program = 0, vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLint worldViewProjectionAt = -1, targetSizeAt = -1, useTexture0At = -1, alphaFunctionAt = -1,
+          alphaReferenceAt = -1;
+    GLuint samplers[GFX_MAX_STAGES] = {};
+    uint32_t renderStates[256];                      // by state number, the fixed-function initial values
+    uint32_t samplerStates[GFX_MAX_STAGES][8];       // by sampler state number
+    uint32_t stageStates[GFX_MAX_STAGES][33];        // by stage state number
+    GfxTexture* stageTextures[GFX_MAX_STAGES] = {};  // not counted
+    float world[16], view[16], projection[16];
+    GfxRect scissor;
+    uint32_t fvf = 0;
+    bool inScene = false;
+    Cache cache;
+    std::mutex pendingMutex;  // guards the two lists: released on another thread
+    std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers;
+
+    Impl() {
+        std::fill(std::begin(renderStates), std::end(renderStates), 0);
+        renderStates[GFX_RS_ZENABLE] = 1;
+        renderStates[GFX_RS_FILLMODE] = GFX_FILL_SOLID;
+        renderStates[GFX_RS_ZWRITEENABLE] = 1;
+        renderStates[GFX_RS_SRCBLEND] = GFX_BLEND_ONE;
+        renderStates[GFX_RS_DESTBLEND] = GFX_BLEND_ZERO;
+        renderStates[GFX_RS_CULLMODE] = GFX_CULL_CCW;
+        renderStates[GFX_RS_ZFUNC] = GFX_CMP_LESSEQUAL;
+        renderStates[GFX_RS_ALPHAFUNC] = GFX_CMP_ALWAYS;
+        renderStates[GFX_RS_LIGHTING] = 1;
+        renderStates[GFX_RS_TEXTUREFACTOR] = 0xFFFFFFFF;
+        renderStates[GFX_RS_COLORVERTEX] = 1;
+        renderStates[GFX_RS_DIFFUSEMATERIALSOURCE] = GFX_MCS_COLOR1;
+        renderStates[GFX_RS_SPECULARMATERIALSOURCE] = GFX_MCS_COLOR2;
+        renderStates[GFX_RS_COLORWRITEENABLE] = 0xF;
+        renderStates[GFX_RS_BLENDOP] = GFX_BLENDOP_ADD;
+        for (auto& sampler : samplerStates) {
+            std::fill(std::begin(sampler), std::end(sampler), 0);
+            sampler[GFX_SAMP_ADDRESSU] = sampler[GFX_SAMP_ADDRESSV] = sampler[GFX_SAMP_ADDRESSW] =
+                GFX_TADDRESS_WRAP;
+            sampler[GFX_SAMP_MAGFILTER] = sampler[GFX_SAMP_MINFILTER] = GFX_TEXF_POINT;
+            sampler[GFX_SAMP_MIPFILTER] = GFX_TEXF_NONE;
+        }
+        for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+            uint32_t* s = stageStates[stage];
+            std::fill(s, s + 33, 0);
+            s[GFX_TSS_COLOROP] = stage == 0 ? GFX_TOP_MODULATE : GFX_TOP_DISABLE;
+            s[GFX_TSS_ALPHAOP] = stage == 0 ? GFX_TOP_SELECTARG1 : GFX_TOP_DISABLE;
+            s[GFX_TSS_COLORARG1] = s[GFX_TSS_ALPHAARG1] = GFX_TA_TEXTURE;
+            s[GFX_TSS_COLORARG2] = s[GFX_TSS_ALPHAARG2] = GFX_TA_CURRENT;
+            s[GFX_TSS_TEXCOORDINDEX] = stage;
+        }
+        std::memcpy(world, IDENTITY, sizeof world);
+        std::memcpy(view, IDENTITY, sizeof view);
+        std::memcpy(projection, IDENTITY, sizeof projection);
+    }
+
+    bool OnDeviceThread() const { return std::this_thread::get_id() == thread; }
+
+    void MakeBackBuffer(uint32_t width, uint32_t height) {
+        backWidth = width;
+        backHeight = height;
+        glGenTextures(1, &backColor);
+        glBindTexture(GL_TEXTURE_2D, backColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        std::fill(std::begin(cache.boundTexture), std::end(cache.boundTexture), ~0u);
+        glGenRenderbuffers(1, &backDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+        glGenFramebuffers(1, &backFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
+        cache.drawFramebuffer = ~0u;
+    }
+
+    void FreeBackBuffer() {
+        glDeleteFramebuffers(1, &backFramebuffer);
+        glDeleteRenderbuffers(1, &backDepth);
+        glDeleteTextures(1, &backColor);
+        backFramebuffer = backDepth = backColor = 0;
+        cache.drawFramebuffer = ~0u;
+    }
+
+    void FlushPending() {
+        std::vector<GLuint> textures, framebuffers, renderbuffers;
+        {
+            std::lock_guard<std::mutex> lock(pendingMutex);
+            textures.swap(pendingTextures);
+            framebuffers.swap(pendingFramebuffers);
+            renderbuffers.swap(pendingRenderbuffers);
+        }
+        if (!renderbuffers.empty()) {
+            glDeleteRenderbuffers(GLsizei(renderbuffers.size()), renderbuffers.data());
+        }
+        if (!framebuffers.empty()) {
+            glDeleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
+            cache.drawFramebuffer = ~0u;
+        }
+        if (!textures.empty()) {
+            glDeleteTextures(GLsizei(textures.size()), textures.data());
+            std::fill(std::begin(cache.boundTexture), std::end(cache.boundTexture), ~0u);
+        }
+    }
+
+    // The texture's GL object, made and filled from the CPU copy when that changed.
+    GlTextureData* Prepare(GfxTexture* texture) {
+        auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
+        if (data == nullptr) {
+            return nullptr;
+        }
+        const GfxSurfaceDesc& desc = texture->GetDesc();
+        bool alphaOnly = desc.format == GFX_FMT_A8;
+        if (data->name == 0) {
+            glGenTextures(1, &data->name);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, data->name);
+            cache.boundTexture[0] = data->name;
+            glTexImage2D(GL_TEXTURE_2D, 0, alphaOnly ? GL_R8 : GL_RGBA8, GLsizei(desc.width),
+                         GLsizei(desc.height), 0, alphaOnly ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            if (alphaOnly) {
+                GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+                glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+            } else if (desc.format == GFX_FMT_X8R8G8B8) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            }
+            // Without a chain level 0 is sampled whatever the mip filter asks.
+            if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) == 0) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            }
+            if ((desc.usage & GFX_USAGE_RENDERTARGET) != 0) {
+                glGenFramebuffers(1, &data->framebuffer);
+                glBindFramebuffer(GL_FRAMEBUFFER, data->framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, data->name, 0);
+                glGenRenderbuffers(1, &data->depth);
+                glBindRenderbuffer(GL_RENDERBUFFER, data->depth);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(desc.width),
+                                      GLsizei(desc.height));
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          data->depth);
+                cache.drawFramebuffer = ~0u;
+                data->uploadedVersion = texture->GetVersion();
+            }
+        }
+        if ((desc.usage & GFX_USAGE_RENDERTARGET) == 0 && data->uploadedVersion != texture->GetVersion()) {
+            std::lock_guard<std::mutex> lock(texture->GetMutex());
+            if (!texture->IsLocked()) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, data->name);
+                cache.boundTexture[0] = data->name;
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height),
+                                alphaOnly ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE, texture->GetTexels());
+                if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+                    glGenerateMipmap(GL_TEXTURE_2D);
+                }
+                data->uploadedVersion = texture->GetVersion();
+            }
+        }
+        return data;
+    }
+
+    GLuint FramebufferOf(GfxSurface* surface) {
+        if (surface == nullptr) {
+            return 0;
+        }
+        if (surface->IsBackBuffer()) {
+            return surface == backBuffer ? backFramebuffer : 0;
+        }
+        GlTextureData* data = Prepare(surface->GetTexture());
+        return data != nullptr ? data->framebuffer : 0;
+    }
+
+    void BindDrawFramebuffer(GLuint framebuffer) {
+        if (cache.drawFramebuffer != framebuffer) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+            cache.drawFramebuffer = framebuffer;
+        }
+    }
+
+    void Enable(GLenum capability, bool on, int& cached) {
+        if (cached != int(on)) {
+            on ? glEnable(capability) : glDisable(capability);
+            cached = int(on);
+        }
+    }
+
+    void ApplyScissor() {
+        bool on = renderStates[GFX_RS_SCISSORTESTENABLE] != 0;
+        Enable(GL_SCISSOR_TEST, on, cache.scissorTest);
+        if (on && std::memcmp(&cache.scissor, &scissor, sizeof scissor) != 0) {
+            // Targets are stored top row first, so the rectangle maps unchanged.
+            glScissor(scissor.left, scissor.top, std::max(0, scissor.right - scissor.left),
+                      std::max(0, scissor.bottom - scissor.top));
+            cache.scissor = scissor;
+        }
+    }
+
+    void ApplyDrawStates() {
+        BindDrawFramebuffer(FramebufferOf(renderTarget));
+        bool depth = renderStates[GFX_RS_ZENABLE] != 0;
+        Enable(GL_DEPTH_TEST, depth, cache.depthTest);
+        GLenum function = CompareFunction(renderStates[GFX_RS_ZFUNC]);
+        if (depth && cache.depthFunction != function) {
+            glDepthFunc(function);
+            cache.depthFunction = function;
+        }
+        int mask = renderStates[GFX_RS_ZWRITEENABLE] != 0 ? 1 : 0;
+        if (cache.depthMask != mask) {
+            glDepthMask(mask ? GL_TRUE : GL_FALSE);
+            cache.depthMask = mask;
+        }
+        uint32_t cull = renderStates[GFX_RS_CULLMODE];
+        Enable(GL_CULL_FACE, cull == GFX_CULL_CW || cull == GFX_CULL_CCW, cache.cull);
+        // Drawn y-flipped, on-screen clockwise faces arrive counter-clockwise: those are the front.
+        GLenum face = cull == GFX_CULL_CW ? GL_FRONT : GL_BACK;
+        if (cache.cull == 1 && cache.cullFace != face) {
+            glCullFace(face);
+            cache.cullFace = face;
+        }
+        bool blend = renderStates[GFX_RS_ALPHABLENDENABLE] != 0;
+        Enable(GL_BLEND, blend, cache.blend);
+        GLenum source = BlendFactor(renderStates[GFX_RS_SRCBLEND]);
+        GLenum destination = BlendFactor(renderStates[GFX_RS_DESTBLEND]);
+        if (blend && (cache.sourceBlend != source || cache.destinationBlend != destination)) {
+            glBlendFunc(source, destination);
+            cache.sourceBlend = source;
+            cache.destinationBlend = destination;
+        }
+        int wireframe = renderStates[GFX_RS_FILLMODE] == GFX_FILL_WIREFRAME ? 1 : 0;
+        if (cache.wireframe != wireframe) {
+            glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
+            cache.wireframe = wireframe;
+        }
+        ApplyScissor();
+    }
+
+    void ApplyStage0() {
+        GfxTexture* texture = stageTextures[0];
+        bool use = texture != nullptr && stageStates[0][GFX_TSS_COLOROP] != GFX_TOP_DISABLE;
+        GLuint name = 0;
+        if (use) {
+            GlTextureData* data = Prepare(texture);
+            name = data != nullptr ? data->name : 0;
+            use = name != 0;
+        }
+        if (cache.boundTexture[0] != name) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, name);
+            cache.boundTexture[0] = name;
+        }
+        glUniform1i(useTexture0At, use ? 1 : 0);
+        const uint32_t* s = samplerStates[0];
+        int mag = s[GFX_SAMP_MAGFILTER] >= GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+        int min = MinFilter(s[GFX_SAMP_MINFILTER], s[GFX_SAMP_MIPFILTER]);
+        int u = AddressMode(s[GFX_SAMP_ADDRESSU]), v = AddressMode(s[GFX_SAMP_ADDRESSV]);
+        if (cache.samplerMag[0] != mag) {
+            glSamplerParameteri(samplers[0], GL_TEXTURE_MAG_FILTER, mag);
+            cache.samplerMag[0] = mag;
+        }
+        if (cache.samplerMin[0] != min) {
+            glSamplerParameteri(samplers[0], GL_TEXTURE_MIN_FILTER, min);
+            cache.samplerMin[0] = min;
+        }
+        if (cache.samplerU[0] != u) {
+            glSamplerParameteri(samplers[0], GL_TEXTURE_WRAP_S, u);
+            cache.samplerU[0] = u;
+        }
+        if (cache.samplerV[0] != v) {
+            glSamplerParameteri(samplers[0], GL_TEXTURE_WRAP_T, v);
+            cache.samplerV[0] = v;
+        }
+        bool alphaTest = renderStates[GFX_RS_ALPHATESTENABLE] != 0;
+        glUniform1i(alphaFunctionAt, alphaTest ? int(renderStates[GFX_RS_ALPHAFUNC]) : int(GFX_CMP_ALWAYS));
+        glUniform1i(alphaReferenceAt, int(renderStates[GFX_RS_ALPHAREF] & 0xFF));
+    }
+
+    void ApplyVertexFormat(uint32_t format, uint32_t stride) {
+        if (cache.fvf == format && cache.stride == stride) {
+            return;
+        }
+        cache.fvf = format;
+        cache.stride = stride;
+        uintptr_t offset = 12;
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
+        if (format & GFX_FVF_NORMAL) {
+            offset += 12;
+        }
+        if (format & GFX_FVF_DIFFUSE) {
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
+                                  reinterpret_cast<const void*>(offset));
+            offset += 4;
+        } else {
+            glDisableVertexAttribArray(1);
+            glVertexAttrib4f(1, 1, 1, 1, 1);  // white without vertex colours
+        }
+        if (format & GFX_FVF_SPECULAR) {
+            offset += 4;
+        }
+        if (format & GFX_FVF_TEX1) {
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                                  reinterpret_cast<const void*>(offset));
+        } else {
+            glDisableVertexAttribArray(2);
+            glVertexAttrib2f(2, 0, 0);
+        }
+    }
+
+    void SetTarget(GfxSurface* surface) {
+        renderTarget = surface;
+        GfxSurfaceDesc desc;
+        surface->GetDesc(desc);
+        targetWidth = desc.width;
+        targetHeight = desc.height;
+        BindDrawFramebuffer(FramebufferOf(surface));
+        glViewport(0, 0, GLsizei(targetWidth), GLsizei(targetHeight));
+        scissor = GfxRect{0, 0, int32_t(targetWidth), int32_t(targetHeight)};
+    }
+};
+
+GlDevice::GlDevice() : impl(std::make_unique<Impl>()) {}
+
+GlDevice::~GlDevice() {
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    impl->FlushPending();
+    for (GfxTexture* texture : GetLiveTextures()) {
+        if (auto* data = static_cast<GlTextureData*>(texture->GetBackendData())) {
+            glDeleteTextures(1, &data->name);
+            glDeleteFramebuffers(1, &data->framebuffer);
+            glDeleteRenderbuffers(1, &data->depth);
+            data->name = data->framebuffer = data->depth = 0;
+        }
+    }
+    impl->FreeBackBuffer();
+    glDeleteSamplers(GFX_MAX_STAGES, impl->samplers);
+    glDeleteBuffers(1, &impl->vertexBuffer);
+    glDeleteBuffers(1, &impl->indexBuffer);
+    glDeleteVertexArrays(1, &impl->vertexArray);
+    glDeleteProgram(impl->program);
+    if (impl->backBuffer != nullptr) {
+        impl->backBuffer->Release();
+    }
+    SDL_GL_MakeCurrent(impl->window, nullptr);
+    SDL_GL_DeleteContext(impl->context);
+}
+
+GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps) {
+    (void)caps;
+    SDL_Window* window = static_cast<SDL_Window*>(sdlWindow);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(0);
+    GlDevice* device = new GlDevice();
+    Impl& d = *device->impl;
+    d.window = window;
+    d.context = context;
+    d.thread = std::this_thread::get_id();
+    d.program = CompileProgram();
+    if (d.program == 0) {
+        device->Release();
+        return nullptr;
+    }
+    if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        parameters.backBufferWidth = uint32_t(std::max(1, w));
+        parameters.backBufferHeight = uint32_t(std::max(1, h));
+    }
+    d.parameters = parameters;
+    glUseProgram(d.program);
+    d.worldViewProjectionAt = glGetUniformLocation(d.program, "worldViewProjection");
+    d.targetSizeAt = glGetUniformLocation(d.program, "targetSize");
+    d.useTexture0At = glGetUniformLocation(d.program, "useTexture0");
+    d.alphaFunctionAt = glGetUniformLocation(d.program, "alphaFunction");
+    d.alphaReferenceAt = glGetUniformLocation(d.program, "alphaReference");
+    glUniform1i(glGetUniformLocation(d.program, "texture0"), 0);
+    glGenVertexArrays(1, &d.vertexArray);
+    glBindVertexArray(d.vertexArray);
+    glGenBuffers(1, &d.vertexBuffer);
+    glGenBuffers(1, &d.indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
+    glGenSamplers(GFX_MAX_STAGES, d.samplers);
+    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+        glBindSampler(stage, d.samplers[stage]);
+    }
+    d.MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
+    GfxSurfaceDesc desc;
+    desc.format = parameters.backBufferFormat;
+    desc.usage = GFX_USAGE_RENDERTARGET;
+    desc.pool = GFX_POOL_DEFAULT;
+    desc.width = parameters.backBufferWidth;
+    desc.height = parameters.backBufferHeight;
+    d.backBuffer = device->NewBackBuffer(desc);
+    d.SetTarget(d.backBuffer);
+    return device;
+}
+
+GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
+    if (GetDefaultPoolTextureCount() > 0 || GetBackBufferReferences(impl->backBuffer) > 1) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(impl->window, &w, &h);
+        parameters.backBufferWidth = uint32_t(std::max(1, w));
+        parameters.backBufferHeight = uint32_t(std::max(1, h));
+    }
+    impl->parameters = parameters;
+    impl->FreeBackBuffer();
+    impl->MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
+    impl->backBuffer->Release();
+    GfxSurfaceDesc desc;
+    desc.format = parameters.backBufferFormat;
+    desc.usage = GFX_USAGE_RENDERTARGET;
+    desc.pool = GFX_POOL_DEFAULT;
+    desc.width = parameters.backBufferWidth;
+    desc.height = parameters.backBufferHeight;
+    impl->backBuffer = NewBackBuffer(desc);
+    impl->SetTarget(impl->backBuffer);
+    return GFX_OK;
+}
+
+GfxResult GlDevice::Present() {
+    Impl& d = *impl;
+    if (d.inScene) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    d.FlushPending();
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(d.window, &windowWidth, &windowHeight);
+    // Scaled to the window; full screen keeps the aspect with black bars.
+    int x0 = 0, y0 = 0, x1 = windowWidth, y1 = windowHeight;
+    if (!d.parameters.windowed && d.backWidth > 0 && d.backHeight > 0) {
+        double scale = std::min(double(windowWidth) / d.backWidth, double(windowHeight) / d.backHeight);
+        int w = int(d.backWidth * scale), h = int(d.backHeight * scale);
+        x0 = (windowWidth - w) / 2;
+        y0 = (windowHeight - h) / 2;
+        x1 = x0 + w;
+        y1 = y0 + h;
+    }
+    d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
+    d.BindDrawFramebuffer(0);
+    glClearColor(0, 0, 0, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The back buffer's first row is the top one: the blit turns it over.
+    glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    SDL_GL_SwapWindow(d.window);
+    d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
+    return GFX_OK;
+}
+
+GfxResult GlDevice::BeginScene() {
+    if (impl->inScene) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    impl->inScene = true;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::EndScene() {
+    if (!impl->inScene) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    impl->inScene = false;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+    Impl& d = *impl;
+    d.FlushPending();
+    d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
+    d.ApplyScissor();
+    GLbitfield mask = 0;
+    if (flags & GFX_CLEAR_TARGET) {
+        glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                     float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // whatever the write mask says
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & GFX_CLEAR_ZBUFFER) {
+        glClearDepth(z);
+        if (d.cache.depthMask != 1) {
+            glDepthMask(GL_TRUE);
+            d.cache.depthMask = 1;
+        }
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & GFX_CLEAR_STENCIL) {
+        glClearStencil(GLint(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetRenderState(GfxRenderState state, uint32_t value) {
+    if (state >= 256) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    impl->renderStates[state] = value;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetSamplerState(uint32_t sampler, GfxSamplerState state, uint32_t value) {
+    if (sampler >= GFX_MAX_STAGES || state >= 8) {
+        return sampler < 16 ? GFX_OK : GFX_ERR_INVALID_CALL;
+    }
+    impl->samplerStates[sampler][state] = value;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetTextureStageState(uint32_t stage, GfxStageState state, uint32_t value) {
+    if (stage >= GFX_MAX_STAGES || state > 32) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    impl->stageStates[stage][state] = value;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
+    if (stage >= GFX_MAX_STAGES || (texture != nullptr && texture->GetDesc().pool == GFX_POOL_SYSTEMMEM)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    impl->stageTextures[stage] = texture;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetTransform(GfxTransform transform, const float matrix[16]) {
+    float* target = transform == GFX_TS_WORLD        ? impl->world
+                    : transform == GFX_TS_VIEW       ? impl->view
+                    : transform == GFX_TS_PROJECTION ? impl->projection
+                                                     : nullptr;
+    if (target != nullptr) {
+        std::memcpy(target, matrix, 16 * sizeof(float));
+    }
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetMaterial(const GfxMaterial& material) {
+    (void)material;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetLight(uint32_t index, const GfxLight& light) {
+    (void)light;
+    return index < GFX_MAX_LIGHTS ? GFX_OK : GFX_ERR_INVALID_CALL;
+}
+
+GfxResult GlDevice::LightEnable(uint32_t index, bool enable) {
+    (void)enable;
+    return index < GFX_MAX_LIGHTS ? GFX_OK : GFX_ERR_INVALID_CALL;
+}
+
+GfxResult GlDevice::SetScissorRect(const GfxRect& rect) {
+    impl->scissor = rect;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetFVF(uint32_t fvf) {
+    impl->fvf = fvf;
+    return GFX_OK;
+}
+
+GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                           uint32_t primitiveCount, const void* indices,
+                                           GfxFormat indexFormat, const void* vertices, uint32_t stride) {
+    GfxResult result =
+        CheckIndexedDraw(type, minIndex, vertexCount, primitiveCount, indices, indexFormat, vertices, stride);
+    if (result != GFX_OK) {
+        return result;
+    }
+    GLenum mode = type == GFX_PT_TRIANGLELIST ? GL_TRIANGLES : type == GFX_PT_LINELIST ? GL_LINES : 0;
+    if (mode == 0 || stride < GfxVertexStride(impl->fvf) || GfxVertexStride(impl->fvf) == 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    Impl& d = *impl;
+    d.FlushPending();
+    d.ApplyDrawStates();
+    d.ApplyStage0();
+    float worldView[16], worldViewProjection[16];
+    Multiply(d.world, d.view, worldView);
+    Multiply(worldView, d.projection, worldViewProjection);
+    glUniformMatrix4fv(d.worldViewProjectionAt, 1, GL_FALSE, worldViewProjection);
+    glUniform2f(d.targetSizeAt, float(d.targetWidth), float(d.targetHeight));
+    uint32_t indexCount = IndexCount(type, primitiveCount);
+    size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
+    size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
+    // Fresh storage each draw: the driver need not wait for the previous draw's data.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices, GL_STREAM_DRAW);
+    d.ApplyVertexFormat(d.fvf, stride);
+    glDrawRangeElements(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
+                        indexFormat == GFX_FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+    return GFX_OK;
+}
+
+GfxResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                  GfxFormat format, GfxPool pool, GfxTexture** texture) {
+    GfxResult result = NewTexture(width, height, levels, usage, format, pool, texture);
+    if (result == GFX_OK && pool != GFX_POOL_SYSTEMMEM) {
+        (*texture)->SetBackendData(std::make_unique<GlTextureData>());
+    }
+    return result;
+}
+
+void GlDevice::TextureDestroyed(GfxTexture* texture) {
+    Impl& d = *impl;
+    for (GfxTexture*& bound : d.stageTextures) {
+        if (bound == texture) {
+            bound = nullptr;
+        }
+    }
+    if (d.renderTarget != nullptr && d.renderTarget->GetTexture() == texture) {
+        d.renderTarget = d.backBuffer;
+    }
+    auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
+    if (data == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(d.pendingMutex);
+    if (data->name != 0) {
+        d.pendingTextures.push_back(data->name);
+    }
+    if (data->framebuffer != 0) {
+        d.pendingFramebuffers.push_back(data->framebuffer);
+        d.pendingRenderbuffers.push_back(data->depth);
+    }
+    data->name = data->framebuffer = data->depth = 0;
+}
+
+GfxResult GlDevice::GetRenderTarget(uint32_t index, GfxSurface** surface) {
+    if (index != 0 || surface == nullptr) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    *surface = impl->renderTarget;
+    impl->renderTarget->AddRef();
+    return GFX_OK;
+}
+
+GfxResult GlDevice::SetRenderTarget(uint32_t index, GfxSurface* surface) {
+    GfxSurfaceDesc desc;
+    if (index != 0 || surface == nullptr || surface->GetDesc(desc) != GFX_OK ||
+        (desc.usage & GFX_USAGE_RENDERTARGET) == 0 ||
+        (surface->IsBackBuffer() && surface != impl->backBuffer)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    impl->FlushPending();
+    impl->SetTarget(surface);
+    return GFX_OK;
+}
+
+GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* destination,
+                                const GfxRect* destinationRect, GfxTextureFilter filter) {
+    Impl& d = *impl;
+    GfxSurfaceDesc from, to;
+    if (source == nullptr || destination == nullptr || source == destination ||
+        source->GetDesc(from) != GFX_OK || destination->GetDesc(to) != GFX_OK ||
+        (to.usage & GFX_USAGE_RENDERTARGET) == 0 || from.pool == GFX_POOL_SYSTEMMEM ||
+        destination->IsBackBuffer()) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    GLuint read = d.FramebufferOf(source), draw = d.FramebufferOf(destination);
+    if (read == 0 || draw == 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    GfxRect s =
+        sourceRect != nullptr ? *sourceRect : GfxRect{0, 0, int32_t(from.width), int32_t(from.height)};
+    GfxRect t =
+        destinationRect != nullptr ? *destinationRect : GfxRect{0, 0, int32_t(to.width), int32_t(to.height)};
+    d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    d.BindDrawFramebuffer(draw);
+    // Both are stored top row first: no flip.
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == GFX_TEXF_POINT || filter == GFX_TEXF_NONE ? GL_NEAREST : GL_LINEAR);
+    d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
+    return GFX_OK;
+}
+
+GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destination) {
+    Impl& d = *impl;
+    GfxSurfaceDesc from, to;
+    if (source == nullptr || destination == nullptr || source->GetDesc(from) != GFX_OK ||
+        destination->GetDesc(to) != GFX_OK || (from.usage & GFX_USAGE_RENDERTARGET) == 0 ||
+        to.pool != GFX_POOL_SYSTEMMEM || from.width != to.width || from.height != to.height ||
+        GfxBytesPerTexel(to.format) != 4) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    GLuint read = d.FramebufferOf(source);
+    if (read == 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    GfxTexture* target = destination->GetTexture();
+    {
+        std::lock_guard<std::mutex> lock(target->GetMutex());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     target->GetTexels());
+    }
+    target->MarkWritten();
+    return GFX_OK;
+}
+
+bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
+    Impl& d = *impl;
+    width = d.backWidth;
+    height = d.backHeight;
+    rgba.resize(size_t(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (d.parameters.backBufferFormat == GFX_FMT_X8R8G8B8) {
+        for (size_t i = 3; i < rgba.size(); i += 4) {
+            rgba[i] = 255;  // a format without alpha reads opaque
+        }
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace plat

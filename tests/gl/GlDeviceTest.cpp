@@ -1,0 +1,252 @@
+// The GL device against exact pixels: clear, a texture drawn 1:1, alpha test, scissor, depth,
+// culling, wireframe, copies between targets and the refused draw.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/GlAdapter.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int SIZE = 64;  // back buffer, pixels
+
+struct Vertex {  // XYZ | DIFFUSE | TEX1
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        adapter = GlAdapter::Create();
+        ASSERT_NE(adapter, nullptr) << "no OpenGL 3.3 core context";
+        window = adapter->CreateWindow("test", 0, 0, SIZE, SIZE, false);
+        ASSERT_NE(window, nullptr);
+        GfxPresentParameters parameters;
+        parameters.windowed = true;
+        parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
+        parameters.deviceWindow = window;
+        ASSERT_EQ(adapter->CreateDevice(window, GFX_CREATE_HARDWARE_VERTEXPROCESSING, parameters, &device),
+                  GFX_OK);
+        // Pixel coordinates: x right, y down, z as given.
+        const float projection[16] = {2.0f / SIZE, 0, 0, 0, 0, -2.0f / SIZE, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+        device->SetTransform(GFX_TS_PROJECTION, projection);
+        device->SetRenderState(GFX_RS_LIGHTING, 0);
+        device->SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    }
+    void TearDown() override {
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+        if (adapter != nullptr) {
+            adapter->DestroyWindow(window);
+            adapter->Release();
+        }
+    }
+
+    // A rectangle from (x0, y0) to (x1, y1) in pixel coordinates (pixel centres on integers).
+    GfxResult Quad(float x0, float y0, float x1, float y1, float z, uint32_t color, bool clockwise = true) {
+        Vertex v[4] = {{x0, y0, z, color, 0, 0},
+                       {x1, y0, z, color, 1, 0},
+                       {x1, y1, z, color, 1, 1},
+                       {x0, y1, z, color, 0, 1}};
+        const uint16_t cw[6] = {0, 1, 2, 0, 2, 3};  // clockwise on screen
+        const uint16_t ccw[6] = {0, 2, 1, 0, 3, 2};
+        return device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, 4, 2, clockwise ? cw : ccw,
+                                              GFX_FMT_INDEX16, v, sizeof(Vertex));
+    }
+
+    // The back buffer as 0xAARRGGBB, top row first.
+    std::vector<uint32_t> Pixels() {
+        std::vector<uint8_t> rgba;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(device->ReadBackBuffer(rgba, w, h));
+        EXPECT_EQ(w, uint32_t(SIZE));
+        std::vector<uint32_t> argb(size_t(w) * h);
+        for (size_t i = 0; i < argb.size(); ++i) {
+            argb[i] = uint32_t(rgba[i * 4 + 3]) << 24 | uint32_t(rgba[i * 4]) << 16 |
+                      uint32_t(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+        }
+        return argb;
+    }
+    uint32_t At(int x, int y) { return Pixels()[size_t(y) * SIZE + size_t(x)]; }
+
+    GfxAdapter* adapter = nullptr;
+    GfxDevice* device = nullptr;
+    void* window = nullptr;
+};
+
+TEST_F(GlDeviceTest, ClearFillsTheBackBuffer) {
+    ASSERT_EQ(device->Clear(GFX_CLEAR_TARGET, 0x80336699, 1.0f, 0), GFX_OK);
+    for (uint32_t pixel : Pixels()) {
+        ASSERT_EQ(pixel, 0x80336699u);
+    }
+}
+
+TEST_F(GlDeviceTest, ATextureDrawnOneToOneGivesBackItsTexels) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    uint32_t texels[16];
+    for (uint32_t i = 0; i < 16; ++i) {
+        texels[i] =
+            0xFF000000u | (i * 16u) << 16 | (255u - i * 16u) << 8 | (i * 5u);  // bytes B, G, R, A in memory
+    }
+    std::memcpy(locked.bits, texels, sizeof texels);
+    ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+    device->SetTexture(0, texture);
+    // Texel centres on pixel centres: the quad's edges are half a pixel outside.
+    ASSERT_EQ(Quad(9.5f, 19.5f, 13.5f, 23.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    std::vector<uint32_t> pixels = Pixels();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(pixels[size_t(20 + y) * SIZE + size_t(10 + x)], texels[y * 4 + x]) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixels[size_t(19) * SIZE + 10], 0xFF000000u);
+    EXPECT_EQ(pixels[size_t(20) * SIZE + 14], 0xFF000000u);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GlDeviceTest, AlphaTestComparesEightBitsAtTheReference) {
+    struct Case {
+        GfxCmpFunc function;
+        uint32_t alpha;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {GFX_CMP_GREATEREQUAL, 0x80, true}, {GFX_CMP_GREATEREQUAL, 0x7F, false},
+        {GFX_CMP_GREATER, 0x80, false},     {GFX_CMP_GREATER, 0x81, true},
+        {GFX_CMP_EQUAL, 0x80, true},        {GFX_CMP_NOTEQUAL, 0x80, false},
+        {GFX_CMP_LESS, 0x7F, true},         {GFX_CMP_LESSEQUAL, 0x81, false},
+        {GFX_CMP_NEVER, 0xFF, false},       {GFX_CMP_ALWAYS, 0x00, true},
+    };
+    device->SetRenderState(GFX_RS_ALPHATESTENABLE, 1);
+    device->SetRenderState(GFX_RS_ALPHAREF, 0x80);
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetRenderState(GFX_RS_ALPHAFUNC, cases[i].function);
+        Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.5f, cases[i].alpha << 24 | 0x00FF00);
+        EXPECT_EQ(At(32, 32), cases[i].drawn ? (cases[i].alpha << 24 | 0x00FF00) : 0xFF000000u);
+    }
+}
+
+TEST_F(GlDeviceTest, ScissorClipsAClearUntilTheTargetIsSetAgain) {
+    device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+    device->SetScissorRect(GfxRect{8, 4, 16, 12});
+    device->Clear(GFX_CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    EXPECT_EQ(At(8, 4), 0xFFFF0000u);  // top left of the rectangle: the first rows are the top ones
+    EXPECT_EQ(At(15, 11), 0xFFFF0000u);
+    EXPECT_EQ(At(16, 11), 0xFF000000u);
+    EXPECT_EQ(At(8, 12), 0xFF000000u);
+    EXPECT_EQ(At(8, 3), 0xFF000000u);
+    GfxSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), GFX_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), GFX_OK);  // the scissor becomes the whole target
+    backBuffer->Release();
+    device->Clear(GFX_CLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    EXPECT_EQ(At(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(At(63, 63), 0xFF00FF00u);
+}
+
+TEST_F(GlDeviceTest, DepthOrderAndADepthClearWithWritesOff) {
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.25f, 0xFFFF0000);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);  // behind
+    EXPECT_EQ(At(32, 32), 0xFFFF0000u);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    device->Clear(GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);  // clears depth whatever the write flag says
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
+    EXPECT_EQ(At(32, 32), 0xFF0000FFu);
+}
+
+TEST_F(GlDeviceTest, CullModes) {
+    struct Case {
+        GfxCull mode;
+        bool clockwiseDrawn, counterClockwiseDrawn;
+    };
+    const Case cases[] = {
+        {GFX_CULL_CCW, true, false}, {GFX_CULL_CW, false, true}, {GFX_CULL_NONE, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->SetRenderState(GFX_RS_CULLMODE, c.mode);
+        Quad(-0.5f, -0.5f, 31.5f, 63.5f, 0.5f, 0xFFFFFFFF, true);
+        Quad(31.5f, -0.5f, 63.5f, 63.5f, 0.5f, 0xFFFFFFFF, false);
+        EXPECT_EQ(At(16, 32), c.clockwiseDrawn ? 0xFFFFFFFFu : 0xFF000000u);
+        EXPECT_EQ(At(48, 32), c.counterClockwiseDrawn ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+}
+
+TEST_F(GlDeviceTest, WireframeDrawsOnlyTheEdges) {
+    device->SetRenderState(GFX_RS_FILLMODE, GFX_FILL_WIREFRAME);
+    Quad(10, 10, 50, 50, 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(At(30, 10), 0xFFFFFFFFu);  // the top edge
+    EXPECT_EQ(At(20, 40), 0xFF000000u);  // inside, off the diagonal
+    device->SetRenderState(GFX_RS_FILLMODE, GFX_FILL_SOLID);
+    Quad(10, 10, 50, 50, 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(At(20, 40), 0xFFFFFFFFu);
+}
+
+TEST_F(GlDeviceTest, StretchRectAndGetRenderTargetDataKeepTheTopRowsOnTop) {
+    device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+    device->SetScissorRect(GfxRect{0, 0, SIZE, SIZE / 2});
+    device->Clear(GFX_CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    device->SetScissorRect(GfxRect{0, SIZE / 2, SIZE, SIZE});
+    device->Clear(GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+
+    GfxTexture* target = nullptr;
+    GfxTexture* memory = nullptr;
+    ASSERT_EQ(device->CreateTexture(128, 128, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT,
+                                    &target),
+              GFX_OK);
+    ASSERT_EQ(device->CreateTexture(128, 128, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM, &memory), GFX_OK);
+    GfxSurface* backBuffer = nullptr;
+    GfxSurface* targetSurface = nullptr;
+    GfxSurface* memorySurface = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), GFX_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), GFX_OK);
+    ASSERT_EQ(memory->GetSurfaceLevel(0, &memorySurface), GFX_OK);
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, targetSurface, nullptr, GFX_TEXF_LINEAR), GFX_OK);
+    ASSERT_EQ(device->GetRenderTargetData(targetSurface, memorySurface), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(memory->LockRect(0, locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    auto texel = [&](int x, int y) {
+        uint32_t value;
+        std::memcpy(&value, static_cast<uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+        return value;
+    };
+    EXPECT_EQ(texel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(texel(127, 60), 0xFFFF0000u);
+    EXPECT_EQ(texel(0, 70), 0xFF0000FFu);
+    EXPECT_EQ(texel(127, 127), 0xFF0000FFu);
+    memory->UnlockRect(0);
+    // The copy back needs equal sizes; a render target cannot be locked.
+    EXPECT_EQ(device->GetRenderTargetData(backBuffer, memorySurface), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(target->LockRect(0, locked, nullptr, 0), GFX_ERR_INVALID_CALL);
+    memorySurface->Release();
+    targetSurface->Release();
+    backBuffer->Release();
+    EXPECT_EQ(memory->Release(), 0u);
+    EXPECT_EQ(target->Release(), 0u);
+}
+
+TEST_F(GlDeviceTest, ADrawWithAnIndexPastItsVerticesIsRefused) {
+    Vertex v[3] = {
+        {0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {60, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {0, 60, 0.5f, 0xFFFFFFFF, 0, 0}};
+    const uint16_t indices[3] = {0, 1, 3};
+    EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, 3, 1, indices, GFX_FMT_INDEX16, v,
+                                             sizeof(Vertex)),
+              GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(At(10, 10), 0xFF000000u);
+}
+
+}  // namespace
