@@ -290,4 +290,10 @@ GfxResult GlFixedFunctionState::SetFVF(uint32_t value) {
     return GFX_OK;
 }
 
+void GlFixedFunctionState::SetStageTextured(uint32_t stage, bool textured) {
+    if (stage < GFX_MAX_STAGES) {
+        Store(stageTextured[stage], textured, versions.key);
+    }
+}
+
 }  // namespace plat

@@ -48,6 +48,9 @@ public:
     GfxResult LightEnable(uint32_t index, bool enable);
     // Position with any of normal, diffuse colour and one set of texture coordinates.
     GfxResult SetFVF(uint32_t fvf);
+    // Whether a texture is bound on a stage: a stage that reads a texture it does not have ends
+    // the cascade, as a disabled one does.
+    void SetStageTextured(uint32_t stage, bool textured);
 
     const Versions& GetVersions() const { return versions; }
 
@@ -72,6 +75,7 @@ public:
     GfxLight lights[GFX_MAX_LIGHTS];
     bool lightEnabled[GFX_MAX_LIGHTS] = {};
     uint32_t fvf = 0;
+    bool stageTextured[GFX_MAX_STAGES] = {};
 
 private:
     Versions versions;

@@ -17,9 +17,9 @@ class GlShaderGenerator {
 public:
     // Vertex attribute locations; a key's shader declares only the inputs it reads.
     static constexpr unsigned ATTRIB_POSITION = 0;  // 3 floats
-    static constexpr unsigned ATTRIB_NORMAL = 1;    // 3 floats
-    static constexpr unsigned ATTRIB_DIFFUSE = 2;   // 4 bytes B, G, R, A, normalised (GL_BGRA)
-    static constexpr unsigned ATTRIB_TEXCOORD = 3;  // 2 floats
+    static constexpr unsigned ATTRIB_DIFFUSE = 1;   // 4 bytes B, G, R, A, normalised (GL_BGRA)
+    static constexpr unsigned ATTRIB_TEXCOORD = 2;  // 2 floats
+    static constexpr unsigned ATTRIB_NORMAL = 3;    // 3 floats
 
     // Texture stage s samples texture unit s through the sampler uniform "uTexture<s>".
     static std::string VertexShader(const GlStateKey& key);

@@ -105,6 +105,10 @@ GlStateKey GlStateKey::FromState(const GlFixedFunctionState& state) {
             to.alphaArg1 = Arg(from.alphaArg1, int(s));
             to.alphaArg2 = UsesSecondArg(to.alphaOp) ? Arg(from.alphaArg2, int(s)) : 0;
         }
+        if (ReadsTexture(to) && !state.stageTextured[s]) {
+            to = Stage();  // no texture to read: the cascade ends here
+            break;
+        }
         if (ReadsTexture(to)) {
             to.texCoords = from.texCoordIndex == GFX_TCI_SPHEREMAP           ? COORDS_SPHEREMAP
                            : from.texCoordIndex == GFX_TCI_CAMERASPACENORMAL ? COORDS_CAMERANORMAL

@@ -10,8 +10,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "platform/BuiltInStates.h"
-#include "platform/GlHarness.h"
+#include "gl/BuiltInStates.h"
+#include "gl/GlHarness.h"
 #include "platform/GlStateKey.h"
 
 using namespace plat;
@@ -182,6 +182,14 @@ TEST(GlStateKeyTest, OnlyWhatChangesTheCodeIsInTheKey) {
     base.SetFVF(LIT_FVF);
     ApplyDeviceDefaults(base);
     ApplyBuiltIn(base, 1, 0x20202020);  // unlit
+    base.SetStageTextured(0, true);
+    base.SetStageTextured(1, true);
+
+    // A stage that reads a texture it does not have ends the cascade, as DISABLE does.
+    GlFixedFunctionState bare = base;
+    bare.SetStageTextured(0, false);
+    EXPECT_EQ(GlStateKey::FromState(bare).stageCount, 0);
+    EXPECT_EQ(GlStateKey::FromState(base).stageCount, 1);
 
     // Unlit: lights, specular and the material sources change nothing.
     GlFixedFunctionState unlit = base;
@@ -506,6 +514,8 @@ TEST_F(GlFixedFunctionDrawTest, BuiltInFamiliesGiveTheWorkedOutPixels) {
         state.SetRenderState(GFX_RS_FOGCOLOR, 0xFF0000CC);
         Texel(0, row.texel);
         Texel(1, row.reflection);
+        state.SetStageTextured(0, true);
+        state.SetStageTextured(1, true);
 
         const uint32_t c = row.vertex;
         LitVertex quad[4] = {{-1, 1, 100, 0, 0, -1, c, 0, 0},
@@ -529,6 +539,7 @@ TEST_F(GlFixedFunctionDrawTest, Count2TransformMovesTheCoordinatesByTheThirdRow)
     state.SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
     // Two texels, red and blue, point-sampled and wrapped.
     GlHarness::BindTexture(0, gl->MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF}, false, true));
+    state.SetStageTextured(0, true);
     struct Vertex {
         float x, y, z, u, v;
     } quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
@@ -606,6 +617,8 @@ TEST_F(GlFixedFunctionDrawTest, TheBuiltInsBuildEachProgramOnceAndAnEqualFrameBu
     }
     Texel(0, 0xFFFFFFFF);
     Texel(1, 0xFFFFFFFF);
+    state.SetStageTextured(0, true);
+    state.SetStageTextured(1, true);
     LitVertex quad[4] = {{-1, 1, 100, 0, 0, -1, 0xFFFFFFFF, 0, 0},
                          {1, 1, 100, 0, 0, -1, 0xFFFFFFFF, 1, 0},
                          {1, -1, 100, 0, 0, -1, 0xFFFFFFFF, 1, 1},

@@ -13,8 +13,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "platform/BuiltInStates.h"
-#include "platform/GlHarness.h"
+#include "gl/BuiltInStates.h"
+#include "gl/GlHarness.h"
 
 using namespace plat;
 
@@ -77,6 +77,8 @@ TEST(GlSphereMapTest, ReflectingQuadMatchesTheGoldenImage) {
     state.LightEnable(0, true);
     GlHarness::BindTexture(0, gl.MakeTexture(1, 1, {0xFF606060}, false, false));
     GlHarness::BindTexture(1, gl.MakeTexture(64, 64, Landscape(64), true, false));
+    state.SetStageTextured(0, true);
+    state.SetStageTextured(1, true);
 
     // A 24 x 24 grid over (-1..1, -1..1) at depth 3; normals (x, y, -1.2) normalised.
     const int cells = 24;
