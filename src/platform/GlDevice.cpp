@@ -835,6 +835,10 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
     return GFX_OK;
 }
 
+int GlDevice::GetProgramCompileCount() const {
+    return impl->fixed.GetCache().GetCompileCount();
+}
+
 bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
     Impl& d = *impl;
     width = d.backWidth;

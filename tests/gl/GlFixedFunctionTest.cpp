@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "gl/BuiltInStates.h"
-#include "gl/GlHarness.h"
+#include "gl/GlTestDevice.h"
 #include "platform/GlStateKey.h"
 
 using namespace plat;
@@ -42,7 +42,8 @@ void Perspective(float k, float out[16]) {
 
 const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-void SetCamera(GlFixedFunctionState& state, float k) {
+template <typename Target>
+void SetCamera(Target& state, float k) {
     float projection[16];
     Perspective(k, projection);
     state.SetTransform(GFX_TS_WORLD, IDENTITY);
@@ -236,21 +237,13 @@ TEST(GlStateKeyTest, OnlyWhatChangesTheCodeIsInTheKey) {
 
 class GlFixedFunctionDrawTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gl = new GlHarness(8, 8); }
-    static void TearDownTestSuite() {
-        delete gl;
-        gl = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(gl->IsReady()) << gl->GetError(); }
+    void SetUp() override { ASSERT_TRUE(gl.IsReady()) << "no OpenGL 3.3 core context"; }
 
     // A texture of one texel on a stage.
-    void Texel(int stage, uint32_t argb) {
-        GlHarness::BindTexture(stage, gl->MakeTexture(1, 1, {argb}, false, false));
-    }
+    void Texel(uint32_t stage, uint32_t argb) { gl->SetTexture(stage, gl.MakeTexture(1, 1, {argb})); }
 
-    static GlHarness* gl;
+    GlTestDevice gl{8, 8};
 };
-GlHarness* GlFixedFunctionDrawTest::gl = nullptr;
 
 enum Lights { NO_LIGHT, DIRECTIONAL, POINT_INSIDE, POINT_BEYOND };
 enum FogKind { NO_FOG, LINEAR_FOG, EXP_FOG };
@@ -489,57 +482,54 @@ const Row ROWS[] = {
 };
 
 TEST_F(GlFixedFunctionDrawTest, BuiltInFamiliesGiveTheWorkedOutPixels) {
-    GlFixedFunction fixed;  // shared by the rows: each row's states replace the last row's
-    GlFixedFunctionState& state = fixed.GetState();
-    ASSERT_EQ(state.SetFVF(LIT_FVF), GFX_OK);
-    ApplyDeviceDefaults(state);
-    SetCamera(state, 150);
+    GfxDevice& device = gl.Get();  // one device for all rows: each row's states replace the last row's
+    ASSERT_EQ(device.SetFVF(LIT_FVF), GFX_OK);
+    ApplyDeviceDefaults(device);
+    SetCamera(device, 150);
     for (const Row& row : ROWS) {
         SCOPED_TRACE(row.what);
-        ApplyBuiltIn(state, row.material, 0x20202020);
+        ApplyBuiltIn(device, row.material, 0x20202020);
         for (uint32_t i = 0; i < GFX_MAX_LIGHTS; ++i) {
-            state.LightEnable(i, false);
+            device.LightEnable(i, false);
         }
         if (row.lights == DIRECTIONAL) {
-            state.SetLight(0, Directional(0, 0, 1, 0.5f, 0.5f));
+            device.SetLight(0, Directional(0, 0, 1, 0.5f, 0.5f));
         } else if (row.lights != NO_LIGHT) {
-            state.SetLight(0, Point(0, 0, row.lights == POINT_INSIDE ? -50.0f : -210.0f, 1, 0.25f, 2250));
+            device.SetLight(0, Point(0, 0, row.lights == POINT_INSIDE ? -50.0f : -210.0f, 1, 0.25f, 2250));
         }
-        state.LightEnable(0, row.lights != NO_LIGHT);
-        state.SetRenderState(GFX_RS_FOGENABLE, row.fog != NO_FOG);
-        state.SetRenderState(GFX_RS_FOGTABLEMODE, row.fog == EXP_FOG ? GFX_FOG_EXP : GFX_FOG_LINEAR);
-        state.SetRenderState(GFX_RS_FOGSTART, Bits(50));
-        state.SetRenderState(GFX_RS_FOGEND, Bits(150));
-        state.SetRenderState(GFX_RS_FOGDENSITY, Bits(0.01f));
-        state.SetRenderState(GFX_RS_FOGCOLOR, 0xFF0000CC);
+        device.LightEnable(0, row.lights != NO_LIGHT);
+        device.SetRenderState(GFX_RS_FOGENABLE, row.fog != NO_FOG);
+        device.SetRenderState(GFX_RS_FOGTABLEMODE, row.fog == EXP_FOG ? GFX_FOG_EXP : GFX_FOG_LINEAR);
+        device.SetRenderState(GFX_RS_FOGSTART, Bits(50));
+        device.SetRenderState(GFX_RS_FOGEND, Bits(150));
+        device.SetRenderState(GFX_RS_FOGDENSITY, Bits(0.01f));
+        device.SetRenderState(GFX_RS_FOGCOLOR, 0xFF0000CC);
         Texel(0, row.texel);
         Texel(1, row.reflection);
-        state.SetStageTextured(0, true);
-        state.SetStageTextured(1, true);
 
         const uint32_t c = row.vertex;
         LitVertex quad[4] = {{-1, 1, 100, 0, 0, -1, c, 0, 0},
                              {1, 1, 100, 0, 0, -1, c, 1, 0},
                              {1, -1, 100, 0, 0, -1, c, 1, 1},
                              {-1, -1, 100, 0, 0, -1, c, 0, 1}};
-        gl->Clear(0x11223344);
-        ASSERT_TRUE(gl->Draw(fixed, quad, 4, QUAD)) << fixed.GetCache().GetLastError();
-        std::vector<uint8_t> pixel = gl->Pixel(4, 4);
-        EXPECT_TRUE(Near(pixel, row.expected, 1))
-            << Rgba(pixel) << " expected " << Rgba(row.expected) << " with " << fixed.GetKey().Describe();
+        device.Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0x11223344, 1.0f, 0);
+        ASSERT_EQ(gl.Draw(quad, 4, sizeof(LitVertex), QUAD), GFX_OK);
+        std::vector<uint8_t> pixel = gl.Pixel(4, 4);
+        EXPECT_TRUE(Near(pixel, row.expected, 1)) << Rgba(pixel) << " expected " << Rgba(row.expected);
     }
 }
 
 TEST_F(GlFixedFunctionDrawTest, Count2TransformMovesTheCoordinatesByTheThirdRow) {
-    GlFixedFunction fixed;
-    GlFixedFunctionState& state = fixed.GetState();
+    GfxDevice& state = gl.Get();
     ASSERT_EQ(state.SetFVF(GFX_FVF_XYZ | GFX_FVF_TEX1), GFX_OK);
     state.SetRenderState(GFX_RS_LIGHTING, 0);
     state.SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
     state.SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_SELECTARG1);
     // Two texels, red and blue, point-sampled and wrapped.
-    GlHarness::BindTexture(0, gl->MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF}, false, true));
-    state.SetStageTextured(0, true);
+    state.SetTexture(0, gl.MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF}));
+    state.SetSamplerState(0, GFX_SAMP_MAGFILTER, GFX_TEXF_POINT);
+    state.SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
+    state.SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_TADDRESS_WRAP);
     struct Vertex {
         float x, y, z, u, v;
     } quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
@@ -550,23 +540,22 @@ TEST_F(GlFixedFunctionDrawTest, Count2TransformMovesTheCoordinatesByTheThirdRow)
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1};
     state.SetTransform(GFX_TS_TEXTURE0, matrix);
     state.SetTextureStageState(0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_COUNT2);
-    gl->Clear(0);
-    ASSERT_TRUE(gl->Draw(fixed, quad, 4, QUAD)) << fixed.GetCache().GetLastError();
+    state.Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(gl.Draw(quad, 4, sizeof quad[0], QUAD), GFX_OK);
     for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(gl->Pixel(x, 4), x < 4 ? blue : red) << "pixel " << x;
+        EXPECT_EQ(gl.Pixel(x, 4), x < 4 ? blue : red) << "pixel " << x;
     }
     // DISABLE leaves the coordinates alone, whatever the matrix holds.
     state.SetTextureStageState(0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_DISABLE);
-    gl->Clear(0);
-    ASSERT_TRUE(gl->Draw(fixed, quad, 4, QUAD));
+    state.Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(gl.Draw(quad, 4, sizeof quad[0], QUAD), GFX_OK);
     for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(gl->Pixel(x, 4), x < 4 ? red : blue) << "pixel " << x;
+        EXPECT_EQ(gl.Pixel(x, 4), x < 4 ? red : blue) << "pixel " << x;
     }
 }
 
 TEST_F(GlFixedFunctionDrawTest, LightingIsPerVertexNotPerPixel) {
-    GlFixedFunction fixed;
-    GlFixedFunctionState& state = fixed.GetState();
+    GfxDevice& state = gl.Get();
     ASSERT_EQ(state.SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL), GFX_OK);
     SetCamera(state, 10);  // corners (+-10, +-10, 100) fill the target
     state.SetRenderState(GFX_RS_LIGHTING, 1);
@@ -593,44 +582,52 @@ TEST_F(GlFixedFunctionDrawTest, LightingIsPerVertexNotPerPixel) {
                  {10, 10, 100, 0, 0, -1},
                  {10, -10, 100, 0, 0, -1},
                  {-10, -10, 100, 0, 0, -1}};
-    gl->Clear(0);
-    ASSERT_TRUE(gl->Draw(fixed, quad, 4, QUAD)) << fixed.GetCache().GetLastError();
+    state.Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(gl.Draw(quad, 4, sizeof quad[0], QUAD), GFX_OK);
     const std::vector<uint8_t> corners = {74, 74, 74, 255};
-    EXPECT_TRUE(Near(gl->Pixel(4, 4), corners, 1)) << Rgba(gl->Pixel(4, 4));
-    EXPECT_TRUE(Near(gl->Pixel(0, 0), corners, 1)) << Rgba(gl->Pixel(0, 0));
-    EXPECT_TRUE(Near(gl->Pixel(7, 7), corners, 1)) << Rgba(gl->Pixel(7, 7));
+    EXPECT_TRUE(Near(gl.Pixel(4, 4), corners, 1)) << Rgba(gl.Pixel(4, 4));
+    EXPECT_TRUE(Near(gl.Pixel(0, 0), corners, 1)) << Rgba(gl.Pixel(0, 0));
+    EXPECT_TRUE(Near(gl.Pixel(7, 7), corners, 1)) << Rgba(gl.Pixel(7, 7));
 }
 
 TEST_F(GlFixedFunctionDrawTest, TheBuiltInsBuildEachProgramOnceAndAnEqualFrameBuildsNone) {
-    GlFixedFunction fixed;
-    GlFixedFunctionState& state = fixed.GetState();
-    ASSERT_EQ(state.SetFVF(LIT_FVF), GFX_OK);
-    ApplyDeviceDefaults(state);
-    SetCamera(state, 150);
-    // A world's lights: one directional and three point lights.
-    state.SetLight(0, Directional(0, 0, 1, 0.5f, 0.5f));
-    for (uint32_t i = 1; i < 4; ++i) {
-        state.SetLight(i, Point(float(i), 0, 0, 1, 1, 100));
-    }
-    for (uint32_t i = 0; i < 4; ++i) {
-        state.LightEnable(i, true);
-    }
+    GfxDevice& device = gl.Get();
+    // The same states on a state of its own give the keys the device should meet.
+    GlFixedFunctionState mirror;
+    mirror.SetStageTextured(0, true);
+    mirror.SetStageTextured(1, true);
+    auto both = [&](auto set) {
+        set(device);
+        set(mirror);
+    };
+    both([](auto& target) {
+        target.SetFVF(LIT_FVF);
+        ApplyDeviceDefaults(target);
+        SetCamera(target, 150);
+        // A world's lights: one directional and three point lights.
+        target.SetLight(0, Directional(0, 0, 1, 0.5f, 0.5f));
+        for (uint32_t i = 1; i < 4; ++i) {
+            target.SetLight(i, Point(float(i), 0, 0, 1, 1, 100));
+        }
+        for (uint32_t i = 0; i < 4; ++i) {
+            target.LightEnable(i, true);
+        }
+    });
     Texel(0, 0xFFFFFFFF);
     Texel(1, 0xFFFFFFFF);
-    state.SetStageTextured(0, true);
-    state.SetStageTextured(1, true);
     LitVertex quad[4] = {{-1, 1, 100, 0, 0, -1, 0xFFFFFFFF, 0, 0},
                          {1, 1, 100, 0, 0, -1, 0xFFFFFFFF, 1, 0},
                          {1, -1, 100, 0, 0, -1, 0xFFFFFFFF, 1, 1},
                          {-1, -1, 100, 0, 0, -1, 0xFFFFFFFF, 0, 1}};
     std::unordered_set<GlStateKey, GlStateKeyHash> keys;
+    const int before = gl.GetGl()->GetProgramCompileCount();
     for (int frame = 0; frame < 2; ++frame) {
         for (int number = 1; number <= 32; ++number) {
-            ApplyBuiltIn(state, number, 0x20202020);
-            keys.insert(GlStateKey::FromState(state));
-            ASSERT_TRUE(gl->Draw(fixed, quad, 4, QUAD)) << fixed.GetCache().GetLastError();
+            both([number](auto& target) { ApplyBuiltIn(target, number, 0x20202020); });
+            ASSERT_EQ(gl.Draw(quad, 4, sizeof quad[0], QUAD), GFX_OK);
+            keys.insert(GlStateKey::FromState(mirror));
         }
-        EXPECT_EQ(fixed.GetCache().GetCompileCount(), int(keys.size())) << "frame " << frame;
+        EXPECT_EQ(gl.GetGl()->GetProgramCompileCount() - before, int(keys.size())) << "frame " << frame;
     }
     // Unlit MODULATE; lit MODULATE2X from the vertex colour and from the material's diffuse;
     // MODULATE4X with the factor's alpha and without; and the reflection stages (all with

@@ -14,7 +14,7 @@
 #include <stb/stb_image_write.h>
 
 #include "gl/BuiltInStates.h"
-#include "gl/GlHarness.h"
+#include "gl/GlTestDevice.h"
 
 using namespace plat;
 
@@ -55,30 +55,32 @@ struct LitVertex {
 }  // namespace
 
 TEST(GlSphereMapTest, ReflectingQuadMatchesTheGoldenImage) {
-    GlHarness gl(SIZE, SIZE);
-    ASSERT_TRUE(gl.IsReady()) << gl.GetError();
-    GlFixedFunction fixed;
-    GlFixedFunctionState& state = fixed.GetState();
-    ASSERT_EQ(state.SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1), GFX_OK);
-    ApplyDeviceDefaults(state);
-    ApplyBuiltIn(state, 22, 0x20202020);
+    GlTestDevice gl(SIZE, SIZE);
+    ASSERT_TRUE(gl.IsReady()) << "no OpenGL 3.3 core context";
+    GfxDevice& device = gl.Get();
+    ASSERT_EQ(device.SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1), GFX_OK);
+    ApplyDeviceDefaults(device);
+    ApplyBuiltIn(device, 22, 0x20202020);
+    // The renderer's samplers: linear on stages 0 and 1, stage 0 clamped.
+    for (uint32_t sampler = 0; sampler < 2; ++sampler) {
+        device.SetSamplerState(sampler, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR);
+        device.SetSamplerState(sampler, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR);
+        device.SetSamplerState(sampler, GFX_SAMP_MIPFILTER, GFX_TEXF_LINEAR);
+    }
+    device.SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_TADDRESS_CLAMP);
+    device.SetSamplerState(0, GFX_SAMP_ADDRESSV, GFX_TADDRESS_CLAMP);
     const float a = 1000.0f / 999.0f;
     const float projection[16] = {3.2f, 0, 0, 0, 0, 3.2f, 0, 0, 0, 0, a, 1, 0, 0, -a, 0};
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    state.SetTransform(GFX_TS_WORLD, identity);
-    state.SetTransform(GFX_TS_VIEW, identity);
-    state.SetTransform(GFX_TS_PROJECTION, projection);
+    device.SetTransform(GFX_TS_PROJECTION, projection);
     GfxLight light;
     light.type = GFX_LIGHT_DIRECTIONAL;
     light.direction = {0.3f, -0.5f, 1};
     light.diffuse = {0.6f, 0.6f, 0.6f, 1};
     light.range = 1000;
-    state.SetLight(0, light);
-    state.LightEnable(0, true);
-    GlHarness::BindTexture(0, gl.MakeTexture(1, 1, {0xFF606060}, false, false));
-    GlHarness::BindTexture(1, gl.MakeTexture(64, 64, Landscape(64), true, false));
-    state.SetStageTextured(0, true);
-    state.SetStageTextured(1, true);
+    device.SetLight(0, light);
+    device.LightEnable(0, true);
+    device.SetTexture(0, gl.MakeTexture(1, 1, {0xFF606060}));
+    device.SetTexture(1, gl.MakeTexture(64, 64, Landscape(64)));
 
     // A 24 x 24 grid over (-1..1, -1..1) at depth 3; normals (x, y, -1.2) normalised.
     const int cells = 24;
@@ -99,9 +101,8 @@ TEST(GlSphereMapTest, ReflectingQuadMatchesTheGoldenImage) {
                            {corner, right, uint16_t(below + 1), corner, uint16_t(below + 1), below});
         }
     }
-    gl.Clear(0xFF000000);
-    ASSERT_TRUE(gl.Draw(fixed, vertices.data(), uint32_t(vertices.size()), indices))
-        << fixed.GetCache().GetLastError();
+    device.Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(gl.Draw(vertices.data(), uint32_t(vertices.size()), sizeof(LitVertex), indices), GFX_OK);
     std::vector<uint8_t> image = gl.ReadAll();
     stbi_write_png("sphere_map.png", SIZE, SIZE, 4, image.data(), SIZE * 4);
 
