@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <atomic>
+#include <mutex>
 
 #include "platform/Environment.h"
 
@@ -14,6 +15,12 @@ std::atomic<SDL_Window*> gMainWindow{nullptr};  // owned by the renderer
 std::atomic<bool> gStateForced{false};          // test state below in force
 std::atomic<bool> gForcedMinimized{false};
 std::atomic<bool> gForcedForeground{true};
+
+struct BackBufferView {
+    int backWidth = 0, backHeight = 0, x = 0, y = 0, width = 0, height = 0;
+};
+std::mutex gViewMutex;  // guards gView
+BackBufferView gView;
 
 Uint32 GetWindowFlags() {
     SDL_Window* window = gMainWindow.load();
@@ -73,6 +80,24 @@ void RaiseMainWindow() {
         }
         SDL_RaiseWindow(window);
     }
+}
+
+void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height) {
+    std::lock_guard<std::mutex> lock(gViewMutex);
+    gView = BackBufferView{backWidth, backHeight, x, y, width, height};
+}
+
+void MapToBackBuffer(int& x, int& y) {
+    BackBufferView view;
+    {
+        std::lock_guard<std::mutex> lock(gViewMutex);
+        view = gView;
+    }
+    if (view.width <= 0 || view.height <= 0 || view.backWidth <= 0 || view.backHeight <= 0) {
+        return;
+    }
+    x = int((int64_t(x) - view.x) * view.backWidth / view.width);
+    y = int((int64_t(y) - view.y) * view.backHeight / view.height);
 }
 
 void SetWindowStateForTesting(bool minimized, bool foreground) {

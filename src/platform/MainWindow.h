@@ -19,6 +19,12 @@ void ShowMainWindow();
 void HideMainWindow();
 void RaiseMainWindow();
 
+// Where the back buffer is shown: its size and the rectangle of the window (in window coordinates)
+// it fills. The device sets it at each present; mouse positions map back through it.
+void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height);
+// A window position as back-buffer pixels (unchanged until a view is set).
+void MapToBackBuffer(int& x, int& y);
+
 // Tests: while set, the two queries answer these values whatever the run or the window.
 void SetWindowStateForTesting(bool minimized, bool foreground);
 void ClearWindowStateForTesting();

@@ -10,6 +10,7 @@
 
 #include "platform/EditorLink.h"
 #include "platform/InstanceLock.h"
+#include "platform/MainWindow.h"
 
 namespace plat {
 
@@ -86,7 +87,9 @@ void PushButton(const SDL_MouseButtonEvent& event, bool down) {
         default:
             return;
     }
-    Push(type, event.x, event.y);
+    int x = event.x, y = event.y;
+    MapToBackBuffer(x, y);
+    Push(type, x, y);
     gQueue.back().button = button;
 }
 
@@ -153,9 +156,12 @@ void Translate(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             PushText(event.text.text);
             break;
-        case SDL_MOUSEMOTION:
-            Push(MessageType::MOUSEMOVE, event.motion.x, event.motion.y);
+        case SDL_MOUSEMOTION: {
+            int x = event.motion.x, y = event.motion.y;
+            MapToBackBuffer(x, y);
+            Push(MessageType::MOUSEMOVE, x, y);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             PushButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);

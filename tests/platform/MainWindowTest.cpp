@@ -77,4 +77,22 @@ TEST_F(MainWindowTest, ClosingTheRegisteredWindowDoesNotQuitBySdlItself) {
     EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE));
 }
 
+TEST(BackBufferViewTest, MousePositionsMapBackToBackBufferPixels) {
+    int x = 321, y = 123;
+    plat::MapToBackBuffer(x, y);  // no view yet: unchanged
+    EXPECT_EQ(x, 321);
+    EXPECT_EQ(y, 123);
+    // A 1280x800 back buffer letterboxed into 640 x 400 at (0, 40) of a 640x480 window.
+    plat::SetBackBufferView(1280, 800, 0, 40, 640, 400);
+    const int cases[][4] = {{0, 40, 0, 0}, {320, 240, 640, 400}, {639, 439, 1278, 798}};
+    for (const auto& c : cases) {
+        x = c[0];
+        y = c[1];
+        plat::MapToBackBuffer(x, y);
+        EXPECT_EQ(x, c[2]);
+        EXPECT_EQ(y, c[3]);
+    }
+    plat::SetBackBufferView(0, 0, 0, 0, 0, 0);
+}
+
 }  // namespace
