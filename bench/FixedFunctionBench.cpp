@@ -363,6 +363,13 @@ struct Bench {
 };
 Bench* gBench = nullptr;
 
+bool Ready(benchmark::State& state) {
+    if (!gBench->ready) {
+        state.SkipWithError("no OpenGL 3.3 core context");
+    }
+    return gBench->ready;
+}
+
 void MakeDeviceCurrent() {
     SDL_GL_MakeCurrent(gBench->deviceWindow, gBench->deviceContext);
 }
@@ -430,8 +437,7 @@ void CompareFrames() {
 }
 
 void DeviceFrame(benchmark::State& state) {
-    if (!gBench->ready) {
-        state.SkipWithError("no OpenGL 3.3 core context");
+    if (!Ready(state)) {
         return;
     }
     MakeDeviceCurrent();
@@ -442,8 +448,7 @@ void DeviceFrame(benchmark::State& state) {
 }
 
 void RawFrame(benchmark::State& state) {
-    if (!gBench->ready) {
-        state.SkipWithError("no OpenGL 3.3 core context");
+    if (!Ready(state)) {
         return;
     }
     gBench->peer.MakeCurrent();
@@ -454,9 +459,8 @@ void RawFrame(benchmark::State& state) {
     MakeDeviceCurrent();
 }
 
-// The key of the metal material's states on the lit format with the four lights.
-GlStateKey MetalKey() {
-    GlFixedFunctionState fixed;
+// The metal material's states on the lit format with the four lights.
+void MetalStates(GlFixedFunctionState& fixed) {
     fixed.SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
     ApplyDeviceDefaults(fixed);
     ApplyBuiltIn(fixed, METAL, AMBIENT);
@@ -466,17 +470,17 @@ GlStateKey MetalKey() {
         fixed.SetLight(i, PointLight(int(i)));
         fixed.LightEnable(i, true);
     }
-    return GlStateKey::FromState(fixed);
 }
 
 void CacheMiss(benchmark::State& state) {
-    if (!gBench->ready) {
-        state.SkipWithError("no OpenGL 3.3 core context");
+    if (!Ready(state)) {
         return;
     }
     MakeDeviceCurrent();
     GlProgramCache cache;
-    const GlStateKey key = MetalKey();
+    GlFixedFunctionState fixed;
+    MetalStates(fixed);
+    const GlStateKey key = GlStateKey::FromState(fixed);
     for (auto _ : state) {
         state.PauseTiming();
         cache.Clear();
@@ -486,18 +490,13 @@ void CacheMiss(benchmark::State& state) {
 }
 
 void CacheHit(benchmark::State& state) {
-    if (!gBench->ready) {
-        state.SkipWithError("no OpenGL 3.3 core context");
+    if (!Ready(state)) {
         return;
     }
     MakeDeviceCurrent();
     GlProgramCache cache;
     GlFixedFunctionState fixed;
-    fixed.SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
-    ApplyDeviceDefaults(fixed);
-    ApplyBuiltIn(fixed, METAL, AMBIENT);
-    fixed.SetStageTextured(0, true);
-    fixed.SetStageTextured(1, true);
+    MetalStates(fixed);
     cache.Get(GlStateKey::FromState(fixed));
     for (auto _ : state) {
         // The key made from the state and looked up: what a draw after a state change pays.

@@ -146,6 +146,24 @@ const char* CompareCode(uint8_t func) {
     return "true";
 }
 
+// What the vertex shader hands the fragment shader, declared with "out" there and "in" here.
+std::string Varyings(const GlStateKey& key, const char* qualifier) {
+    std::string q = qualifier;
+    std::string code = q + " vec4 vDiffuse;\n";
+    if (key.lighting && key.specular) {
+        code += q + " vec3 vSpecular;\n";
+    }
+    if (key.fog != GlStateKey::FOG_OFF) {
+        code += q + " float vDepth;\n";
+    }
+    for (int s = 0; s < key.stageCount; ++s) {
+        if (GlStateKey::ReadsTexture(key.stages[s])) {
+            code += q + " vec2 vTexCoord" + Index(s) + ";\n";
+        }
+    }
+    return code;
+}
+
 bool NeedsCameraPosition(const GlStateKey& key) {
     if (key.lighting || key.fog != GlStateKey::FOG_OFF) {
         return true;
@@ -179,18 +197,7 @@ std::string GlShaderGenerator::VertexShader(const GlStateKey& key) {
         code += "layout(location = " + std::to_string(ATTRIB_TEXCOORD) + ") in vec2 aTexCoord;\n";
     }
     code += VERTEX_UNIFORMS;
-    code += "out vec4 vDiffuse;\n";
-    if (key.lighting && key.specular) {
-        code += "out vec3 vSpecular;\n";
-    }
-    if (key.fog != GlStateKey::FOG_OFF) {
-        code += "out float vDepth;\n";
-    }
-    for (int s = 0; s < key.stageCount; ++s) {
-        if (GlStateKey::ReadsTexture(key.stages[s])) {
-            code += "out vec2 vTexCoord" + Index(s) + ";\n";
-        }
-    }
+    code += Varyings(key, "out");
 
     code += "void main() {\n";
     code += "    vec4 eye = uWorldView * vec4(aPosition, 1.0);\n";
@@ -250,17 +257,10 @@ std::string GlShaderGenerator::VertexShader(const GlStateKey& key) {
 std::string GlShaderGenerator::FragmentShader(const GlStateKey& key) {
     std::string code = "#version 330 core\n";
     code += FRAGMENT_UNIFORMS;
-    code += "in vec4 vDiffuse;\n";
-    if (key.lighting && key.specular) {
-        code += "in vec3 vSpecular;\n";
-    }
-    if (key.fog != GlStateKey::FOG_OFF) {
-        code += "in float vDepth;\n";
-    }
+    code += Varyings(key, "in");
     for (int s = 0; s < key.stageCount; ++s) {
         if (GlStateKey::ReadsTexture(key.stages[s])) {
             code += "uniform sampler2D uTexture" + Index(s) + ";\n";
-            code += "in vec2 vTexCoord" + Index(s) + ";\n";
         }
     }
     code += "out vec4 fragColor;\n";
