@@ -9,7 +9,6 @@
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -665,7 +664,6 @@ GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
         return GFX_ERR_INVALID_CALL;
     }
     impl->stageTextures[stage] = texture;
-    impl->fixed.GetState().SetStageTextured(stage, texture != nullptr);
     return GFX_OK;
 }
 
@@ -713,9 +711,12 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     Impl& d = *impl;
     d.FlushPending();
     d.ApplyDrawStates();
-    // The program of the current fixed-function state, with its uniforms.
+    // The program of the current fixed-function state (which stages have a texture is part of it,
+    // taken here on the device's thread), with its uniforms.
+    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+        d.fixed.GetState().SetStageTextured(stage, d.stageTextures[stage] != nullptr);
+    }
     if (!d.fixed.Apply(d.targetWidth, d.targetHeight)) {
-        std::fprintf(stderr, "GL program: %s\n", d.fixed.GetCache().GetLastError().c_str());
         return GFX_ERR_DRIVER_INTERNAL_ERROR;
     }
     d.ApplyStages();
@@ -742,10 +743,9 @@ GfxResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
 
 void GlDevice::TextureDestroyed(GfxTexture* texture) {
     Impl& d = *impl;
-    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
-        if (d.stageTextures[stage] == texture) {
-            d.stageTextures[stage] = nullptr;
-            d.fixed.GetState().SetStageTextured(stage, false);
+    for (GfxTexture*& bound : d.stageTextures) {
+        if (bound == texture) {
+            bound = nullptr;
         }
     }
     if (d.renderTarget != nullptr && d.renderTarget->GetTexture() == texture) {

@@ -230,7 +230,6 @@ GfxResult GlFixedFunctionState::SetTransform(GfxTransform transform, const float
         target = world;
     } else if (transform == GFX_TS_VIEW) {
         target = view;
-        ++versions.lights;  // lights follow the view
     } else if (transform == GFX_TS_PROJECTION) {
         target = projection;
     } else if (transform >= GFX_TS_TEXTURE0 && transform < GFX_TS_TEXTURE0 + GFX_MAX_STAGES) {
@@ -242,6 +241,9 @@ GfxResult GlFixedFunctionState::SetTransform(GfxTransform transform, const float
     if (std::memcmp(target, matrix, 16 * sizeof(float)) != 0) {
         std::memcpy(target, matrix, 16 * sizeof(float));
         ++*version;
+        if (target == view) {
+            ++versions.lights;  // lights follow the view
+        }
     }
     return GFX_OK;
 }

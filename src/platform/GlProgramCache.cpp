@@ -4,6 +4,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/GlShaderGenerator.h"
@@ -100,6 +101,7 @@ GlProgramCache::Program* GlProgramCache::Build(const GlStateKey& key) {
     if (fragment == 0) {
         glDeleteShader(vertex);
         lastError = key.Describe() + ": " + error;
+        std::fprintf(stderr, "GL program: %s\n", lastError.c_str());
         return nullptr;
     }
     GLuint id = glCreateProgram();
@@ -112,6 +114,7 @@ GlProgramCache::Program* GlProgramCache::Build(const GlStateKey& key) {
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         lastError = key.Describe() + ": " + InfoLog(id, true);
+        std::fprintf(stderr, "GL program: %s\n", lastError.c_str());
         glDeleteProgram(id);
         return nullptr;
     }

@@ -55,7 +55,7 @@ public:
     GlProgramCache& operator=(const GlProgramCache&) = delete;
 
     // The program of a key, generated, compiled and linked on a miss; null when that failed (the
-    // log is in GetLastError and the key is not tried again).
+    // log goes to stderr and GetLastError, and the key is not tried again).
     Program* Get(const GlStateKey& key);
 
     int GetCompileCount() const { return compileCount; }  // programs built so far
