@@ -1,7 +1,7 @@
 // Benchmark of the script interpreter per line against Lua 5.4: the same N-line script as one file
 // (RunFile against luaL_loadfile + pcall) and line by line (ExecuteLine against one chunk per line).
-// Both sides do the same work per line through the same module calls; the ratios ours/Lua are
-// printed at the end.
+// Both sides do the same work per line through the same module calls and build the same engine
+// strings; the repetitions interleave, and the ratios ours/Lua of the medians are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -156,18 +156,31 @@ struct World {
 
 World* gWorld = nullptr;
 
+// The script side keeps each argument's text from line to line; the Lua side keeps its engine strings
+// the same way, so that neither builds a string the other does not.
+cString gLuaName;
+cString gLuaText;
+
+void KeepText(lua_State* L, int index, cString& kept) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, index, &length);
+    kept.Set(text, static_cast<int>(length));
+}
+
 // The Lua side's registered functions: the same module calls the script's commands make.
 int LuaSetProperty(lua_State* L) {
-    const cString name(luaL_checkstring(L, 1));
+    KeepText(L, 1, gLuaName);
     const int count = lua_gettop(L);
     for (int i = 2; i <= count; ++i) {
-        gWorld->module->SetProperty(name, i - 2, static_cast<float>(luaL_checknumber(L, i)));
+        gWorld->module->SetProperty(gLuaName, i - 2, static_cast<float>(luaL_checknumber(L, i)));
     }
     return 0;
 }
 
 int LuaSetStringProperty(lua_State* L) {
-    gWorld->module->SetStringProperty(luaL_checkstring(L, 1), luaL_checkstring(L, 2));
+    KeepText(L, 1, gLuaName);
+    KeepText(L, 2, gLuaText);
+    gWorld->module->SetStringProperty(gLuaName, gLuaText);
     return 0;
 }
 
@@ -190,20 +203,24 @@ lua_State* NewLua() {
 // The module calls alone, as both interpreters end up making them: the work both sides share.
 void DirectCalls(benchmark::State& state) {
     cBenchModule* module = gWorld->module;
+    const cString speed("Speed");
+    const cString label("Label");
+    const cString text("text, with blanks");
+    const cString scale("Scale");
     for (auto _ : state) {
         for (int i = 0; i < LINES; ++i) {
             const float n = static_cast<float>(i);
             switch (i % 4) {
                 case 0:
-                    module->SetProperty("Speed", 0, n + 0.5f);
+                    module->SetProperty(speed, 0, n + 0.5f);
                     break;
                 case 1:
-                    module->SetStringProperty("Label", "text, with blanks");
+                    module->SetStringProperty(label, text);
                     break;
                 case 2:
-                    module->SetProperty("Scale", 0, 0.25f);
-                    module->SetProperty("Scale", 1, n);
-                    module->SetProperty("Scale", 2, 3.0f);
+                    module->SetProperty(scale, 0, 0.25f);
+                    module->SetProperty(scale, 1, n);
+                    module->SetProperty(scale, 2, 3.0f);
                     break;
                 default:
                     module->Move(1.5f, -2.25f, n + 0.125f);
@@ -303,6 +320,28 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One sample each drifts with the machine: by default every benchmark runs 9 times, the
+    // repetitions of all of them interleaved in random order, and the medians make the ratios.
+    std::vector<char*> arguments(argv, argv + argc);
+    bool repetitionsGiven = false;
+    bool interleavingGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        repetitionsGiven = repetitionsGiven || argument.rfind("--benchmark_repetitions", 0) == 0;
+        interleavingGiven =
+            interleavingGiven || argument.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    }
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        arguments.insert(arguments.begin() + 1, repetitions);
+    }
+    if (!interleavingGiven) {
+        arguments.insert(arguments.begin() + 1, interleaving);
+    }
+    arguments.push_back(nullptr);
+    argc = static_cast<int>(arguments.size()) - 1;
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     World world;
     gWorld = &world;

@@ -79,6 +79,7 @@ cString cConsole::FormatLine(int level, const cString& text, const cString& modu
 
 void cConsole::AddLine(int level, const cString& text, const cString& moduleName, const cString& moduleType) {
     cString formatted;
+    int length = 0;  // of the formatted line, without the newline the stderr copy adds
     {
         std::lock_guard<std::mutex> guard(lock);
         const int count = lines.GetCount();
@@ -92,15 +93,16 @@ void cConsole::AddLine(int level, const cString& text, const cString& moduleName
             ++addedCount;
         }
         formatted = FormatLine(level, text, moduleName, moduleType);
+        length = formatted.GetLength();
         if (logToStderr) {
-            // Under the lock, so lines of the two threads never interleave.
-            std::fwrite(formatted.GetText(), 1, static_cast<size_t>(formatted.GetLength()), stderr);
-            std::fputc('\n', stderr);
-            std::fflush(stderr);
+            // Under the lock, so lines of the two threads never interleave; stderr is unbuffered, so
+            // the line with its newline in one call is one write.
+            formatted += '\n';
+            std::fwrite(formatted.GetText(), 1, static_cast<size_t>(length) + 1, stderr);
         }
     }
     if (EditorSender sender = editorSender.load()) {
-        sender(formatted.GetText(), formatted.GetLength());
+        sender(formatted.GetText(), length);
     }
 }
 

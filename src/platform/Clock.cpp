@@ -5,6 +5,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -29,8 +31,29 @@ ClockState gClock;
 
 constexpr int64_t COUNTS_PER_MS = CLOCK_FREQUENCY / 1000;
 
+// Counts of seconds, stopping at the counter's ends (NaN gives 0).
 int64_t ToCounts(double seconds) {
-    return std::llround(seconds * static_cast<double>(CLOCK_FREQUENCY));
+    const double counts = std::round(seconds * static_cast<double>(CLOCK_FREQUENCY));
+    // 2^63 is the first double beyond the counter's range.
+    constexpr double LIMIT = 9223372036854775808.0;
+    if (std::isnan(counts)) {
+        return 0;
+    }
+    if (counts >= LIMIT) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (counts < -LIMIT) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(counts);
+}
+
+// The counter moves by counts, stopping at its ends rather than overflowing.
+void MoveCounter(int64_t counts) {
+    if (__builtin_add_overflow(gClock.counter, counts, &gClock.counter)) {
+        gClock.counter =
+            counts > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -38,7 +61,9 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Reads the environment's choice into gClock; called with the lock held.
+// Reads the environment's choice into gClock; called with the lock held. A step that is not a
+// positive number of seconds the counter can count leaves the system clock; a start that is no
+// 32-bit tick count is taken as 0. Either is said on stderr.
 void ChooseFromEnvironment() {
     gClock = ClockState();
     gClock.mode = ClockMode::SYSTEM;
@@ -48,8 +73,15 @@ void ChooseFromEnvironment() {
     }
     double dt = 0.0;
     const auto [dtEnd, dtError] = std::from_chars(dtText.data(), dtText.data() + dtText.size(), dt);
-    if (dtError != std::errc() || dtEnd != dtText.data() + dtText.size() || !std::isfinite(dt) || dt < 0.0) {
-        return;  // not a usable step: the system clock stays
+    const int64_t step = dtError == std::errc() ? ToCounts(dt) : 0;
+    if (dtError != std::errc() || dtEnd != dtText.data() + dtText.size() || !std::isfinite(dt) || step <= 0 ||
+        step == std::numeric_limits<int64_t>::max()) {
+        std::fprintf(stderr,
+                     "QUILLIMET_FIXED_DT=%s refused: not a positive step in seconds below %.0f; the system "
+                     "clock runs\n",
+                     dtText.c_str(),
+                     static_cast<double>(std::numeric_limits<int64_t>::max() / CLOCK_FREQUENCY));
+        return;
     }
     uint32_t tick0 = 0;
     const std::string tickText = GetEnv("QUILLIMET_TICK0");
@@ -59,10 +91,14 @@ void ChooseFromEnvironment() {
             std::from_chars(tickText.data(), tickText.data() + tickText.size(), parsed);
         if (tickError == std::errc() && tickEnd == tickText.data() + tickText.size()) {
             tick0 = parsed;
+        } else {
+            std::fprintf(stderr,
+                         "QUILLIMET_TICK0=%s refused: not a tick count from 0 to 4294967295; 0 is used\n",
+                         tickText.c_str());
         }
     }
     gClock.mode = ClockMode::FIXED;
-    gClock.step = ToCounts(dt);
+    gClock.step = step;
     gClock.tick0 = tick0;
 }
 
@@ -93,7 +129,7 @@ int64_t QueryPerformanceCounter() {
     std::lock_guard<std::mutex> guard(gClockLock);
     switch (CurrentMode()) {
         case ClockMode::FIXED:
-            gClock.counter += gClock.step;
+            MoveCounter(gClock.step);
             return gClock.counter;
         case ClockMode::MANUAL:
             return gClock.counter;
@@ -124,7 +160,7 @@ void SetManualClock(uint32_t tick0) {
 void AdvanceClock(double seconds) {
     std::lock_guard<std::mutex> guard(gClockLock);
     if (gClock.mode == ClockMode::MANUAL) {
-        gClock.counter += ToCounts(seconds);
+        MoveCounter(ToCounts(seconds));
     }
 }
 
@@ -133,7 +169,7 @@ void AdvanceCounter(double seconds) {
     if (gClock.mode == ClockMode::MANUAL) {
         // The tick count follows the counter's milliseconds; shift it back by the same amount.
         const int64_t before = FloorDiv(gClock.counter, COUNTS_PER_MS);
-        gClock.counter += ToCounts(seconds);
+        MoveCounter(ToCounts(seconds));
         gClock.tickOffset += before - FloorDiv(gClock.counter, COUNTS_PER_MS);
     }
 }

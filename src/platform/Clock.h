@@ -3,7 +3,10 @@
 //
 // QUILLIMET_FIXED_DT=<seconds> installs the fixed clock at the first read: every read of the
 // performance counter advances it by exactly that step, and the tick count is QUILLIMET_TICK0
-// (default 0) plus the milliseconds the counter has advanced. Tests install clocks directly.
+// (default 0) plus the milliseconds the counter has advanced. A step that is not a positive, finite
+// number of seconds the counter can hold is refused (the system clock runs), and a start that is no
+// 32-bit tick count counts as 0; each refusal is one line on stderr. The injected counters stop at
+// their ends instead of overflowing. Tests install clocks directly.
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -171,6 +173,61 @@ bool IsReadOnlyMode(mode_t mode) {
     return (mode & WRITE_BITS) == 0;
 }
 
+// The pid of a temporary file name: prefix, then "<pid>.<counter>" in decimal; 0 for other names.
+pid_t TemporaryOwner(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) {
+        return 0;
+    }
+    const char* at = name + prefix.size();
+    long long pid = 0;
+    int digits = 0;
+    for (; *at >= '0' && *at <= '9' && digits < 10; at++, digits++) {
+        pid = pid * 10 + (*at - '0');
+    }
+    if (digits == 0 || *at != '.' || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
+        return 0;
+    }
+    const char* counter = ++at;
+    while (*at >= '0' && *at <= '9') {
+        at++;
+    }
+    return (at > counter && *at == '\0') ? static_cast<pid_t>(pid) : 0;
+}
+
+bool IsProcessGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A writer killed before its commit leaves its temporary file behind. Those of the target (and the
+// short-named ones of the folder) whose writer no longer runs are removed; a live writer's stay.
+void RemoveOrphanedTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string ownPrefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp.";
+    const std::string shortPrefix = ".quillimet.tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        pid_t owner = TemporaryOwner(entry->d_name, ownPrefix);
+        if (owner == 0) {
+            owner = TemporaryOwner(entry->d_name, shortPrefix);
+        }
+        if (owner == 0 || owner == ::getpid() || !IsProcessGone(owner)) {
+            continue;
+        }
+        const std::string path = JoinPath(folder, entry->d_name);
+        struct stat status;
+        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user) {
+            ::unlink(path.c_str());
+        }
+    }
+    ::closedir(dir);
+}
+
+// Temporary names carry the writer's pid, so that a later writer can tell whether it still runs.
 int OpenTemporary(const std::string& target) {
     std::string folder = FolderOf(target);
     std::string pid = std::to_string(::getpid());
@@ -399,6 +456,7 @@ FileHandle CreateFileForWriting(const char* path) {
     if (replacing && (!S_ISREG(status.st_mode) || IsReadOnlyMode(status.st_mode))) {
         return file;
     }
+    RemoveOrphanedTemporaries(target);
     int fd = OpenTemporary(target);
     if (fd < 0) {
         return file;

@@ -45,7 +45,8 @@ int64_t ReadFile(FileHandle file, void* buffer,
 // Atomic whole-file writing ("create always"). The new contents go to a temporary file in the same
 // folder; CloseFile commits them over the old file. A read-only file is never replaced: opening
 // fails. After a failed write the commit is refused, and on any failure the temporary file is
-// removed and the old file stays as it was.
+// removed and the old file stays as it was. A writer that was killed leaves its temporary file
+// behind; the next writer of the same file removes those of writers that no longer run.
 FileHandle CreateFileForWriting(const char* path);
 int64_t WriteFile(FileHandle file, const void* buffer, int64_t count);  // count, or -1 on failure
 

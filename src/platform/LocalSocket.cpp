@@ -156,6 +156,42 @@ bool SendAll(int fd, const void* head, size_t headSize, const void* body, size_t
     return true;
 }
 
+long SendSome(int fd, const SendPart* parts, size_t count) {
+    constexpr size_t MAX_PARTS = 64;
+    iovec vectors[MAX_PARTS];
+    size_t used = 0;
+    for (size_t i = 0; i < count && used < MAX_PARTS; i++) {
+        if (parts[i].size > 0) {
+            vectors[used++] = iovec{const_cast<void*>(parts[i].data), parts[i].size};
+        }
+    }
+    if (used == 0) {
+        return 0;
+    }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = used;
+    for (;;) {
+        ssize_t written = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (written >= 0) {
+            return static_cast<long>(written);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    }
+}
+
+bool WaitWritable(int fd, int timeoutMs) {
+    pollfd entry{fd, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&entry, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready == 1 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
 long ReceiveSome(int fd, void* buffer, size_t size) {
     for (;;) {
         ssize_t got = ::recv(fd, buffer, size, MSG_DONTWAIT);

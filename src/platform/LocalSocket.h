@@ -33,6 +33,17 @@ int AcceptLocalSocket(int listenFd);
 // timeout, after which the stream is out of step and must be closed.
 bool SendAll(int fd, const void* head, size_t headSize, const void* body, size_t bodySize);
 
+// Writes as much of the parts, in order, as the socket takes now, without waiting. Returns the
+// bytes written (0 when it takes none now), -1 when the stream failed or the peer has gone.
+struct SendPart {
+    const void* data;
+    size_t size;
+};
+long SendSome(int fd, const SendPart* parts, size_t count);
+
+// Waits at most timeoutMs for the socket to take more bytes; false on a timeout or an error.
+bool WaitWritable(int fd, int timeoutMs);
+
 // Reads what is there without waiting. Returns the byte count, 0 when nothing is pending, -1 when
 // the peer has closed the stream or it failed.
 long ReceiveSome(int fd, void* buffer, size_t size);

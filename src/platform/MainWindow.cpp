@@ -15,6 +15,8 @@ std::atomic<SDL_Window*> gMainWindow{nullptr};  // owned by the renderer
 std::atomic<bool> gStateForced{false};          // test state below in force
 std::atomic<bool> gForcedMinimized{false};
 std::atomic<bool> gForcedForeground{true};
+bool gLeaveArmed = false;  // main thread only, like the pump
+int gCursorCount = 0;
 
 struct BackBufferView {
     int backWidth = 0, backHeight = 0, x = 0, y = 0, width = 0, height = 0;
@@ -33,6 +35,7 @@ void SetMainWindow(void* sdlWindow) {
     if (sdlWindow != nullptr) {
         // Checked by SDL when the event arrives, so setting it now is in time.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     }
     gMainWindow.store(static_cast<SDL_Window*>(sdlWindow));
 }
@@ -98,6 +101,25 @@ void MapToBackBuffer(int& x, int& y) {
     }
     x = int((int64_t(x) - view.x) * view.backWidth / view.width);
     y = int((int64_t(y) - view.y) * view.backHeight / view.height);
+}
+
+bool TrackMouseLeave() {
+    gLeaveArmed = true;
+    return true;
+}
+
+bool TakeMouseLeave() {
+    bool armed = gLeaveArmed;
+    gLeaveArmed = false;
+    return armed;
+}
+
+int ShowCursor(bool show) {
+    gCursorCount += show ? 1 : -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
+    return gCursorCount;
 }
 
 void SetWindowStateForTesting(bool minimized, bool foreground) {

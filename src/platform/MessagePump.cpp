@@ -10,7 +10,9 @@
 
 #include "platform/EditorLink.h"
 #include "platform/InstanceLock.h"
+#include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
+#include "platform/TestInput.h"
 
 namespace plat {
 
@@ -20,12 +22,18 @@ constexpr int WHEEL_NOTCH = 120;
 
 std::deque<Message> gQueue;      // translated, not yet handed out
 std::optional<int> gPostedQuit;  // exit code of a pending PostQuitMessage
+uint32_t gEmptyReports = 0;      // PeekMessage calls that found nothing: one per frame
+
+// Client positions travel as 16-bit words, as in the window system's mouse messages.
+int ClampToWord(int value) {
+    return std::clamp<int>(value, INT16_MIN, INT16_MAX);
+}
 
 void Push(MessageType type, int x = 0, int y = 0) {
     Message message;
     message.type = type;
-    message.x = x;
-    message.y = y;
+    message.x = ClampToWord(x);
+    message.y = ClampToWord(y);
     gQueue.push_back(std::move(message));
 }
 
@@ -106,6 +114,25 @@ void PushWheel(const SDL_MouseWheelEvent& event) {
     gQueue.back().wheel = static_cast<int>(std::clamp<long>(delta, INT16_MIN, INT16_MAX));
 }
 
+// Text input leaves out control characters; these keys type them (repeats included). The key or,
+// where SDL has no keymap yet, the physical key decides.
+uint8_t ControlCharacter(const SDL_Keysym& key) {
+    if (key.sym == SDLK_BACKSPACE || key.scancode == SDL_SCANCODE_BACKSPACE) {
+        return 8;
+    }
+    if (key.sym == SDLK_TAB || key.scancode == SDL_SCANCODE_TAB) {
+        return 9;
+    }
+    if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER || key.scancode == SDL_SCANCODE_RETURN ||
+        key.scancode == SDL_SCANCODE_KP_ENTER) {
+        return 13;
+    }
+    if (key.sym == SDLK_ESCAPE || key.scancode == SDL_SCANCODE_ESCAPE) {
+        return 27;
+    }
+    return 0;
+}
+
 void Translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -117,6 +144,7 @@ void Translate(const SDL_Event& event) {
                     Push(MessageType::ACTIVATE, 1);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ReleaseAllKeys();
                     Push(MessageType::ACTIVATE, 0);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
@@ -127,31 +155,23 @@ void Translate(const SDL_Event& event) {
                     Push(MessageType::SYSCOMMAND_RESTORE);
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
-                    Push(MessageType::MOUSELEAVE);
+                    // Only an armed leave is reported, once, as with the window system's tracking.
+                    if (TakeMouseLeave()) {
+                        Push(MessageType::MOUSELEAVE);
+                    }
                     break;
                 default:
                     break;
             }
             break;
         case SDL_KEYDOWN:
-            // Text input leaves out control characters; these keys type them (repeats included).
-            switch (event.key.keysym.sym) {
-                case SDLK_BACKSPACE:
-                    PushChar(8);
-                    break;
-                case SDLK_TAB:
-                    PushChar(9);
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    PushChar(13);
-                    break;
-                case SDLK_ESCAPE:
-                    PushChar(27);
-                    break;
-                default:
-                    break;
+            NoteKeyEvent(event.key.keysym.scancode, true);
+            if (uint8_t control = ControlCharacter(event.key.keysym)) {
+                PushChar(control);
             }
+            break;
+        case SDL_KEYUP:
+            NoteKeyEvent(event.key.keysym.scancode, false);
             break;
         case SDL_TEXTINPUT:
             PushText(event.text.text);
@@ -170,6 +190,9 @@ void Translate(const SDL_Event& event) {
             PushWheel(event.wheel);
             break;
         default:
+            if (event.type != 0 && event.type == GetConsoleEventType()) {
+                Push(MessageType::OPENCONSOLE);
+            }
             break;
     }
 }
@@ -190,6 +213,7 @@ bool PeekMessage(Message& out) {
     if (PopQueued(out)) {
         return true;
     }
+    ReleaseInput(gEmptyReports);
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -215,6 +239,7 @@ bool PeekMessage(Message& out) {
         gPostedQuit.reset();
         return true;
     }
+    gEmptyReports++;
     return false;
 }
 
@@ -225,6 +250,10 @@ void PostQuitMessage(int exitCode) {
 void ClearMessages() {
     gQueue.clear();
     gPostedQuit.reset();
+    gEmptyReports = 0;
+    TakeMouseLeave();
+    ReleaseAllKeys();
+    ClearInput();
 }
 
 }  // namespace plat

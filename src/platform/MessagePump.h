@@ -25,9 +25,10 @@ enum class MessageType {
     MBUTTONUP,
     RBUTTONDOWN,  // button 2
     RBUTTONUP,
-    MOUSEWHEEL,  // wheel: signed delta, 120 per notch, positive turned away from the user
-    MOUSELEAVE,  // the pointer left the window
-    QUIT,        // exitCode: from PostQuitMessage, 0 for a quit requested by the system
+    MOUSEWHEEL,   // wheel: signed delta, 120 per notch, positive turned away from the user
+    MOUSELEAVE,   // the pointer left the window (reported once per TrackMouseLeave)
+    OPENCONSOLE,  // test input asked for the console to be opened
+    QUIT,         // exitCode: from PostQuitMessage, 0 for a quit requested by the system
 };
 
 struct Message {
@@ -41,15 +42,19 @@ struct Message {
     std::string data;       // COPYDATA: the line's bytes
 };
 
-// Takes the next message; false when none is pending (the engine then runs a frame). Key presses
+// Takes the next message; false when none is pending (the engine then runs a frame; these empty
+// reports are the frames test input counts, see TestInput.h). Key presses
 // of Backspace, Tab, Return (and keypad Enter) and Escape give the characters 8, 9, 13 and 27;
 // typed text arrives as UTF-8 and becomes one CHAR per character up to U+00FF, others dropped.
+// Key presses and releases also set the keyboard's state (Keyboard.h); losing the input focus
+// releases every key. Positions are clamped to 16 bits.
 bool PeekMessage(Message& out);
 
 // Queues a QUIT with this exit code, handed out once everything else pending has been.
 void PostQuitMessage(int exitCode);
 
-// Drops translated messages and a posted quit (tests start from an empty queue).
+// Drops translated messages, a posted quit, an armed leave, held keys and waiting test input, and counts
+// frames from 0 again (tests start from an empty queue).
 void ClearMessages();
 
 }  // namespace plat

@@ -19,6 +19,10 @@ cInterface* Interface() {
     return gEngine ? gEngine->GetInterface() : nullptr;
 }
 
+bool CustomCursors() {
+    return gEngine && gEngine->customCursors;
+}
+
 void BringForward() {
     plat::ShowMainWindow();
     plat::RaiseMainWindow();
@@ -77,7 +81,12 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->SetMouseClientPosition(message.x, message.y);
             }
-            gMouseTracking = true;
+            // Once per entry: the leave gets reported, and a custom pointer replaces the system's.
+            if (!gMouseTracking && plat::TrackMouseLeave()) {
+                while (CustomCursors() && plat::ShowCursor(false) >= 0) {
+                }
+                gMouseTracking = true;
+            }
             break;
         case plat::MessageType::LBUTTONDOWN:
         case plat::MessageType::MBUTTONDOWN:
@@ -102,7 +111,14 @@ void WindowProc(const plat::Message& message) {
             if (interface) {
                 interface->MouseUp(2);
             }
+            while (CustomCursors() && plat::ShowCursor(true) < 0) {
+            }
             gMouseTracking = false;
+            break;
+        case plat::MessageType::OPENCONSOLE:
+            if (gConsole) {
+                gConsole->SetOpen(true);
+            }
             break;
         default:
             break;

@@ -167,10 +167,13 @@ void cOrbel::Init() {
         return;
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
-        // The running instance was asked to come forward; this one ends without creating anything.
+        // The running instance was asked to come forward; this one ends without creating anything,
+        // and the pump's turns until then leave the editor to the first instance.
+        plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;
     }
+    plat::GetEditorLink().SetEnabled(true);
     resetPending = false;
     editorOpen.store(true);
 

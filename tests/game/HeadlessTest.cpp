@@ -276,6 +276,33 @@ TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
     }
 }
 
+// The input file opens the console and types into it through the real pump and window procedure;
+// a line it cannot read is reported and the rest still run.
+TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {
+    SetInit({"echo \"waiting for input\""});
+    WriteBytes(work / "input.txt",
+               CrLf({"# open the console, run a line, then quit", "0 console", "1 text echo typed-line",
+                     "1 keydown Return", "1 keyup Return", "2 typo", "3 text quit", "3 keydown Return"}));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    int typed = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()) && typed < 0; ++i) {
+        const std::string& line = lines[i];
+        const std::string end = ">echo typed-line";
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) {
+            typed = i;
+        }
+    }
+    ASSERT_GE(typed, 0) << program.Stderr();
+    EXPECT_EQ(Find(lines, "typed-line", typed), typed + 1) << program.Stderr();
+    EXPECT_NE(program.Stderr().find("line 6 skipped, cannot read: 2 typo"), std::string::npos)
+        << program.Stderr();
+}
+
 TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
     SetInit({"echo \"first running\""});
     Program first(work.Path(), Environment());

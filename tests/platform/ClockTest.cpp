@@ -1,5 +1,6 @@
 // Tests of the clocks: the fixed step from the environment or a test, the manual clock with
 // backward steps, and the system clock's units.
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -36,27 +37,63 @@ TEST_F(ClockTest, EnvironmentChoosesTheFixedClock) {
         const char* tick0;
         bool fixed;
         uint32_t tick;  // after two counter reads, when fixed
+        bool refused;   // one line on stderr
     };
     const Case cases[] = {
-        {"0.25", "1000", true, 1500}, {"0.5", nullptr, true, 1000},
-        {"0.5", "many", true, 1000},  // an unreadable start counts as 0
-        {"0.5s", "1000", false, 0},   // an unreadable step leaves the system clock
-        {"-1", "1000", false, 0},     {nullptr, "1000", false, 0},
+        {"0.25", "1000", true, 1500, false},
+        {"0.5", nullptr, true, 1000, false},
+        {"0.5", "4294967295", true, 999, false},
+        // A start that is no 32-bit tick count is refused and counts as 0.
+        {"0.5", "many", true, 1000, true},
+        {"0.5", "4294967296", true, 1000, true},
+        {"0.5", "-1", true, 1000, true},
+        // A step that is unreadable, not positive, not finite or beyond the counter leaves the system clock.
+        {"0.5s", "1000", false, 0, true},
+        {"-1", "1000", false, 0, true},
+        {"0", "1000", false, 0, true},
+        {"1e-12", "1000", false, 0, true},
+        {"nan", "1000", false, 0, true},
+        {"inf", "1000", false, 0, true},
+        {"1e300", "1000", false, 0, true},
+        {"1e10", "1000", false, 0, true},
+        {nullptr, "1000", false, 0, false},
     };
     for (const Case& c : cases) {
         ScopedEnv dt("QUILLIMET_FIXED_DT", c.dt);
         ScopedEnv tick0("QUILLIMET_TICK0", c.tick0);
+        testing::internal::CaptureStderr();
         plat::ResetClock();
+        const std::string errors = testing::internal::GetCapturedStderr();
         const int64_t first = plat::QueryPerformanceCounter();
         const int64_t second = plat::QueryPerformanceCounter();
+        const std::string name = std::string(c.dt ? c.dt : "unset") + " " + (c.tick0 ? c.tick0 : "unset");
         if (c.fixed) {
-            EXPECT_EQ(second - first, static_cast<int64_t>(std::stod(c.dt) * 1e9)) << c.dt;
-            EXPECT_EQ(plat::GetTickCount(), c.tick) << c.dt;
+            EXPECT_EQ(second - first, static_cast<int64_t>(std::stod(c.dt) * 1e9)) << name;
+            EXPECT_EQ(plat::GetTickCount(), c.tick) << name;
         } else {
-            EXPECT_NE(second - first, 500000000) << (c.dt ? c.dt : "unset");
+            EXPECT_NE(second - first, 500000000) << name;
             EXPECT_GE(second, first);
         }
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), c.refused ? 1 : 0)
+            << name << ": " << errors;
     }
+}
+
+TEST_F(ClockTest, TheCounterStopsAtItsEndInsteadOfOverflowing) {
+    // A step the counter can hold once but not twice.
+    ScopedEnv dt("QUILLIMET_FIXED_DT", "9e9");
+    plat::ResetClock();
+    const int64_t first = plat::QueryPerformanceCounter();
+    EXPECT_EQ(first, static_cast<int64_t>(9e18));
+    EXPECT_EQ(plat::QueryPerformanceCounter(), INT64_MAX);
+    EXPECT_EQ(plat::QueryPerformanceCounter(), INT64_MAX);
+
+    plat::SetManualClock(0);
+    plat::AdvanceClock(1e300);
+    EXPECT_EQ(plat::QueryPerformanceCounter(), INT64_MAX);
+    plat::AdvanceClock(-1e300);
+    plat::AdvanceClock(-1e300);
+    EXPECT_EQ(plat::QueryPerformanceCounter(), INT64_MIN);
 }
 
 TEST_F(ClockTest, ManualClockMovesOnlyWhenTold) {

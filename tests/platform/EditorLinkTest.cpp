@@ -1,5 +1,7 @@
 // Tests of the editor link's sending side: the frame layout, long names and large data, no editor,
-// threads sending at once, a restarted editor, and sockets or peers of another user.
+// threads sending at once, a slow editor, a restarted editor, and sockets or peers of another user.
+#include <atomic>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
@@ -12,6 +14,9 @@ class EditorLinkTest : public RuntimeFolderFixture {
 protected:
     std::string SocketPath() const { return PathOf("editor.sock"); }
 };
+
+// The cases where another thread reads as the editor or sends at the same time.
+class EditorLinkThreads : public EditorLinkTest {};
 
 std::string NameField(const std::string& name) {
     std::string field = name;
@@ -50,23 +55,28 @@ TEST_F(EditorLinkTest, LongNamesAreCutTo63Bytes) {
     }
 }
 
-TEST_F(EditorLinkTest, LargeDataArrivesWhole) {
+TEST_F(EditorLinkThreads, LargeDataArrivesWhole) {
     TestEditor editor(SocketPath());
     std::string data(300000, '\0');
     for (size_t i = 0; i < data.size(); i++) {
         data[i] = static_cast<char>(i * 7 + i / 251);
     }
-    bool sent = false;
-    std::thread sender([&]() { sent = plat::SendToEditor("image", data.data(), data.size()); });
+    // Taken at once although the socket holds less: the pump writes out the rest.
+    ASSERT_TRUE(plat::SendToEditor("image", data.data(), data.size()));
     std::string payload;
-    bool accepted = editor.Accept();
-    bool read = accepted && editor.ReadFrame(payload);
-    sender.join();
+    std::atomic<bool> read{false};
+    std::atomic<bool> done{false};
+    std::thread reader([&]() {
+        read = editor.Accept() && editor.ReadFrame(payload);
+        done = true;
+    });
+    PumpUntil(done);
+    reader.join();
     ASSERT_TRUE(read);
-    EXPECT_TRUE(sent);
     ASSERT_EQ(payload.size(), 64 + data.size());
     EXPECT_EQ(payload.substr(0, 64), NameField("image"));
     EXPECT_TRUE(payload.compare(64, std::string::npos, data) == 0);
+    EXPECT_EQ(plat::GetEditorLink().GetQueuedSize(), 0u);
 }
 
 TEST_F(EditorLinkTest, WithoutAnEditorNothingIsSentOrLogged) {
@@ -81,6 +91,24 @@ TEST_F(EditorLinkTest, WithoutAnEditorNothingIsSentOrLogged) {
     EXPECT_FALSE(plat::IsEditorRunning());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(plat::GetEditorLink().IsConnected());
+}
+
+TEST_F(EditorLinkTest, WithoutAnEditorSendsTryToConnectAtMostOnceASecond) {
+    // Every log line is sent: without an editor each must not look for the socket again.
+    EXPECT_FALSE(plat::SendToEditor("consoleoutput", "first", 5));
+    const auto failed = std::chrono::steady_clock::now();
+    TestEditor editor(SocketPath());
+    while (std::chrono::steady_clock::now() - failed < std::chrono::milliseconds(500)) {
+        EXPECT_FALSE(plat::SendToEditor("consoleoutput", "soon", 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(editor.HasPendingConnection());
+    std::this_thread::sleep_until(failed + std::chrono::milliseconds(1100));
+    ASSERT_TRUE(plat::SendToEditor("consoleoutput", "later", 5));
+    ASSERT_TRUE(editor.Accept());
+    std::string payload;
+    ASSERT_TRUE(editor.ReadFrame(payload));
+    EXPECT_EQ(payload, NameField("consoleoutput") + "later");
 }
 
 TEST_F(EditorLinkTest, IsEditorRunningFollowsTheEditor) {
@@ -106,38 +134,133 @@ TEST_F(EditorLinkTest, ARestartedEditorGetsTheNextFrame) {
     EXPECT_EQ(payload, NameField("again"));
 }
 
-TEST_F(EditorLinkTest, TwoThreadsSendingAtOnceNeverInterleaveFrames) {
+// Frames whose data starts with their 32-bit sequence number, so that a reader sees which arrived.
+std::string Numbered(uint32_t number, size_t size, char fill) {
+    std::string data(size, fill);
+    std::memcpy(data.data(), &number, sizeof(number));
+    return data;
+}
+
+uint32_t NumberOf(const std::string& payload) {
+    uint32_t number = 0;
+    std::memcpy(&number, payload.data() + 64, sizeof(number));
+    return number;
+}
+
+// Reads frames to the end of the stream; each must be one of the senders' whole frames, and each
+// sender's frames must come in the order sent. Returns how many of each mark arrived.
+std::map<char, int> ReadAllFrames(TestEditor& editor, const std::function<size_t(char, uint32_t)>& sizeOf,
+                                  bool& allWhole) {
+    std::map<char, int> seen;
+    std::map<char, int64_t> last;
+    allWhole = true;
+    std::string payload;
+    while (editor.ReadFrame(payload)) {
+        if (payload.size() < 64 + 4) {
+            allWhole = false;
+            break;
+        }
+        const char mark = payload[0];
+        const uint32_t number = NumberOf(payload);
+        const std::string expected =
+            NameField(std::string(1, mark)) + Numbered(number, sizeOf(mark, number), mark);
+        if (payload != expected || (last.count(mark) != 0 && number <= last[mark])) {
+            allWhole = false;
+            break;
+        }
+        last[mark] = number;
+        seen[mark]++;
+    }
+    return seen;
+}
+
+TEST_F(EditorLinkThreads, TwoThreadsSendingAtOnceNeverInterleaveFrames) {
     TestEditor editor(SocketPath());
     ASSERT_TRUE(plat::IsEditorRunning());
     ASSERT_TRUE(editor.Accept());
     constexpr int FRAMES = 300;
-    auto sendMany = [](char mark) {
-        for (int i = 0; i < FRAMES; i++) {
-            // Sizes vary and some exceed what one write takes at once.
-            std::string data(100 + (i * 997) % 70000, mark);
-            plat::SendToEditor(std::string(1, mark).c_str(), data.data(), data.size());
+    // Sizes vary and some exceed what one write takes at once.
+    auto sizeOf = [](char, uint32_t i) { return static_cast<size_t>(100 + (i * 997) % 70000); };
+    std::atomic<int> taken{0};
+    auto sendMany = [&](char mark) {
+        for (uint32_t i = 0; i < FRAMES; i++) {
+            std::string data = Numbered(i, sizeOf(mark, i), mark);
+            taken += plat::SendToEditor(std::string(1, mark).c_str(), data.data(), data.size()) ? 1 : 0;
         }
     };
+    bool allWhole = false;
+    std::map<char, int> seen;
+    std::thread reader([&]() { seen = ReadAllFrames(editor, sizeOf, allWhole); });
     std::thread a(sendMany, 'a');
     std::thread b(sendMany, 'b');
-    std::map<char, int> seen;
-    bool allWhole = true;
-    for (int i = 0; i < 2 * FRAMES && allWhole; i++) {
-        std::string payload;
-        if (!editor.ReadFrame(payload) || payload.size() < 64) {
-            allWhole = false;
-            break;
-        }
-        char mark = payload[0];
-        size_t expectedSize = 100 + (seen[mark] * 997) % 70000;
-        allWhole = payload == NameField(std::string(1, mark)) + std::string(expectedSize, mark);
-        seen[mark]++;
-    }
     a.join();
     b.join();
+    plat::DisconnectEditor();  // writes out what is still queued, then closes: the reader sees the end
+    reader.join();
     EXPECT_TRUE(allWhole);
-    EXPECT_EQ(seen['a'], FRAMES);
-    EXPECT_EQ(seen['b'], FRAMES);
+    EXPECT_EQ(seen['a'] + seen['b'], taken.load()) << "every frame taken arrives";
+    EXPECT_EQ(taken.load() + static_cast<int>(plat::GetEditorLink().GetDroppedCount()), 2 * FRAMES);
+}
+
+TEST_F(EditorLinkThreads, ASlowEditorNeverHoldsUpTheMainThread) {
+    TestEditor editor(SocketPath());
+    ASSERT_TRUE(plat::IsEditorRunning());
+    ASSERT_TRUE(editor.Accept());
+    const uint64_t droppedBefore = plat::GetEditorLink().GetDroppedCount();
+    constexpr size_t JOB_SIZE = 1 << 20;  // a full-screen picture, say
+    constexpr size_t MAIN_SIZE = 40;      // a log line
+    auto sizeOf = [](char mark, uint32_t) { return mark == 'j' ? JOB_SIZE : MAIN_SIZE; };
+
+    // The editor reads nothing for 3 s while another thread sends large frames and the main thread
+    // logs: the main thread's sends return at once, and frames beyond the queue's bound are dropped.
+    testing::internal::CaptureStderr();
+    std::atomic<bool> stop{false};
+    std::atomic<int> jobTaken{0};
+    std::thread job([&]() {
+        for (uint32_t i = 0; !stop; i++) {
+            std::string data = Numbered(i, JOB_SIZE, 'j');
+            jobTaken += plat::SendToEditor("j", data.data(), data.size()) ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int mainTaken = 0;
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(3); i++) {
+        std::string data = Numbered(i, MAIN_SIZE, 'm');
+        const auto before = std::chrono::steady_clock::now();
+        mainTaken += plat::SendToEditor("m", data.data(), data.size()) ? 1 : 0;
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    job.join();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_LT(slowest, std::chrono::milliseconds(500)) << "a send waited behind the other thread's write";
+    EXPECT_GT(plat::GetEditorLink().GetDroppedCount(), droppedBefore);
+    EXPECT_LE(plat::GetEditorLink().GetQueuedSize(), plat::EditorLink::MAX_QUEUED_SIZE + JOB_SIZE + 64 + 4);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "said once: " << errors;
+
+    // The editor reads again: the pump writes out the queue, and every frame taken arrives whole.
+    bool allWhole = false;
+    std::map<char, int> seen;
+    std::atomic<bool> done{false};
+    std::thread reader([&]() {
+        seen = ReadAllFrames(editor, sizeOf, allWhole);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (plat::GetEditorLink().GetQueuedSize() > 0 && std::chrono::steady_clock::now() < deadline) {
+        plat::Message message;
+        plat::PeekMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(plat::GetEditorLink().GetQueuedSize(), 0u);
+    plat::DisconnectEditor();
+    reader.join();
+    EXPECT_TRUE(allWhole);
+    EXPECT_EQ(seen['j'], jobTaken.load());
+    EXPECT_EQ(seen['m'], mainTaken);
 }
 
 TEST_F(EditorLinkTest, SocketFileOfAnotherUserIsRefused) {

@@ -2,6 +2,8 @@
 // searches, read-only files and the atomic whole-file writer.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Files.h"
 #include "platform/ScopedEnv.h"
@@ -339,6 +341,42 @@ TEST_F(AtomicWriteTest, WritersOfTheSameFileDoNotShareATemporaryFile) {
     EXPECT_TRUE(plat::CloseFile(second));
     EXPECT_EQ(ReadBytes(Target()), "second");
     EXPECT_EQ(ListFolder(folder.Path()), std::vector<std::string>{"save.osc"});
+}
+
+// A writer killed half way through (here: it ends without closing) leaves its temporary file; the
+// next write of the same file removes it, but never a temporary whose writer still runs.
+TEST_F(AtomicWriteTest, TheNextWriteRemovesTemporariesOfWritersThatAreGone) {
+    WriteBytes(Target(), oldBytes);
+    std::vector<std::string> leftovers;
+    for (int i = 0; i < 3; i++) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            plat::FileHandle file = plat::CreateFileForWriting(Target().c_str());
+            _exit(file.IsOpen() && plat::WriteFile(file, "half", 4) == 4 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // Each killed writer removed the temporary of the one before; the last one's is left.
+    ASSERT_EQ(ListFolder(folder.Path()).size(), 2u);
+    // A live writer of this process, one of a running process (pid 1), another file's and a stray name.
+    plat::FileHandle open = plat::CreateFileForWriting(Target().c_str());
+    ASSERT_TRUE(open.IsOpen());
+    WriteBytes(folder / "save.osc.tmp.1.0", "running");
+    WriteBytes(folder / "other.osc.tmp.999999999.0", "another file's");
+    WriteBytes(folder / "save.osc.tmp.x.0", "not ours");
+    EXPECT_EQ(ListFolder(folder.Path()).size(), 5u) << "the gone writer's temporary went with this writer";
+
+    plat::FileHandle next = plat::CreateFileForWriting(Target().c_str());
+    ASSERT_TRUE(next.IsOpen());
+    EXPECT_EQ(plat::WriteFile(next, "next", 4), 4);
+    EXPECT_TRUE(plat::CloseFile(next));
+    EXPECT_EQ(plat::WriteFile(open, "open", 4), 4);
+    EXPECT_TRUE(plat::CloseFile(open)) << "the live writer's temporary was left alone";
+    EXPECT_EQ(ReadBytes(Target()), "open");
+    EXPECT_EQ(ListFolder(folder.Path()), (std::vector<std::string>{"other.osc.tmp.999999999.0", "save.osc",
+                                                                   "save.osc.tmp.1.0", "save.osc.tmp.x.0"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "editor.sock" and speaks the length-prefixed frames, and a way to act as another user (root only).
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -158,6 +159,16 @@ inline bool WaitForMessage(plat::Message& message) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
+}
+
+// Pumps (which writes out what the editor link has queued) until done is set or the wait runs out.
+inline void PumpUntil(const std::atomic<bool>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        plat::Message message;
+        plat::PeekMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // Runs body in a child process whose effective uid is OTHER_UID while file access still counts

@@ -1,5 +1,6 @@
 // Tests of the main window's state queries: headless runs and runs without a window count as
-// visible and in the foreground; with a window its SDL flags decide.
+// visible and in the foreground; with a window its SDL flags decide. The system pointer's display
+// count.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,22 @@ TEST_F(MainWindowTest, ForcedTestStateOverridesEverythingUntilCleared) {
 TEST_F(MainWindowTest, ClosingTheRegisteredWindowDoesNotQuitBySdlItself) {
     plat::SetMainWindow(window);
     EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, SDL_TRUE));
+    EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_MOUSE_AUTO_CAPTURE, SDL_TRUE))
+        << "a held button captures nothing";
+}
+
+TEST_F(MainWindowTest, ThePointerShowsWhileItsDisplayCountIsNotNegative) {
+    ASSERT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(plat::ShowCursor(false), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(plat::ShowCursor(false), -2);
+    EXPECT_EQ(plat::ShowCursor(true), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "hidden twice, shown once";
+    EXPECT_EQ(plat::ShowCursor(true), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(plat::ShowCursor(true), 1);
+    EXPECT_EQ(plat::ShowCursor(false), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 TEST(BackBufferViewTest, MousePositionsMapBackToBackBufferPixels) {

@@ -1,10 +1,12 @@
 // Tests of the message pump: SDL events become the engine's messages, the editor's script lines
-// come out as COPYDATA (buffered across calls, oversized frames skipped), and a posted quit.
+// come out as COPYDATA (buffered across calls, oversized frames skipped, absurd lengths end the
+// link), and a posted quit.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "platform/LinkTestHelpers.h"
+#include "platform/MainWindow.h"
 
 namespace {
 
@@ -37,8 +39,21 @@ protected:
         return message.type == MessageType::COPYDATA ? message.data : "<other message>";
     }
 
+    // Pumps, nothing coming out, until the link connects again, and accepts that connection.
+    bool AcceptReconnection() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (!editor.HasPendingConnection() && std::chrono::steady_clock::now() < deadline) {
+            EXPECT_TRUE(DrainMessages().empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return editor.Accept();
+    }
+
     TestEditor editor{PathOf("editor.sock")};
 };
+
+// The editor writes from another thread: more than the socket holds at once.
+class PumpEditorThreads : public PumpEditorTest {};
 
 TEST_F(PumpEditorTest, ScriptLinesComeOutAsCopyData) {
     ASSERT_TRUE(editor.Write(Frame("SetProperty Speed 2") + Frame(std::string("run\0junk after", 14)) +
@@ -60,7 +75,7 @@ TEST_F(PumpEditorTest, PartialFramesWaitForTheirRest) {
     EXPECT_EQ(NextLine(), "CreateEntity Flower");
 }
 
-TEST_F(PumpEditorTest, FramesOverTheLimitAreSkippedAndTheLinkGoesOn) {
+TEST_F(PumpEditorThreads, FramesOverTheLimitAreSkippedAndTheLinkGoesOn) {
     const uint32_t limit = plat::EditorLink::MAX_LINE_SIZE;
     std::string atLimit(limit, 'a');
     // Inside the oversized frame lies what looks like a frame; skipping exactly its length
@@ -88,14 +103,53 @@ TEST_F(PumpEditorTest, EditorClosingDropsTheLinkAndItsUnfinishedFrame) {
     }
     EXPECT_FALSE(plat::GetEditorLink().IsConnected());
     // The pump connects again by itself (at most once a second) and lines flow once more.
-    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-    while (!editor.HasPendingConnection() && std::chrono::steady_clock::now() < deadline) {
-        EXPECT_TRUE(DrainMessages().empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(editor.Accept());
+    ASSERT_TRUE(AcceptReconnection());
     ASSERT_TRUE(editor.Write(Frame("reconnected")));
     EXPECT_EQ(NextLine(), "reconnected");
+}
+
+TEST_F(PumpEditorTest, ALengthFarBeyondTheLimitEndsTheLinkWhichReconnects) {
+    // Skipping 4 GiB would leave the program deaf to the editor: the stream is out of step instead.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(editor.Write(Frame("before") + LengthPrefix(0xFFFFFFFF) + Frame("lost")));
+    EXPECT_EQ(NextLine(), "before");
+    EXPECT_TRUE(DrainMessages().empty());
+    EXPECT_FALSE(plat::GetEditorLink().IsConnected());
+    EXPECT_TRUE(editor.PeerClosed());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("4294967295"), std::string::npos) << errors;
+    // As after any drop the pump connects again by itself.
+    ASSERT_TRUE(AcceptReconnection());
+    ASSERT_TRUE(editor.Write(Frame("after")));
+    EXPECT_EQ(NextLine(), "after");
+}
+
+TEST(FrameReaderTest, LengthsUpTo1MiBAreSkippedLongerOnesBreakTheStream) {
+    const uint32_t bound = plat::EditorLink::MAX_SKIPPED_SIZE;
+    struct Case {
+        uint32_t length;
+        bool broken;
+    };
+    for (const Case& test : {Case{plat::EditorLink::MAX_LINE_SIZE + 1, false}, Case{bound, false},
+                             Case{bound + 1, true}, Case{0xFFFFFFFF, true}}) {
+        plat::EditorLink::FrameReader reader;
+        std::string bytes = Frame("first") + LengthPrefix(test.length);
+        if (!test.broken) {
+            bytes += std::string(test.length, 'x');
+        }
+        bytes += Frame("next");
+        reader.Append(bytes.data(), bytes.size());
+        std::string line;
+        ASSERT_TRUE(reader.Next(line));
+        EXPECT_EQ(line, "first");
+        EXPECT_EQ(reader.Next(line), !test.broken) << test.length;
+        EXPECT_EQ(reader.IsBroken(), test.broken) << test.length;
+        if (!test.broken) {
+            EXPECT_EQ(line, "next");
+        }
+        reader.Append(bytes.data(), bytes.size());
+        EXPECT_EQ(reader.Next(line), !test.broken) << "a broken stream yields nothing more";
+    }
 }
 
 // --- SDL events ---
@@ -216,6 +270,7 @@ TEST_F(PumpSdlTest, MouseEventsCarryPositionButtonAndWheel) {
         event.wheel.direction = w.direction;
         Push(event);
     }
+    plat::TrackMouseLeave();
     Push(Window(SDL_WINDOWEVENT_LEAVE));
 
     std::vector<Message> messages = DrainMessages();

@@ -75,6 +75,45 @@ TEST_F(WindowProcTest, MouseInputReachesTheInterface) {
     EXPECT_TRUE(Lines().empty());
 }
 
+// The display count after this call's changes; asking changes nothing.
+int CursorCount() {
+    plat::ShowCursor(false);
+    return plat::ShowCursor(true);
+}
+
+TEST_F(WindowProcTest, EachEntryArmsTheLeaveOnceAndHidesTheSystemPointer) {
+    plat::ClearMessages();
+    for (bool custom : {true, false}) {
+        SCOPED_TRACE(custom ? "custom cursors" : "system cursor");
+        engine->customCursors = custom;
+        const int hidden = custom ? -1 : 0;
+        for (int entry = 0; entry < 2; entry++) {
+            WindowProc(Make(plat::MessageType::MOUSEMOVE, 10, 10));
+            WindowProc(Make(plat::MessageType::MOUSEMOVE, 11, 10));
+            EXPECT_TRUE(gMouseTracking);
+            EXPECT_EQ(CursorCount(), hidden);
+            EXPECT_TRUE(plat::TakeMouseLeave()) << "armed";
+            WindowProc(Make(plat::MessageType::MOUSEMOVE, 12, 10));
+            EXPECT_FALSE(plat::TakeMouseLeave()) << "armed once per entry";
+            WindowProc(Make(plat::MessageType::MOUSELEAVE));
+            EXPECT_FALSE(gMouseTracking);
+            EXPECT_EQ(CursorCount(), 0);
+        }
+    }
+    // A count pushed further down by others still comes back to showing.
+    engine->customCursors = true;
+    plat::ShowCursor(false);
+    plat::ShowCursor(false);
+    WindowProc(Make(plat::MessageType::MOUSELEAVE));
+    EXPECT_EQ(CursorCount(), 0);
+}
+
+TEST_F(WindowProcTest, TestInputOpensTheConsole) {
+    ASSERT_FALSE(gConsole->IsOpen());
+    WindowProc(Make(plat::MessageType::OPENCONSOLE));
+    EXPECT_TRUE(gConsole->IsOpen());
+}
+
 TEST_F(WindowProcTest, WindowMessagesLogAndCloseAsksToQuit) {
     WindowProc(Make(plat::MessageType::ACTIVATE, 1));
     WindowProc(Make(plat::MessageType::QUERYOPEN));

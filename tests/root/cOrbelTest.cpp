@@ -404,7 +404,12 @@ TEST_F(OrbelTest, ShutdownClearsEveryServicePointerBeforeTheServiceGoes) {
 TEST_F(OrbelTest, ASecondInstanceCreatesNothingAndQuits) {
     plat::InstanceLock first;
     ASSERT_EQ(first.Acquire(), plat::InstanceStatus::FIRST);
+    TestEditor editor(runtime / "editor.sock");  // the first instance's editor
     Start();
+    plat::Message message;
+    EXPECT_FALSE(plat::PeekMessage(message));
+    EXPECT_FALSE(plat::IsEditorRunning());
+    EXPECT_FALSE(editor.HasPendingConnection()) << "the second start only forwards its activation";
     EXPECT_TRUE(engine->IsQuitting());
     EXPECT_FALSE(engine->IsActive());
     EXPECT_EQ(gConsole, nullptr);
@@ -459,6 +464,7 @@ TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
 
     // The editor reads on its own thread while the job thread logs and the main thread sends.
     std::vector<EditorFrame> frames;
+    std::atomic<bool> done{false};
     std::thread reader([&] {
         EditorFrame frame;
         while (ReadEditorFrame(editor, frame)) {
@@ -467,6 +473,7 @@ TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
                 break;
             }
         }
+        done = true;
     });
     cTestWorker worker;
     worker.lines = 100;
@@ -480,6 +487,7 @@ TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {
     engine->SendToEditor(cString("big"), big.data(), static_cast<int>(big.size()));
     EXPECT_TRUE(WaitUntil([&] { return worker.GetPendingJobs() == 0; }));
     engine->SendToEditor(cString("end"), nullptr, 0);
+    PumpUntil(done);  // the pump writes out what the editor has not taken yet, as each frame does
     reader.join();
 
     int mainCount = 0;
