@@ -412,7 +412,8 @@ void DrawDeviceFrame() {
 }
 
 // Both sides must draw the same picture for the times to compare: one frame of each, the pixels
-// that differ by more than 2 in a channel counted (the pictures are written beside the program).
+// that differ by more than 2 in a channel counted (when any do, both pictures are written to the
+// working folder).
 void CompareFrames() {
     MakeDeviceCurrent();
     DrawDeviceFrame();
@@ -430,8 +431,10 @@ void CompareFrames() {
         differing += differs ? 1 : 0;
         lit += (device[i] | device[i + 1] | device[i + 2]) != 0 ? 1 : 0;
     }
-    stbi_write_png("fixed_function_device.png", WIDTH, HEIGHT, 4, device.data(), WIDTH * 4);
-    stbi_write_png("fixed_function_raw.png", WIDTH, HEIGHT, 4, raw.data(), WIDTH * 4);
+    if (differing > 0) {
+        stbi_write_png("fixed_function_device.png", WIDTH, HEIGHT, 4, device.data(), WIDTH * 4);
+        stbi_write_png("fixed_function_raw.png", WIDTH, HEIGHT, 4, raw.data(), WIDTH * 4);
+    }
     std::printf("frames: %d of %d pixels drawn, %d differ between device and raw GL\n", lit, WIDTH * HEIGHT,
                 differing);
 }
