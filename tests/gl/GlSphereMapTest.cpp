@@ -104,7 +104,6 @@ TEST(GlSphereMapTest, ReflectingQuadMatchesTheGoldenImage) {
     device.Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(gl.Draw(vertices.data(), uint32_t(vertices.size()), sizeof(LitVertex), indices), GFX_OK);
     std::vector<uint8_t> image = gl.ReadAll();
-    stbi_write_png("sphere_map.png", SIZE, SIZE, 4, image.data(), SIZE * 4);
 
     const std::string golden = std::string(QUILLIMET_GOLDEN_DIR) + "/sphere_map.png";
     const char* update = std::getenv("QUILLIMET_UPDATE_GOLDEN");
@@ -127,5 +126,8 @@ TEST(GlSphereMapTest, ReflectingQuadMatchesTheGoldenImage) {
         }
     }
     stbi_image_free(expected);
-    EXPECT_LE(off, SIZE * SIZE / 200) << "pixels off; the drawing is in sphere_map.png";
+    if (off > SIZE * SIZE / 200) {
+        stbi_write_png("sphere_map.png", SIZE, SIZE, 4, image.data(), SIZE * 4);
+        ADD_FAILURE() << off << " pixels off; the drawing is in sphere_map.png in the working folder";
+    }
 }
