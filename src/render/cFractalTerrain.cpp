@@ -105,10 +105,13 @@ void cFractalTerrain::RegisterCommands() {
     if (!gInterpreter || gInterpreter->HasModuleCommands(type)) {
         return;
     }
-    gInterpreter->AddCommand(this, CMD_GENERATE_HEIGHT_MAP, "GenerateHeightMap heightmap 256 0 0.5 0.5 0.5 2.0");
-    gInterpreter->AddCommand(this, CMD_COMPUTE_MESH_HEIGHT_MAP, "ComputeMeshHeightMap meshheightmap heightmap 64");
+    gInterpreter->AddCommand(this, CMD_GENERATE_HEIGHT_MAP,
+                             "GenerateHeightMap heightmap 256 0 0.5 0.5 0.5 2.0");
+    gInterpreter->AddCommand(this, CMD_COMPUTE_MESH_HEIGHT_MAP,
+                             "ComputeMeshHeightMap meshheightmap heightmap 64");
     gInterpreter->AddCommand(this, CMD_NORMALIZE_HEIGHT_MAP, "NormalizeHeightMap heightmap 0.5 0.5 1.0");
-    gInterpreter->AddCommand(this, CMD_COMPUTE_NORMAL_MAP, "ComputeNormalMap normalmap heightmap meshheightmap");
+    gInterpreter->AddCommand(this, CMD_COMPUTE_NORMAL_MAP,
+                             "ComputeNormalMap normalmap heightmap meshheightmap");
     gInterpreter->AddCommand(this, CMD_COMPUTE_LIGHT_MAP,
                              "ComputeLightMap lightmap normalmap 1.0 1.0 1.0 FFFFFFFF 1.0 0");
     gInterpreter->AddCommand(this, CMD_COMPUTE_HEIGHT_COLOR_MAP, "ComputeHeightColorMap colormap heightmap");
@@ -119,8 +122,9 @@ void cFractalTerrain::ExecuteCommand(cCommand* command) {
     const cString& a0 = TextOf(command, 0);
     switch (command->GetId()) {
         case CMD_GENERATE_HEIGHT_MAP:
-            GenerateHeightMap(a0, TruncateToInt(FloatOf(command, 1)), uint32_t(TruncateToInt(FloatOf(command, 2))),
-                              FloatOf(command, 3), FloatOf(command, 4), FloatOf(command, 5), FloatOf(command, 6));
+            GenerateHeightMap(a0, TruncateToInt(FloatOf(command, 1)),
+                              uint32_t(TruncateToInt(FloatOf(command, 2))), FloatOf(command, 3),
+                              FloatOf(command, 4), FloatOf(command, 5), FloatOf(command, 6));
             break;
         case CMD_COMPUTE_MESH_HEIGHT_MAP:
             ComputeMeshHeightMap(a0, TextOf(command, 1), TruncateToInt(FloatOf(command, 2)));
@@ -234,8 +238,8 @@ void cFractalTerrain::GenerateHeightMap(const cString& mapName, int n, uint32_t 
         // Diamond step: the points between the corners.
         for (int a = 0; a < n; a += half) {
             for (int b = a % step == 0 ? half : 0; b < n; b += step) {
-                const size_t neighbours[4] = {Cell(b, a - half, n), Cell(b, a + half, n), Cell(b - half, a, n),
-                                              Cell(b + half, a, n)};
+                const size_t neighbours[4] = {Cell(b, a - half, n), Cell(b, a + half, n),
+                                              Cell(b - half, a, n), Cell(b + half, a, n)};
                 const float point =
                     (h[neighbours[0]] + h[neighbours[1]] + h[neighbours[2]] + h[neighbours[3]]) / 4.0f +
                     random.FloatRange(-range / 2.0f, range / 2.0f);
@@ -364,8 +368,8 @@ void cFractalTerrain::ComputeNormalMap(const cString& destName, const cString& h
     for (int y = 0; y < m; ++y) {
         for (int x = 0; x < m; ++x) {
             float normal[3];
-            GridNormal(mh[Cell(y, x + 1, m)] - mh[Cell(y, x - 1, m)], mh[Cell(y + 1, x, m)] - mh[Cell(y - 1, x, m)],
-                       1.0f / float(m), normal);
+            GridNormal(mh[Cell(y, x + 1, m)] - mh[Cell(y, x - 1, m)],
+                       mh[Cell(y + 1, x, m)] - mh[Cell(y - 1, x, m)], 1.0f / float(m), normal);
             const size_t at = size_t(y * s) * size_t(n) + size_t(x * s);
             for (int k = 0; k < 3; ++k) {
                 out[k][at] = normal[k];
@@ -403,8 +407,8 @@ void cFractalTerrain::ComputeNormalMap(const cString& destName, const cString& h
         for (int x = 0; x < n; ++x) {
             const size_t at = size_t(y) * size_t(n) + size_t(x);
             float normal[3];
-            GridNormal(h[Cell(y, x + 1, n)] - h[Cell(y, x - 1, n)], h[Cell(y + 1, x, n)] - h[Cell(y - 1, x, n)],
-                       1.0f / float(n), normal);
+            GridNormal(h[Cell(y, x + 1, n)] - h[Cell(y, x - 1, n)],
+                       h[Cell(y + 1, x, n)] - h[Cell(y - 1, x, n)], 1.0f / float(n), normal);
             for (int k = 0; k < 3; ++k) {
                 normal[k] += out[k][at];
             }
@@ -440,7 +444,8 @@ void cFractalTerrain::ComputeLightMap(const cString& destName, const cString& no
                      dest->GetPlane(cTexture::CHANNEL_B)};
     float* alpha = dest->GetPlane(cTexture::CHANNEL_A);
     for (size_t i = 0; i < count; ++i) {
-        const float dot = direction[0] * normal[0][i] + direction[1] * normal[1][i] + direction[2] * normal[2][i];
+        const float dot =
+            direction[0] * normal[0][i] + direction[1] * normal[1][i] + direction[2] * normal[2][i];
         const float light = std::fmax(0.0f, dot * intensity);
         for (int k = 0; k < 3; ++k) {
             const float c = light * bytes[k] * BYTE_SCALE;

@@ -40,8 +40,7 @@ public:
     void ComputeLightMap(const cString& destName, const cString& normalMapName, const float direction[3],
                          uint32_t color, float intensity, bool add);
     void ComputeHeightColorMap(const cString& destName, const cString& heightMapName);
-    void ComputeFinalMap(const cString& destName, const cString& colorMapName,
-                         const cString& lightMapName);
+    void ComputeFinalMap(const cString& destName, const cString& colorMapName, const cString& lightMapName);
 
     cCharacteristic& GetModulation() { return modulation; }
     cCharacteristic& GetBurn() { return burn; }

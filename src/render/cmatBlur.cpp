@@ -105,8 +105,8 @@ void cmatBlur::CopyRenderTarget(float dt) {
     cMaterial::Update(dt);
 }
 
-void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch, uint8_t* history,
-                      int width, int height) {
+void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch,
+                      uint8_t* history, int width, int height) {
     const size_t historyPitch = size_t(width) * TEXEL_BYTES;
     // Temporal blend against the last result.
     for (int y = 0; y < height; ++y) {
@@ -129,8 +129,9 @@ void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, in
         for (int x = 1; x < width - 1; ++x) {
             const int at = x * TEXEL_BYTES;
             for (int c = 0; c < COLOR_BYTES; ++c) {
-                out[at + c] = uint8_t(
-                    (int(last[at + c - TEXEL_BYTES]) + 2 * int(last[at + c]) + int(last[at + c + TEXEL_BYTES])) / 4);
+                out[at + c] = uint8_t((int(last[at + c - TEXEL_BYTES]) + 2 * int(last[at + c]) +
+                                       int(last[at + c + TEXEL_BYTES])) /
+                                      4);
             }
         }
     }

@@ -31,14 +31,14 @@ public:
     // colour byte with alpha 255, then the horizontal and the vertical 1-2-1 passes, which leave the
     // border columns and rows unblurred across the border. Rows lie the pitches apart; the history
     // (width x height x 4 bytes, rows packed) ends holding the result.
-    static void Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch, uint8_t* history,
-                       int width, int height);
+    static void Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch,
+                       uint8_t* history, int width, int height);
 
 private:
     // Reads "rt" back into "input"; false when either is missing.
     bool ReadBack(cTexture*& input, cTexture*& output);
 
-    int32_t width;     // texels, set by CreateTextures
+    int32_t width;  // texels, set by CreateTextures
     int32_t height;
     uint8_t* history;  // width x height x 4 bytes, the last result; owned
 };

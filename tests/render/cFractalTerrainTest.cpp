@@ -240,17 +240,17 @@ TEST_F(cFractalTerrainTest, DegenerateArgumentsChangeNothing) {
     manager->CreateTexture("letter", 16, 16, cTexture::FORMAT_A8, cTexture::TYPE_MIPMAPPED, true);
     const auto before = Snapshot();
     const char* lines[] = {
-        "GenerateHeightMap heightmap 0 1 0 1 0.5 1",       // size 0
-        "GenerateHeightMap heightmap -4 1 0 1 0.5 1",      // N <= 0
-        "GenerateHeightMap heightmap 4097 1 0 1 0.5 1",    // beyond the heap's reach
-        "ComputeMeshHeightMap meshheightmap heightmap 0",  // mesh size 0
+        "GenerateHeightMap heightmap 0 1 0 1 0.5 1",        // size 0
+        "GenerateHeightMap heightmap -4 1 0 1 0.5 1",       // N <= 0
+        "GenerateHeightMap heightmap 4097 1 0 1 0.5 1",     // beyond the heap's reach
+        "ComputeMeshHeightMap meshheightmap heightmap 0",   // mesh size 0
         "ComputeMeshHeightMap meshheightmap heightmap 32",  // wider than its height map
-        "ComputeNormalMap normalmap heightmap wide",       // s = 0
-        "NormalizeHeightMap flat 0 1 2",                   // max = min
-        "ComputeHeightColorMap colormap flat",             // max = min
-        "ComputeFinalMap finalmap colormap wide",          // two sizes
-        "ComputeLightMap lightmap letter",                 // no normal channels
-        "ComputeMeshHeightMap heightmap heightmap 4",      // would rebuild its own source
+        "ComputeNormalMap normalmap heightmap wide",        // s = 0
+        "NormalizeHeightMap flat 0 1 2",                    // max = min
+        "ComputeHeightColorMap colormap flat",              // max = min
+        "ComputeFinalMap finalmap colormap wide",           // two sizes
+        "ComputeLightMap lightmap letter",                  // no normal channels
+        "ComputeMeshHeightMap heightmap heightmap 4",       // would rebuild its own source
     };
     for (const char* line : lines) {
         log.Clear();
