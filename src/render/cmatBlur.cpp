@@ -11,7 +11,27 @@
 namespace {
 
 constexpr int TEXEL_BYTES = 4;
-constexpr int COLOR_BYTES = 3;  // blue, green, red; alpha is set, never blended
+
+// Sixteen bytes at once in 16-bit lanes (the compiler's vector types): no lane overflows, since
+// 31 x 255 + 255 and 4 x 255 fit. A colour byte of 255 stays 255 through the 1-2-1 passes, which
+// keeps alpha there. The wide lanes stay inside the loops (never passed to or from a function).
+constexpr size_t STEP = 16;
+typedef uint8_t Bytes __attribute__((vector_size(STEP)));
+typedef uint16_t Lanes __attribute__((vector_size(STEP * 2)));
+constexpr Bytes ALPHA = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // B, G, R, A
+
+inline Bytes Load(const uint8_t* bytes) {
+    Bytes word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+inline void Store(uint8_t* bytes, Bytes word) {
+    std::memcpy(bytes, &word, sizeof(word));
+}
+
+#define WIDE(bytes) __builtin_convertvector(Load(bytes), Lanes)
+#define NARROW(lanes) __builtin_convertvector(lanes, Bytes)
 
 void ToHistory(const uint8_t* output, int outputPitch, uint8_t* history, int width, int height) {
     const size_t row = size_t(width) * TEXEL_BYTES;
@@ -107,46 +127,52 @@ void cmatBlur::CopyRenderTarget(float dt) {
 
 void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch,
                       uint8_t* history, int width, int height) {
-    const size_t historyPitch = size_t(width) * TEXEL_BYTES;
-    // Temporal blend against the last result.
+    const size_t rowBytes = size_t(width) * TEXEL_BYTES;
+    // Temporal blend against the last result, straight into the history.
     for (int y = 0; y < height; ++y) {
-        uint8_t* out = output + size_t(y) * size_t(outputPitch);
         const uint8_t* in = input + size_t(y) * size_t(inputPitch);
-        const uint8_t* last = history + size_t(y) * historyPitch;
-        for (int x = 0; x < width; ++x) {
-            const int at = x * TEXEL_BYTES;
-            for (int c = 0; c < COLOR_BYTES; ++c) {
-                out[at + c] = uint8_t((31 * int(last[at + c]) + int(in[at + c])) / 32);
-            }
-            out[at + 3] = 255;
+        uint8_t* last = history + size_t(y) * rowBytes;
+        size_t i = 0;
+        for (; i + STEP <= rowBytes; i += STEP) {
+            Store(last + i, NARROW((WIDE(last + i) * 31 + WIDE(in + i)) >> 5) | ALPHA);
+        }
+        for (; i < rowBytes; ++i) {
+            last[i] = (i & 3) == 3 ? uint8_t(255) : uint8_t((31u * last[i] + in[i]) / 32u);
         }
     }
     // Across: the first and last column keep the blend.
-    ToHistory(output, outputPitch, history, width, height);
     for (int y = 0; y < height; ++y) {
         uint8_t* out = output + size_t(y) * size_t(outputPitch);
-        const uint8_t* last = history + size_t(y) * historyPitch;
-        for (int x = 1; x < width - 1; ++x) {
-            const int at = x * TEXEL_BYTES;
-            for (int c = 0; c < COLOR_BYTES; ++c) {
-                out[at + c] = uint8_t((int(last[at + c - TEXEL_BYTES]) + 2 * int(last[at + c]) +
-                                       int(last[at + c + TEXEL_BYTES])) /
-                                      4);
-            }
+        const uint8_t* last = history + size_t(y) * rowBytes;
+        std::memcpy(out, last, rowBytes);
+        if (width < 3) {
+            continue;
+        }
+        const size_t end = rowBytes - TEXEL_BYTES;
+        size_t i = TEXEL_BYTES;
+        for (; i + STEP <= end; i += STEP) {
+            const Lanes here = WIDE(last + i);
+            Store(out + i,
+                  NARROW((WIDE(last + i - TEXEL_BYTES) + here + here + WIDE(last + i + TEXEL_BYTES)) >> 2));
+        }
+        for (; i < end; ++i) {
+            out[i] = uint8_t((unsigned(last[i - TEXEL_BYTES]) + 2u * last[i] + last[i + TEXEL_BYTES]) / 4u);
         }
     }
     // Down: the first and last row keep their values.
     ToHistory(output, outputPitch, history, width, height);
     for (int y = 1; y < height - 1; ++y) {
         uint8_t* out = output + size_t(y) * size_t(outputPitch);
-        const uint8_t* above = history + size_t(y - 1) * historyPitch;
-        const uint8_t* here = history + size_t(y) * historyPitch;
-        const uint8_t* below = history + size_t(y + 1) * historyPitch;
-        for (int x = 0; x < width; ++x) {
-            const int at = x * TEXEL_BYTES;
-            for (int c = 0; c < COLOR_BYTES; ++c) {
-                out[at + c] = uint8_t((int(above[at + c]) + 2 * int(here[at + c]) + int(below[at + c])) / 4);
-            }
+        const uint8_t* above = history + size_t(y - 1) * rowBytes;
+        const uint8_t* here = history + size_t(y) * rowBytes;
+        const uint8_t* below = history + size_t(y + 1) * rowBytes;
+        size_t i = 0;
+        for (; i + STEP <= rowBytes; i += STEP) {
+            const Lanes middle = WIDE(here + i);
+            Store(out + i, NARROW((WIDE(above + i) + middle + middle + WIDE(below + i)) >> 2));
+        }
+        for (; i < rowBytes; ++i) {
+            out[i] = uint8_t((unsigned(above[i]) + 2u * here[i] + below[i]) / 4u);
         }
     }
     ToHistory(output, outputPitch, history, width, height);
