@@ -13,10 +13,11 @@
 #define STB_PERLIN_IMPLEMENTATION
 #include <stb/stb_perlin.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "RatioReporter.h"
+#include "RunTimes.h"
 #include "engine/cInterpreter.h"
 #include "platform/GfxAdapter.h"
 #include "platform/GlAdapter.h"
@@ -94,6 +95,15 @@ void PeerFbm(benchmark::State& state) {
     }
 }
 
+// "label ratio (goal <= g: met)".
+void PrintRatio(const RunTimes& times, const char* label, const char* ours, const char* peer, double goal) {
+    if (!times.Has(ours) || !times.Has(peer) || times.Seconds(peer) <= 0) {
+        return;
+    }
+    const double ratio = times.Seconds(ours) / times.Seconds(peer);
+    std::printf("%-40s %.3f  (goal <= %.2f: %s)\n", label, ratio, goal, ratio <= goal ? "met" : "not met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,11 +154,11 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark("peer/fbm", PeerFbm)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
     std::printf("\n");
-    reporter.PrintRatio("blur update / read-back + upload", "blur/update", "blur/floor", 2.0);
-    reporter.PrintRatio("height map 256 / fbm 6 octaves", "terrain/generate", "peer/fbm", 1.0);
+    PrintRatio(times, "blur update / read-back + upload", "blur/update", "blur/floor", 2.0);
+    PrintRatio(times, "height map 256 / fbm 6 octaves", "terrain/generate", "peer/fbm", 1.0);
 
     delete gTerrain;
     manager->DestroyAllMaterials(true);

@@ -1,12 +1,15 @@
-// HeapBench: the tracked heap's pools against the system heap (malloc/realloc/free) on the churn of
-// strings and arrays: text of 1 to 200 characters in buffers of max(41, n + 1) bytes that change
-// length, arrays of pointers growing 16 elements at a time, a few thousand live at once, replaced in
-// a fixed-seed random order. Both heaps run the same sequence, alone and with two threads at once
-// (each thread its own objects, both on one tracked heap or both on the system heap), and the ratios
-// tracked / system of the wall times are printed at the end. Without arguments each benchmark runs
-// five times, interleaved, and the medians are compared.
+// HeapBench: the tracked heap's pools against the system heap (malloc/realloc/free) on two mixes.
+// The churn of strings and arrays: text of 1 to 200 characters in buffers of max(41, n + 1) bytes
+// that change length, arrays of pointers growing 16 elements at a time, a few thousand live at once,
+// replaced in a fixed-seed random order. The plain mix: blocks of 16 to 4096 bytes (log-uniform), about
+// half the calls frees, some 4000 live blocks, the first and last bytes of every block written. Both
+// heaps run the same sequences on 1, 2 and 4 threads at once (each thread its own objects, all on one
+// tracked heap or all on the system heap), and the ratios tracked / system of the wall times are
+// printed at the end. Without arguments each benchmark runs five times, interleaved, and the medians
+// are compared.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,8 @@ constexpr int MIN_TEXT_BUFFER = 41;  // bytes
 constexpr int ARRAY_STEP = 16;       // elements per growth
 constexpr int MAX_ARRAY_STEPS = 16;  // an array is dropped after 256 elements
 constexpr int ELEMENT_SIZE = 8;      // bytes: arrays of pointers
+constexpr int PLAIN_SLOTS = 8000;    // plain mix: about half of them hold a block at a time
+constexpr int MAX_THREADS = 4;
 
 cMemoryManager* gBenchHeap = nullptr;  // fresh for every run, shared by its threads
 
@@ -45,6 +50,9 @@ void DestroyHeap(const benchmark::State&) {
 }
 
 struct TrackedHeap {
+    static void* Allocate(size_t size, const char* file, int line) {
+        return BenchHeap().Allocate(size, file, line);
+    }
     static void* Reallocate(void* pointer, size_t size, const char* file, int line) {
         return BenchHeap().Reallocate(pointer, size, file, line);
     }
@@ -52,6 +60,13 @@ struct TrackedHeap {
 };
 
 struct SystemHeap {
+    static void* Allocate(size_t size, const char*, int) {
+        void* memory = std::malloc(size);
+        if (!memory) {
+            std::abort();
+        }
+        return memory;
+    }
     static void* Reallocate(void* pointer, size_t size, const char*, int) {
         void* memory = std::realloc(pointer, size);
         if (!memory) {
@@ -68,24 +83,45 @@ struct Object {
     int32_t length = 0;  // characters of a text, growth steps of an array
 };
 
+std::vector<uint32_t> Draws(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint32_t> draws(SEQUENCE);
+    for (uint32_t& draw : draws) {
+        draw = random();
+    }
+    return draws;
+}
+
+// Each thread replays its own fixed sequence.
 const std::vector<uint32_t>& Sequence(int thread) {
-    static const std::vector<uint32_t> sequences[2] = {[] {
-                                                           std::mt19937 random(20240611u);
-                                                           std::vector<uint32_t> draws(SEQUENCE);
-                                                           for (uint32_t& draw : draws) {
-                                                               draw = random();
-                                                           }
-                                                           return draws;
-                                                       }(),
-                                                       [] {
-                                                           std::mt19937 random(977u);
-                                                           std::vector<uint32_t> draws(SEQUENCE);
-                                                           for (uint32_t& draw : draws) {
-                                                               draw = random();
-                                                           }
-                                                           return draws;
-                                                       }()};
-    return sequences[thread & 1];
+    static const std::vector<uint32_t> sequences[MAX_THREADS] = {Draws(20240611u), Draws(977u), Draws(31337u),
+                                                                 Draws(4242u)};
+    return sequences[thread % MAX_THREADS];
+}
+
+// The plain mix's draws: a slot, and for an empty slot the size of its new block, log-uniform
+// over 16 .. 4096 bytes.
+struct PlainDraw {
+    int32_t slot;
+    int32_t size;
+};
+
+std::vector<PlainDraw> PlainDraws(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> slot(0, PLAIN_SLOTS - 1);
+    std::uniform_real_distribution<double> exponent(4.0, 12.0);
+    std::vector<PlainDraw> draws(SEQUENCE);
+    for (PlainDraw& draw : draws) {
+        draw.slot = slot(random);
+        draw.size = static_cast<int32_t>(std::exp2(exponent(random)));
+    }
+    return draws;
+}
+
+const std::vector<PlainDraw>& PlainSequence(int thread) {
+    static const std::vector<PlainDraw> sequences[MAX_THREADS] = {PlainDraws(1000u), PlainDraws(1001u),
+                                                                  PlainDraws(1002u), PlainDraws(1003u)};
+    return sequences[thread % MAX_THREADS];
 }
 
 size_t TextBuffer(int length) {
@@ -132,25 +168,56 @@ void Step(Object* objects, uint32_t draw) {
     }
 }
 
-template <class Heap>
-void Churn(benchmark::State& state) {
-    const std::vector<uint32_t>& draws = Sequence(state.thread_index());
-    std::vector<Object> objects(SLOTS);
+// Replays a thread's draws over its slots: once through to reach the steady state, then timed in
+// batches, going round the sequence.
+template <class Slot, class Draw, class StepFunction>
+void Replay(benchmark::State& state, const std::vector<Draw>& draws, std::vector<Slot>& slots,
+            StepFunction step) {
     int next = 0;
-    for (int i = 0; i < SEQUENCE; ++i) {  // fill the slots before timing
-        Step<Heap>(objects.data(), draws[i]);
+    for (int i = 0; i < SEQUENCE; ++i) {
+        step(slots.data(), draws[i]);
     }
     for (auto _ : state) {
         for (int i = 0; i < BATCH; ++i) {
-            Step<Heap>(objects.data(), draws[next]);
+            step(slots.data(), draws[next]);
             next = (next + 1) & (SEQUENCE - 1);
         }
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * BATCH);
+}
+
+template <class Heap>
+void Churn(benchmark::State& state) {
+    std::vector<Object> objects(SLOTS);
+    Replay(state, Sequence(state.thread_index()), objects, Step<Heap>);
     for (Object& object : objects) {
         Heap::Free(object.data);
     }
-    state.SetItemsProcessed(state.iterations() * BATCH);
+}
+
+// One step of the plain mix: a slot that holds a block frees it, an empty one gets a new block
+// whose first and last bytes are written.
+template <class Heap>
+void PlainStep(char** blocks, const PlainDraw& draw) {
+    char*& block = blocks[draw.slot];
+    if (block) {
+        Heap::Free(block);
+        block = nullptr;
+        return;
+    }
+    block = static_cast<char*>(Heap::Allocate(static_cast<size_t>(draw.size), "bench/Plain", 1));
+    block[0] = 1;
+    block[draw.size - 1] = 2;
+}
+
+template <class Heap>
+void Plain(benchmark::State& state) {
+    std::vector<char*> blocks(PLAIN_SLOTS, nullptr);
+    Replay(state, PlainSequence(state.thread_index()), blocks, PlainStep<Heap>);
+    for (char* block : blocks) {
+        Heap::Free(block);
+    }
 }
 
 // Forwards to the console and keeps the time per iteration of every benchmark for the ratios.
@@ -167,15 +234,20 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void PrintRatio(const char* label, int threads, double goal) const {
-        const auto tracked = times.find("churn/tracked/" + std::to_string(threads));
-        const auto system = times.find("churn/glibc/" + std::to_string(threads));
+    // A goal of 0 prints the ratio alone.
+    void PrintRatio(const char* mix, int threads, double goal) const {
+        const auto tracked = times.find(std::string(mix) + "/tracked/" + std::to_string(threads));
+        const auto system = times.find(std::string(mix) + "/glibc/" + std::to_string(threads));
         if (tracked == times.end() || system == times.end() || system->second <= 0) {
             return;
         }
         const double ratio = tracked->second / system->second;
-        std::printf("%-32s tracked / glibc = %.3f  (goal <= %.2f: %s)\n", label, ratio, goal,
-                    ratio <= goal ? "met" : "not met");
+        std::printf("%-6s %d thread%s  tracked / glibc = %.3f", mix, threads,
+                    threads == 1 ? ": " : "s:", ratio);
+        if (goal > 0) {
+            std::printf("  (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "not met");
+        }
+        std::printf("\n");
     }
 
 private:
@@ -197,19 +269,30 @@ int main(int argc, char** argv) {
         args.insert(args.end(), {repetitions, interleave, aggregates});
     }
     int count = static_cast<int>(args.size());
-    benchmark::RegisterBenchmark("churn/tracked", Churn<TrackedHeap>)
-        ->Setup(CreateHeap)
-        ->Teardown(DestroyHeap)
-        ->Threads(1)
-        ->Threads(2)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("churn/glibc", Churn<SystemHeap>)->Threads(1)->Threads(2)->UseRealTime();
+    // Each run of the tracked heap gets a fresh heap, shared by its threads.
+    const auto add = [](const char* name, void (*run)(benchmark::State&), bool tracked, int threads) {
+        benchmark::internal::Benchmark* added = benchmark::RegisterBenchmark(name, run);
+        if (tracked) {
+            added->Setup(CreateHeap)->Teardown(DestroyHeap);
+        }
+        added->Threads(threads)->UseRealTime();
+    };
+    for (int threads : {1, 2, MAX_THREADS}) {
+        add("plain/tracked", Plain<TrackedHeap>, true, threads);
+        add("plain/glibc", Plain<SystemHeap>, false, threads);
+        add("churn/tracked", Churn<TrackedHeap>, true, threads);
+        add("churn/glibc", Churn<SystemHeap>, false, threads);
+    }
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.PrintRatio("single-threaded:", 1, 0.7);
-    reporter.PrintRatio("contended (2 threads, 1 heap):", 2, 1.0);
+    reporter.PrintRatio("plain", 1, 0.7);
+    reporter.PrintRatio("plain", 2, 1.0);
+    reporter.PrintRatio("plain", MAX_THREADS, 0);
+    reporter.PrintRatio("churn", 1, 0.7);
+    reporter.PrintRatio("churn", 2, 1.0);
+    reporter.PrintRatio("churn", MAX_THREADS, 0);
     benchmark::Shutdown();
     return 0;
 }

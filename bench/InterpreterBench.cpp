@@ -19,6 +19,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "RunTimes.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cFileSystem.h"
@@ -281,41 +282,20 @@ BENCHMARK(LuaWholeScript)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OursPerLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LuaPerLine)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, and the time per line of each run kept for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark, otherwise its single run.
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((median || (run.run_type == Run::RT_Iteration && medians.count(name) == 0)) &&
-                run.iterations > 0) {
-                perLine[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / LINES;
-                if (median) {
-                    medians[name] = true;
-                }
-            }
-        }
+void PrintRatio(const RunTimes& times, const char* label, const char* ours, const char* lua, double goal) {
+    if (!times.Has(ours) || !times.Has(lua)) {
+        return;
     }
-    void PrintRatio(const char* label, const char* ours, const char* lua, double goal) {
-        if (perLine.count(ours) == 0 || perLine.count(lua) == 0) {
-            return;
-        }
-        const double ratio = perLine[ours] / perLine[lua];
-        std::printf("%-12s ours %8.1f ns/line, Lua %8.1f ns/line, ours/Lua %.3f (goal <= %.1f) %s\n", label,
-                    perLine[ours], perLine[lua], ratio, goal, ratio <= goal ? "met" : "NOT met");
-        if (perLine.count("DirectCalls") != 0) {
-            const double shared = perLine["DirectCalls"];
-            std::printf("%-12s without the %.1f ns/line of module calls both make: ours/Lua %.3f\n", "",
-                        shared, (perLine[ours] - shared) / (perLine[lua] - shared));
-        }
+    const auto perLine = [&](const char* name) { return times.Seconds(name) * 1e9 / LINES; };  // ns
+    const double ratio = perLine(ours) / perLine(lua);
+    std::printf("%-12s ours %8.1f ns/line, Lua %8.1f ns/line, ours/Lua %.3f (goal <= %.1f) %s\n", label,
+                perLine(ours), perLine(lua), ratio, goal, ratio <= goal ? "met" : "NOT met");
+    if (times.Has("DirectCalls")) {
+        const double shared = perLine("DirectCalls");
+        std::printf("%-12s without the %.1f ns/line of module calls both make: ours/Lua %.3f\n", "", shared,
+                    (perLine(ours) - shared) / (perLine(lua) - shared));
     }
-
-    std::map<std::string, bool> medians;
-    std::map<std::string, double> perLine;  // ns per line
-};
+}
 
 }  // namespace
 
@@ -345,10 +325,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     World world;
     gWorld = &world;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("whole script", "OursWholeScript", "LuaWholeScript", 0.5);
-    reporter.PrintRatio("per line", "OursPerLine", "LuaPerLine", 0.2);
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    PrintRatio(times, "whole script", "OursWholeScript", "LuaWholeScript", 0.5);
+    PrintRatio(times, "per line", "OursPerLine", "LuaPerLine", 0.2);
     // For instruction counts under callgrind: every run together executed this many script lines.
     std::fprintf(stderr, "script lines run: %lld\n", static_cast<long long>(world.module->moves * 4));
     gWorld = nullptr;

@@ -49,9 +49,8 @@ bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// A texture file read strictly: a short file is as bad as a wrong header.
-int ReadOtx(const char* path, cOtxFile& otx) {
-    std::vector<uint8_t> bytes;
+// A texture file read strictly: a short file is as bad as a wrong header. The texels stay in bytes.
+int ReadOtx(const char* path, std::vector<uint8_t>& bytes, cOtxFile& otx) {
     if (!ReadWhole(path, bytes)) {
         return Fail(std::string("cannot read ") + path);
     }
@@ -63,8 +62,9 @@ int ReadOtx(const char* path, cOtxFile& otx) {
 }
 
 int Info(const char* path) {
+    std::vector<uint8_t> bytes;
     cOtxFile otx;
-    if (ReadOtx(path, otx) != 0) {
+    if (ReadOtx(path, bytes, otx) != 0) {
         return 1;
     }
     std::printf("%dx%d content %dx%d\n", otx.width, otx.height, otx.contentWidth, otx.contentHeight);
@@ -72,8 +72,9 @@ int Info(const char* path) {
 }
 
 int ToPng(const char* in, const char* out) {
+    std::vector<uint8_t> bytes;
     cOtxFile otx;
-    if (ReadOtx(in, otx) != 0) {
+    if (ReadOtx(in, bytes, otx) != 0) {
         return 1;
     }
     std::vector<uint8_t> rgba(size_t(otx.width) * size_t(otx.height) * 4);

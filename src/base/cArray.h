@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Assert.h"
 #include "base/cTracked.h"
 
 template <typename T>
@@ -136,8 +137,15 @@ public:
         }
     }
 
-    T& operator[](int i) { return data[i]; }
-    const T& operator[](int i) const { return data[i]; }
+    // Positions lie in 0 .. count - 1 (checked in debug builds).
+    T& operator[](int i) {
+        ENGINE_ASSERT(i >= 0 && i < count);
+        return data[i];
+    }
+    const T& operator[](int i) const {
+        ENGINE_ASSERT(i >= 0 && i < count);
+        return data[i];
+    }
     int GetCount() const { return count; }
     T* GetData() { return data; }
     const T* GetData() const { return data; }
@@ -157,6 +165,7 @@ private:
         if (needed <= capacity) {
             return;
         }
+        // One fixed tag: the heap's records show all array storage as one source, whatever the type.
         data = static_cast<T*>(MemReallocate(data, static_cast<size_t>(needed), "base/cArray", 257));
         capacity = static_cast<int32_t>(needed);
     }

@@ -15,8 +15,10 @@ cHashTable::~cHashTable() {
 }
 
 uint32_t cHashTable::Hash(const cString& name) {
+    // Every stored byte counts, zero bytes too: names that differ only behind a zero byte are
+    // different names to the lists and must not be forced into one bucket.
     const char* text = name.GetText();
-    const int length = name.GetLength();
+    const int length = name.GetStoredLength();
     uint32_t h = 0;
     for (int i = 0; i < length; ++i) {
         h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(text[i])));
@@ -34,9 +36,9 @@ void cHashTable::Add(cHashObject* object) {
     const uint32_t count = static_cast<uint32_t>(buckets.GetCount());
     for (;;) {
         const int index = static_cast<int>(object->GetHash() % count);
-        cSearchableArray*& bucket = buckets[index];
+        cNamedList<cHashObject>*& bucket = buckets[index];
         if (!bucket) {
-            bucket = new ("cHashTable.cpp", 93) cSearchableArray;
+            bucket = new ("cHashTable.cpp", 93) cNamedList<cHashObject>;
         }
         bucket->Add(object);
         // A taken name gets a trailing number; when the new name belongs in another bucket the
@@ -53,8 +55,8 @@ cHashObject* cHashTable::Find(const cString& name) const {
         return nullptr;
     }
     const uint32_t index = Hash(name) % static_cast<uint32_t>(buckets.GetCount());
-    const cSearchableArray* bucket = buckets[static_cast<int>(index)];
-    return bucket ? static_cast<cHashObject*>(bucket->Find(name)) : nullptr;
+    const cNamedList<cHashObject>* bucket = buckets[static_cast<int>(index)];
+    return bucket ? bucket->Find(name) : nullptr;
 }
 
 void cHashTable::Resize(int count) {
@@ -104,7 +106,7 @@ void cHashTable::DeleteAll() {
 void cHashTable::GatherAll() {
     gathered.RemoveAll();
     for (int i = 0; i < buckets.GetCount(); ++i) {
-        const cSearchableArray* bucket = buckets[i];
+        const cNamedList<cHashObject>* bucket = buckets[i];
         if (!bucket) {
             continue;
         }
@@ -116,7 +118,7 @@ void cHashTable::GatherAll() {
 
 void cHashTable::AddGathered() {
     for (int i = 0; i < gathered.GetCount(); ++i) {
-        Add(static_cast<cHashObject*>(gathered[i]));
+        Add(gathered[i]);
     }
     gathered.RemoveAll();
 }

@@ -8,7 +8,7 @@
 
 #include "base/cArray.h"
 #include "base/cHashObject.h"
-#include "base/cSearchableArray.h"
+#include "base/cNamedList.h"
 #include "base/cString.h"
 
 class cHashTable : public cTracked {
@@ -32,12 +32,12 @@ public:
 
     int GetBucketCount() const { return buckets.GetCount(); }
     // Null for a bucket that has never received an object.
-    const cSearchableArray* GetBucket(int index) const { return buckets[index]; }
+    const cNamedList<cHashObject>* GetBucket(int index) const { return buckets[index]; }
 
 private:
     void GatherAll();    // empties gathered, then adds every object of every bucket to it
     void AddGathered();  // files every gathered object again, then empties gathered
 
-    cArray<cSearchableArray*> buckets;  // owned; null until the bucket's first object arrives
-    cSearchableArray gathered;          // scratch list of cHashObjects while re-filing
+    cArray<cNamedList<cHashObject>*> buckets;  // owned; null until the bucket's first object arrives
+    cNamedList<cHashObject> gathered;          // scratch list while re-filing
 };

@@ -1,5 +1,5 @@
-// cMemoryManager: size classes, the file-name table, the lock, and the process-wide instance with the
-// entry points that route to it (or to malloc in sanitizer builds).
+// cMemoryManager: size classes, the file-name table, the pools' locking, the heap check, and the
+// process-wide instance with the entry points that route to it (or to malloc in sanitizer builds).
 #include "base/cMemoryManager.h"
 
 #include <cstdint>
@@ -8,14 +8,15 @@
 #include <cstring>
 #include <new>
 
+#include "base/Assert.h"
 #include "base/cMemoryBlock.h"
 #include "base/cMemoryPool.h"
 
 namespace {
 
 constexpr size_t HEADER_SIZE = sizeof(cMemoryBlock);
-constexpr size_t MAX_OUTSIDE_SIZE = INT32_MAX - HEADER_SIZE;  // a header records sizes as int32
-constexpr int LOCK_ROUNDS = 12;                               // spinning tries before the lock sleeps
+// A header records sizes as int32; blocks outside the pools also hold the guard space.
+constexpr size_t MAX_OUTSIDE_SIZE = INT32_MAX - HEADER_SIZE - cMemoryBlock::GUARD_SPACE;
 
 [[noreturn]] void Exhausted(size_t bytes) {
     std::fprintf(stderr, "cMemoryManager: the system heap cannot supply %zu bytes\n", bytes);
@@ -26,12 +27,6 @@ constexpr int LOCK_ROUNDS = 12;                               // spinning tries 
     std::fprintf(stderr, "cMemoryManager: a request of %zu bytes from %s:%d is above the heap's limit\n",
                  bytes, file ? file : "?", line);
     std::abort();
-}
-
-inline void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
 }
 
 inline int PoolIndex(size_t size) {
@@ -61,6 +56,18 @@ inline int NameCacheSlot(const char* file) {
     return static_cast<int>((reinterpret_cast<uintptr_t>(file) >> 3) & (cMemoryManager::NAME_CACHE_SIZE - 1));
 }
 
+// A write past the requested bytes of a block: said with the block's origin, before the assert stops
+// the program.
+void CheckGuard(const cMemoryManager& heap, const cMemoryBlock* block) {
+    if (!block->IsGuardIntact()) {
+        const char* file = heap.GetFileName(block->fileId);
+        std::fprintf(
+            stderr, "cMemoryManager: the guard word behind the %d bytes of the block from %s:%d is damaged\n",
+            block->size, file ? file : "?", block->line);
+    }
+    ENGINE_ASSERT(block->IsGuardIntact());
+}
+
 }  // namespace
 
 cMemoryManager::cMemoryManager() {
@@ -76,51 +83,42 @@ cMemoryManager::~cMemoryManager() {
     }
 }
 
-void cMemoryManager::LockContended() {
-    // Sections are a few dozen instructions. A waiter watches the flag (reading it does not pull the
-    // lock's line away from its holder) with a growing pause between tries, so the holder can go on
-    // with warm caches for a while, and sleeps in the kernel only after some 4000 pauses.
-    int pauses = 1;
-    for (int round = 0; round < LOCK_ROUNDS; ++round) {
-        for (int i = 0; i < pauses; ++i) {
-            Pause();
-        }
-        if (!held.load(std::memory_order_relaxed) && lock.try_lock()) {
-            held.store(true, std::memory_order_relaxed);
-            return;
-        }
-        pauses *= 2;
-    }
-    lock.lock();
-    held.store(true, std::memory_order_relaxed);
-}
-
-int32_t cMemoryManager::CachedFileName(const char* file) const {
-    // Entries are written under the lock and published with release: an id read here names an entry
+inline int32_t cMemoryManager::CachedFileName(const char* file) const {
+    // Entries are written under nameLock and published with release: an id read here names an entry
     // whose text is complete and never changes again. A torn pair fails the comparison. A name longer
     // than an entry always misses here and is found by the scan.
     const cNameCacheEntry& cached = nameCache[NameCacheSlot(file)];
     const int32_t id = cached.id.load(std::memory_order_acquire);
-    if (id >= 0 && cached.file.load(std::memory_order_relaxed) == file &&
-        std::strcmp(fileNames[id], file) == 0) {
-        return id;
+    if (id < 0 || cached.file.load(std::memory_order_relaxed) != file) {
+        return -1;
     }
-    return -1;
+    // Names are short: a plain loop beats a call to strcmp. The stored name ends within its entry.
+    const char* stored = fileNames[id];
+    for (int i = 0;; ++i) {
+        if (stored[i] != file[i]) {
+            return -1;
+        }
+        if (file[i] == 0) {
+            return id;
+        }
+    }
 }
 
 int32_t cMemoryManager::FindFileName(const char* file) {
-    // Names are compared as stored, cut to 255 characters, so a longer name still finds its entry.
+    // Names are compared as stored, cut to 255 characters, so a longer name still finds its entry. A
+    // new entry's text is complete before the count that makes it readable is published.
+    const int32_t count = fileNameCount.load(std::memory_order_relaxed);
     int32_t id = 0;
-    while (id < fileNameCount && !SameName(fileNames[id], file)) {
+    while (id < count && !SameName(fileNames[id], file)) {
         ++id;
     }
-    if (id == fileNameCount) {
-        if (fileNameCount == MAX_FILE_NAMES) {
+    if (id == count) {
+        if (count == MAX_FILE_NAMES) {
             return MAX_FILE_NAMES;
         }
         std::strncpy(fileNames[id], file, FILE_NAME_LENGTH - 1);
         fileNames[id][FILE_NAME_LENGTH - 1] = 0;
-        ++fileNameCount;
+        fileNameCount.store(count + 1, std::memory_order_release);
     }
     cNameCacheEntry& cached = nameCache[NameCacheSlot(file)];
     cached.file.store(file, std::memory_order_relaxed);
@@ -128,19 +126,21 @@ int32_t cMemoryManager::FindFileName(const char* file) {
     return id;
 }
 
-int cMemoryManager::GetFileNameId(const char* file) {
-    file = file ? file : "";
+int32_t cMemoryManager::FileId(const char* file) {
     int32_t id = CachedFileName(file);
     if (id < 0) {
-        Lock();
+        std::lock_guard<std::mutex> hold(nameLock);
         id = FindFileName(file);
-        Unlock();
     }
     return id;
 }
 
+int cMemoryManager::GetFileNameId(const char* file) {
+    return FileId(file ? file : "");
+}
+
 const char* cMemoryManager::GetFileName(int id) const {
-    return id >= 0 && id < fileNameCount ? fileNames[id] : nullptr;
+    return id >= 0 && id < GetFileNameCount() ? fileNames[id] : nullptr;
 }
 
 const cMemoryBlock* cMemoryManager::GetBlock(const void* pointer) {
@@ -148,20 +148,25 @@ const cMemoryBlock* cMemoryManager::GetBlock(const void* pointer) {
 }
 
 void* cMemoryManager::Allocate(size_t size, const char* file, int line) {
-    if (size > static_cast<size_t>(MAX_BLOCK_SIZE)) {
+    if (size > static_cast<size_t>(maxBlockSize)) {
         return AllocateOutside(size, file, line);
     }
-    file = file ? file : "";
+    const int32_t bytes = static_cast<int32_t>(size);
+    const int32_t id = FileId(file ? file : "");
     cMemoryPool* pool = pools[PoolIndex(size)];
-    int32_t id = CachedFileName(file);
-    Lock();
-    if (id < 0) {
-        id = FindFileName(file);
-    }
-    cMemoryBlock* block = pool->GetFreeBlock();
-    block->MarkUsed(static_cast<int32_t>(size), id, line);
-    Unlock();
+    pool->Lock();
+    cMemoryBlock* block = pool->TakeFreeBlock(bytes);
+    pool->Unlock();
+    // The block is the caller's now: its header (a cold line, most likely) is written outside the lock.
+    block->Record(bytes, id, line);
     return block->GetData();
+}
+
+void cMemoryManager::FreeInPool(cMemoryBlock* block) {
+    cMemoryPool* pool = block->pool;
+    pool->Lock();
+    block->MarkFree();
+    pool->Unlock();
 }
 
 void* cMemoryManager::Reallocate(void* pointer, size_t size, const char* file, int line) {
@@ -172,36 +177,25 @@ void* cMemoryManager::Reallocate(void* pointer, size_t size, const char* file, i
     if (!block->pool) {
         return ReallocateOutside(block, size, file, line);
     }
-    if (size > static_cast<size_t>(MAX_BLOCK_SIZE)) {
+    if (size > static_cast<size_t>(maxBlockSize)) {
         void* moved = AllocateOutside(size, file, line);
-        Lock();
         std::memcpy(moved, pointer, RecordedBytes(block));
-        block->MarkFree();
-        Unlock();
+        FreeInPool(block);
         return moved;
     }
-    file = file ? file : "";
-    int32_t id = CachedFileName(file);
     if (size <= static_cast<size_t>(block->pool->GetBlockSize())) {
-        Lock();
-        if (id < 0) {
-            id = FindFileName(file);
-        }
+        const int32_t id = FileId(file ? file : "");
+        cMemoryPool* pool = block->pool;
+        pool->Lock();
         block->MarkUsed(static_cast<int32_t>(size), id, line);
-        Unlock();
+        pool->Unlock();
         return pointer;
     }
-    cMemoryPool* pool = pools[PoolIndex(size)];
-    Lock();
-    if (id < 0) {
-        id = FindFileName(file);
-    }
-    cMemoryBlock* moved = pool->GetFreeBlock();
-    moved->MarkUsed(static_cast<int32_t>(size), id, line);
-    std::memcpy(moved->GetData(), pointer, RecordedBytes(block));
-    block->MarkFree();
-    Unlock();
-    return moved->GetData();
+    // The caller owns the old block until it is freed, so the copy needs no lock.
+    void* moved = Allocate(size, file, line);
+    std::memcpy(moved, pointer, RecordedBytes(block));
+    FreeInPool(block);
+    return moved;
 }
 
 void cMemoryManager::Free(void* pointer) {
@@ -210,26 +204,24 @@ void cMemoryManager::Free(void* pointer) {
     }
     cMemoryBlock* block = cMemoryBlock::FromData(pointer);
     if (!block->pool) {
+        CheckGuard(*this, block);
         std::free(block);
         return;
     }
-    Lock();
-    block->MarkFree();
-    Unlock();
+    CheckGuard(*this, block);
+    FreeInPool(block);
 }
 
 void* cMemoryManager::AllocateOutside(size_t size, const char* file, int line) {
     if (size > MAX_OUTSIDE_SIZE) {
         TooLarge(size, file, line);
     }
-    void* memory = std::malloc(HEADER_SIZE + size);
+    void* memory = std::malloc(HEADER_SIZE + size + cMemoryBlock::GUARD_SPACE);
     if (!memory) {
         Exhausted(HEADER_SIZE + size);
     }
     auto* block = new (memory) cMemoryBlock(-1, nullptr);
-    block->size = static_cast<int32_t>(size);
-    block->fileId = GetFileNameId(file);
-    block->line = line;
+    block->Record(static_cast<int32_t>(size), GetFileNameId(file), line);
     return block->GetData();
 }
 
@@ -237,14 +229,79 @@ void* cMemoryManager::ReallocateOutside(cMemoryBlock* block, size_t size, const 
     if (size > MAX_OUTSIDE_SIZE) {
         TooLarge(size, file, line);
     }
-    auto* moved = static_cast<cMemoryBlock*>(std::realloc(block, HEADER_SIZE + size));
+    auto* moved =
+        static_cast<cMemoryBlock*>(std::realloc(block, HEADER_SIZE + size + cMemoryBlock::GUARD_SPACE));
     if (!moved) {
         Exhausted(HEADER_SIZE + size);
     }
-    moved->size = static_cast<int32_t>(size);
-    moved->fileId = GetFileNameId(file);
-    moved->line = line;
+    moved->Record(static_cast<int32_t>(size), GetFileNameId(file), line);
     return moved->GetData();
+}
+
+cMemoryManager::cHeapCheck cMemoryManager::CheckHeap() {
+    cHeapCheck found;
+    for (int i = 0; i < poolCount; ++i) {
+        pools[i]->Lock();
+        CheckPool(i, found);
+        pools[i]->Unlock();
+        ++found.pools;
+    }
+    return found;
+}
+
+void cMemoryManager::CheckPool(int index, cHeapCheck& found) {
+    const cMemoryPool* pool = pools[index];
+    int32_t used = 0;
+    int64_t bytes = 0;
+    for (int32_t i = 0; i < pool->GetBlockCount(); ++i) {
+        const cMemoryBlock* block = pool->GetBlock(i);
+        ++found.blocks;
+        const bool isFree = block->size == -1;
+        const bool headerSound = block->indexInPool == i && block->pool == pool && block->size >= -1 &&
+                                 block->size <= pool->GetBlockSize() &&
+                                 (isFree ? block->fileId == -1 && block->line == -1
+                                         : block->fileId >= 0 && block->fileId <= MAX_FILE_NAMES);
+        if (!headerSound) {
+            ++found.damagedHeaders;
+            std::fprintf(
+                stderr,
+                "cMemoryManager: the header of block %d of pool %d is damaged (index %d, size %d, file %d, "
+                "line %d)\n",
+                i, index, block->indexInPool, block->size, block->fileId, block->line);
+            continue;  // its size and guard cannot be trusted
+        }
+        if (pool->IsMarkedFree(i) != isFree) {
+            ++found.wrongFreeBits;
+            std::fprintf(stderr, "cMemoryManager: block %d of pool %d is %s but marked %s\n", i, index,
+                         isFree ? "free" : "used", isFree ? "used" : "free");
+        }
+        if (!isFree) {
+            ++used;
+            bytes += block->size;
+            if (!block->IsGuardIntact()) {
+                ++found.damagedGuards;
+                const char* file = GetFileName(block->fileId);
+                std::fprintf(
+                    stderr,
+                    "cMemoryManager: the guard word behind block %d of pool %d from %s:%d is damaged\n", i,
+                    index, file ? file : "?", block->line);
+            }
+        }
+    }
+    for (int32_t word = 0; word < pool->GetWordCount(); ++word) {
+        if (!pool->IsSummaryRight(word)) {
+            ++found.wrongFreeBits;
+            std::fprintf(stderr, "cMemoryManager: the summary of free word %d of pool %d is wrong\n", word,
+                         index);
+        }
+    }
+    if (used != pool->GetUsedCount() || bytes != pool->GetBytesInUse()) {
+        ++found.wrongCounters;
+        std::fprintf(
+            stderr, "cMemoryManager: pool %d counts %d used blocks and %lld bytes, its headers %d and %lld\n",
+            index, pool->GetUsedCount(), static_cast<long long>(pool->GetBytesInUse()), used,
+            static_cast<long long>(bytes));
+    }
 }
 
 cMemoryManager& cMemoryManager::Get() {

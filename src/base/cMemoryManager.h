@@ -1,6 +1,7 @@
 // cMemoryManager: the tracked heap behind every allocation of the program's own code. Blocks of
 // power-of-two size classes live in pools and carry a header naming the source file and line that
-// asked for them; freed blocks stay in their pool until exit.
+// asked for them; freed blocks stay in their pool until exit. Each pool has its own lock, and the
+// file-name table is read without one, so threads working in different size classes do not wait.
 #pragma once
 
 #include <atomic>
@@ -62,6 +63,23 @@ public:
         return bits + (v >= 2 ? 2 : 1);
     }
 
+    // What CheckHeap found; every problem is also written to stderr as it is found.
+    struct cHeapCheck {
+        int32_t pools = 0;           // pools walked
+        int32_t blocks = 0;          // blocks walked
+        int32_t damagedHeaders = 0;  // index, pool, size, file or line out of place
+        int32_t wrongFreeBits = 0;   // free map or summary words disagreeing with the headers
+        int32_t wrongCounters = 0;   // pools whose usedCount or bytesInUse disagree with the headers
+        int32_t damagedGuards = 0;   // used blocks whose guard word is damaged (builds with guard words)
+        bool IsSound() const {
+            return damagedHeaders == 0 && wrongFreeBits == 0 && wrongCounters == 0 && damagedGuards == 0;
+        }
+    };
+    // Walks every block of every pool (each pool under its lock) and checks the headers, the free
+    // map and the counters, and in builds with guard words the guard of every used block. Exact
+    // while no other thread is inside the heap.
+    cHeapCheck CheckHeap();
+
     // Inspection, for tests.
     const cMemoryPool* GetPool(int index) const { return pools[index]; }
     // The header in front of a block of any manager (not of a pointer from the malloc routing).
@@ -69,7 +87,7 @@ public:
     // Index of the stored name (storing it while there is room), or MAX_FILE_NAMES.
     int GetFileNameId(const char* file);
     const char* GetFileName(int id) const;  // null for an id that holds no name
-    int GetFileNameCount() const { return fileNameCount; }
+    int GetFileNameCount() const { return fileNameCount.load(std::memory_order_acquire); }
 
 private:
     struct cNameCacheEntry {
@@ -77,33 +95,23 @@ private:
         std::atomic<int32_t> id{-1};             // its index in fileNames; -1 = none
     };
 
-    void Lock() {
-        if (!lock.try_lock()) {
-            LockContended();
-            return;
-        }
-        held.store(true, std::memory_order_relaxed);
-    }
-    void LockContended();
-    void Unlock() {
-        held.store(false, std::memory_order_relaxed);
-        lock.unlock();
-    }
-    int32_t CachedFileName(const char* file) const;  // without the lock; -1 when not cached
-    int32_t FindFileName(const char* file);          // under the lock
+    int32_t CachedFileName(const char* file) const;  // without a lock; -1 when not cached
+    int32_t FindFileName(const char* file);          // under nameLock
+    int32_t FileId(const char* file);                // the cache, else the table under nameLock
+    void FreeInPool(cMemoryBlock* block);            // marks a pool block free, under its pool's lock
+    void CheckPool(int index, cHeapCheck& found);    // under the pool's lock
     void* AllocateOutside(size_t size, const char* file, int line);
     void* ReallocateOutside(cMemoryBlock* block, size_t size, const char* file, int line);
 
     int32_t minBlockSize = MIN_BLOCK_SIZE;  // bytes
     int32_t maxBlockSize = MAX_BLOCK_SIZE;  // bytes
-    int32_t fileNameCount = 0;              // names stored in fileNames, 0..256
+    std::atomic<int32_t> fileNameCount{0};  // names stored in fileNames, 0..256; published with release
     int32_t poolCount = POOL_COUNT;         // pools
-    cMemoryPool* pools[POOL_COUNT] = {};    // owned, system heap
-    alignas(64) std::mutex lock;            // held by Allocate, Reallocate and Free
-    std::atomic<bool> held{false};          // lock is taken: waiters watch this, not the lock
+    cMemoryPool* pools[POOL_COUNT] = {};    // owned, system heap; each with its own lock
+    std::mutex nameLock;                    // held while a name is looked up in or added to the table
     alignas(64)
         cNameCacheEntry nameCache[NAME_CACHE_SIZE];         // recent name pointers, checked against the table
-    char fileNames[MAX_FILE_NAMES][FILE_NAME_LENGTH] = {};  // zero-terminated names
+    char fileNames[MAX_FILE_NAMES][FILE_NAME_LENGTH] = {};  // zero-terminated; fixed once counted
 };
 
 // Entry points used by the program. In builds with QUILLIMET_HEAP_MALLOC they go to malloc/realloc/free

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "base/cMemoryBlock.h"
 
@@ -17,8 +18,20 @@ namespace {
     std::abort();
 }
 
+constexpr int SPIN_ROUNDS = 10;  // rounds of doubling pauses before a waiter starts to yield
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+constexpr size_t CACHE_LINE = 64;  // bytes
+
+// Whole cache lines: the free maps and block arrays of two pools never share a line, so threads in
+// different size classes do not pull each other's lines away.
 void* SystemAllocate(size_t bytes) {
-    void* memory = std::malloc(bytes);
+    void* memory = std::aligned_alloc(CACHE_LINE, (bytes + CACHE_LINE - 1) & ~(CACHE_LINE - 1));
     if (!memory) {
         Exhausted(bytes);
     }
@@ -67,7 +80,7 @@ void cMemoryPool::Resize(int32_t n) {
     }
     wordCount = words;
 
-    const size_t stride = sizeof(cMemoryBlock) + static_cast<size_t>(blockSize);
+    const size_t stride = GetStride();
     auto* slab = static_cast<unsigned char*>(SystemAllocate(stride * static_cast<size_t>(n - blockCount)));
     slabs[slabCount++] = slab;
     for (int32_t i = blockCount; i < n; ++i) {
@@ -80,9 +93,30 @@ void cMemoryPool::Resize(int32_t n) {
     }
 }
 
+size_t cMemoryPool::GetStride() const {
+    return sizeof(cMemoryBlock) + static_cast<size_t>(blockSize) + cMemoryBlock::GUARD_SPACE;
+}
+
+void cMemoryPool::LockContended() {
+    int pauses = 1;
+    for (int round = 0;; ++round) {
+        if (round < SPIN_ROUNDS) {
+            for (int i = 0; i < pauses; ++i) {
+                Pause();
+            }
+            pauses *= 2;
+        } else {
+            std::this_thread::yield();  // the holder may have lost its time slice
+        }
+        if (!lock.load(std::memory_order_relaxed) && !lock.exchange(true, std::memory_order_acquire)) {
+            return;
+        }
+    }
+}
+
 void cMemoryPool::Grow() {
     if (blockCount > INT32_MAX / 2) {
-        Exhausted(static_cast<size_t>(blockCount) * (sizeof(cMemoryBlock) + static_cast<size_t>(blockSize)));
+        Exhausted(static_cast<size_t>(blockCount) * GetStride());
     }
     Resize(blockCount == 0 ? 1 : blockCount * 2);
 }

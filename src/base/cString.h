@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Assert.h"
 #include "base/cTracked.h"
 
 // printf-style formatting into a caller's buffer of 256 bytes; never writes more than 256 bytes
@@ -23,6 +24,12 @@ public:
     // empty string. GetLength still stops at the first zero byte.
     cString(const char* text, int length) { Assign(text, text ? length : 0); }
     cString(const cString& other) { Assign(other.data, other.length); }
+    // Takes over the other's buffer; the other is left empty. A string that was returned or built
+    // by operator+ changes owner without a request to the heap.
+    cString(cString&& other) noexcept : data(other.data), length(other.length) {
+        other.data = nullptr;
+        other.length = 0;
+    }
     // Decimal text of value padded with blanks to width characters; a negative width pads with
     // zeros to -width characters; width 0 gives the plain number.
     cString(int value, int width);
@@ -34,6 +41,17 @@ public:
     cString& operator=(const cString& other) {
         if (&other != this) {
             Assign(other.data, other.length);
+        }
+        return *this;
+    }
+    // Frees this string's buffer and takes over the other's; the other is left empty.
+    cString& operator=(cString&& other) noexcept {
+        if (&other != this) {
+            MemFree(data);
+            data = other.data;
+            length = other.length;
+            other.data = nullptr;
+            other.length = 0;
         }
         return *this;
     }
@@ -76,6 +94,12 @@ public:
     void SetLength(int n) { Resize(n); }
 
     const char* GetText() const { return data ? data : ""; }
+    // The character at position i of 0 .. stored length, the terminating zero included (checked in
+    // debug builds).
+    char operator[](int i) const {
+        ENGINE_ASSERT(i >= 0 && i <= length);
+        return GetText()[i];
+    }
     // Characters before the first zero byte (not the stored length).
     int GetLength() const { return data ? static_cast<int>(std::strlen(data)) : 0; }
     // The stored length: the position of the terminating zero.
@@ -123,6 +147,7 @@ private:
             return;
         }
         const int size = n + 1 > MIN_BUFFER_SIZE ? n + 1 : MIN_BUFFER_SIZE;
+        // One fixed tag: the heap's records show all string storage as one source, whoever made it.
         data = static_cast<char*>(MemReallocate(data, static_cast<size_t>(size), "base/cString", 100));
         length = n;
         data[n] = 0;
@@ -164,6 +189,15 @@ inline cString operator+(const cString& left, const char* right) {
     cString result(left);
     result += right;
     return result;
+}
+// A temporary on the left (a + b + c) is appended to in place and handed on.
+inline cString operator+(cString&& left, const cString& right) {
+    left += right.GetText();
+    return static_cast<cString&&>(left);
+}
+inline cString operator+(cString&& left, const char* right) {
+    left += right;
+    return static_cast<cString&&>(left);
 }
 inline cString operator+(const char* left, const cString& right) {
     cString result(left);

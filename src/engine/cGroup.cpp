@@ -8,7 +8,7 @@ cGroup::cGroup() {}
 cGroup::~cGroup() {
     // Members that outlive their group must not keep a pointer to it.
     for (int i = members.GetCount() - 1; i >= 0; --i) {
-        static_cast<cModule*>(members[i])->GetGroups().Remove(this);
+        members[i]->GetGroups().Remove(this);
     }
     members.Clear();
 }

@@ -2,8 +2,8 @@
 // the group's members and the module's groups.
 #pragma once
 
+#include "base/cNamedList.h"
 #include "base/cSearchable.h"
-#include "base/cSearchableArray.h"
 
 class cModule;
 
@@ -13,12 +13,12 @@ public:
     // Empties the member list and takes the group out of each member's groups.
     ~cGroup() override;
 
-    cSearchableArray& GetMembers() { return members; }
+    cNamedList<cModule>& GetMembers() { return members; }
     // Only the member list: cModule::JoinGroup and LeaveGroup keep both sides in step. A member
     // whose name is taken in the list gets a numbered form of it.
     void AddMember(cModule* module);
     void RemoveMember(cModule* module);
 
 private:
-    cSearchableArray members;  // cModule*, sorted by name; not owned
+    cNamedList<cModule> members;  // cModule*, sorted by name; not owned
 };

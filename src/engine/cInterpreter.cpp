@@ -153,7 +153,7 @@ void cInterpreter::cKeyIndex::Insert(cCommand* entry) {
     slots[static_cast<int>(slot)] = cSlot{entry, hash, length};
 }
 
-void cInterpreter::cKeyIndex::Add(cCommand* entry, const cSearchableArray& list) {
+void cInterpreter::cKeyIndex::Add(cCommand* entry, const cNamedList<cCommand>& list) {
     const int count = list.GetCount();
     if (count * 2 <= slots.GetCount()) {
         Insert(entry);
@@ -166,7 +166,7 @@ void cInterpreter::cKeyIndex::Add(cCommand* entry, const cSearchableArray& list)
     slots.SetCount(size);
     std::memset(static_cast<void*>(slots.GetData()), 0, sizeof(cSlot) * static_cast<size_t>(size));
     for (int i = 0; i < count; ++i) {
-        Insert(static_cast<cCommand*>(list[i]));
+        Insert(list[i]);
     }
 }
 
@@ -204,7 +204,7 @@ cCommand* cInterpreter::cKeyIndex::Find(const char* type, int typeLength, const 
     return found;
 }
 
-bool cInterpreter::HasType(const cSearchableArray& list, const cString& type, bool exactType) {
+bool cInterpreter::HasType(const cNamedList<cCommand>& list, const cString& type, bool exactType) {
     // Every key of the type starts with "<type>/", and those keys sit together in name order:
     // find the first key not below that prefix, then walk the keys that start with it.
     const char* typeText = type.GetText();
@@ -220,7 +220,7 @@ bool cInterpreter::HasType(const cSearchableArray& list, const cString& type, bo
         }
     }
     for (; lo < list.GetCount(); ++lo) {
-        const cCommand* entry = static_cast<const cCommand*>(list[lo]);
+        const cCommand* entry = list[lo];
         const char* key = entry->GetName().GetText();
         if (std::strncmp(key, typeText, static_cast<size_t>(typeLength)) != 0 || key[typeLength] != '/') {
             return false;
@@ -232,7 +232,7 @@ bool cInterpreter::HasType(const cSearchableArray& list, const cString& type, bo
     return false;
 }
 
-void cInterpreter::Register(cSearchableArray& list, cKeyIndex& index, bool isSystem,
+void cInterpreter::Register(cNamedList<cCommand>& list, cKeyIndex& index, bool isSystem,
                             const cString& moduleType, int id, const cString& text, const char* what,
                             int level) {
     cCommand* entry = NEW cCommand();
@@ -293,7 +293,7 @@ cGroup* cInterpreter::GetGroup(const cString& name) {
 }
 
 cGroup* cInterpreter::FindGroupByName(const cString& name) const {
-    return static_cast<cGroup*>(groupList.Find(name));
+    return groupList.Find(name);
 }
 
 // ---- Execution -------------------------------------------------------------------------------
@@ -444,7 +444,7 @@ void cInterpreter::ListCommands(const cString& which) const {
           : own ? cString("Commands of current module:")
                 : "Commands of '" + which + "':");
     for (int i = 0; i < commands.GetCount(); ++i) {
-        const cCommand* templ = static_cast<const cCommand*>(commands[i]);
+        const cCommand* templ = commands[i];
         if (all) {
             Print(" " + templ->GetModuleType() + "/" + templ->GetCommandName());
         } else if (templ->GetModuleType() == listed) {
@@ -501,9 +501,9 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             break;
         case SYS_LISTPROPERTIES: {
             Print("Properties of current module:");
-            cSearchableArray& properties = current->GetProperties();
+            cNamedList<cProperty>& properties = current->GetProperties();
             for (int i = 0; i < properties.GetCount(); ++i) {
-                cProperty* property = static_cast<cProperty*>(properties[i]);
+                cProperty* property = properties[i];
                 if (property->GetId() >= 0) {
                     current->UpdateProperty(property);
                 }
@@ -676,7 +676,7 @@ cString cInterpreter::GetText(const cString& id) {
     if (id.GetLength() == 0) {
         return cString();
     }
-    const cTextData* entry = static_cast<const cTextData*>(texts.Find(id));
+    const cTextData* entry = texts.Find(id);
     if (!entry) {
         Log("TextID '" + id + "' not found", LOG_PROGRESS);
         return cString();
@@ -687,6 +687,6 @@ cString cInterpreter::GetText(const cString& id) {
 int cInterpreter::MapChar(int code) const {
     char key[256];
     FormatText(key, "%04X", static_cast<unsigned int>(code));
-    const cChar* entry = static_cast<const cChar*>(chars.Find(key));
+    const cChar* entry = chars.Find(key);
     return entry ? entry->value : 0;
 }

@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "base/cArray.h"
+#include "base/cNamedList.h"
 #include "base/cSearchable.h"
-#include "base/cSearchableArray.h"
 #include "engine/cModule.h"
 
 class cCommand;
 class cFS_File;
 class cGroup;
+class cTextData;
 
 class cInterpreter : public cModule {
 public:
@@ -92,7 +93,7 @@ private:
         cKeyIndex& operator=(const cKeyIndex&) = delete;
 
         // Indexes an entry that was just added to list (rebuilding from list as the index grows).
-        void Add(cCommand* entry, const cSearchableArray& list);
+        void Add(cCommand* entry, const cNamedList<cCommand>& list);
         cCommand* Find(const char* type, int typeLength, const char* name, int nameLength) const;
         cCommand* Find(const cString& type, const cString& name) const {
             return Find(type.GetText(), type.GetLength(), name.GetText(), name.GetLength());
@@ -111,10 +112,10 @@ private:
 
     // Parses a registration and files and indexes it; a taken key logs "Cannot add <what> '<text>'.
     // Name already exists." at level instead.
-    void Register(cSearchableArray& list, cKeyIndex& index, bool isSystem, const cString& moduleType, int id,
-                  const cString& text, const char* what, int level);
+    void Register(cNamedList<cCommand>& list, cKeyIndex& index, bool isSystem, const cString& moduleType,
+                  int id, const cString& text, const char* what, int level);
     // Whether any entry's key starts with "<type>/" (and, with exactType, has that very type).
-    static bool HasType(const cSearchableArray& list, const cString& type, bool exactType);
+    static bool HasType(const cNamedList<cCommand>& list, const cString& type, bool exactType);
     // One component of a module path: "*", ".." or a child's name. Null (logged) when missing.
     cModule* StepPath(cModule* from, const char* component, int length) const;
     bool RunCommand(const cString& commandLine);
@@ -125,17 +126,17 @@ private:
     void ListCommands(const cString& which) const;
     static cString FormatValue(const cProperty* property);
 
-    cSearchableArray commands;      // cCommand*, "<TYPE>/<name>"; owned
-    cSearchableArray constants;     // cCommand*, "<TYPE>/<name>", value in the id; owned
-    cKeyIndex commandIndex;         // over commands
-    cKeyIndex constantIndex;        // over constants
-    cSearchableArray groupList;     // cGroup*; owned
-    cModule* currentModule;         // null until the first line runs
-    cModule* rootModule;            // not owned; null until the engine root sets itself
-    cArray<cModule*> savedModules;  // current modules to restore after temporary changes, innermost last
-    int fileDepth;                  // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
-    cSearchableArray texts;         // cTextData*; owned
-    cSearchableArray chars;         // cChar*; owned
+    cNamedList<cCommand> commands;   // cCommand*, "<TYPE>/<name>"; owned
+    cNamedList<cCommand> constants;  // cCommand*, "<TYPE>/<name>", value in the id; owned
+    cKeyIndex commandIndex;          // over commands
+    cKeyIndex constantIndex;         // over constants
+    cNamedList<cGroup> groupList;    // cGroup*; owned
+    cModule* currentModule;          // null until the first line runs
+    cModule* rootModule;             // not owned; null until the engine root sets itself
+    cArray<cModule*> savedModules;   // current modules to restore after temporary changes, innermost last
+    int fileDepth;                   // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
+    cNamedList<cTextData> texts;     // cTextData*; owned
+    cNamedList<cChar> chars;         // cChar*; owned
 };
 
 extern cInterpreter* gInterpreter;

@@ -52,14 +52,14 @@ cModule::~cModule() {
     }
     properties.DeleteAll();
     for (int i = 0; i < children.GetCount(); ++i) {
-        cModule* child = static_cast<cModule*>(children[i]);
+        cModule* child = children[i];
         if (child->parent == this) {
             child->parent = nullptr;
         }
     }
     children.RemoveAll();
     for (int i = groups.GetCount() - 1; i >= 0; --i) {
-        cGroup* group = static_cast<cGroup*>(groups[i]);
+        cGroup* group = groups[i];
         group->RemoveMember(this);
         groups.Remove(group);
     }
@@ -80,7 +80,7 @@ void cModule::RefileInLists() {
             parent->children.Refile(this);
         }
         for (int i = 0; i < groups.GetCount(); ++i) {
-            static_cast<cGroup*>(groups[i])->GetMembers().Refile(this);
+            groups[i]->GetMembers().Refile(this);
         }
         if (name == before) {
             return;
@@ -149,11 +149,11 @@ void cModule::RemoveChild(cModule* child) {
 }
 
 cModule* cModule::FindChild(const cString& childName) const {
-    return static_cast<cModule*>(children.Find(childName));
+    return children.Find(childName);
 }
 
 cModule* cModule::GetChild(int index) const {
-    return index >= 0 && index < children.GetCount() ? static_cast<cModule*>(children[index]) : nullptr;
+    return index >= 0 && index < children.GetCount() ? children[index] : nullptr;
 }
 
 cModule* cModule::NextChild(bool restart) {
@@ -170,7 +170,7 @@ cModule* cModule::FindInTree(const cString& wanted) {
         return this;
     }
     for (int i = 0; i < children.GetCount(); ++i) {
-        cModule* found = static_cast<cModule*>(children[i])->FindInTree(wanted);
+        cModule* found = children[i]->FindInTree(wanted);
         if (found) {
             return found;
         }
@@ -184,7 +184,7 @@ cModule* cModule::FindInTreeByPrefix(const cString& prefix) {
         return this;
     }
     for (int i = 0; i < children.GetCount(); ++i) {
-        cModule* found = static_cast<cModule*>(children[i])->FindInTreeByPrefix(prefix);
+        cModule* found = children[i]->FindInTreeByPrefix(prefix);
         if (found) {
             return found;
         }
@@ -199,7 +199,7 @@ bool cModule::HasDescendant(const cModule* module) const {
         }
     }
     for (int i = 0; i < children.GetCount(); ++i) {
-        if (static_cast<const cModule*>(children[i])->HasDescendant(module)) {
+        if (children[i]->HasDescendant(module)) {
             return true;
         }
     }
@@ -220,7 +220,7 @@ cString cModule::GetPath(const cModule* stop, const cString& separator) const {
 void cModule::SortTree() {
     children.SortByKey();
     for (int i = 0; i < children.GetCount(); ++i) {
-        static_cast<cModule*>(children[i])->SortTree();
+        children[i]->SortTree();
     }
 }
 
@@ -228,7 +228,7 @@ void cModule::SortTree() {
 // Properties
 
 cProperty* cModule::FindProperty(const cString& propertyName) const {
-    return static_cast<cProperty*>(properties.Find(propertyName));
+    return properties.Find(propertyName);
 }
 
 cProperty* cModule::AddNewProperty(const cString& propertyName, int id, int writeKey) {
@@ -359,7 +359,7 @@ void cModule::WritePropertyLine(cString& out, cProperty* property, const cString
 
 void cModule::WriteProperties(cString& out) {
     for (int i = 0; i < properties.GetCount(); ++i) {
-        cProperty* property = static_cast<cProperty*>(properties.GetByKey(i));
+        cProperty* property = properties.GetByKey(i);
         if (property->IsLocked()) {
             continue;
         }
@@ -375,7 +375,7 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
         return;
     }
     for (int i = 0; i < properties.GetCount(); ++i) {
-        cProperty* property = static_cast<cProperty*>(properties.GetByKey(i));
+        cProperty* property = properties.GetByKey(i);
         if (property->IsLocked() || property->GetName() == "Name") {
             continue;
         }
@@ -389,7 +389,7 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
     }
     const cString childIndent = indent + "\t";
     for (int i = 0; i < children.GetCount(); ++i) {
-        cModule* child = static_cast<cModule*>(children[i]);
+        cModule* child = children[i];
         if (ExcludedFromScript(child)) {
             continue;
         }
@@ -454,7 +454,7 @@ void cModule::LeaveGroup(const cString& groupName) {
 }
 
 cGroup* cModule::FindGroup(const cString& groupName) const {
-    return static_cast<cGroup*>(groups.Find(groupName));
+    return groups.Find(groupName);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 // and write its properties and send it commands, and saving writes it back as script text.
 #pragma once
 
+#include "base/cNamedList.h"
 #include "base/cSearchable.h"
-#include "base/cSearchableArray.h"
 #include "base/cString.h"
 
 class cCommand;
@@ -41,7 +41,7 @@ public:
     void SortTree();
     int GetChildCount() const { return children.GetCount(); }
     cModule* GetChild(int index) const;  // name order
-    cSearchableArray& GetChildren() { return children; }
+    cNamedList<cModule>& GetChildren() { return children; }
 
     const cString& GetType() const { return type; }
     void SetType(const cString& value) { type = value; }
@@ -62,7 +62,7 @@ public:
     bool HasProperty(const cString& name) const;
     bool HasStringProperty(const cString& name) const;
     cProperty* FindProperty(const cString& name) const;
-    cSearchableArray& GetProperties() { return properties; }
+    cNamedList<cProperty>& GetProperties() { return properties; }
 
     // Groups
     // The interpreter's group of that name (created when missing) with this module as a member;
@@ -72,7 +72,7 @@ public:
     cGroup* JoinGroup(cGroup* group);
     void LeaveGroup(const cString& name);
     cGroup* FindGroup(const cString& name) const;
-    cSearchableArray& GetGroups() { return groups; }
+    cNamedList<cGroup>& GetGroups() { return groups; }
 
     // Scripts and log
     bool Execute(const cString& line);
@@ -88,11 +88,11 @@ private:
     cProperty* AddNewProperty(const cString& propertyName, int id, int writeKey);
 
 protected:
-    cString type;                 // upper case, "UNKNOWN" after construction
-    cSearchableArray children;    // cModule*, by name; not owned
-    cSearchableArray properties;  // cProperty*, by name; key order = write order; owned
-    cModule* parent;              // null for a root; not owned
-    int childCursor;              // position of NextChild
-    cSearchableArray groups;      // cGroup*, by name; owned by the interpreter
-    bool saveable;                // written by WriteScript
+    cString type;                      // upper case, "UNKNOWN" after construction
+    cNamedList<cModule> children;      // cModule*, by name; not owned
+    cNamedList<cProperty> properties;  // cProperty*, by name; key order = write order; owned
+    cModule* parent;                   // null for a root; not owned
+    int childCursor;                   // position of NextChild
+    cNamedList<cGroup> groups;         // cGroup*, by name; owned by the interpreter
+    bool saveable;                     // written by WriteScript
 };

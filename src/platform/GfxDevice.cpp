@@ -140,6 +140,62 @@ GfxSurface* GfxDevice::NewBackBuffer(const GfxSurfaceDesc& desc) {
     return new GfxSurface(desc);
 }
 
+GfxSurface* GfxDevice::NewBackBuffer(const GfxPresentParameters& parameters) {
+    GfxSurfaceDesc desc;
+    desc.format = parameters.backBufferFormat;
+    desc.usage = GFX_USAGE_RENDERTARGET;
+    desc.pool = GFX_POOL_DEFAULT;
+    desc.width = parameters.backBufferWidth;
+    desc.height = parameters.backBufferHeight;
+    return NewBackBuffer(desc);
+}
+
+GfxResult GfxDevice::CheckReset(const GfxSurface* backBuffer) const {
+    // Everything in the default pool must be gone; the device's own back-buffer reference is the last.
+    if (GetDefaultPoolTextureCount() > 0 || backBuffer->references.load() > 1) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    return GFX_OK;
+}
+
+GfxResult GfxDevice::CheckSetTexture(uint32_t stage, const GfxTexture* texture) {
+    if (stage >= GFX_MAX_STAGES || (texture != nullptr && texture->GetDesc().pool == GFX_POOL_SYSTEMMEM)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    return GFX_OK;
+}
+
+GfxResult GfxDevice::CheckSetRenderTarget(uint32_t index, GfxSurface* surface, const GfxSurface* backBuffer) {
+    GfxSurfaceDesc desc;
+    if (index != 0 || surface == nullptr || surface->GetDesc(desc) != GFX_OK ||
+        (desc.usage & GFX_USAGE_RENDERTARGET) == 0 || (surface->IsBackBuffer() && surface != backBuffer)) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    return GFX_OK;
+}
+
+GfxResult GfxDevice::CheckStretchRect(GfxSurface* source, GfxSurface* destination, GfxSurfaceDesc& from,
+                                      GfxSurfaceDesc& to) {
+    if (source == nullptr || destination == nullptr || source == destination ||
+        source->GetDesc(from) != GFX_OK || destination->GetDesc(to) != GFX_OK ||
+        (to.usage & GFX_USAGE_RENDERTARGET) == 0 || destination->IsBackBuffer() ||
+        from.pool == GFX_POOL_SYSTEMMEM) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    return GFX_OK;
+}
+
+GfxResult GfxDevice::CheckGetRenderTargetData(GfxSurface* source, GfxSurface* destination,
+                                              GfxSurfaceDesc& from, GfxSurfaceDesc& to) {
+    if (source == nullptr || destination == nullptr || source->GetDesc(from) != GFX_OK ||
+        destination->GetDesc(to) != GFX_OK || (from.usage & GFX_USAGE_RENDERTARGET) == 0 ||
+        to.pool != GFX_POOL_SYSTEMMEM || from.width != to.width || from.height != to.height ||
+        from.format != to.format || GfxBytesPerTexel(to.format) != 4) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    return GFX_OK;
+}
+
 uint32_t GfxDevice::IndexCount(GfxPrimitiveType type, uint32_t primitiveCount) {
     switch (type) {
         case GFX_PT_POINTLIST:

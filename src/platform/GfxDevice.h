@@ -100,7 +100,16 @@ protected:
                                       uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                       const void* vertices, uint32_t stride);
     static uint32_t IndexCount(GfxPrimitiveType type, uint32_t primitiveCount);  // 0 for unknown types
-    GfxSurface* NewBackBuffer(const GfxSurfaceDesc& desc);  // one reference, the caller's
+    GfxSurface* NewBackBuffer(const GfxSurfaceDesc& desc);              // one reference, the caller's
+    GfxSurface* NewBackBuffer(const GfxPresentParameters& parameters);  // of the parameters' size and format
+    // The checks of the calls of the same names; the descriptions are filled for the caller.
+    GfxResult CheckReset(const GfxSurface* backBuffer) const;
+    static GfxResult CheckSetTexture(uint32_t stage, const GfxTexture* texture);
+    static GfxResult CheckSetRenderTarget(uint32_t index, GfxSurface* surface, const GfxSurface* backBuffer);
+    static GfxResult CheckStretchRect(GfxSurface* source, GfxSurface* destination, GfxSurfaceDesc& from,
+                                      GfxSurfaceDesc& to);
+    static GfxResult CheckGetRenderTargetData(GfxSurface* source, GfxSurface* destination,
+                                              GfxSurfaceDesc& from, GfxSurfaceDesc& to);
     static uint32_t GetBackBufferReferences(const GfxSurface* backBuffer) {
         return backBuffer->references.load();
     }

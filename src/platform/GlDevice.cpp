@@ -5,6 +5,7 @@
 #include <GL/glcorearb.h>
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -242,6 +243,7 @@ public:
     Cache cache;
     std::mutex pendingMutex;  // guards the two lists: released on another thread
     std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers;
+    std::atomic<bool> anyPending{false};  // the lists above are not empty
 
     Impl() {
         std::fill(std::begin(renderStates), std::end(renderStates), 0);
@@ -312,9 +314,13 @@ public:
     }
 
     void FlushPending() {
+        if (!anyPending.load(std::memory_order_acquire)) {
+            return;
+        }
         std::vector<GLuint> textures, framebuffers, renderbuffers;
         {
             std::lock_guard<std::mutex> lock(pendingMutex);
+            anyPending.store(false, std::memory_order_relaxed);
             textures.swap(pendingTextures);
             framebuffers.swap(pendingFramebuffers);
             renderbuffers.swap(pendingRenderbuffers);
@@ -648,20 +654,14 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
         glBindSampler(stage, d.samplers[stage]);
     }
     d.MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
-    GfxSurfaceDesc desc;
-    desc.format = parameters.backBufferFormat;
-    desc.usage = GFX_USAGE_RENDERTARGET;
-    desc.pool = GFX_POOL_DEFAULT;
-    desc.width = parameters.backBufferWidth;
-    desc.height = parameters.backBufferHeight;
-    d.backBuffer = device->NewBackBuffer(desc);
+    d.backBuffer = device->NewBackBuffer(parameters);
     d.SetTarget(d.backBuffer);
     return device;
 }
 
 GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
     RunTextureQueue();  // textures released elsewhere go before the live ones are counted
-    if (GetDefaultPoolTextureCount() > 0 || GetBackBufferReferences(impl->backBuffer) > 1) {
+    if (CheckReset(impl->backBuffer) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
     }
     if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
@@ -674,13 +674,7 @@ GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
     impl->FreeBackBuffer();
     impl->MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
     impl->backBuffer->Release();
-    GfxSurfaceDesc desc;
-    desc.format = parameters.backBufferFormat;
-    desc.usage = GFX_USAGE_RENDERTARGET;
-    desc.pool = GFX_POOL_DEFAULT;
-    desc.width = parameters.backBufferWidth;
-    desc.height = parameters.backBufferHeight;
-    impl->backBuffer = NewBackBuffer(desc);
+    impl->backBuffer = NewBackBuffer(parameters);
     impl->SetTarget(impl->backBuffer);
     return GFX_OK;
 }
@@ -798,7 +792,7 @@ GfxResult GlDevice::SetTextureStageState(uint32_t stage, GfxStageState state, ui
 
 GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
     RunTextureQueue();
-    if (stage >= GFX_MAX_STAGES || (texture != nullptr && texture->GetDesc().pool == GFX_POOL_SYSTEMMEM)) {
+    if (CheckSetTexture(stage, texture) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
     }
     impl->stageTextures[stage] = texture;
@@ -907,6 +901,7 @@ void GlDevice::TextureDestroyed(GfxTexture* texture) {
         d.pendingRenderbuffers.push_back(data->depth);
     }
     data->name = data->framebuffer = data->depth = 0;
+    d.anyPending.store(true, std::memory_order_release);
 }
 
 GfxResult GlDevice::GetRenderTarget(uint32_t index, GfxSurface** surface) {
@@ -919,10 +914,7 @@ GfxResult GlDevice::GetRenderTarget(uint32_t index, GfxSurface** surface) {
 }
 
 GfxResult GlDevice::SetRenderTarget(uint32_t index, GfxSurface* surface) {
-    GfxSurfaceDesc desc;
-    if (index != 0 || surface == nullptr || surface->GetDesc(desc) != GFX_OK ||
-        (desc.usage & GFX_USAGE_RENDERTARGET) == 0 ||
-        (surface->IsBackBuffer() && surface != impl->backBuffer)) {
+    if (CheckSetRenderTarget(index, surface, impl->backBuffer) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
     }
     impl->FlushPending();
@@ -934,10 +926,7 @@ GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
                                 const GfxRect* destinationRect, GfxTextureFilter filter) {
     Impl& d = *impl;
     GfxSurfaceDesc from, to;
-    if (source == nullptr || destination == nullptr || source == destination ||
-        source->GetDesc(from) != GFX_OK || destination->GetDesc(to) != GFX_OK ||
-        (to.usage & GFX_USAGE_RENDERTARGET) == 0 || from.pool == GFX_POOL_SYSTEMMEM ||
-        destination->IsBackBuffer()) {
+    if (CheckStretchRect(source, destination, from, to) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
     }
     GLuint read = d.FramebufferOf(source), draw = d.FramebufferOf(destination);
@@ -961,10 +950,7 @@ GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
 GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destination) {
     Impl& d = *impl;
     GfxSurfaceDesc from, to;
-    if (source == nullptr || destination == nullptr || source->GetDesc(from) != GFX_OK ||
-        destination->GetDesc(to) != GFX_OK || (from.usage & GFX_USAGE_RENDERTARGET) == 0 ||
-        to.pool != GFX_POOL_SYSTEMMEM || from.width != to.width || from.height != to.height ||
-        GfxBytesPerTexel(to.format) != 4) {
+    if (CheckGetRenderTargetData(source, destination, from, to) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
     }
     GLuint read = d.FramebufferOf(source);

@@ -85,6 +85,24 @@ void RaiseMainWindow() {
     }
 }
 
+void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height) {
+    std::lock_guard<std::mutex> lock(gViewMutex);
+    gView = BackBufferView{backWidth, backHeight, x, y, width, height};
+}
+
+void MapToBackBuffer(int& x, int& y) {
+    BackBufferView view;
+    {
+        std::lock_guard<std::mutex> lock(gViewMutex);
+        view = gView;
+    }
+    if (view.width <= 0 || view.height <= 0 || view.backWidth <= 0 || view.backHeight <= 0) {
+        return;
+    }
+    x = int((int64_t(x) - view.x) * view.backWidth / view.width);
+    y = int((int64_t(y) - view.y) * view.backHeight / view.height);
+}
+
 bool TrackMouseLeave() {
     gLeaveArmed = true;
     return true;
@@ -102,24 +120,6 @@ int ShowCursor(bool show) {
         SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
     return gCursorCount;
-}
-
-void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height) {
-    std::lock_guard<std::mutex> lock(gViewMutex);
-    gView = BackBufferView{backWidth, backHeight, x, y, width, height};
-}
-
-void MapToBackBuffer(int& x, int& y) {
-    BackBufferView view;
-    {
-        std::lock_guard<std::mutex> lock(gViewMutex);
-        view = gView;
-    }
-    if (view.width <= 0 || view.height <= 0 || view.backWidth <= 0 || view.backHeight <= 0) {
-        return;
-    }
-    x = int((int64_t(x) - view.x) * view.backWidth / view.width);
-    y = int((int64_t(y) - view.y) * view.backHeight / view.height);
 }
 
 void SetWindowStateForTesting(bool minimized, bool foreground) {

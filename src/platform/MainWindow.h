@@ -20,6 +20,11 @@ void ShowMainWindow();
 void HideMainWindow();
 void RaiseMainWindow();
 
+// Where the back buffer is shown: its size and the rectangle of the window (in window coordinates)
+// it fills. The device sets it at each present; mouse positions map back through it.
+void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height);
+// A window position as back-buffer pixels (unchanged until a view is set).
+void MapToBackBuffer(int& x, int& y);
 // Arms the report of the pointer leaving the window: the next leave gives one MOUSELEAVE message and
 // disarms it (leaves while disarmed give none). True when armed.
 bool TrackMouseLeave();
@@ -29,11 +34,6 @@ bool TakeMouseLeave();  // the pump: true, and disarmed, when a leave is to be r
 // adds 1 (show) or takes 1 away, and the pointer is shown while the count is 0 or more. Returns the
 // new count.
 int ShowCursor(bool show);
-// Where the back buffer is shown: its size and the rectangle of the window (in window coordinates)
-// it fills. The device sets it at each present; mouse positions map back through it.
-void SetBackBufferView(int backWidth, int backHeight, int x, int y, int width, int height);
-// A window position as back-buffer pixels (unchanged until a view is set).
-void MapToBackBuffer(int& x, int& y);
 
 // Tests: while set, the two queries answer these values whatever the run or the window.
 void SetWindowStateForTesting(bool minimized, bool foreground);

@@ -76,14 +76,8 @@ RecordingDevice::~RecordingDevice() {
 }
 
 void RecordingDevice::MakeBackBuffer() {
-    GfxSurfaceDesc desc;
-    desc.format = parameters.backBufferFormat;
-    desc.usage = GFX_USAGE_RENDERTARGET;
-    desc.pool = GFX_POOL_DEFAULT;
-    desc.width = parameters.backBufferWidth;
-    desc.height = parameters.backBufferHeight;
-    backBuffer = NewBackBuffer(desc);
-    backTexels.assign(size_t(desc.width) * desc.height * 4, 0);
+    backBuffer = NewBackBuffer(parameters);
+    backTexels.assign(size_t(parameters.backBufferWidth) * parameters.backBufferHeight * 4, 0);
     renderTarget = backBuffer;
 }
 
@@ -116,11 +110,8 @@ GfxResult RecordingDevice::TestCooperativeLevel() {
 
 GfxResult RecordingDevice::Reset(GfxPresentParameters& newParameters) {
     RunTextureQueue();  // textures released elsewhere go before the live ones are counted
-    GfxResult result = GFX_OK;
-    // Everything in the default pool must be gone; the device's own back-buffer reference is the last.
-    if (GetDefaultPoolTextureCount() > 0 || GetBackBufferReferences(backBuffer) > 1) {
-        result = GFX_ERR_INVALID_CALL;
-    } else {
+    GfxResult result = CheckReset(backBuffer);
+    if (result == GFX_OK) {
         result = state->Next(state->resetResults, GFX_OK);
     }
     Logged("Reset(" + std::to_string(newParameters.backBufferWidth) + "x" +
@@ -194,10 +185,8 @@ GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, GfxStageState st
 
 GfxResult RecordingDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
     RunTextureQueue();
-    GfxResult result = GFX_OK;
-    if (stage >= GFX_MAX_STAGES || (texture != nullptr && texture->GetDesc().pool == GFX_POOL_SYSTEMMEM)) {
-        result = GFX_ERR_INVALID_CALL;
-    } else {
+    GfxResult result = CheckSetTexture(stage, texture);
+    if (result == GFX_OK) {
         stageTextures[stage] = texture;
     }
     return Logged("SetTexture(" + std::to_string(stage) + ", " + TextureName(texture) + ")", result);
@@ -298,12 +287,8 @@ GfxResult RecordingDevice::GetRenderTarget(uint32_t index, GfxSurface** surface)
 }
 
 GfxResult RecordingDevice::SetRenderTarget(uint32_t index, GfxSurface* surface) {
-    GfxResult result = GFX_OK;
-    GfxSurfaceDesc desc;
-    if (index != 0 || surface == nullptr || surface->GetDesc(desc) != GFX_OK ||
-        (desc.usage & GFX_USAGE_RENDERTARGET) == 0 || (surface->IsBackBuffer() && surface != backBuffer)) {
-        result = GFX_ERR_INVALID_CALL;
-    } else {
+    GfxResult result = CheckSetRenderTarget(index, surface, backBuffer);
+    if (result == GFX_OK) {
         renderTarget = surface;
     }
     return Logged("SetRenderTarget(" + std::to_string(index) + ", " + SurfaceName(surface) + ")", result);
@@ -314,10 +299,8 @@ GfxResult RecordingDevice::StretchRect(GfxSurface* source, const GfxRect* source
     std::string call = "StretchRect(" + SurfaceName(source) + ", " + SurfaceName(destination) + ", " +
                        std::to_string(filter) + ")";
     GfxSurfaceDesc from, to;
-    if (source == nullptr || destination == nullptr || source == destination ||
-        source->GetDesc(from) != GFX_OK || destination->GetDesc(to) != GFX_OK ||
-        (to.usage & GFX_USAGE_RENDERTARGET) == 0 || destination->IsBackBuffer() ||
-        from.pool == GFX_POOL_SYSTEMMEM || sourceRect != nullptr || destinationRect != nullptr) {
+    if (CheckStretchRect(source, destination, from, to) != GFX_OK || sourceRect != nullptr ||
+        destinationRect != nullptr) {
         return Logged(call, GFX_ERR_INVALID_CALL);
     }
     // Point-sampled copy of whole surfaces, enough for readbacks to show where pixels went.
@@ -342,10 +325,7 @@ GfxResult RecordingDevice::StretchRect(GfxSurface* source, const GfxRect* source
 GfxResult RecordingDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destination) {
     std::string call = "GetRenderTargetData(" + SurfaceName(source) + ", " + SurfaceName(destination) + ")";
     GfxSurfaceDesc from, to;
-    if (source == nullptr || destination == nullptr || source->GetDesc(from) != GFX_OK ||
-        destination->GetDesc(to) != GFX_OK || (from.usage & GFX_USAGE_RENDERTARGET) == 0 ||
-        to.pool != GFX_POOL_SYSTEMMEM || from.width != to.width || from.height != to.height ||
-        from.format != to.format) {
+    if (CheckGetRenderTargetData(source, destination, from, to) != GFX_OK) {
         return Logged(call, GFX_ERR_INVALID_CALL);
     }
     GfxTexture* target = destination->GetTexture();

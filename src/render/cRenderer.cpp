@@ -67,7 +67,7 @@ void cRenderer::Init() {
     if (initialized) {
         return;
     }
-    Log("Creating DirectX 9 renderer...", 0);
+    Log("Creating DirectX 9 renderer...", LOG_PROGRESS);
     direct3D = plat::CreateGfxAdapter();
     if (direct3D == nullptr) {
         plat::ShowMessageBox("DirectX 9 cannot be initialized.", "Fatal Error!");
@@ -81,16 +81,16 @@ void cRenderer::Init() {
     gDeviceInfo.maxSimultaneousTextures = int32_t(caps.maxSimultaneousTextures);
     gDeviceInfo.maxTextureBlendStages = int32_t(caps.maxTextureBlendStages);
     gDeviceInfo.sphereMap = (caps.vertexProcessingCaps & plat::GFX_VTXPCAPS_TEXGEN_SPHEREMAP) != 0;
-    Log("MaxTextureSize: " + cString(gDeviceInfo.maxTextureSize, 0), 0);
-    Log("MaxTextureBlendStages: " + cString(gDeviceInfo.maxTextureBlendStages, 0), 0);
+    Log("MaxTextureSize: " + cString(gDeviceInfo.maxTextureSize, 0), LOG_PROGRESS);
+    Log("MaxTextureBlendStages: " + cString(gDeviceInfo.maxTextureBlendStages, 0), LOG_PROGRESS);
     if (gDeviceInfo.maxTextureSize < 512) {
         plat::ShowMessageBox("GPU cannot support large textures!", "Fatal Error!");
     }
     frameTimeSum = 0;
     frameCount = 0;
     framesPerSecond = 0;
-    Log("Initialized.", 0);
-    LogMessage(" ", 0, "", "");
+    Log("Initialized.", LOG_PROGRESS);
+    LogMessage(" ", LOG_PROGRESS, "", "");
     initialized = true;
 }
 
@@ -123,8 +123,8 @@ bool cRenderer::InitDevice(const cString& title, int width, int height, bool win
 
     gDevice->GetRenderTarget(0, &backBuffer);
     currentTarget = backBuffer;
-    Log("Device initialized.", 0);
-    LogMessage(" ", 0, "", "");
+    Log("Device initialized.", LOG_PROGRESS);
+    LogMessage(" ", LOG_PROGRESS, "", "");
     deviceReady = true;
     return true;
 }
@@ -277,7 +277,7 @@ bool cRenderer::CheckDevice() {
             return true;  // the frame finds no back buffer and draws nothing
         }
         ReleaseBackBuffer();
-        Log("Device lost.", 0);
+        Log("Device lost.", LOG_PROGRESS);
         plat::Sleep(LOSS_SLEEP_MS);
         return false;
     }
@@ -286,30 +286,30 @@ bool cRenderer::CheckDevice() {
     }
     if (backBuffer != nullptr) {
         ReleaseBackBuffer();
-        Log("Device lost (and tries to reset).", 0);
+        Log("Device lost (and tries to reset).", LOG_PROGRESS);
         plat::Sleep(LOSS_SLEEP_MS);
         return false;
     }
     plat::Sleep(LOSS_SLEEP_MS);
-    Log("Device tries to reset...", 0);
+    Log("Device tries to reset...", LOG_PROGRESS);
     plat::GfxPresentParameters parameters;
     screen->GetPresentParameters(parameters);
     result = gDevice->Reset(parameters);
     switch (result) {
         case plat::GFX_ERR_DEVICE_LOST:
-            Log("... device lost.", 0);
+            Log("... device lost.", LOG_PROGRESS);
             return false;
         case plat::GFX_ERR_DEVICE_NOT_RESET:
-            Log("... not reset.", 0);
+            Log("... not reset.", LOG_PROGRESS);
             return false;
         case plat::GFX_ERR_OUT_OF_VIDEO_MEMORY:
-            Log("... out of video memory.", 0);
+            Log("... out of video memory.", LOG_PROGRESS);
             return false;
         case plat::GFX_ERR_DRIVER_INTERNAL_ERROR:
-            Log("... driver error.", 0);
+            Log("... driver error.", LOG_PROGRESS);
             return false;
         default:
-            Log(cString(int(result), 0), 0);
+            Log(cString(int(result), 0), LOG_PROGRESS);
             if (result < 0) {
                 return false;
             }
@@ -318,7 +318,7 @@ bool cRenderer::CheckDevice() {
     gDevice->GetRenderTarget(0, &backBuffer);
     currentTarget = backBuffer;
     resourceManager->RecreateDeviceTextures();
-    Log("Device reset.", 0);
+    Log("Device reset.", LOG_PROGRESS);
     SendDeviceStates(true);
     return false;  // the frame after a reset is skipped
 }

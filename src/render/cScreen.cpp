@@ -100,12 +100,12 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
     }
     if (!gEditorEngineWindow && plat::IsEditorRunning()) {
         gEditorEngineWindow = true;
-        Log("Editor found.", 0);
+        Log("Editor found.", LOG_PROGRESS);
     }
     bool inWindow = gEditorEngineWindow || requestedWindowed;
 
     gWindow.instanceSet = true;
-    Log("Creating DirectX 9 device...", 0);
+    Log("Creating DirectX 9 device...", LOG_PROGRESS);
     if (!adapter->RegisterWindowClass()) {
         plat::ShowMessageBox("Cannot register window class.", FATAL_CAPTION);
         return false;
@@ -128,7 +128,7 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
         }
         outerWidth = w;  // no frame or caption around the client area
         outerHeight = h;
-        Log("Window " + Number(w) + "X" + Number(h) + ".", 0);
+        Log("Window " + Number(w) + "X" + Number(h) + ".", LOG_PROGRESS);
     } else {
         if (w == 0 || h == 0) {
             w = int(desktop.width);
@@ -136,7 +136,7 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
         }
         outerWidth = adapter->GetScreenWidth();
         outerHeight = adapter->GetScreenHeight();
-        Log("Fullscreen " + Number(w) + "X" + Number(h) + ".", 0);
+        Log("Fullscreen " + Number(w) + "X" + Number(h) + ".", LOG_PROGRESS);
     }
 
     presentParameters = plat::GfxPresentParameters();
@@ -202,7 +202,7 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
                                                 : plat::GFX_CREATE_SOFTWARE_VERTEXPROCESSING) |
                          plat::GFX_CREATE_MULTITHREADED;
         result = adapter->CreateDevice(gWindow.handle, flags, presentParameters, &made);
-        Log(attempt.line, 0);
+        Log(attempt.line, LOG_PROGRESS);
         if (result == plat::GFX_OK) {
             break;
         }
@@ -213,22 +213,22 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
             plat::ShowMessageBox("Suitable video mode cannot be found!", FATAL_CAPTION);
             return false;
         }
+        plat::SetMainWindow(nullptr);
         if (windowCreated) {
             adapter->DestroyWindow(gWindow.handle);
         }
         gWindow.handle = nullptr;
-        plat::SetMainWindow(nullptr);
         adapter->UnregisterWindowClass();
         if (w == 960) {
-            Log("Trying 800x600 mode...", 0);
+            Log("Trying 800x600 mode...", LOG_PROGRESS);
             return Create(title, 800, 600, requestedDepth, false, deviceOut);
         }
-        Log("Trying windowed mode...", 0);
+        Log("Trying windowed mode...", LOG_PROGRESS);
         return Create(title, w, h, requestedDepth, true, deviceOut);
     }
 
-    Log("Device successfully created.", 0);
-    LogMessage(" ", 0, "", "");
+    Log("Device successfully created.", LOG_PROGRESS);
+    LogMessage(" ", LOG_PROGRESS, "", "");
     device = made;
     if (deviceOut != nullptr) {
         *deviceOut = made;
@@ -250,15 +250,16 @@ void cScreen::Destroy() {
         device = nullptr;
     }
     if (gWindow.handle != nullptr) {
+        plat::SetMainWindow(nullptr);  // before the window goes
         if (!adapter->DestroyWindow(gWindow.handle)) {
-            Log("Cannot destroy window.", 3);
+            plat::SetMainWindow(adapter->GetSystemWindow(gWindow.handle));
+            Log("Cannot destroy window.", LOG_REFUSED);
             return;
         }
     }
     gWindow.handle = nullptr;
-    plat::SetMainWindow(nullptr);
     if (!adapter->UnregisterWindowClass()) {
-        Log("Cannot unregister class.", 3);
+        Log("Cannot unregister class.", LOG_REFUSED);
         return;
     }
     gWindow.instanceSet = false;

@@ -383,7 +383,7 @@ bool cOrbel::Tick() {
             jobHandler->WaitIfBusy();
         }
         if (soundManager && soundManager->HasDevice()) {
-            soundManager->UpdateChannels(time);
+            soundManager->Update(time);
         }
     }
 

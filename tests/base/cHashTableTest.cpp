@@ -24,9 +24,9 @@ std::vector<cHashObject*> Filed(const cHashTable& table, bool* inRightBuckets) {
     *inRightBuckets = true;
     const uint32_t count = static_cast<uint32_t>(table.GetBucketCount());
     for (int i = 0; i < table.GetBucketCount(); ++i) {
-        const cSearchableArray* bucket = table.GetBucket(i);
+        const cNamedList<cHashObject>* bucket = table.GetBucket(i);
         for (int j = 0; bucket && j < bucket->GetCount(); ++j) {
-            cHashObject* object = static_cast<cHashObject*>((*bucket)[j]);
+            cHashObject* object = (*bucket)[j];
             *inRightBuckets = *inRightBuckets && object->GetHash() % count == static_cast<uint32_t>(i);
             out.push_back(object);
         }
@@ -80,6 +80,22 @@ TEST(cHashTableHashTest, HashesNamesBySignedBytes) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cHashTable::Hash(c.name), c.hash) << c.name;
+    }
+}
+
+TEST(cHashTableHashTest, ZeroBytesOfTheStoredNameCount) {
+    const struct {
+        cString name;
+        uint32_t hash;
+    } cases[] = {
+        {cString("A\0B", 3), (65u * 31u + 0u) * 31u + 66u},
+        {cString("A\0C", 3), (65u * 31u + 0u) * 31u + 67u},
+        {cString("\0", 1), 0u},
+        {cString("\0A", 2), 65u},
+        {cString("A\0", 2), 65u * 31u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cHashTable::Hash(c.name), c.hash) << "stored length " << c.name.GetStoredLength();
     }
 }
 

@@ -1,10 +1,12 @@
 // Tests of the tracked heap: size classes, pool growth and the circular free-block scan, in-place and
 // moving reallocation, counters on double frees, the file-name table, blocks outside the pools, the
-// lock under two threads, and objects created with NEW.
+// heap check and the guard words, the pools' locks under several threads, and objects created with
+// NEW.
 #include "base/cMemoryManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -305,7 +307,125 @@ TEST_F(cMemoryManagerTest, PoolBlockGrowingBeyondTheLargestClassLeavesThePools) 
     heap->Free(moved);
 }
 
-TEST_F(cMemoryManagerTest, TwoThreadsShareOneHeap) {
+TEST_F(cMemoryManagerTest, CheckHeapFindsASoundHeapSound) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i) {
+        blocks.push_back(heap->Allocate(static_cast<size_t>(i * 7), "sound.cpp", i));
+    }
+    for (int i = 0; i < 300; i += 3) {
+        heap->Free(blocks[static_cast<size_t>(i)]);
+    }
+    const cMemoryManager::cHeapCheck found = heap->CheckHeap();
+    EXPECT_TRUE(found.IsSound());
+    EXPECT_EQ(found.pools, cMemoryManager::POOL_COUNT);
+    int expectedBlocks = 0;
+    for (int i = 0; i < cMemoryManager::POOL_COUNT; ++i) {
+        expectedBlocks += Pool(i)->GetBlockCount();
+    }
+    EXPECT_EQ(found.blocks, expectedBlocks);
+}
+
+TEST_F(cMemoryManagerTest, CheckHeapReportsDamagedHeaders) {
+    // Each case damages one header field of a used or a free block the way a stray write would.
+    const struct {
+        const char* what;
+        bool freeBlock;
+        void (*damage)(cMemoryBlock*);
+    } cases[] = {
+        {"index", false, [](cMemoryBlock* b) { b->indexInPool += 3; }},
+        {"pool", false, [](cMemoryBlock* b) { b->pool = nullptr; }},
+        {"size above the block", false, [](cMemoryBlock* b) { b->size = 1 << 20; }},
+        {"negative size", false, [](cMemoryBlock* b) { b->size = -7; }},
+        {"file id", false, [](cMemoryBlock* b) { b->fileId = 5000; }},
+        {"line of a free block", true, [](cMemoryBlock* b) { b->line = 12; }},
+    };
+    for (const auto& c : cases) {
+        cMemoryManager local;
+        void* kept = local.Allocate(24, "kept.cpp", 1);
+        void* data = local.Allocate(24, "damaged.cpp", 2);
+        if (c.freeBlock) {
+            local.Free(data);
+        }
+        auto* block = const_cast<cMemoryBlock*>(cMemoryManager::GetBlock(data));
+        const cMemoryBlock saved = *block;
+        c.damage(block);
+        testing::internal::CaptureStderr();
+        const cMemoryManager::cHeapCheck found = local.CheckHeap();
+        const std::string report = testing::internal::GetCapturedStderr();
+        *block = saved;
+        EXPECT_EQ(found.damagedHeaders, 1) << c.what;
+        EXPECT_FALSE(found.IsSound()) << c.what;
+        EXPECT_NE(report.find("header of block 1 of pool 0 is damaged"), std::string::npos)
+            << c.what << ": " << report;
+        EXPECT_TRUE(local.CheckHeap().IsSound()) << c.what << ": mended";
+        local.Free(kept);
+    }
+}
+
+TEST_F(cMemoryManagerTest, CheckHeapReportsWrongFreeBitsAndCounters) {
+    void* data = heap->Allocate(24, "bits.cpp", 1);
+    auto* block = const_cast<cMemoryBlock*>(cMemoryManager::GetBlock(data));
+    // A header that says free while the map says used, as a lost write of Free would leave it.
+    block->size = -1;
+    block->fileId = -1;
+    block->line = -1;
+    testing::internal::CaptureStderr();
+    const cMemoryManager::cHeapCheck found = heap->CheckHeap();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found.damagedHeaders, 0);
+    EXPECT_EQ(found.wrongFreeBits, 1);
+    EXPECT_EQ(found.wrongCounters, 1);
+    EXPECT_NE(report.find("block 0 of pool 0 is free but marked used"), std::string::npos) << report;
+    EXPECT_NE(report.find("pool 0 counts 1 used blocks and 24 bytes, its headers 0 and 0"), std::string::npos)
+        << report;
+}
+
+#if defined(NDEBUG)
+TEST(cMemoryManagerGuardTest, OverrunOfABlocksEndStopsTheProgramOnFree) {
+    GTEST_SKIP() << "guard words are checked in builds without NDEBUG";
+}
+#else
+TEST(cMemoryManagerGuardTest, OverrunOfABlocksEndStopsTheProgramOnFree) {
+    // A private manager: its pools are real even where the process-wide heap is routed to malloc.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto overrun = [](size_t size, size_t at) {
+        cMemoryManager local;
+        auto* data = static_cast<unsigned char*>(local.Allocate(size, "overrun.cpp", 12));
+        data[at] ^= 0x40;
+        local.Free(data);
+    };
+    EXPECT_DEATH(overrun(20, 20),
+                 "guard word behind the 20 bytes of the block from overrun.cpp:12 is damaged(.|\n)*"
+                 "assertion failed: block->IsGuardIntact\\(\\)");
+    EXPECT_DEATH(overrun(32, 39), "the 32 bytes of the block from overrun.cpp:12");
+    EXPECT_DEATH(overrun(64 * MIB + 5, 64 * MIB + 5), "block from overrun.cpp:12") << "outside the pools too";
+
+    // A block written up to its end, grown and shrunk in place, is freed without complaint, and the
+    // check finds an overrun of a block still in use.
+    cMemoryManager local;
+    auto* data = static_cast<unsigned char*>(local.Allocate(40, "fine.cpp", 1));
+    std::memset(data, 0xff, 40);
+    data = static_cast<unsigned char*>(local.Reallocate(data, 64, "fine.cpp", 2));
+    std::memset(data, 0xff, 64);
+    data = static_cast<unsigned char*>(local.Reallocate(data, 10, "fine.cpp", 3));
+    EXPECT_TRUE(local.CheckHeap().IsSound());
+    data[10] = 0;
+    testing::internal::CaptureStderr();
+    const cMemoryManager::cHeapCheck found = local.CheckHeap();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found.damagedGuards, 1);
+    EXPECT_NE(report.find("guard word behind block 0 of pool 1 from fine.cpp:3 is damaged"),
+              std::string::npos)
+        << report;
+    data = static_cast<unsigned char*>(local.Reallocate(data, 12, "fine.cpp", 4));  // writes the word anew
+    local.Free(data);
+}
+#endif
+
+// Suites whose name ends in Threads run more than one thread (the tests labelled threads).
+class cMemoryManagerThreads : public cMemoryManagerTest {};
+
+TEST_F(cMemoryManagerThreads, TwoThreadsShareOneHeap) {
     // Each thread keeps blocks filled with its own pattern: a block handed out twice shows up as a
     // pattern the owner did not write.
     static const char* const NAMES[] = {"t0.cpp", "t1.cpp", "t2.cpp", "t3.cpp", "t4.cpp", "t5.cpp"};
@@ -363,6 +483,66 @@ TEST_F(cMemoryManagerTest, TwoThreadsShareOneHeap) {
     for (int i = 0; i < cMemoryManager::POOL_COUNT; ++i) {
         EXPECT_EQ(Pool(i)->GetUsedCount(), 0) << "pool " << i;
         EXPECT_EQ(Pool(i)->GetBytesInUse(), 0) << "pool " << i;
+    }
+}
+
+TEST_F(cMemoryManagerThreads, FourThreadsAcrossThePoolsKeepTheHeapSound) {
+    // Sizes over nine classes, blocks moving between classes, and names that each thread writes into
+    // one buffer of its own (the same pointer with changing text), all at once.
+    constexpr int THREADS = 4;
+    constexpr int NAMES_PER_THREAD = 10;
+    auto churn = [this](int thread, bool* intact) {
+        std::mt19937 random(static_cast<unsigned>(thread) * 7919u + 1u);
+        std::uniform_real_distribution<double> exponent(0.0, 12.3);
+        struct Held {
+            unsigned char* data;
+            size_t size;
+        };
+        std::vector<Held> held(200, Held{nullptr, 0});
+        const auto fill = static_cast<unsigned char>(0x30 + thread);
+        char name[32];
+        for (int step = 0; step < 20000; ++step) {
+            Held& h = held[random() % held.size()];
+            for (size_t i = 0; i < h.size; i += 7) {
+                *intact = *intact && h.data[i] == fill;
+            }
+            const auto size = static_cast<size_t>(std::exp2(exponent(random)));
+            std::snprintf(name, sizeof(name), "thread%d_%d.cpp", thread,
+                          static_cast<int>(random() % NAMES_PER_THREAD));
+            if (!h.data || random() % 2 == 0) {
+                h.data = static_cast<unsigned char*>(heap->Reallocate(h.data, size, name, step));
+                h.size = size;
+                std::memset(h.data, fill, h.size);
+            } else {
+                heap->Free(h.data);
+                h = Held{nullptr, 0};
+            }
+        }
+        for (Held& h : held) {
+            heap->Free(h.data);
+        }
+    };
+    bool intact[THREADS] = {true, true, true, true};
+    std::vector<std::thread> others;
+    for (int t = 1; t < THREADS; ++t) {
+        others.emplace_back(churn, t, &intact[t]);
+    }
+    churn(0, &intact[0]);
+    for (std::thread& other : others) {
+        other.join();
+    }
+    for (int t = 0; t < THREADS; ++t) {
+        EXPECT_TRUE(intact[t]) << "thread " << t;
+    }
+    EXPECT_TRUE(heap->CheckHeap().IsSound());
+    for (int i = 0; i < cMemoryManager::POOL_COUNT; ++i) {
+        EXPECT_EQ(Pool(i)->GetUsedCount(), 0) << "pool " << i;
+        EXPECT_EQ(Pool(i)->GetBytesInUse(), 0) << "pool " << i;
+    }
+    EXPECT_EQ(heap->GetFileNameCount(), THREADS * NAMES_PER_THREAD);
+    for (int id = 0; id < heap->GetFileNameCount(); ++id) {
+        ASSERT_NE(heap->GetFileName(id), nullptr);
+        EXPECT_EQ(heap->GetFileNameId(heap->GetFileName(id)), id) << heap->GetFileName(id);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <locale.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "base/AllocatedSize.h"
 
@@ -110,6 +111,35 @@ TEST(cStringTest, CopiesNeverShareTheBuffer) {
     copy += "s";
     EXPECT_EQ(original, "Flower");
     EXPECT_EQ(copy, "Flowers");
+}
+
+TEST(cStringTest, MovesHandTheBufferOver) {
+    cString source("Flower");
+    const char* buffer = source.GetText();
+    cString moved(std::move(source));
+    EXPECT_EQ(moved.GetText(), buffer);
+    EXPECT_EQ(moved, "Flower");
+    EXPECT_EQ(source.GetText(), EMPTY_TEXT);
+    EXPECT_EQ(source.GetStoredLength(), 0);
+
+    cString target("Bee");
+    target = std::move(moved);
+    EXPECT_EQ(target.GetText(), buffer);
+    EXPECT_EQ(moved.GetText(), EMPTY_TEXT);
+    cString& alias = target;
+    target = std::move(alias);
+    EXPECT_EQ(target.GetText(), buffer) << "a self-move keeps the string";
+    source = "reused after the move";
+    EXPECT_EQ(source, "reused after the move");
+
+    // A temporary on the left of + is appended to, not copied.
+    cString left("Bee");
+    const char* leftBuffer = left.GetText();
+    const cString joined = std::move(left) + "Hive" + cString("s");
+    EXPECT_EQ(joined, "BeeHives");
+    if (HeapGrowsWithinBlocks()) {
+        EXPECT_EQ(joined.GetText(), leftBuffer);
+    }
 }
 
 TEST(cStringTest, AppendAndConcatenate) {

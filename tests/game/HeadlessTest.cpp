@@ -239,6 +239,25 @@ TEST_F(HeadlessTest, ResetThenQuitInTheInitScriptEnds) {
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
 }
 
+TEST_F(HeadlessTest, SoundPlaysOnTheDummyDriverAndADriverThatDoesNotOpenMeansNoDevice) {
+    const std::string warning = "Warning! No sound device!";
+    Program quiet(work.Path(), Environment());
+    ASSERT_TRUE(quiet.Started());
+    EXPECT_EQ(quiet.Wait(), 0);
+    EXPECT_EQ(Find(quiet.Lines(), warning), -1) << quiet.Stderr();
+
+    std::vector<std::string> environment = Environment();
+    environment.push_back("SDL_AUDIODRIVER=none-such");
+    Program deaf(work.Path(), environment);
+    ASSERT_TRUE(deaf.Started());
+    EXPECT_EQ(deaf.Wait(), 0);
+    const std::vector<std::string> lines = deaf.Lines();
+    const int first = Find(lines, warning);
+    EXPECT_GE(first, 0) << deaf.Stderr();
+    EXPECT_EQ(Find(lines, warning, first + 1), -1);
+    EXPECT_GE(Find(lines, "init ran"), 0);
+}
+
 TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
     struct Case {
         const char* what;

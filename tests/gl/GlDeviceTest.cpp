@@ -278,4 +278,74 @@ TEST_F(GlDeviceThreads, ATextureFilledOnAnotherThreadDrawsAndGoesOnTheDeviceThre
     EXPECT_EQ(At(11, 21), 0xFFFF0000u);  // drawn without a texture
 }
 
+TEST_F(GlDeviceTest, TextureFormatsReadAsTheFixedFunctionDeviceReadsThem) {
+    struct Case {
+        GfxFormat format;
+        uint32_t usage;
+        uint32_t texel;  // the bytes of one texel, little-endian
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {GFX_FMT_A8, 0, 0x80, 0x80000000},              // (0, 0, 0, a)
+        {GFX_FMT_X8R8G8B8, 0, 0x00336699, 0xFF336699},  // alpha 1 whatever the byte
+        {GFX_FMT_A8R8G8B8, 0, 0x40336699, 0x40336699},
+        {GFX_FMT_A8R8G8B8, GFX_USAGE_AUTOGENMIPMAP, 0xFF336699, 0xFF336699},
+    };
+    // Minified with a mip filter: a texture without a chain still samples its level 0.
+    device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR);
+    device->SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_LINEAR);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        GfxTexture* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(32, 32, 1, c.usage, c.format, GFX_POOL_MANAGED, &texture), GFX_OK);
+        GfxLockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+        uint32_t bytes = GfxBytesPerTexel(c.format);
+        for (int t = 0; t < 32 * 32; ++t) {
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + t * bytes, &c.texel, bytes);
+        }
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+        Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);
+        EXPECT_EQ(At(4, 4), c.expected);
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST_F(GlDeviceTest, VertexFormatsIndexSizesAndLines) {
+    struct Lit {  // XYZ | NORMAL | DIFFUSE | TEX1, 36 bytes
+        float x, y, z, nx, ny, nz;
+        uint32_t color;
+        float u, v;
+    };
+    static_assert(sizeof(Lit) == 36);
+    const Lit lit[4] = {{-0.5f, -0.5f, 0.5f, 0, 0, -1, 0xFF102030, 0, 0},
+                        {31.5f, -0.5f, 0.5f, 0, 0, -1, 0xFF102030, 0, 0},
+                        {31.5f, 31.5f, 0.5f, 0, 0, -1, 0xFF102030, 0, 0},
+                        {-0.5f, 31.5f, 0.5f, 0, 0, -1, 0xFF102030, 0, 0}};
+    const uint32_t wide[6] = {0, 1, 2, 0, 2, 3};
+    device->SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+    ASSERT_EQ(
+        device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, 4, 2, wide, GFX_FMT_INDEX32, lit, sizeof(Lit)),
+        GFX_OK);
+    EXPECT_EQ(At(16, 16), 0xFF102030u);
+
+    struct Plain {  // XYZ | DIFFUSE, 16 bytes
+        float x, y, z;
+        uint32_t color;
+    };
+    const Plain line[2] = {{40, 40, 0.5f, 0xFFFFFF00}, {60, 40, 0.5f, 0xFFFFFF00}};
+    const uint16_t ends[2] = {0, 1};
+    device->SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    ASSERT_EQ(
+        device->DrawIndexedPrimitiveUP(GFX_PT_LINELIST, 0, 2, 1, ends, GFX_FMT_INDEX16, line, sizeof(Plain)),
+        GFX_OK);
+    EXPECT_EQ(At(50, 40), 0xFFFFFF00u);  // the pixel row the line runs along
+    EXPECT_EQ(At(50, 41), 0xFF000000u);
+    EXPECT_EQ(At(50, 39), 0xFF000000u);
+}
+
 }  // namespace

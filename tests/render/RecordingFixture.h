@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/LogCapture.h"
+#include "platform/EditorLink.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingAdapter.h"
 #include "platform/ScopedEnv.h"
@@ -34,15 +35,18 @@ protected:
         plat::SetMessageBoxHook(nullptr);
         plat::SetSleepHookForTesting(nullptr);
         cRenderer::SetConfiguredWidthQuery(nullptr);
+        plat::DisconnectEditor();
     }
 
-    // A renderer with its device, the log of both emptied.
-    bool Start(int width, int height, bool windowed) {
+    // A renderer with its device, the log of both emptied (lines kept: the console's, for a look).
+    bool Start(int width, int height, bool windowed, bool keepLines = false) {
         renderer = NEW cRenderer();
         renderer->Init();
         bool made = renderer->InitDevice(cString("Quillimet"), width, height, windowed);
         state->ClearLog();
-        log.Clear();
+        if (!keepLines) {
+            log.Clear();
+        }
         return made;
     }
 

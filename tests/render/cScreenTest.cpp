@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingFixture.h"
+#include "platform/EditorLink.h"
+#include "platform/LinkTestHelpers.h"
 
 namespace {
 
@@ -266,6 +268,22 @@ TEST_F(cScreenTest, WindowFailuresEndWithABox) {
     state->registerClassResult = false;
     EXPECT_FALSE(Start(800, 600, true));
     EXPECT_EQ(boxes, Lines{"Cannot register window class."});
+}
+
+TEST_F(cScreenTest, WithTheEditorRunningTheDisplayStaysInAWindow) {
+    TestEditor editor(runtime / "editor.sock");
+    ASSERT_TRUE(editor.IsListening());
+    ASSERT_TRUE(Start(1024, 768, false, true));
+    EXPECT_EQ(LinesOf(S)[0], S + "Editor found.");
+    EXPECT_EQ(LinesOf(S)[2], S + "Window 960X600.");
+    EXPECT_TRUE(renderer->GetScreen()->IsWindowed());
+    delete renderer;
+    renderer = nullptr;
+    plat::DisconnectEditor();
+    log.Clear();
+    EXPECT_TRUE(Start(1024, 768, false));  // the editor has gone, the window stays
+    EXPECT_TRUE(renderer->GetScreen()->IsWindowed());
+    EXPECT_TRUE(gEditorEngineWindow);
 }
 
 }  // namespace

@@ -153,5 +153,6 @@ protected:
     ScopedEnv runtimeDir{"QUILLIMET_RUNTIME_DIR", runtime.Path().c_str()};
     ScopedEnv logStderr{"QUILLIMET_LOG_STDERR", nullptr};
     ScopedEnv headless{"QUILLIMET_HEADLESS", nullptr};
+    ScopedEnv audioDriver{"SDL_AUDIODRIVER", "dummy"};  // never a real output
     cRecordingEngine* engine = nullptr;
 };

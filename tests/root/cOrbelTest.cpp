@@ -19,6 +19,8 @@
 #include "platform/MessageBox.h"
 #include "render/cRenderer.h"
 #include "root/EngineFixture.h"
+#include "sound/OggTone.h"
+#include "sound/cSoundChannel.h"
 #include "sound/cSoundManager.h"
 
 namespace {
@@ -223,6 +225,48 @@ TEST_F(OrbelTest, VolumesSetBeforeTheSoundManagerAreAppliedWhenItIsCreated) {
     EXPECT_FLOAT_EQ(engine->GetEffectsVolume(), 0.75f);
 }
 
+TEST_F(OrbelTest, TheConfiguredVolumesReachTheChannelsAndTheCommandsApplyAtOnce) {
+    WriteConfig({"SFXVolume 0.5", "MusicVolume 0.8"});
+    Start();
+    ASSERT_TRUE(gSoundManager->HasDevice());
+    EXPECT_FLOAT_EQ(gSoundManager->GetChannel(1)->GetMasterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetMusicChannel()->GetMasterVolume(), 0.6f);
+    engine->Execute(cString("MusicVolume 0.4"));
+    engine->Execute(cString("SFXVolume 0.25"));
+    EXPECT_FLOAT_EQ(gSoundManager->GetMusicChannel()->GetMasterVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetChannel(31)->GetMasterVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(engine->GetMusicVolume(), 0.4f);
+}
+
+TEST_F(OrbelTest, EachFrameUpdatesTheSoundChannels) {
+    WriteSound(work.Path(), "music/theme", EncodeOgg(MakeTone(4410, 2, 300.0), 2));
+    Start();
+    cSoundChannel* music = gSoundManager->GetMusicChannel();
+    gSoundManager->PlayMusic(cString("music/theme"), 1.0f, 1, 0.0f, 0);  // switches on the next update
+    EXPECT_FALSE(music->IsPlaying());
+    plat::AdvanceClock(0.02);
+    engine->Tick();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(music->IsStreaming());
+}
+
+TEST_F(OrbelTest, WithoutASoundDeviceTheVolumeCommandsOnlyStoreTheSettings) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "none-such");
+    WriteConfig({"SFXVolume 0.5"});
+    Start();
+    EXPECT_TRUE(Logged("Warning! No sound device!"));
+    ASSERT_FALSE(gSoundManager->HasDevice());
+    engine->Execute(cString("MusicVolume 0.3"));
+    EXPECT_FLOAT_EQ(engine->GetMusicVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(engine->GetEffectsVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetMusicVolume(), 0.0f);
+    EXPECT_EQ(gSoundManager->PlaySound(cString("any"), 1.0f, 0.0f, 1.0f, false), nullptr);
+    EXPECT_EQ(gSoundManager->GetMusicChannel(), nullptr);
+    gSoundManager->PlayMusic(cString("music/any"), 1.0f, 0, 0.0f, 0);
+    plat::AdvanceClock(0.02);
+    engine->Tick();
+}
+
 // ---- Reset --------------------------------------------------------------------------------------
 
 TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
@@ -280,14 +324,15 @@ TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
 }
 
 TEST_F(OrbelTest, ResetWithoutASoundDeviceKeepsTheStoredVolumes) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "none-such");
     WriteConfig({"SFXVolume 0.5", "MusicVolume 0.25"});
     Start();
     ASSERT_FALSE(gSoundManager->HasDevice());
     WriteConfig({"MusicVolume 0.125"});
     engine->Execute(cString("reset"));
     EXPECT_FLOAT_EQ(engine->GetEffectsVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(gSoundManager->GetMusicVolume(), 0.125f);
+    EXPECT_FLOAT_EQ(engine->GetMusicVolume(), 0.125f);
+    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 0.0f);  // a manager without a device answers 0
 }
 
 TEST_F(OrbelTest, APendingResetRunsInsteadOfAFrameAndItsTimeGoesToTheNextFrame) {
