@@ -18,12 +18,6 @@ namespace {
 
 constexpr float BYTE_SCALE = 1.0f / 256.0f;
 
-cString NumberText(int value) {
-    char buffer[16];
-    FormatText(buffer, "%d", value);
-    return cString(buffer);
-}
-
 const cString& TextOf(const cCommand* command, int index) {
     static const cString empty;
     return index < command->GetArgumentCount() ? command->GetArgument(index)->GetText() : empty;
@@ -165,7 +159,7 @@ cTexture* cFractalTerrain::FindMap(const cString& mapName, const char* label, bo
     }
     const int width = map->GetWidth();
     if (width <= 0 || width > MAX_SIZE || map->GetHeight() < width) {
-        Log(cString(label) + " '" + mapName + "' is not a square map of 1 to " + NumberText(MAX_SIZE) +
+        Log(cString(label) + " '" + mapName + "' is not a square map of 1 to " + cString(MAX_SIZE, 0) +
                 " texels! ",
             LOG_MISSING);
         return nullptr;
@@ -185,7 +179,18 @@ bool cFractalTerrain::CheckSize(const cString& mapName, int size) {
     if (size >= 1 && size <= MAX_SIZE) {
         return true;
     }
-    Log("Size " + NumberText(size) + " of '" + mapName + "' is outside 1 to " + NumberText(MAX_SIZE) + "! ",
+    Log("Size " + cString(size, 0) + " of '" + mapName + "' is outside 1 to " + cString(MAX_SIZE, 0) + "! ",
+        LOG_MISSING);
+    return false;
+}
+
+bool cFractalTerrain::CheckMeshWidth(const cString& meshName, int meshSize, const cString& mapName,
+                                     int size) {
+    if (meshSize <= size) {
+        return true;
+    }
+    Log("MeshHeightMap '" + meshName + "' (" + cString(meshSize, 0) + ") is wider than HeightMap '" +
+            mapName + "' (" + cString(size, 0) + ")! ",
         LOG_MISSING);
     return false;
 }
@@ -298,10 +303,7 @@ void cFractalTerrain::ComputeMeshHeightMap(const cString& destName, const cStrin
         return;
     }
     const int n = source->GetWidth();
-    if (m > n) {
-        Log("MeshHeightMap '" + destName + "' (" + NumberText(m) + ") is wider than HeightMap '" +
-                heightMapName + "' (" + NumberText(n) + ")! ",
-            LOG_MISSING);
+    if (!CheckMeshWidth(destName, m, heightMapName, n)) {
         return;
     }
     if (!CheckDestination(destName, m, cTexture::FORMAT_ARGB32, cTexture::TYPE_MIPMAPPED, source)) {
@@ -344,10 +346,7 @@ void cFractalTerrain::ComputeNormalMap(const cString& destName, const cString& h
     }
     const int n = heights->GetWidth();
     const int m = mesh->GetWidth();
-    if (m > n) {
-        Log("MeshHeightMap '" + meshHeightMapName + "' (" + NumberText(m) + ") is wider than HeightMap '" +
-                heightMapName + "' (" + NumberText(n) + ")! ",
-            LOG_MISSING);
+    if (!CheckMeshWidth(meshHeightMapName, m, heightMapName, n)) {
         return;
     }
     if (!CheckDestination(destName, n, cTexture::FORMAT_ARGB32, cTexture::TYPE_NORMAL, heights) ||
@@ -501,8 +500,8 @@ void cFractalTerrain::ComputeFinalMap(const cString& destName, const cString& co
     }
     const int n = lights->GetWidth();
     if (colors->GetWidth() != n) {
-        Log("ColorMap '" + colorMapName + "' (" + NumberText(colors->GetWidth()) + ") and LightMap '" +
-                lightMapName + "' (" + NumberText(n) + ") differ in size! ",
+        Log("ColorMap '" + colorMapName + "' (" + cString(colors->GetWidth(), 0) + ") and LightMap '" +
+                lightMapName + "' (" + cString(n, 0) + ") differ in size! ",
             LOG_MISSING);
         return;
     }

@@ -52,6 +52,8 @@ private:
     cTexture* FindMap(const cString& mapName, const char* label, bool needsColor);
     // A size taken from a script: 1 to MAX_SIZE, else a warning and false.
     bool CheckSize(const cString& mapName, int size);
+    // A mesh map no wider than its height map (so that s = N / M is at least 1), else a warning.
+    bool CheckMeshWidth(const cString& meshName, int meshSize, const cString& mapName, int size);
     // A destination that names one of its sources may only be reused as it is, never rebuilt.
     bool CheckDestination(const cString& destName, int size, int format, int textureType,
                           const cTexture* source);
