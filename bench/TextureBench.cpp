@@ -1,18 +1,21 @@
-// TextureBench: loading a 1024 x 1024 texture file against two peers, in the same run:
+// TextureBench: loading a 1024 x 1024 texture file on the GL device (SDL's offscreen driver when
+// there is no display) against two peers, in the same run:
 //   load/otx    cTexture::LoadOtx: the file through the file system, the header checks, the copy
-//               into the device texture (level 0 storage, where the backend takes its upload from)
-//   floor/copy  the same file's bytes read through the file system and copied into a texture lock:
-//               what any loader has to do; goal: load/otx at most 1.2 x this
+//               into the device texture, and the upload it queues, run at the next BeginScene
+//   floor/copy  the same file's bytes read through the file system and uploaded into a GL texture
+//               with glTexSubImage2D: what any loader has to do; goal: load/otx at most 1.2 x this
 //   peer/png    stb_image decoding the same picture from PNG bytes in memory (no upload); goal:
 //               load/otx at least 10 x faster
-// The device is the recording backend (the texture storage every backend shares); the GL upload
-// that backend queues is not part of either side. Without arguments each benchmark runs five
-// times, interleaved, and the medians are compared.
+// Both GL sides end with glFinish. Without arguments each benchmark runs five times, interleaved,
+// and the medians are compared.
 #include <benchmark/benchmark.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <stb/stb_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -22,7 +25,6 @@
 #include "PictureWriter.h"
 #include "engine/cFileSystem.h"
 #include "platform/GfxAdapter.h"
-#include "platform/RecordingAdapter.h"
 #include "render/cDeviceInfo.h"
 #include "render/cOtxFile.h"
 #include "render/cScreen.h"
@@ -55,21 +57,28 @@ void LoadOtx(benchmark::State& state) {
     for (auto _ : state) {
         cTexture texture;
         benchmark::DoNotOptimize(texture.LoadOtx("bench", "bench", cTexture::TYPE_NORMAL, false));
+        gDevice->BeginScene();  // the queued upload runs here
+        gDevice->EndScene();
+        glFinish();
     }
+    gDevice->Present();  // the released textures' GL names go
 }
 
 void FloorCopy(benchmark::State& state) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIZE, SIZE, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (auto _ : state) {
         cFS_File* file = gFileSystem->Open("Textures/bench.otx");
-        plat::GfxTexture* texture = nullptr;
-        gDevice->CreateTexture(SIZE, SIZE, 1, 0, plat::GFX_FMT_A8R8G8B8, plat::GFX_POOL_MANAGED, &texture);
-        plat::GfxLockedRect locked{};
-        texture->LockRect(0, locked, nullptr, 0);
-        std::memcpy(locked.bits, file->GetData() + cOtxFile::HEADER_BYTES, size_t(SIZE) * SIZE * 4);
-        texture->UnlockRect(0);
-        texture->Release();
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SIZE, SIZE, GL_BGRA, GL_UNSIGNED_BYTE,
+                        file->GetData() + cOtxFile::HEADER_BYTES);
+        glFinish();
         gFileSystem->Close(file);
     }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &name);
 }
 
 void PeerPng(benchmark::State& state) {
@@ -107,6 +116,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        setenv("QUILLIMET_HEADLESS", "1", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
     // A working folder of its own with the texture file in its Data folder.
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillimet-texturebench";
     std::filesystem::create_directories(folder / "Data/Textures");
@@ -129,14 +142,16 @@ int main(int argc, char** argv) {
 
     gDeviceInfo.SetFormatTable();
     gDeviceInfo.maxTextureSize = 4096;
-    plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
     plat::GfxAdapter* adapter = plat::CreateGfxAdapter();
-    void* window = adapter->CreateWindow("bench", 0, 0, 64, 64, false);
+    void* window = adapter ? adapter->CreateWindow("bench", 0, 0, 64, 64, false) : nullptr;
     plat::GfxPresentParameters parameters;
     parameters.windowed = true;
-    parameters.backBufferFormat = plat::GFX_FMT_X8R8G8B8;
+    parameters.backBufferFormat = plat::GFX_FMT_A8R8G8B8;
     parameters.deviceWindow = window;
-    adapter->CreateDevice(window, 0, parameters, &gDevice);
+    if (!window || adapter->CreateDevice(window, 0, parameters, &gDevice) != plat::GFX_OK) {
+        std::fprintf(stderr, "TextureBench: no GL device\n");
+        return 1;
+    }
     cFileSystem* fileSystem = NEW cFileSystem();
 
     std::vector<char*> args(argv, argv + argc);
@@ -165,6 +180,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     delete fileSystem;
     gDevice->Release();
+    adapter->DestroyWindow(window);
     adapter->Release();
     std::filesystem::current_path(folder.parent_path());
     std::filesystem::remove_all(folder);

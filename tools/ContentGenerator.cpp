@@ -6,12 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "PictureWriter.h"
-#include "render/cOtxFile.h"
 
 namespace {
 
@@ -70,14 +68,6 @@ std::vector<uint8_t> SphereMap(int size, const Environment& environment) {
     return texels;
 }
 
-bool WriteOtx(const std::string& path, int size, const std::vector<uint8_t>& texels) {
-    cArray<uint8_t> bytes;
-    cOtxFile::Write(size, size, size, size, texels.data(), bytes);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
-    return bool(file);
-}
-
 // A brand picture: a diagonal gradient with a ringed emblem in the middle.
 std::vector<uint8_t> Splash(int width, int height, const Color& from, const Color& to, const Color& emblem,
                             int rings) {
@@ -121,10 +111,10 @@ int main(int argc, char** argv) {
     // The folders exist once the Data folder is assembled; the pictures' writer makes its own.
     std::error_code ignored;
     std::filesystem::create_directories(root + "/Data/Textures", ignored);
-    bool ok = WriteOtx(root + "/Data/Textures/glass_reflection_01.otx", REFLECTION_SIZE,
-                       SphereMap(REFLECTION_SIZE, clear)) &&
-              WriteOtx(root + "/Data/Textures/glass_reflection_02.otx", REFLECTION_SIZE,
-                       SphereMap(REFLECTION_SIZE, dusk));
+    bool ok = WriteOtx(root + "/Data/Textures/glass_reflection_01.otx", REFLECTION_SIZE, REFLECTION_SIZE,
+                       REFLECTION_SIZE, REFLECTION_SIZE, SphereMap(REFLECTION_SIZE, clear)) &&
+              WriteOtx(root + "/Data/Textures/glass_reflection_02.otx", REFLECTION_SIZE, REFLECTION_SIZE,
+                       REFLECTION_SIZE, REFLECTION_SIZE, SphereMap(REFLECTION_SIZE, dusk));
     const struct {
         Color from, to, emblem;
         int rings;

@@ -1,7 +1,11 @@
-// The picture writer behind the tools and the tests: stb_image_write, compiled once.
+// The picture writer behind the tools and the tests: stb_image_write, compiled once, and the
+// texture file writer.
 #include "PictureWriter.h"
 
 #include <filesystem>
+#include <fstream>
+
+#include "render/cOtxFile.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -33,6 +37,19 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 bool WriteJpg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, int quality) {
     MakeFolder(path);
     return stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), quality) != 0;
+}
+
+bool WriteOtx(const std::string& path, int width, int height, int contentWidth, int contentHeight,
+              const std::vector<uint8_t>& bgra) {
+    if (width <= 0 || height <= 0 || bgra.size() != size_t(width) * size_t(height) * 4) {
+        return false;
+    }
+    cArray<uint8_t> bytes;
+    cOtxFile::Write(width, height, contentWidth, contentHeight, bgra.data(), bytes);
+    MakeFolder(path);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
+    return bool(file);
 }
 
 std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgba) {

@@ -1,4 +1,4 @@
-// PictureWriter: pictures written by the tools and the tests, from R, G, B, A bytes (top row first).
+// PictureWriter: pictures and texture files written by the tools and the tests (top row first).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,10 @@
 // The folders above the file are made when missing. False when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 bool WriteJpg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, int quality);
+// A texture file (.otx) of width x height texels given as the bytes B, G, R, A, with that content
+// size: the one texture writer of every generator.
+bool WriteOtx(const std::string& path, int width, int height, int contentWidth, int contentHeight,
+              const std::vector<uint8_t>& bgra);
 // A PNG file's bytes.
 std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgba);
 // The CRC-32 of PNG and zip (reflected polynomial 0xEDB88320) over the bytes.

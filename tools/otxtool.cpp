@@ -115,11 +115,7 @@ int FromPng(const char* in, const char* out) {
         texels[i + 3] = pixels[i + 3];
     }
     StbImageFree(pixels);
-    cArray<uint8_t> bytes;
-    cOtxFile::Write(width, height, width, height, texels.data(), bytes);
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
-    if (!file) {
+    if (!WriteOtx(out, width, height, width, height, texels)) {
         return Fail(std::string("cannot write ") + out);
     }
     return 0;

@@ -351,8 +351,25 @@ public:
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, data->name);
             cache.boundTexture[0] = data->name;
-            glTexImage2D(GL_TEXTURE_2D, 0, alphaOnly ? GL_R8 : GL_RGBA8, GLsizei(desc.width),
-                         GLsizei(desc.height), 0, alphaOnly ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            // A texture that is not a render target takes its texels with its storage, in one pass.
+            const bool withTexels = (desc.usage & GFX_USAGE_RENDERTARGET) == 0;
+            {
+                std::unique_lock<std::mutex> lock(texture->GetMutex(), std::defer_lock);
+                if (withTexels) {
+                    lock.lock();
+                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                }
+                const bool upload = withTexels && !texture->IsLocked();
+                glTexImage2D(GL_TEXTURE_2D, 0, alphaOnly ? GL_R8 : GL_RGBA8, GLsizei(desc.width),
+                             GLsizei(desc.height), 0, alphaOnly ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE,
+                             upload ? texture->GetTexels() : nullptr);
+                if (upload) {
+                    data->uploadedVersion = texture->GetVersion();
+                    if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+                        glGenerateMipmap(GL_TEXTURE_2D);
+                    }
+                }
+            }
             if (alphaOnly) {
                 GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
                 glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
