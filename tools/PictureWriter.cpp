@@ -57,3 +57,14 @@ std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgba) {
     stbi_write_png_to_func(AppendBytes, &bytes, width, height, 4, rgba.data(), width * 4);
     return bytes;
 }
+
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}

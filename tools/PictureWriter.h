@@ -14,3 +14,5 @@ bool WriteOtx(const std::string& path, int width, int height, int contentWidth, 
               const std::vector<uint8_t>& bgra);
 // A PNG file's bytes.
 std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgba);
+// The CRC-32 of PNG and zip (reflected polynomial 0xEDB88320) over the bytes.
+uint32_t Crc32(const uint8_t* bytes, size_t size);

@@ -2,17 +2,34 @@
 //   otxtool info FILE.otx          prints "WxH content CWxCH"
 //   otxtool to-png IN.otx OUT.png  the whole texture as a picture
 //   otxtool from-png IN.png OUT.otx  texture, content and picture the same size
+//   otxtool run SCRIPT.osc --out NAME=FILE [--out ...]
+//       runs a script against a resource manager (with the fractal terrain's class registered) on
+//       the recording device, then writes each named texture as .otx or .png by the file's
+//       extension and prints "NAME WxH crc32=XXXXXXXX" of its texels (B, G, R, A bytes)
 // A file that cannot be read or is not a valid texture file ends with exit code 1 and the reason.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PictureWriter.h"
+#include "engine/cConsole.h"
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+#include "platform/GfxAdapter.h"
+#include "platform/RecordingAdapter.h"
+#include "platform/RecordingState.h"
 #include "render/StbImage.h"
+#include "render/cDeviceInfo.h"
+#include "render/cFractalTerrain.h"
 #include "render/cOtxFile.h"
+#include "render/cResourceManager.h"
+#include "render/cScreen.h"
+#include "render/cTexture.h"
 
 namespace {
 
@@ -104,6 +121,158 @@ int FromPng(const char* in, const char* out) {
     return 0;
 }
 
+struct Output {
+    std::string name;
+    std::string file;
+};
+
+bool EndsWith(const std::string& text, const char* end) {
+    const size_t length = std::strlen(end);
+    if (text.size() < length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) != end[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The texture's texels as B, G, R, A bytes from its planes (an alpha-only map in all four).
+std::vector<uint8_t> Texels(cTexture& texture) {
+    if (!texture.HasChannelData()) {
+        texture.CreateChannelData();
+        texture.ReadChannels();
+    }
+    const size_t count = size_t(texture.GetWidth()) * size_t(texture.GetHeight());
+    std::vector<uint8_t> texels(count * 4);
+    const bool alphaOnly = texture.GetFormat() == cTexture::FORMAT_A8;
+    for (size_t i = 0; i < count; ++i) {
+        if (alphaOnly) {
+            const uint8_t value = cTexture::ToByte(texture.GetPlane(0)[i]);
+            texels[i * 4] = texels[i * 4 + 1] = texels[i * 4 + 2] = texels[i * 4 + 3] = value;
+            continue;
+        }
+        texels[i * 4] = cTexture::ToByte(texture.GetPlane(cTexture::CHANNEL_B)[i]);
+        texels[i * 4 + 1] = cTexture::ToByte(texture.GetPlane(cTexture::CHANNEL_G)[i]);
+        texels[i * 4 + 2] = cTexture::ToByte(texture.GetPlane(cTexture::CHANNEL_R)[i]);
+        texels[i * 4 + 3] = cTexture::ToByte(texture.GetPlane(cTexture::CHANNEL_A)[i]);
+    }
+    return texels;
+}
+
+int WriteOutput(cTexture& texture, const Output& output) {
+    const int width = texture.GetWidth();
+    const int height = texture.GetHeight();
+    const std::vector<uint8_t> texels = Texels(texture);
+    if (EndsWith(output.file, ".png")) {
+        std::vector<uint8_t> rgba(texels.size());
+        const bool alphaOnly = texture.GetFormat() == cTexture::FORMAT_A8;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            rgba[i] = texels[i + 2];
+            rgba[i + 1] = texels[i + 1];
+            rgba[i + 2] = texels[i];
+            rgba[i + 3] = alphaOnly ? 255 : texels[i + 3];  // heights shown as opaque grey
+        }
+        if (!WritePng(output.file, width, height, rgba)) {
+            return Fail("cannot write " + output.file);
+        }
+    } else if (EndsWith(output.file, ".otx")) {
+        cArray<uint8_t> bytes;
+        cOtxFile::Write(width, height, width, height, texels.data(), bytes);
+        std::ofstream file(output.file, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
+        if (!file) {
+            return Fail("cannot write " + output.file);
+        }
+    } else {
+        return Fail(output.file + ": the file must end in .otx or .png");
+    }
+    std::printf("%s %dx%d crc32=%08x\n", output.name.c_str(), width, height,
+                Crc32(texels.data(), texels.size()));
+    return 0;
+}
+
+// The engine pieces a script needs, on the recording device (CPU storage, no window).
+int Run(const char* script, const std::vector<Output>& outputs) {
+    std::ifstream in(script, std::ios::binary);
+    if (!in) {
+        return Fail(std::string("cannot read ") + script);
+    }
+    cConsole* console = NEW cConsole();
+    cConsole::SetConsole(console);
+    console->Init();
+    console->SetEditorSender([](const char* text, int length) {
+        std::fwrite(text, 1, size_t(length), stderr);
+        std::fputc('\n', stderr);
+    });
+    cModule* root = NEW cModule();
+    cInterpreter* interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(root);
+    cFileSystem* fileSystem = NEW cFileSystem();
+    gDeviceInfo = cDeviceInfo();
+    gDeviceInfo.SetFormatTable();
+    gDeviceInfo.maxTextureSize = cTextureGenerator::MAX_SIZE;
+    plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+    plat::GfxAdapter* adapter = plat::CreateGfxAdapter();
+    plat::GfxDevice* device = nullptr;
+    if (adapter) {
+        void* window = adapter->CreateWindow("otxtool", 0, 0, 64, 64, false);
+        plat::GfxPresentParameters parameters;
+        parameters.windowed = true;
+        parameters.backBufferFormat = plat::GFX_FMT_X8R8G8B8;
+        parameters.deviceWindow = window;
+        if (adapter->CreateDevice(window, 0, parameters, &device) != plat::GFX_OK) {
+            device = nullptr;
+        }
+    }
+    gDevice = device;
+    cResourceManager* manager = NEW cResourceManager();
+    root->AddChild(manager);
+    manager->SetParent(root);
+    manager->AddGeneratorClass(NEW cFractalTerrain());
+
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (interpreter->ExecuteLine(cString(line.c_str()), manager)) {
+            break;  // terminate
+        }
+    }
+    int result = 0;
+    for (const Output& output : outputs) {
+        cTexture* texture = manager->FindTexture(cString(output.name.c_str()), false);
+        if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) {
+            result = Fail("no texture '" + output.name + "' after the script");
+            continue;
+        }
+        result |= WriteOutput(*texture, output);
+    }
+
+    root->RemoveChild(manager);
+    manager->DespawnAll();
+    manager->DestroyAllMaterials(true);
+    manager->DestroyAllTextures();
+    delete manager;
+    gDevice = nullptr;
+    if (device) {
+        device->Release();
+    }
+    if (adapter) {
+        adapter->Release();
+    }
+    plat::SetGfxAdapterFactory(nullptr);
+    delete fileSystem;
+    delete interpreter;
+    delete root;
+    cConsole::SetConsole(nullptr);
+    delete console;
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +285,23 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "from-png") == 0) {
         return FromPng(argv[2], argv[3]);
     }
-    std::fprintf(stderr, "usage: otxtool info FILE.otx | to-png IN.otx OUT.png | from-png IN.png OUT.otx\n");
+    if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
+        std::vector<Output> outputs;
+        bool good = true;
+        for (int i = 3; i < argc; i += 2) {
+            const char* pair = i + 1 < argc && std::strcmp(argv[i], "--out") == 0 ? argv[i + 1] : nullptr;
+            const char* equals = pair ? std::strchr(pair, '=') : nullptr;
+            if (!equals || equals == pair || equals[1] == 0) {
+                good = false;
+                break;
+            }
+            outputs.push_back(Output{std::string(pair, equals), std::string(equals + 1)});
+        }
+        if (good) {
+            return Run(argv[2], outputs);
+        }
+    }
+    std::fprintf(stderr, "usage: otxtool info FILE.otx | to-png IN.otx OUT.png | from-png IN.png OUT.otx |\n"
+                         "       run SCRIPT.osc --out NAME=FILE [--out NAME=FILE ...]\n");
     return 2;
 }

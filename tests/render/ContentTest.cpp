@@ -119,4 +119,29 @@ TEST(OtxTool, InfoConvertsAndRoundTrips) {
     EXPECT_EQ(RunTool("bogus", output), 2);
 }
 
+// "run": a terrain script gives the same texels on every run and writes both file kinds.
+TEST(OtxTool, RunsTerrainScripts) {
+    TempFolder folder;
+    WriteBytes(folder / "t.osc", "Spawn t FractalTerrain\r\nt/GenerateHeightMap h 32 7 0 1 0.5 2\r\n"
+                                 "t/Gradient/addcolor 0 FF000000\r\nt/Gradient/addcolor 1 FFFFFFFF\r\n"
+                                 "t/ComputeHeightColorMap c h\r\nSpawn x Other\r\n");
+    const std::string arguments =
+        "run " + folder / "t.osc" + " --out h=" + folder / "h.png" + " --out c=" + folder / "c.otx";
+    std::string first, second;
+    ASSERT_EQ(RunTool(arguments, first), 0) << first;
+    ASSERT_EQ(RunTool(arguments, second), 0) << second;
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("h 32x32 crc32="), std::string::npos) << first;
+    EXPECT_NE(first.find("c 32x32 crc32="), std::string::npos) << first;
+    EXPECT_NE(first.find("Generator class 'Other' not found."), std::string::npos) << first;
+    int width = 0, height = 0;
+    EXPECT_EQ(DecodePng(folder / "h.png", width, height).size(), 32u * 32u * 4u);
+    std::string info;
+    EXPECT_EQ(RunTool("info " + folder / "c.otx", info), 0);
+    EXPECT_EQ(info, "32x32 content 32x32\n");
+    EXPECT_EQ(RunTool(arguments + " --out missing=" + folder / "m.png", info), 1);
+    EXPECT_NE(info.find("no texture 'missing'"), std::string::npos) << info;
+    EXPECT_EQ(RunTool("run " + folder / "t.osc" + " --out h", info), 2);
+}
+
 }  // namespace

@@ -1,0 +1,103 @@
+// The blur material on the GL device: the frame's picture copied into its "rt" (as a copy-flag
+// layer does after the materials' update) comes out of "output" one frame later, blended frame by
+// frame, and the top rows stay the top rows through the read-back.
+#include <gtest/gtest.h>
+
+#include "platform/GlAdapter.h"
+#include "render/cDeviceInfo.h"
+#include "render/cResourceManager.h"
+#include "render/cScreen.h"
+#include "render/cTexture.h"
+#include "render/cmatBlur.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int SIZE = 64;  // back buffer, pixels
+constexpr int N = cmatBlur::SIZE;
+
+TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
+    GfxAdapter* adapter = GlAdapter::Create();
+    ASSERT_NE(adapter, nullptr) << "no OpenGL 3.3 core context";
+    void* window = adapter->CreateWindow("test", 0, 0, SIZE, SIZE, false);
+    GfxPresentParameters parameters;
+    parameters.windowed = true;
+    parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
+    parameters.deviceWindow = window;
+    GfxDevice* device = nullptr;
+    ASSERT_EQ(adapter->CreateDevice(window, GFX_CREATE_HARDWARE_VERTEXPROCESSING, parameters, &device),
+              GFX_OK);
+    gDevice = device;
+    gDeviceInfo = cDeviceInfo();
+    gDeviceInfo.SetFormatTable();
+    gDeviceInfo.maxTextureSize = 4096;
+
+    cResourceManager* manager = NEW cResourceManager();
+    cmatBlur* blur = NEW cmatBlur();
+    manager->AddMaterial(blur, "GAME/Blur");
+    blur->CreateTextures();
+    cTexture* rt = manager->FindTexture("GAME/Blur/rt", false);
+    cTexture* input = manager->FindTexture("GAME/Blur/input", false);
+    cTexture* output = manager->FindTexture("GAME/Blur/output", false);
+    GfxSurface* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), GFX_OK);
+    GfxSurface* target = rt->GetSurface();
+    ASSERT_NE(target, nullptr);
+    device->SetRenderTarget(0, target);
+    device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderTarget(0, backBuffer);
+
+    auto texel = [](cTexture* texture, int x, int y, int byte) {
+        const cTexture::cImage& image = texture->Lock(true);
+        const int value = image.bits ? image.bits[y * image.pitch + x * 4 + byte] : -1;
+        texture->Unlock();
+        return value;
+    };
+    int red = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        device->BeginScene();
+        blur->Update(0.016f);
+        // What this frame shows of the last one.
+        if (frame > 0) {
+            red = (31 * red + 255) / 32;
+        }
+        for (int y : {60, 100, 127}) {  // beyond what the marker reaches in 40 frames of feedback
+            ASSERT_EQ(texel(output, 5, y, 2), red) << frame << " " << y;
+            ASSERT_EQ(texel(output, 5, y, 1), 0);
+            ASSERT_EQ(texel(output, 5, y, 0), 0);
+            ASSERT_EQ(texel(output, 5, y, 3), 255);
+        }
+        if (frame == 1) {
+            // The marker drawn in the top rows lies in the top rows of the copy.
+            EXPECT_EQ(texel(input, 10, 0, 0), 255);
+            EXPECT_EQ(texel(input, 10, 5, 2), 0);
+            EXPECT_EQ(texel(input, 10, 20, 2), 255);
+            EXPECT_EQ(texel(input, 10, 20, 0), 0);
+            EXPECT_EQ(texel(input, N - 1, N - 1, 2), 255);
+        }
+        // The layer: red, a blue marker over the top four rows, copied into "rt".
+        device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+        device->Clear(GFX_CLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+        device->SetScissorRect(GfxRect{0, 0, SIZE, 4});
+        device->Clear(GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+        ASSERT_EQ(device->StretchRect(backBuffer, nullptr, target, nullptr, GFX_TEXF_LINEAR), GFX_OK);
+        device->EndScene();
+        device->Present();
+    }
+    EXPECT_EQ(red, 169);  // 40 frames: (31 x 168 + 255) / 32
+
+    target->Release();
+    backBuffer->Release();
+    manager->DestroyAllMaterials(true);
+    manager->DestroyAllTextures();
+    delete manager;
+    gDevice = nullptr;
+    EXPECT_EQ(device->Release(), 0u);
+    adapter->DestroyWindow(window);
+    adapter->Release();
+}
+
+}  // namespace
