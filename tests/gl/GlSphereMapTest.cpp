@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#define STB_IMAGE_IMPLEMENTATION
+// stb_image itself is compiled once, in the render library.
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
