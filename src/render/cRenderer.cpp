@@ -7,6 +7,7 @@
 #include "platform/FrameCapture.h"
 #include "platform/MessageBox.h"
 #include "platform/Thread.h"
+#include "render/cModel.h"
 #include "render/cResourceManager.h"
 #include "render/cScreen.h"
 
@@ -116,6 +117,7 @@ bool cRenderer::InitDevice(const cString& title, int width, int height, bool win
     defaultColors = cMaterialColors();
     SendDeviceStates(true);
 
+    cModel::InstallResourceHooks();  // no model may keep a texture or material the manager destroys
     resourceManager = NEW cResourceManager();
     resourceManager->SetConfiguredScreenWidth(gConfiguredWidthQuery != nullptr ? gConfiguredWidthQuery() : 0);
     resourceManager->Init();

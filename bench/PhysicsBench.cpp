@@ -1,0 +1,357 @@
+// Benchmark of collision detection per physics step against Bullet's collision world: 200 moving
+// spheres and one mouse ray, fed the same precomputed positions. Ours: SetPosition and the bounding
+// box of every sphere, the ray's position, end and box, UpdateObject for every entity and
+// DetectCollisions, then the contact lists are emptied unresolved. Bullet: setWorldTransform for
+// every sphere, performDiscreteCollisionDetection (dynamic AABB tree broad phase, sphere-sphere
+// narrow phase) and one all-hits rayTest. Neither side integrates or resolves; both single-threaded.
+// Before timing, every step is checked to find the same touching pairs and ray hits.
+#include <benchmark/benchmark.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/cRandom.h"
+#include "scene/cPhysicsWorld.h"
+#include "scene/cpLine.h"
+#include "scene/cpSphere.h"
+
+namespace {
+
+constexpr int SPHERES = 200;
+constexpr int STEPS = 1000;
+constexpr int CHECKED_STEPS = STEPS;  // all of them: the ray meets a sphere only every few dozen steps
+constexpr float DT = 0.01f;
+constexpr float REGION = 100.0f;  // x and y in -REGION .. REGION
+constexpr float FLOOR = -10.0f;   // z in FLOOR .. 0
+constexpr float SLACK = 1e-4f;
+
+struct Scenario {
+    std::vector<float> radius;
+    std::vector<std::vector<cVector>> positions;  // [step][sphere]
+    std::vector<cVector> rayEnd;                  // [step]
+    cVector rayStart{0.0f, 0.0f, -300.0f};
+};
+
+// Spheres bounce off the walls of the region; every position is worked out before any timing.
+Scenario MakeScenario() {
+    Scenario s;
+    cRandom random(20261218);
+    std::vector<cVector> p(SPHERES);
+    std::vector<cVector> v(SPHERES);
+    for (int i = 0; i < SPHERES; ++i) {
+        s.radius.push_back(random.FloatRange(0.5f, 2.0f));
+        p[i] = cVector(random.FloatRange(-REGION, REGION), random.FloatRange(-REGION, REGION),
+                       random.FloatRange(FLOOR, 0.0f));
+        cVector d(random.FloatRange(-1, 1), random.FloatRange(-1, 1), random.FloatRange(-1, 1));
+        d.Normalize();
+        v[i] = d * random.FloatRange(0.0f, 5.0f);
+    }
+    const float lo[3] = {-REGION, -REGION, FLOOR};
+    const float hi[3] = {REGION, REGION, 0.0f};
+    for (int step = 0; step < STEPS; ++step) {
+        for (int i = 0; i < SPHERES; ++i) {
+            p[i] += v[i] * DT;
+            float* pc = &p[i].x;
+            float* vc = &v[i].x;
+            for (int axis = 0; axis < 3; ++axis) {
+                if ((pc[axis] < lo[axis] && vc[axis] < 0) || (pc[axis] > hi[axis] && vc[axis] > 0)) {
+                    vc[axis] = -vc[axis];
+                }
+            }
+        }
+        s.positions.push_back(p);
+        const double angle = 2.0 * M_PI * step / STEPS;
+        s.rayEnd.push_back(cVector(static_cast<float>(50.0 * std::cos(angle)),
+                                   static_cast<float>(50.0 * std::sin(angle)), 0.0f));
+    }
+    return s;
+}
+
+const Scenario& GetScenario() {
+    static const Scenario scenario = MakeScenario();
+    return scenario;
+}
+
+using Pairs = std::set<std::pair<int, int>>;
+
+// ---------------------------------------------------------------------------------------------------
+// Ours
+
+struct Ours {
+    cPhysicsWorld world;
+    std::vector<std::unique_ptr<cpSphere>> spheres;
+    std::unique_ptr<cpLine> ray;
+    std::map<const cPhysicsEntity*, int> index;  // for the check only
+
+    Ours() {
+        const Scenario& s = GetScenario();
+        for (int i = 0; i < SPHERES; ++i) {
+            cpSphere* sphere = NEW cpSphere();
+            sphere->SetName("Sphere");
+            sphere->SetRadius(s.radius[i]);
+            sphere->SetMass(1.0f);
+            sphere->SetPosition(s.positions[0][i]);
+            sphere->Update(0.0f, 0.0f);  // bounds and inertia
+            spheres.emplace_back(sphere);
+            index[sphere] = i;
+            world.AddEntity(sphere);
+        }
+        ray.reset(NEW cpLine());
+        ray->SetName("MouseRay");
+        ray->SetOwnContacts(true);
+        ray->SetPosition(s.rayStart);
+        ray->SetEnd(s.rayEnd[0]);
+        ray->ComputeBoundingBox();
+        world.AddEntity(ray.get());
+    }
+    ~Ours() { world.Clear(); }
+
+    void Step(int step) {
+        const Scenario& s = GetScenario();
+        const std::vector<cVector>& p = s.positions[step];
+        for (int i = 0; i < SPHERES; ++i) {
+            spheres[i]->SetPosition(p[i]);
+            spheres[i]->UpdateBoundingBox();
+        }
+        ray->SetPosition(s.rayStart);
+        ray->SetEnd(s.rayEnd[step]);
+        ray->ComputeBoundingBox();
+        world.UpdateObjects();
+        world.DetectCollisions();
+    }
+    void EmptyContacts() {
+        world.GetContacts().SetCount(0);
+        ray->GetContacts().SetCount(0);
+    }
+    void Collect(Pairs& pairs, std::set<int>& onRay) {
+        cArray<cContact>& contacts = world.GetContacts();
+        for (int i = 0; i < contacts.GetCount(); ++i) {
+            const int a = index[contacts[i].a];
+            const int b = index[contacts[i].b];
+            pairs.insert({a < b ? a : b, a < b ? b : a});
+        }
+        for (int i = 0; i < ray->GetContacts().GetCount(); ++i) {
+            onRay.insert(index[ray->GetContacts()[i].GetOther(ray.get())]);
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Bullet
+
+struct Bullet {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    std::vector<std::unique_ptr<btSphereShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    int rayHits = 0;
+
+    Bullet() {
+        const Scenario& s = GetScenario();
+        for (int i = 0; i < SPHERES; ++i) {
+            shapes.emplace_back(new btSphereShape(s.radius[i]));
+            objects.emplace_back(new btCollisionObject());
+            objects.back()->setCollisionShape(shapes.back().get());
+            objects.back()->setUserIndex(i);
+            objects.back()->setWorldTransform(Transform(s.positions[0][i]));
+            world.addCollisionObject(objects.back().get());
+        }
+    }
+    ~Bullet() {
+        for (auto& object : objects) {
+            world.removeCollisionObject(object.get());
+        }
+    }
+    static btTransform Transform(const cVector& p) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        return t;
+    }
+
+    btCollisionWorld::AllHitsRayResultCallback Step(int step) {
+        const Scenario& s = GetScenario();
+        const std::vector<cVector>& p = s.positions[step];
+        for (int i = 0; i < SPHERES; ++i) {
+            objects[i]->setWorldTransform(Transform(p[i]));
+        }
+        world.performDiscreteCollisionDetection();
+        const btVector3 from(s.rayStart.x, s.rayStart.y, s.rayStart.z);
+        const btVector3 to(s.rayEnd[step].x, s.rayEnd[step].y, s.rayEnd[step].z);
+        btCollisionWorld::AllHitsRayResultCallback hits(from, to);
+        world.rayTest(from, to, hits);
+        rayHits += hits.m_collisionObjects.size();
+        return hits;
+    }
+    void Collect(const btCollisionWorld::AllHitsRayResultCallback& hits, Pairs& pairs, std::set<int>& onRay) {
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+            btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+            bool touching = false;
+            for (int c = 0; c < manifold->getNumContacts(); ++c) {
+                touching = touching || manifold->getContactPoint(c).getDistance() <= SLACK;
+            }
+            if (touching) {
+                const int a = manifold->getBody0()->getUserIndex();
+                const int b = manifold->getBody1()->getUserIndex();
+                pairs.insert({a < b ? a : b, a < b ? b : a});
+            }
+        }
+        for (int i = 0; i < hits.m_collisionObjects.size(); ++i) {
+            onRay.insert(hits.m_collisionObjects[i]->getUserIndex());
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The check of the first steps
+
+// How far the pair is from touching: distance - sum of radii.
+float Gap(int step, int a, int b) {
+    const Scenario& s = GetScenario();
+    return std::sqrt(s.positions[step][a].DistanceSquared(s.positions[step][b])) - s.radius[a] - s.radius[b];
+}
+
+// How far a sphere is from the ray segment's reach: distance to the segment - radius.
+float RayGap(int step, int i) {
+    const Scenario& s = GetScenario();
+    const cVector seg = s.rayEnd[step] - s.rayStart;
+    const cVector c = s.positions[step][i];
+    double t = (c - s.rayStart).Dot(seg) / seg.Dot(seg);
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const cVector q = s.rayStart + seg * static_cast<float>(t);
+    return std::sqrt(q.DistanceSquared(c)) - s.radius[i];
+}
+
+// Pairs that one side finds and the other does not, other than those within the slack of touching.
+template <typename T, typename GapOf>
+int Disagreements(const std::set<T>& x, const std::set<T>& y, GapOf gap) {
+    int count = 0;
+    for (const T& item : x) {
+        if (y.count(item) == 0 && std::fabs(gap(item)) > SLACK) {
+            ++count;
+        }
+    }
+    for (const T& item : y) {
+        if (x.count(item) == 0 && std::fabs(gap(item)) > SLACK) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool CheckAgreement() {
+    Ours ours;
+    Bullet bullet;
+    long oursPairs = 0, bulletPairs = 0, oursRay = 0, bulletRay = 0, mismatches = 0;
+    for (int step = 0; step < CHECKED_STEPS; ++step) {
+        Pairs pairsOurs, pairsBullet;
+        std::set<int> rayOurs, rayBullet;
+        ours.Step(step);
+        ours.Collect(pairsOurs, rayOurs);
+        ours.EmptyContacts();
+        const auto hits = bullet.Step(step);
+        bullet.Collect(hits, pairsBullet, rayBullet);
+        oursPairs += static_cast<long>(pairsOurs.size());
+        bulletPairs += static_cast<long>(pairsBullet.size());
+        oursRay += static_cast<long>(rayOurs.size());
+        bulletRay += static_cast<long>(rayBullet.size());
+        mismatches += Disagreements(pairsOurs, pairsBullet, [step](const std::pair<int, int>& p) {
+            return Gap(step, p.first, p.second);
+        });
+        mismatches += Disagreements(rayOurs, rayBullet, [step](int i) { return RayGap(step, i); });
+    }
+    std::printf(
+        "first %d steps: touching pairs ours %ld, Bullet %ld; spheres on the ray ours %ld, Bullet %ld; "
+        "disagreements beyond %.0e: %ld\n",
+        CHECKED_STEPS, oursPairs, bulletPairs, oursRay, bulletRay, SLACK, mismatches);
+    return mismatches == 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Timing
+
+std::pair<double, double> gInterleaved{0.0, 0.0};  // microseconds per step: ours, Bullet
+
+void OursStep(benchmark::State& state) {
+    Ours ours;
+    int step = 0;
+    for (auto _ : state) {
+        ours.Step(step);
+        ours.EmptyContacts();
+        step = (step + 1) % STEPS;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BulletStep(benchmark::State& state) {
+    Bullet bullet;
+    int step = 0;
+    for (auto _ : state) {
+        auto hits = bullet.Step(step);
+        benchmark::DoNotOptimize(hits.m_collisionObjects.size());
+        step = (step + 1) % STEPS;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The two engines step by step in turn, each step timed on its own: on a shared machine both see
+// the same load, which separate runs do not. The ratio printed at the end comes from here.
+void Interleaved(benchmark::State& state) {
+    Ours ours;
+    Bullet bullet;
+    int step = 0;
+    double oursSeconds = 0.0;
+    double bulletSeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ours.Step(step);
+        ours.EmptyContacts();
+        const auto t1 = std::chrono::steady_clock::now();
+        auto hits = bullet.Step(step);
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(hits.m_collisionObjects.size());
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
+        step = (step + 1) % STEPS;
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["ours_us"] = oursSeconds * 1e6 / steps;
+    state.counters["bullet_us"] = bulletSeconds * 1e6 / steps;
+    state.counters["ratio"] = oursSeconds / bulletSeconds;
+    gInterleaved = {oursSeconds * 1e6 / steps, bulletSeconds * 1e6 / steps};
+}
+
+BENCHMARK(OursStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(Interleaved)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const bool agreed = CheckAgreement();
+    if (!agreed) {
+        std::printf("the two engines disagree: no timing\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    if (gInterleaved.second > 0.0) {
+        const double ratio = gInterleaved.first / gInterleaved.second;
+        std::printf(
+            "per step, interleaved: ours %.2f us, Bullet %.2f us, ours/Bullet %.3f (goal <= 1.0) %s\n",
+            gInterleaved.first, gInterleaved.second, ratio, ratio <= 1.0 ? "met" : "NOT met");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

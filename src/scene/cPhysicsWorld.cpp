@@ -1,0 +1,175 @@
+// cPhysicsWorld: detection over the spatial hash and the impulse resolution of the contacts.
+#include "scene/cPhysicsWorld.h"
+
+#include <cmath>
+
+#include "scene/cPhysicsEntity.h"
+
+cPhysicsWorld::~cPhysicsWorld() {
+    Clear();
+    contacts.Free();
+}
+
+cPhysicsEntity* cPhysicsWorld::GetEntity(int i) const {
+    return i >= 0 && i < entities.GetCount() ? static_cast<cPhysicsEntity*>(entities[i]) : nullptr;
+}
+
+void cPhysicsWorld::AddEntity(cPhysicsEntity* entity) {
+    if (!entity) {
+        return;
+    }
+    entities.Add(entity);
+    entity->ComputeBoundingBox();
+    if (!entity->IsGlobal()) {
+        hashSpace.AddObject(entity);
+    }
+}
+
+void cPhysicsWorld::RemoveEntity(cPhysicsEntity* entity) {
+    if (!entity) {
+        return;
+    }
+    entities.Remove(entity);
+    if (!entity->IsGlobal()) {
+        hashSpace.RemoveObject(entity);
+    }
+}
+
+void cPhysicsWorld::Clear() {
+    // The hash space unfiles every entity it holds as it deletes its cells.
+    entities.RemoveAll();
+    hashSpace.Clear();
+}
+
+void cPhysicsWorld::Step() {
+    UpdateObjects();
+    DetectCollisions();
+    ResolveContacts();
+}
+
+void cPhysicsWorld::UpdateObjects() {
+    for (int i = 0; i < entities.GetCount(); ++i) {
+        cPhysicsEntity* entity = GetEntity(i);
+        if (!entity->IsGlobal()) {
+            hashSpace.UpdateObject(entity);
+        }
+    }
+}
+
+void cPhysicsWorld::Route(const cContact& c, cPhysicsEntity* p, cPhysicsEntity* q, bool toWorld) {
+    if (p->KeepsOwnContacts()) {
+        p->GetContacts().Add(c);
+    }
+    if (q->KeepsOwnContacts()) {
+        q->GetContacts().Add(c);
+    }
+    if (toWorld || (!p->KeepsOwnContacts() && !q->KeepsOwnContacts())) {
+        contacts.Add(c);
+    }
+}
+
+void cPhysicsWorld::DetectCollisions() {
+    const int count = entities.GetCount();
+    for (int i = 0; i < count; ++i) {
+        GetEntity(i)->GetContacts().SetCount(0);
+    }
+    for (int i = 0; i < count; ++i) {
+        cPhysicsEntity* p = GetEntity(i);
+        if (!p->Collides()) {
+            continue;
+        }
+        const uint64_t serial = p->GetSerial();
+        if (!p->IsGlobal()) {
+            // Each pair once: only neighbours made before p.
+            cBodyList& neighbours = p->GetNeighbours();
+            const int neighbourCount = neighbours.GetCount();
+            const cBox box = p->GetWorldBox();  // held in registers across the walk
+            for (int n = 0; n < neighbourCount; ++n) {
+                // The list keeps the serials, so half the neighbours are passed over unread; of
+                // the others the flags are read only when the boxes overlap.
+                if (neighbours.GetSerial(n) >= serial) {
+                    continue;
+                }
+                cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
+                if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() ||
+                    !p->CanInteract(q)) {
+                    continue;
+                }
+                const cContact c = p->Collide(q, true);
+                if (c.hit) {
+                    Route(c, p, q, false);
+                }
+            }
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            cPhysicsEntity* q = GetEntity(k);
+            if (q == p || !q->Collides() || (q->IsGlobal() && q->GetSerial() >= serial) ||
+                !p->CanInteract(q)) {
+                continue;
+            }
+            const cContact c = p->Collide(q, true);
+            if (c.hit) {
+                Route(c, p, q, true);
+            }
+        }
+    }
+}
+
+void cPhysicsWorld::ResolveContacts() {
+    for (int i = 0; i < contacts.GetCount(); ++i) {
+        const cContact& c = contacts[i];
+        cPhysicsEntity* a = c.a;
+        cPhysicsEntity* b = c.b;
+        const cVector& n = c.normal;
+        const float mu = a->GetFriction() * b->GetFriction();
+        const float e = 1.0f - (1.0f - a->GetRestitution()) * (1.0f - b->GetRestitution());
+        const bool canA = a->CanCollideWith(b);
+        const bool canB = b->CanCollideWith(a);
+        if (!canA && !canB) {
+            continue;
+        }
+        const cVector rA = c.point - a->GetPhysicsPosition();
+        const cVector rB = c.point - b->GetPhysicsPosition();
+        const cVector vA = a->IsDynamic() ? a->GetPointVelocity(rA) : cVector();
+        const cVector vB = b->IsDynamic() ? b->GetPointVelocity(rB) : cVector();
+        const cVector vRel = vA - vB;
+        const float vn = vRel.Dot(n);
+        if (vn < 0.0f) {
+            continue;  // moving apart
+        }
+        // A dynamic side without a positive mass would make 1 / mass infinite, which gives no
+        // impulse; that outcome is kept without the division.
+        const bool massless =
+            (a->IsDynamic() && !(a->GetMass() > 0.0f)) || (b->IsDynamic() && !(b->GetMass() > 0.0f));
+        const float invMassA = a->IsDynamic() && !massless ? 1.0f / a->GetMass() : 0.0f;
+        const float invMassB = b->IsDynamic() && !massless ? 1.0f / b->GetMass() : 0.0f;
+        const float m = invMassA + invMassB;
+        if (m != 0.0f) {
+            const cVector vt = vRel - n * vn;
+            const float slide = vt.Length();
+            const cVector t = slide != 0.0f ? vt / slide : cVector();
+            const float jt = -slide / m;
+            const float jn = -(1.0f + e) * vn / m;
+            const float jf = mu * jn > jt ? mu * jn : jt;
+            if (canA) {
+                a->ApplyImpulse(t * jf, rA);
+                a->ApplyImpulse(n * jn, rA);
+            }
+            if (canB) {
+                b->ApplyImpulse(-(t * jf), rB);
+                b->ApplyImpulse(-(n * jn), rB);
+            }
+        }
+        const float d = std::fabs(c.depth);
+        if (canA && canB) {
+            a->SetPosition(a->GetPhysicsPosition() - n * (d / 2.0f));
+            b->SetPosition(b->GetPhysicsPosition() + n * (d / 2.0f));
+        } else if (canA) {
+            a->SetPosition(a->GetPhysicsPosition() - n * d);
+        } else {
+            b->SetPosition(b->GetPhysicsPosition() + n * d);
+        }
+    }
+    contacts.SetCount(0);
+}
