@@ -1,12 +1,14 @@
 // GlDevice: the fixed-function device's conventions on an OpenGL 3.3 core context.
 #include "platform/GlDevice.h"
 
+#include "platform/GlFixedFunction.h"
+#include "platform/GlShaderGenerator.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -24,56 +26,6 @@ public:
     GLuint depth = 0;                  // render targets: their own depth and stencil of their size
     uint64_t uploadedVersion = ~0ull;  // the CPU copy's version on the GPU
 };
-
-const char* VERTEX_SHADER = R"(#version 330 core
-layout(location = 0) in vec3 position;
-layout(location = 1) in vec4 color;
-layout(location = 2) in vec2 texCoord;
-uniform mat4 worldViewProjection;
-uniform vec2 targetSize;
-out vec4 vertexColor;
-out vec2 vertexTexCoord;
-void main() {
-    vec4 p = worldViewProjection * vec4(position, 1.0);
-    // Pixel centres on integer coordinates, then y flipped into the top-first target and the
-    // depth range 0..1 onto GL's -1..1.
-    p.x += p.w / targetSize.x;
-    p.y -= p.w / targetSize.y;
-    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);
-    vertexColor = color;
-    vertexTexCoord = texCoord;
-}
-)";
-
-const char* FRAGMENT_SHADER = R"(#version 330 core
-in vec4 vertexColor;
-in vec2 vertexTexCoord;
-uniform sampler2D texture0;
-uniform bool useTexture0;
-uniform int alphaFunction;  // 1 never .. 8 always
-uniform int alphaReference;
-out vec4 fragmentColor;
-void main() {
-    vec4 c = vertexColor;
-    if (useTexture0) {
-        c *= texture(texture0, vertexTexCoord);
-    }
-    if (alphaFunction != 8) {
-        int a = int(floor(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5));
-        bool pass = alphaFunction == 2 ? a < alphaReference
-                  : alphaFunction == 3 ? a == alphaReference
-                  : alphaFunction == 4 ? a <= alphaReference
-                  : alphaFunction == 5 ? a > alphaReference
-                  : alphaFunction == 6 ? a != alphaReference
-                  : alphaFunction == 7 ? a >= alphaReference
-                  : false;
-        if (!pass) {
-            discard;
-        }
-    }
-    fragmentColor = c;
-}
-)";
 
 GLenum CompareFunction(uint32_t value) {
     switch (value) {
@@ -147,52 +99,6 @@ GLint MinFilter(uint32_t minFilter, uint32_t mipFilter) {
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
-// Row-major product a x b.
-void Multiply(const float* a, const float* b, float* out) {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) {
-                sum += a[r * 4 + k] * b[k * 4 + c];
-            }
-            out[r * 4 + c] = sum;
-        }
-    }
-}
-
-GLuint CompileProgram() {
-    auto compile = [](GLenum type, const char* source) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char text[1024];
-            glGetShaderInfoLog(shader, sizeof text, nullptr, text);
-            std::fprintf(stderr, "GL shader: %s\n", text);
-        }
-        return shader;
-    };
-    GLuint vertex = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 }  // namespace
 
 class GlDevice::Impl {
@@ -207,8 +113,6 @@ public:
             samplerV[GFX_MAX_STAGES];
         GfxRect scissor{-1, -1, -1, -1};
         uint32_t fvf = ~0u, stride = 0;
-        int useTexture0 = -1, alphaFunction = -1, alphaReference = -1;
-        float targetWidth = -1, targetHeight = -1;
         Cache() {
             std::fill(std::begin(samplerMag), std::end(samplerMag), -1);
             std::fill(std::begin(samplerMin), std::end(samplerMin), -1);
@@ -226,17 +130,13 @@ public:
     GfxSurface* backBuffer = nullptr;    // the device's own reference
     GfxSurface* renderTarget = nullptr;  // not counted
     uint32_t targetWidth = 0, targetHeight = 0;
-    GLuint program = 0, vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
-    GLint worldViewProjectionAt = -1, targetSizeAt = -1, useTexture0At = -1, alphaFunctionAt = -1,
-          alphaReferenceAt = -1;
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLuint whiteTexture = 0;  // read by a stage that reads a texture it does not have
+    GlFixedFunction fixed;    // lighting, stages, fog and alpha test: the programs and their uniforms
     GLuint samplers[GFX_MAX_STAGES] = {};
     uint32_t renderStates[256];                      // by state number, the fixed-function initial values
     uint32_t samplerStates[GFX_MAX_STAGES][8];       // by sampler state number
-    uint32_t stageStates[GFX_MAX_STAGES][33];        // by stage state number
     GfxTexture* stageTextures[GFX_MAX_STAGES] = {};  // not counted
-    float world[16], view[16], projection[16];
-    bool transformChanged = true;  // the product below is stale
-    float worldViewProjection[16];
     GfxRect scissor;
     uint32_t fvf = 0;
     bool inScene = false;
@@ -269,18 +169,6 @@ public:
             sampler[GFX_SAMP_MAGFILTER] = sampler[GFX_SAMP_MINFILTER] = GFX_TEXF_POINT;
             sampler[GFX_SAMP_MIPFILTER] = GFX_TEXF_NONE;
         }
-        for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
-            uint32_t* s = stageStates[stage];
-            std::fill(s, s + 33, 0);
-            s[GFX_TSS_COLOROP] = stage == 0 ? GFX_TOP_MODULATE : GFX_TOP_DISABLE;
-            s[GFX_TSS_ALPHAOP] = stage == 0 ? GFX_TOP_SELECTARG1 : GFX_TOP_DISABLE;
-            s[GFX_TSS_COLORARG1] = s[GFX_TSS_ALPHAARG1] = GFX_TA_TEXTURE;
-            s[GFX_TSS_COLORARG2] = s[GFX_TSS_ALPHAARG2] = GFX_TA_CURRENT;
-            s[GFX_TSS_TEXCOORDINDEX] = stage;
-        }
-        std::memcpy(world, IDENTITY, sizeof world);
-        std::memcpy(view, IDENTITY, sizeof view);
-        std::memcpy(projection, IDENTITY, sizeof projection);
     }
 
     bool OnDeviceThread() const { return std::this_thread::get_id() == thread; }
@@ -470,67 +358,49 @@ public:
         ApplyScissor();
     }
 
-    void ApplyStage0() {
-        GfxTexture* texture = stageTextures[0];
-        bool use = texture != nullptr && stageStates[0][GFX_TSS_COLOROP] != GFX_TOP_DISABLE;
-        GLuint name = 0;
-        if (use) {
-            GlTextureData* data = Prepare(texture);
-            name = data != nullptr ? data->name : 0;
-            use = name != 0;
+    // The textures and samplers of the stages the current program reads, stage s on unit s.
+    void ApplyStages() {
+        const GlStateKey& key = fixed.GetKey();
+        GLuint names[GFX_MAX_STAGES] = {};
+        // Prepared first: an upload binds on unit 0.
+        for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
+            if (!GlStateKey::ReadsTexture(key.stages[stage])) {
+                continue;
+            }
+            GlTextureData* data = stageTextures[stage] != nullptr ? Prepare(stageTextures[stage]) : nullptr;
+            names[stage] = data != nullptr && data->name != 0 ? data->name : whiteTexture;
         }
-        if (cache.boundTexture[0] != name) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, name);
-            cache.boundTexture[0] = name;
+        for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
+            if (names[stage] == 0) {
+                continue;
+            }
+            if (cache.boundTexture[stage] != names[stage]) {
+                glActiveTexture(GL_TEXTURE0 + stage);
+                glBindTexture(GL_TEXTURE_2D, names[stage]);
+                cache.boundTexture[stage] = names[stage];
+            }
+            const uint32_t* s = samplerStates[stage];
+            int mag = s[GFX_SAMP_MAGFILTER] >= GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+            int min = MinFilter(s[GFX_SAMP_MINFILTER], s[GFX_SAMP_MIPFILTER]);
+            int u = AddressMode(s[GFX_SAMP_ADDRESSU]), v = AddressMode(s[GFX_SAMP_ADDRESSV]);
+            if (cache.samplerMag[stage] != mag) {
+                glSamplerParameteri(samplers[stage], GL_TEXTURE_MAG_FILTER, mag);
+                cache.samplerMag[stage] = mag;
+            }
+            if (cache.samplerMin[stage] != min) {
+                glSamplerParameteri(samplers[stage], GL_TEXTURE_MIN_FILTER, min);
+                cache.samplerMin[stage] = min;
+            }
+            if (cache.samplerU[stage] != u) {
+                glSamplerParameteri(samplers[stage], GL_TEXTURE_WRAP_S, u);
+                cache.samplerU[stage] = u;
+            }
+            if (cache.samplerV[stage] != v) {
+                glSamplerParameteri(samplers[stage], GL_TEXTURE_WRAP_T, v);
+                cache.samplerV[stage] = v;
+            }
         }
-        SetUniform(useTexture0At, use ? 1 : 0, cache.useTexture0);
-        const uint32_t* s = samplerStates[0];
-        int mag = s[GFX_SAMP_MAGFILTER] >= GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-        int min = MinFilter(s[GFX_SAMP_MINFILTER], s[GFX_SAMP_MIPFILTER]);
-        int u = AddressMode(s[GFX_SAMP_ADDRESSU]), v = AddressMode(s[GFX_SAMP_ADDRESSV]);
-        if (cache.samplerMag[0] != mag) {
-            glSamplerParameteri(samplers[0], GL_TEXTURE_MAG_FILTER, mag);
-            cache.samplerMag[0] = mag;
-        }
-        if (cache.samplerMin[0] != min) {
-            glSamplerParameteri(samplers[0], GL_TEXTURE_MIN_FILTER, min);
-            cache.samplerMin[0] = min;
-        }
-        if (cache.samplerU[0] != u) {
-            glSamplerParameteri(samplers[0], GL_TEXTURE_WRAP_S, u);
-            cache.samplerU[0] = u;
-        }
-        if (cache.samplerV[0] != v) {
-            glSamplerParameteri(samplers[0], GL_TEXTURE_WRAP_T, v);
-            cache.samplerV[0] = v;
-        }
-        bool alphaTest = renderStates[GFX_RS_ALPHATESTENABLE] != 0;
-        SetUniform(alphaFunctionAt, alphaTest ? int(renderStates[GFX_RS_ALPHAFUNC]) : int(GFX_CMP_ALWAYS),
-                   cache.alphaFunction);
-        SetUniform(alphaReferenceAt, int(renderStates[GFX_RS_ALPHAREF] & 0xFF), cache.alphaReference);
-    }
-
-    void SetUniform(GLint location, int value, int& cached) {
-        if (cached != value) {
-            glUniform1i(location, value);
-            cached = value;
-        }
-    }
-
-    void ApplyTransform() {
-        if (transformChanged) {
-            float worldView[16];
-            Multiply(world, view, worldView);
-            Multiply(worldView, projection, worldViewProjection);
-            glUniformMatrix4fv(worldViewProjectionAt, 1, GL_FALSE, worldViewProjection);
-            transformChanged = false;
-        }
-        if (cache.targetWidth != float(targetWidth) || cache.targetHeight != float(targetHeight)) {
-            glUniform2f(targetSizeAt, float(targetWidth), float(targetHeight));
-            cache.targetWidth = float(targetWidth);
-            cache.targetHeight = float(targetHeight);
-        }
+        glActiveTexture(GL_TEXTURE0);
     }
 
     void ApplyVertexFormat(uint32_t format, uint32_t stride) {
@@ -539,31 +409,37 @@ public:
         }
         cache.fvf = format;
         cache.stride = stride;
+        using G = GlShaderGenerator;
         uintptr_t offset = 12;
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
+        glEnableVertexAttribArray(G::ATTRIB_POSITION);
+        glVertexAttribPointer(G::ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
         if (format & GFX_FVF_NORMAL) {
+            glEnableVertexAttribArray(G::ATTRIB_NORMAL);
+            glVertexAttribPointer(G::ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                                  reinterpret_cast<const void*>(offset));
             offset += 12;
+        } else {
+            glDisableVertexAttribArray(G::ATTRIB_NORMAL);
         }
         if (format & GFX_FVF_DIFFUSE) {
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
+            glEnableVertexAttribArray(G::ATTRIB_DIFFUSE);
+            glVertexAttribPointer(G::ATTRIB_DIFFUSE, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
                                   reinterpret_cast<const void*>(offset));
             offset += 4;
         } else {
-            glDisableVertexAttribArray(1);
-            glVertexAttrib4f(1, 1, 1, 1, 1);  // white without vertex colours
+            glDisableVertexAttribArray(G::ATTRIB_DIFFUSE);
+            glVertexAttrib4f(G::ATTRIB_DIFFUSE, 1, 1, 1, 1);  // white without vertex colours
         }
         if (format & GFX_FVF_SPECULAR) {
             offset += 4;
         }
         if (format & GFX_FVF_TEX1) {
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
+            glEnableVertexAttribArray(G::ATTRIB_TEXCOORD);
+            glVertexAttribPointer(G::ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, GLsizei(stride),
                                   reinterpret_cast<const void*>(offset));
         } else {
-            glDisableVertexAttribArray(2);
-            glVertexAttrib2f(2, 0, 0);
+            glDisableVertexAttribArray(G::ATTRIB_TEXCOORD);
+            glVertexAttrib2f(G::ATTRIB_TEXCOORD, 0, 0);
         }
     }
 
@@ -598,7 +474,8 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(1, &impl->vertexBuffer);
     glDeleteBuffers(1, &impl->indexBuffer);
     glDeleteVertexArrays(1, &impl->vertexArray);
-    glDeleteProgram(impl->program);
+    impl->fixed.ClearPrograms();
+    glDeleteTextures(1, &impl->whiteTexture);
     if (impl->backBuffer != nullptr) {
         impl->backBuffer->Release();
     }
@@ -624,11 +501,6 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
     d.window = window;
     d.context = context;
     d.thread = std::this_thread::get_id();
-    d.program = CompileProgram();
-    if (d.program == 0) {
-        device->Release();
-        return nullptr;
-    }
     if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
@@ -636,13 +508,12 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
         parameters.backBufferHeight = uint32_t(std::max(1, h));
     }
     d.parameters = parameters;
-    glUseProgram(d.program);
-    d.worldViewProjectionAt = glGetUniformLocation(d.program, "worldViewProjection");
-    d.targetSizeAt = glGetUniformLocation(d.program, "targetSize");
-    d.useTexture0At = glGetUniformLocation(d.program, "useTexture0");
-    d.alphaFunctionAt = glGetUniformLocation(d.program, "alphaFunction");
-    d.alphaReferenceAt = glGetUniformLocation(d.program, "alphaReference");
-    glUniform1i(glGetUniformLocation(d.program, "texture0"), 0);
+    const uint32_t white = 0xFFFFFFFF;
+    glGenTextures(1, &d.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, d.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenVertexArrays(1, &d.vertexArray);
     glBindVertexArray(d.vertexArray);
     glGenBuffers(1, &d.vertexBuffer);
@@ -770,6 +641,12 @@ GfxResult GlDevice::SetRenderState(GfxRenderState state, uint32_t value) {
     if (state >= 256) {
         return GFX_ERR_INVALID_CALL;
     }
+    if (GlFixedFunctionState::Owns(state)) {
+        GfxResult result = impl->fixed.GetState().SetRenderState(state, value);
+        if (result != GFX_OK) {
+            return result;
+        }
+    }
     impl->renderStates[state] = value;
     return GFX_OK;
 }
@@ -783,11 +660,7 @@ GfxResult GlDevice::SetSamplerState(uint32_t sampler, GfxSamplerState state, uin
 }
 
 GfxResult GlDevice::SetTextureStageState(uint32_t stage, GfxStageState state, uint32_t value) {
-    if (stage >= GFX_MAX_STAGES || state > 32) {
-        return GFX_ERR_INVALID_CALL;
-    }
-    impl->stageStates[stage][state] = value;
-    return GFX_OK;
+    return impl->fixed.GetState().SetTextureStageState(stage, state, value);
 }
 
 GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
@@ -800,30 +673,19 @@ GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
 }
 
 GfxResult GlDevice::SetTransform(GfxTransform transform, const float matrix[16]) {
-    float* target = transform == GFX_TS_WORLD        ? impl->world
-                    : transform == GFX_TS_VIEW       ? impl->view
-                    : transform == GFX_TS_PROJECTION ? impl->projection
-                                                     : nullptr;
-    if (target != nullptr) {
-        std::memcpy(target, matrix, 16 * sizeof(float));
-        impl->transformChanged = true;
-    }
-    return GFX_OK;
+    return impl->fixed.GetState().SetTransform(transform, matrix);
 }
 
 GfxResult GlDevice::SetMaterial(const GfxMaterial& material) {
-    (void)material;
-    return GFX_OK;
+    return impl->fixed.GetState().SetMaterial(material);
 }
 
 GfxResult GlDevice::SetLight(uint32_t index, const GfxLight& light) {
-    (void)light;
-    return index < GFX_MAX_LIGHTS ? GFX_OK : GFX_ERR_INVALID_CALL;
+    return impl->fixed.GetState().SetLight(index, light);
 }
 
 GfxResult GlDevice::LightEnable(uint32_t index, bool enable) {
-    (void)enable;
-    return index < GFX_MAX_LIGHTS ? GFX_OK : GFX_ERR_INVALID_CALL;
+    return impl->fixed.GetState().LightEnable(index, enable);
 }
 
 GfxResult GlDevice::SetScissorRect(const GfxRect& rect) {
@@ -832,8 +694,11 @@ GfxResult GlDevice::SetScissorRect(const GfxRect& rect) {
 }
 
 GfxResult GlDevice::SetFVF(uint32_t fvf) {
-    impl->fvf = fvf;
-    return GFX_OK;
+    GfxResult result = impl->fixed.GetState().SetFVF(fvf);
+    if (result == GFX_OK) {
+        impl->fvf = fvf;
+    }
+    return result;
 }
 
 GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
@@ -851,8 +716,15 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     Impl& d = *impl;
     d.FlushPending();
     d.ApplyDrawStates();
-    d.ApplyStage0();
-    d.ApplyTransform();
+    // The program of the current fixed-function state (which stages have a texture is part of it,
+    // taken here on the device's thread), with its uniforms.
+    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+        d.fixed.GetState().SetStageTextured(stage, d.stageTextures[stage] != nullptr);
+    }
+    if (!d.fixed.Apply(d.targetWidth, d.targetHeight)) {
+        return GFX_ERR_DRIVER_INTERNAL_ERROR;
+    }
+    d.ApplyStages();
     uint32_t indexCount = IndexCount(type, primitiveCount);
     size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
     size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
@@ -967,6 +839,10 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
     }
     target->MarkWritten();
     return GFX_OK;
+}
+
+int GlDevice::GetProgramCompileCount() const {
+    return impl->fixed.GetCache().GetCompileCount();
 }
 
 bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {

@@ -47,6 +47,9 @@ public:
     GfxResult GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
     bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) override;
 
+    // Fixed-function programs generated, compiled and linked so far (each state key once).
+    int GetProgramCompileCount() const;
+
     class Impl;  // the GL objects and caches
 
 protected:
