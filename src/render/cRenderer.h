@@ -74,6 +74,13 @@ public:
         int32_t updates[6];  // counted by model and entity updates elsewhere
     };
     static_assert(sizeof(cStatistics) == 17 * sizeof(int32_t));
+    // The slots of updates[] that the scene's models count in.
+    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1 };
+    void CountUpdate(int slot) {
+        if (slot >= 0 && slot < 6) {
+            ++statistics.updates[slot];
+        }
+    }
 
     // Layers: kept in ascending key order; they belong to their owners.
     void AddLayer(cLayer* layer);
