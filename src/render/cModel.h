@@ -123,6 +123,13 @@ public:
     void SetLocalMatrix(const cMatrix& matrix) { local = matrix; }
     const cMatrix& GetLocalMatrix() const { return local; }
     const cMatrix& GetWorldMatrix() const { return world; }
+    void SetWorldMatrix(const cMatrix& matrix) { world = matrix; }  // the renderer turns billboards
+    // True the first time only: a model that cannot be drawn is reported once.
+    bool TakeFirstRefusal() {
+        bool first = !refusalLogged;
+        refusalLogged = true;
+        return first;
+    }
     cBody* GetOwner() const { return owner; }
     void SetOwner(cBody* body) { owner = body; }
 
@@ -156,6 +163,7 @@ protected:
     uint32_t fadeTo;      // ARGB; 0 = no fade
     float fadeDuration;   // seconds; 0 = no fade
     float fadeElapsed;    // seconds
+    bool refusalLogged = false;
 
 private:
     // The only places that talk to the resource manager.

@@ -1,15 +1,21 @@
 // cRenderer: device set-up, the state caches, device loss and the frame.
 #include "render/cRenderer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/cConsole.h"
 #include "platform/FrameCapture.h"
 #include "platform/MessageBox.h"
 #include "platform/Thread.h"
+#include "render/cBody.h"
+#include "render/cLayer.h"
+#include "render/cLight.h"
+#include "render/cMaterial.h"
 #include "render/cModel.h"
 #include "render/cResourceManager.h"
 #include "render/cScreen.h"
+#include "render/cTexture.h"
 
 cRenderer* gRenderer = nullptr;
 cDeviceInfo gDeviceInfo;
@@ -28,13 +34,34 @@ plat::GfxColorValue MaterialColor(uint32_t argb) {
     return plat::GfxColorValue{Channel(argb, 16), Channel(argb, 8), Channel(argb, 0), Channel(argb, 24)};
 }
 
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A light's colour: each channel byte x (intensity x 0.5) / 255.
+plat::GfxColorValue LightColor(uint32_t argb, float intensity) {
+    float scale = intensity * 0.5f / 255.0f;
+    return plat::GfxColorValue{float((argb >> 16) & 0xFF) * scale, float((argb >> 8) & 0xFF) * scale,
+                               float(argb & 0xFF) * scale, float((argb >> 24) & 0xFF) * scale};
+}
+
+// A texture is made on the device at its first use in a draw.
+plat::GfxTexture* DeviceTexture(cTexture* texture) {
+    if (!texture->IsPrepared() && texture->GetType() != cTexture::TYPE_TEMPORARY) {
+        texture->Prepare();
+    }
+    return texture->GetD3DTexture();
+}
+
 }  // namespace
 
 cRenderer::cRenderer()
     : initialized(false), shutDown(false), deviceReady(false), screen(nullptr),
       direct3D(nullptr), stageTextures{}, resourceManager(nullptr), currentTarget(nullptr),
       backBuffer(nullptr), scissorEnabled(false), wireframe(false), inFrame(false), ambientColor(0x20202020),
-      frameTimeSum(0), frameCount(0), framesPerSecond(0) {
+      billboardValid(false), statistics{}, frameTimeSum(0), frameCount(0), framesPerSecond(0) {
     type = "RENDERER";
     SetName("Renderer");
     disabledStage.colorOp = plat::GFX_TOP_DISABLE;
@@ -47,6 +74,7 @@ cRenderer::~cRenderer() {
     if (initialized) {
         Shutdown();
     }
+    layers.Free();  // the layers belong to their owners
     if (gRenderer == this) {
         gRenderer = nullptr;
     }
@@ -326,6 +354,7 @@ bool cRenderer::CheckDevice() {
 }
 
 void cRenderer::RenderFrame(float frameTime) {
+    ResetStatistics();
     frameTimeSum += frameTime;
     ++frameCount;
     framesPerSecond = frameTime > 0 ? 1.0f / frameTime : 0.0f;
@@ -338,11 +367,343 @@ void cRenderer::RenderFrame(float frameTime) {
     gDevice->Clear(plat::GFX_CLEAR_TARGET | plat::GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     gDevice->BeginScene();
     resourceManager->UpdateMaterials(frameTime);
-    // The layers draw here once they exist; so far the list stays empty.
+    // The list is read afresh each step: an update may add or remove layers.
+    for (int i = 0; i < layers.GetCount(); ++i) {
+        DrawLayer(layers[i], frameTime);
+    }
     gDevice->EndScene();
     gDevice->Present();
     plat::GetFrameCapture().Presented(*gDevice);
     inFrame.store(false, std::memory_order_release);
+}
+
+void cRenderer::SwitchTarget(plat::GfxSurface* surface, uint32_t clearColor) {
+    gDevice->EndScene();
+    if (currentTarget != nullptr && currentTarget != backBuffer) {
+        currentTarget->Release();
+    }
+    currentTarget = surface;
+    gDevice->SetRenderTarget(0, surface);
+    gDevice->Clear(plat::GFX_CLEAR_TARGET | plat::GFX_CLEAR_ZBUFFER, clearColor, 1.0f, 0);
+    gDevice->BeginScene();
+}
+
+void cRenderer::DrawLayer(cLayer* layer, float frameTime) {
+    cTexture* target = layer->GetTarget();
+    plat::GfxSurface* surface = nullptr;  // a reference of our own until it becomes current
+    if (target != nullptr && !layer->IsTargetCopied()) {
+        if (plat::GfxTexture* texture = DeviceTexture(target)) {
+            texture->GetSurfaceLevel(0, &surface);
+        }
+    }
+    billboardValid = false;
+    if (layer->IsVisible()) {
+        plat::GfxSurface* wanted = surface != nullptr ? surface : backBuffer;
+        if (wanted != currentTarget) {
+            SwitchTarget(wanted, surface != nullptr ? 0x00000000u : layer->GetClearColor());
+            surface = nullptr;  // its reference is the current target's now
+        } else {
+            gDevice->Clear(plat::GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+            if (layer->GetClearColor() != 0) {
+                gDevice->Clear(plat::GFX_CLEAR_TARGET, layer->GetClearColor(), 1.0f, 0);
+            }
+        }
+        SetRenderStates(defaultStates, false);
+        SetMaterialColors(defaultColors, false);
+        SendFog(layer);
+        gDevice->SetTransform(plat::GFX_TS_PROJECTION, layer->GetProjection().m);
+        gDevice->SetTransform(plat::GFX_TS_VIEW, layer->GetView().m);
+        layer->Update(frameTime);
+        SendLights(layer);
+        if (layer->IsTreeOrder()) {
+            SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_NONE);
+            for (int i = 0; i < layer->GetBodyCount(); ++i) {
+                DrawTree(layer->GetBody(i));
+            }
+        } else {
+            DrawByMaterial(layer);
+        }
+    }
+    if (surface != nullptr) {
+        surface->Release();
+    }
+    if (target != nullptr && layer->IsTargetCopied()) {
+        plat::GfxTexture* texture = DeviceTexture(target);
+        plat::GfxSurface* destination = nullptr;
+        if (texture != nullptr && texture->GetSurfaceLevel(0, &destination) == plat::GFX_OK) {
+            gDevice->EndScene();
+            // Only the reference fetched here is given back: the current target keeps its own.
+            gDevice->StretchRect(currentTarget, nullptr, destination, nullptr, plat::GFX_TEXF_LINEAR);
+            destination->Release();
+            gDevice->BeginScene();
+        }
+    }
+}
+
+void cRenderer::SendFog(const cLayer* layer) {
+    switch (layer->GetFogMode()) {
+        case cLayer::FOG_LINEAR:
+            SetRenderState(plat::GFX_RS_FOGENABLE, 1);
+            SetRenderState(plat::GFX_RS_FOGSTART, FloatBits(layer->GetFogStart()));
+            SetRenderState(plat::GFX_RS_FOGEND, FloatBits(layer->GetFogEnd()));
+            SetRenderState(plat::GFX_RS_FOGCOLOR, layer->GetFogColor());
+            SetRenderState(plat::GFX_RS_FOGTABLEMODE, plat::GFX_FOG_LINEAR);
+            break;
+        case cLayer::FOG_EXP:
+            SetRenderState(plat::GFX_RS_FOGENABLE, 1);
+            SetRenderState(plat::GFX_RS_FOGDENSITY, FloatBits(layer->GetFogDensity()));
+            SetRenderState(plat::GFX_RS_FOGCOLOR, layer->GetFogColor());
+            SetRenderState(plat::GFX_RS_FOGTABLEMODE, plat::GFX_FOG_EXP);
+            break;
+        default:
+            SetRenderState(plat::GFX_RS_FOGENABLE, 0);
+    }
+}
+
+void cRenderer::SendLights(const cLayer* layer) {
+    const cArray<cLight*>* list = layer->GetLights();
+    if (list == nullptr) {
+        return;  // the previous layer's lights stay
+    }
+    for (int slot = 0; slot < int(plat::GFX_MAX_LIGHTS); ++slot) {
+        const cLight* record = slot < list->GetCount() ? (*list)[slot] : nullptr;
+        if (record == nullptr || (record->type != cLight::POINT && record->type != cLight::DIRECTIONAL)) {
+            gDevice->LightEnable(uint32_t(slot), false);
+            continue;
+        }
+        plat::GfxLight light;
+        light.diffuse = LightColor(record->colour, record->intensity);
+        light.specular = light.diffuse;
+        if (record->type == cLight::POINT) {
+            light.type = plat::GFX_LIGHT_POINT;
+            light.position = plat::GfxVector3{record->x, record->y, record->z};
+            light.range = 300.0f;
+            light.attenuation0 = 1.0f;
+            light.attenuation2 = record->range > 0.0f ? 0.1f / record->range : 50000.0f;
+        } else {
+            light.type = plat::GFX_LIGHT_DIRECTIONAL;
+            light.direction = plat::GfxVector3{record->dx, record->dy, record->dz};
+            light.range = 1000.0f;
+        }
+        gDevice->SetLight(uint32_t(slot), light);
+        gDevice->LightEnable(uint32_t(slot), true);
+    }
+}
+
+void cRenderer::DrawTree(cBody* body) {
+    if (body == nullptr || !body->IsActive()) {
+        return;  // the whole subtree is skipped
+    }
+    ++statistics.bodies;
+    for (int i = 0; i < body->GetModelCount(); ++i) {
+        ++statistics.models;
+        DrawModel(body->GetModel(i), -1);
+    }
+    for (int i = 0; i < body->GetChildCount(); ++i) {
+        DrawTree(dynamic_cast<cBody*>(body->GetChild(i)));
+    }
+}
+
+void cRenderer::SetMaterialStates(cMaterial* material) {
+    SetRenderStates(material->GetRenderStates(), false);
+    SetMaterialColors(material->GetColors(), false);
+}
+
+void cRenderer::DrawByMaterial(cLayer* layer) {
+    SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CCW);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int m = 0; m < resourceManager->GetMaterialCount(); ++m) {
+            cMaterial* material = resourceManager->GetMaterial(m);
+            cArray<cMaterial::cUser>& users = material->GetUsers();
+            if (material->IsInterface() || material->GetRenderStates().alphaBlend != pass ||
+                users.GetCount() == 0) {
+                continue;
+            }
+            bool setUp = false;
+            auto setUpOnce = [&]() {
+                if (!setUp) {
+                    setUp = true;
+                    ++statistics.materials;
+                    SetMaterialStates(material);
+                }
+            };
+            if (material->IsTwoSided()) {
+                // The back faces first; the groups stay queued for the front faces.
+                SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CW);
+                for (int u = 0; u < users.GetCount(); ++u) {
+                    cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group);
+                    if (group != nullptr && group->queued) {
+                        setUpOnce();
+                        DrawModel(users[u].model, users[u].group);
+                        group->queued = true;
+                    }
+                }
+                SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CCW);
+            }
+            for (int u = 0; u < users.GetCount(); ++u) {
+                cModel* model = users[u].model;
+                cModel::cIndexGroup* group = model->GetGroup(users[u].group);
+                if (group == nullptr || !group->queued) {
+                    continue;
+                }
+                setUpOnce();
+                if (model->IsBillboard()) {
+                    if (!billboardValid) {
+                        billboard.Invert(layer->GetView());
+                        billboardValid = true;
+                    }
+                    cMatrix rotation = billboard;
+                    if (model->GetBillboardRoll() != 0.0f) {
+                        float c = std::cos(model->GetBillboardRoll());
+                        float s = std::sin(model->GetBillboardRoll());
+                        cMatrix roll;
+                        roll.m[0] = c;
+                        roll.m[1] = s;
+                        roll.m[4] = -s;
+                        roll.m[5] = c;
+                        rotation.Multiply(roll, billboard);
+                    }
+                    cMatrix world = model->GetWorldMatrix();
+                    std::memcpy(world.m, rotation.m, 12 * sizeof(float));  // the translation stays
+                    model->SetWorldMatrix(world);
+                }
+                DrawModel(model, users[u].group);
+            }
+        }
+    }
+}
+
+void cRenderer::DrawBody(cBody* body) {
+    if (body == nullptr || !body->IsActive()) {
+        return;
+    }
+    ++statistics.bodies;
+    for (int i = 0; i < body->GetModelCount(); ++i) {
+        ++statistics.models;
+        DrawModel(body->GetModel(i), -1);
+    }
+}
+
+int cRenderer::StageLimit() const {
+    return gDeviceInfo.maxSimultaneousTextures < STAGE_LIMIT ? gDeviceInfo.maxSimultaneousTextures
+                                                             : STAGE_LIMIT;
+}
+
+void cRenderer::SetScissor(const cModel* model) {
+    int guiWidth = GetGuiWidth();
+    if (model->GetClipHeight() == 0.0f || guiWidth == 0) {
+        if (scissorEnabled) {
+            SetRenderState(plat::GFX_RS_SCISSORTESTENABLE, 0);
+            scissorEnabled = false;
+        }
+        return;
+    }
+    if (!scissorEnabled) {
+        SetRenderState(plat::GFX_RS_SCISSORTESTENABLE, 1);
+        scissorEnabled = true;
+    }
+    plat::GfxPresentParameters parameters;
+    screen->GetPresentParameters(parameters);
+    float width = float(parameters.backBufferWidth);
+    float height = float(parameters.backBufferHeight);
+    const cMatrix& world = model->GetWorldMatrix();
+    plat::GfxRect rect;
+    rect.left = int32_t(world.m[12] / float(guiWidth) * width);
+    rect.top = int32_t(world.m[13] / 1200.0f * height);
+    rect.right = int32_t(float(rect.left) + model->GetClipWidth() / float(guiWidth) * width);
+    rect.bottom = int32_t(float(rect.top) + model->GetClipHeight() / 1200.0f * height);
+    gDevice->SetScissorRect(rect);
+}
+
+void cRenderer::DrawModel(cModel* model, int group) {
+    if (model == nullptr) {
+        return;
+    }
+    int first = group < 0 ? 0 : group;
+    int last = group < 0 ? model->GetGroupCount() - 1 : group;
+    int stride = model->GetStride();
+    if (stride == 0) {
+        // Nothing to draw from: the groups are consumed so they are not queued forever.
+        if (model->TakeFirstRefusal()) {
+            Log("A model of vertex format " + cString(model->GetVertexFormat(), 0) +
+                    " has no vertex stride and is not drawn.",
+                LOG_REFUSED);
+        }
+        for (int g = first; g <= last; ++g) {
+            if (cModel::cIndexGroup* record = model->GetGroup(g)) {
+                record->queued = false;
+            }
+        }
+        return;
+    }
+    if (wireframe) {
+        const cBody* owner = model->GetOwner();
+        SetRenderState(plat::GFX_RS_FILLMODE, owner != nullptr && owner->IsSolidInWireframe()
+                                                  ? plat::GFX_FILL_SOLID
+                                                  : plat::GFX_FILL_WIREFRAME);
+    }
+    SetScissor(model);
+    gDevice->SetTransform(plat::GFX_TS_WORLD, model->GetWorldMatrix().m);
+    const int stages = StageLimit();
+    for (int g = first; g <= last; ++g) {
+        cModel::cIndexGroup* record = model->GetGroup(g);
+        if (record == nullptr || !record->queued) {
+            continue;
+        }
+        record->queued = false;
+        cMaterial* material = record->material;
+        if (record->indexBytesUsed <= 0 || record->indexData == nullptr || material == nullptr) {
+            continue;
+        }
+        SetMaterialStates(material);
+        for (int stage = 0; stage < stages; ++stage) {
+            cTexture* texture = record->textures[stage] != nullptr ? record->textures[stage]
+                                                                   : material->GetStageTexture(stage);
+            if (texture != nullptr) {
+                SetStageState(stage, *material->GetStageState(stage), false);
+                SetStageTexture(stage, DeviceTexture(texture), false);
+            } else {
+                SetStageState(stage, disabledStage, false);
+            }
+        }
+        int indices = record->indexBytesUsed / model->GetIndexSize();
+        int vertices = model->GetVertexBytesUsed() / stride;
+        ++statistics.drawCalls;
+        statistics.indices += indices;
+        statistics.triangles += indices / 3;
+        statistics.vertices += vertices;
+        gDevice->SetFVF(cModel::VertexFormatCode(model->GetVertexFormat()));
+        bool lines = model->IsDrawnAsLines();
+        gDevice->DrawIndexedPrimitiveUP(lines ? plat::GFX_PT_LINELIST : plat::GFX_PT_TRIANGLELIST, 0,
+                                        uint32_t(vertices), uint32_t(lines ? indices / 2 : indices / 3),
+                                        record->indexData,
+                                        plat::GfxFormat(cModel::IndexFormatCode(model->GetIndexFormat())),
+                                        model->GetVertexData(), uint32_t(stride));
+    }
+}
+
+void cRenderer::AddLayer(cLayer* layer) {
+    layers.Add(layer);
+    layers.SortAscending();
+}
+
+void cRenderer::RemoveLayer(cLayer* layer) {
+    layers.RemoveValue(layer);
+}
+
+void cRenderer::SortLayers() {
+    layers.SortAscending();
+}
+
+void cRenderer::SetWireframe(bool on) {
+    wireframe = on;
+    if (gDevice != nullptr) {
+        SetRenderState(plat::GFX_RS_FILLMODE, on ? plat::GFX_FILL_WIREFRAME : plat::GFX_FILL_SOLID);
+    }
+}
+
+void cRenderer::ResetStatistics() {
+    statistics = cStatistics{};
 }
 
 void cRenderer::ShutdownDevice() {

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "base/cArray.h"
+#include "base/cMatrix.h"
 #include "base/cString.h"
 #include "engine/cModule.h"
 #include "platform/GfxAdapter.h"
@@ -14,7 +15,10 @@
 #include "render/cRenderStates.h"
 #include "render/cStageState.h"
 
+class cBody;
 class cLayer;
+class cModel;
+class cMaterial;
 class cResourceManager;
 class cScreen;
 
@@ -54,7 +58,49 @@ public:
     plat::GfxDevice* GetDevice() const;
     cScreen* GetScreen() const { return screen; }
 
+    // The frame's counters, zeroed at the start of every frame: read after a frame, they hold it.
+    struct cStatistics {
+        int32_t drawCalls;
+        int32_t indices;
+        int32_t triangles;
+        int32_t vertices;
+        int32_t bufferDrawCalls;  // draws from device buffers: none so far
+        int32_t bufferIndices;
+        int32_t bufferTriangles;
+        int32_t bufferVertices;
+        int32_t bodies;
+        int32_t models;
+        int32_t materials;
+        int32_t updates[6];  // counted by model and entity updates elsewhere
+    };
+    static_assert(sizeof(cStatistics) == 17 * sizeof(int32_t));
+    // The slots of updates[] that the scene's models count in.
+    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1 };
+    void CountUpdate(int slot) {
+        if (slot >= 0 && slot < 6) {
+            ++statistics.updates[slot];
+        }
+    }
+
+    // Layers: kept in ascending key order; they belong to their owners.
+    void AddLayer(cLayer* layer);
+    void RemoveLayer(cLayer* layer);  // every entry of it
+    void SortLayers();                // after a key changed
+    int GetLayerCount() const { return layers.GetCount(); }
+    cLayer* GetLayer(int i) const { return i >= 0 && i < layers.GetCount() ? layers[i] : nullptr; }
+
+    void DrawModel(cModel* model, int group);  // group -1: every queued group
+    void DrawBody(cBody* body);                // its models, when it is visible and not busy
+
     void SetAmbientColor(uint32_t argb) { ambientColor = argb; }
+    uint32_t GetAmbientColor() const { return ambientColor; }
+    void SetWireframe(bool on);
+    bool IsWireframe() const { return wireframe; }
+    void ResetStatistics();
+    const cStatistics& GetStatistics() const { return statistics; }
+    float GetFrameTimeSum() const { return frameTimeSum; }
+    int32_t GetFrameCount() const { return frameCount; }
+    float GetFramesPerSecond() const { return framesPerSecond; }
     const cRenderStates& GetDefaultRenderStates() const { return defaultStates; }
     const cMaterialColors& GetDefaultMaterialColors() const { return defaultColors; }
 
@@ -66,6 +112,15 @@ private:
     void ReleaseBackBuffer();
     void DeleteScreen();  // removes it from the children, forgets the adapter, deletes it
     void SetRenderState(plat::GfxRenderState state, uint32_t value);
+    void DrawLayer(cLayer* layer, float frameTime);
+    void SwitchTarget(plat::GfxSurface* surface, uint32_t clearColor);
+    void SendFog(const cLayer* layer);
+    void SendLights(const cLayer* layer);
+    void DrawTree(cBody* body);
+    void DrawByMaterial(cLayer* layer);
+    void SetMaterialStates(cMaterial* material);
+    void SetScissor(const cModel* model);
+    int StageLimit() const;
 
     bool initialized;
     bool shutDown;
@@ -89,7 +144,10 @@ private:
     bool wireframe;
     std::atomic<bool> inFrame;  // polled by the job thread
     uint32_t ambientColor;      // ARGB
-    float frameTimeSum;         // seconds
+    cMatrix billboard;          // the inverse of the layer's view, made at its first billboard
+    bool billboardValid;
+    cStatistics statistics;
+    float frameTimeSum;  // seconds
     int32_t frameCount;
     float framesPerSecond;  // of the last frame
 };

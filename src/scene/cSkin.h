@@ -1,0 +1,68 @@
+// cSkin: a mesh deformed by bones. It keeps the undeformed vertices with up to four weights each and
+// recomputes the drawn vertices from its deformer bones' poses on the transform pass, only while one
+// of them plays (or when asked), and at most every skinInterval-th pass when an interval is set.
+#pragma once
+
+#include "base/cArray.h"
+#include "base/cMatrix.h"
+#include "base/cVector.h"
+#include "render/cModel.h"
+#include "scene/cSkinSourceVertex.h"
+
+class cBone;
+
+class cSkin : public cModel {
+public:
+    static constexpr int VERTEX_FORMAT = 4;  // position, normal, colour, u, v: 36 bytes
+    // Byte offsets inside a drawn vertex.
+    static constexpr int NORMAL_OFFSET = 12;
+    static constexpr int COLOUR_OFFSET = 24;
+    static constexpr int UV_OFFSET = 28;
+
+    cSkin();
+    ~cSkin() override;
+
+    // Recolours the drawn vertices with the model's colour (white for colour 0); nothing else moves.
+    void Build() override;
+    void UpdateTransform(const cMatrix& parentWorld, bool flagGroups) override;
+
+    void AddSourceVertex(float x, float y, float z);
+    void SetSourceNormal(int i, const cVector& normal);
+    // Finds or appends the bone in the deformer list, then AddWeight. A null bone only logs.
+    void AddBoneWeight(int i, cBone* bone, float weight);
+    // Keeps the four strongest influences of vertex i.
+    void AddWeight(int i, int deformer, float weight);
+    void AddDeformer(cBone* bone) { deformers.Add(bone); }
+    void EnableSkinning() { skinned = true; }
+    void RequestDeform() { deformRequested = true; }
+    void SetSkinInterval(int n) { skinInterval = n; }
+    void BakeBindPose();
+    void Deform();
+
+    bool IsSkinned() const { return skinned; }
+    bool IsBindPoseBaked() const { return bindPoseBaked; }
+    bool IsDeformRequested() const { return deformRequested; }
+    int GetSkinInterval() const { return skinInterval; }
+    int GetSourceVertexCount() const { return sourceVertices.GetCount(); }
+    cSkinSourceVertex& GetSourceVertex(int i) { return sourceVertices[i]; }
+    const cSkinSourceVertex& GetSourceVertex(int i) const { return sourceVertices[i]; }
+    int GetDeformerCount() const { return deformers.GetCount(); }
+    cBone* GetDeformer(int i) const { return i >= 0 && i < deformers.GetCount() ? deformers[i] : nullptr; }
+
+protected:
+    cArray<cBone*> deformers;  // not owned; entries may be null
+    bool skinned = false;
+    bool bindPoseBaked = false;
+    bool deformRequested = false;
+    cArray<cSkinSourceVertex> sourceVertices;
+    int skinInterval = 0;
+    int passCounter = 0;
+
+private:
+    // The 3 x 4 part of inverseBind x bind per deformer; rebuilt by every Deform.
+    struct cDeformMatrix {
+        float m[12];
+        bool used;
+    };
+    cArray<cDeformMatrix> deformMatrices;
+};
