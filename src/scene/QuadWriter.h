@@ -25,13 +25,21 @@ public:
         const cVertex vertex{x, y, z, colour, u, v};
         std::memcpy(vertices + static_cast<size_t>(i) * sizeof(cVertex), &vertex, sizeof(vertex));
     }
-    void Index(int i, uint32_t value) {
-        if (wideIndices) {
+    void Index(int i, uint32_t value) { WriteIndex(indices, wideIndices, i, value); }
+    static void WriteIndex(uint8_t* indices, bool wide, int i, uint32_t value) {
+        if (wide) {
             std::memcpy(indices + static_cast<size_t>(i) * 4, &value, 4);
         } else {
             const uint16_t narrow = static_cast<uint16_t>(value);
             std::memcpy(indices + static_cast<size_t>(i) * 2, &narrow, 2);
         }
+    }
+    // A vertex of format 0: position and colour, 16 bytes.
+    static void WritePlainVertex(uint8_t* vertices, int i, float x, float y, float z, uint32_t colour) {
+        const float xyz[3] = {x, y, z};
+        uint8_t* at = vertices + static_cast<size_t>(i) * 16;
+        std::memcpy(at, xyz, sizeof(xyz));
+        std::memcpy(at + 12, &colour, 4);
     }
     // Quad k: indices 6k .. 6k + 5 = b, b + 1, b + 2, b + 3, b + 2, b + 1.
     void Quad(int k, uint32_t base) {
