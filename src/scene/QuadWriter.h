@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/cModel.h"
+
 class QuadWriter {
 public:
     static constexpr int64_t MAX_NARROW_VERTICES = 65536;  // 16-bit indices reach vertex 65,535
@@ -17,6 +19,15 @@ public:
     static_assert(sizeof(cVertex) == 24);
 
     static bool NeedsWideIndices(int64_t vertices) { return vertices > MAX_NARROW_VERTICES; }
+    // Chooses the index size for the vertex count (32-bit past what 16 bits reach), grows the
+    // storage when it is short and sets the used sizes; returns whether indices are 32-bit.
+    static bool PrepareStorage(cModel& model, int64_t vertices, int64_t indices) {
+        model.ReserveGroups(1);
+        model.SetIndexFormat(NeedsWideIndices(vertices) ? 1 : 0);
+        model.SetUsedVertexCount(static_cast<int>(vertices), true);
+        model.SetUsedIndexCount(0, static_cast<int>(indices), true);
+        return model.GetIndexFormat() == 1;
+    }
 
     QuadWriter(uint8_t* vertexData, uint8_t* indexData, bool wide)
         : vertices(vertexData), indices(indexData), wideIndices(wide) {}
@@ -33,6 +44,16 @@ public:
             const uint16_t narrow = static_cast<uint16_t>(value);
             std::memcpy(indices + static_cast<size_t>(i) * 2, &narrow, 2);
         }
+    }
+    // A vertex of format 4: position, normal, colour and one texture coordinate pair, 36 bytes.
+    static void WriteLitVertex(uint8_t* vertices, int i, const float position[3], const float normal[3],
+                               uint32_t colour, float u, float v) {
+        uint8_t* at = vertices + static_cast<size_t>(i) * 36;
+        std::memcpy(at, position, 12);
+        std::memcpy(at + 12, normal, 12);
+        std::memcpy(at + 24, &colour, 4);
+        std::memcpy(at + 28, &u, 4);
+        std::memcpy(at + 32, &v, 4);
     }
     // A vertex of format 0: position and colour, 16 bytes.
     static void WritePlainVertex(uint8_t* vertices, int i, float x, float y, float z, uint32_t colour) {
