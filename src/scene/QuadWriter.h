@@ -36,6 +36,10 @@ public:
         const cVertex vertex{x, y, z, colour, u, v};
         std::memcpy(vertices + static_cast<size_t>(i) * sizeof(cVertex), &vertex, sizeof(vertex));
     }
+    // The four vertices of quad k at once.
+    void Quad4(int k, const cVertex quad[4]) {
+        std::memcpy(vertices + static_cast<size_t>(k) * 4 * sizeof(cVertex), quad, 4 * sizeof(cVertex));
+    }
     void Index(int i, uint32_t value) { WriteIndex(indices, wideIndices, i, value); }
     static void WriteIndex(uint8_t* indices, bool wide, int i, uint32_t value) {
         if (wide) {
@@ -65,6 +69,17 @@ public:
     // Quad k: indices 6k .. 6k + 5 = b, b + 1, b + 2, b + 3, b + 2, b + 1.
     void Quad(int k, uint32_t base) {
         const int i = 6 * k;
+        if (!wideIndices) {
+            const uint16_t b = static_cast<uint16_t>(base);
+            const uint16_t six[6] = {b,
+                                     static_cast<uint16_t>(b + 1),
+                                     static_cast<uint16_t>(b + 2),
+                                     static_cast<uint16_t>(b + 3),
+                                     static_cast<uint16_t>(b + 2),
+                                     static_cast<uint16_t>(b + 1)};
+            std::memcpy(indices + static_cast<size_t>(i) * 2, six, sizeof(six));
+            return;
+        }
         Index(i, base);
         Index(i + 1, base + 1);
         Index(i + 2, base + 2);

@@ -142,9 +142,13 @@ void cParticleSystem::Build() {
     }
 
     QuadWriter writer(vertexData, groups[0].indexData, indexFormat == 1);
+    // Locals: the byte writes could alias the members and would force them to be read again.
+    const cParticle* records = particles.GetData();
+    const cVector axisRight = right;
+    const cVector axisUp = up;
     int k = 0;
     for (int i = 0; i < n; ++i) {
-        const cParticle& p = particles[i];
+        const cParticle& p = records[i];
         if (!p.alive) {
             continue;
         }
@@ -168,10 +172,12 @@ void cParticleSystem::Build() {
         const float cy[4] = {ay, -ax, ax, -ay};
         const float us[4] = {u, u + cell, u, u + cell};
         const float vs[4] = {v, v, v + cell, v + cell};
+        QuadWriter::cVertex quad[4];
         for (int corner = 0; corner < 4; ++corner) {
-            const cVector pos = centre + right * cx[corner] + up * cy[corner];
-            writer.Vertex(4 * k + corner, pos.x, pos.y, pos.z, p.drawnColor, us[corner], vs[corner]);
+            const cVector pos = centre + axisRight * cx[corner] + axisUp * cy[corner];
+            quad[corner] = {pos.x, pos.y, pos.z, p.drawnColor, us[corner], vs[corner]};
         }
+        writer.Quad4(k, quad);
         writer.Quad(k, 4u * static_cast<uint32_t>(k));
         ++k;
     }
