@@ -118,10 +118,11 @@ void cFoliage::Update(float dt) {
     gFoliageClock += dt;
     const float t = gFoliageClock;
     const float b = std::sin(0.7f * t);
+    cFoliageBlade* all = blades.GetData();
     for (int p = 0; p < patches.GetCount(); ++p) {
         const cFoliagePatch& patch = patches[p];
         for (int i = patch.firstBlade; i < patch.firstBlade + patch.bladeCount; ++i) {
-            cFoliageBlade& blade = blades[i];
+            cFoliageBlade& blade = all[i];
             const float d = std::sin(1.1f * t + 0.01f * blade.base.x + 0.025f * blade.base.y);
             const float e = d * blade.width * 0.25f;
             blade.sway.x = e;
@@ -144,10 +145,12 @@ void cFoliage::Build() {
     const float cell = 1.0f / static_cast<float>(perRow);
     uint8_t* indices = groups[0].indexData;
     const int* order = drawOrder.GetData();
+    const cFoliageBlade* all = blades.GetData();
+    QuadWriter writer(vertexData, indices, wide);
     for (int p = 0; p < patches.GetCount(); ++p) {
         const cFoliagePatch& patch = patches[p];
         for (int j = patch.firstBlade; j < patch.firstBlade + patch.bladeCount; ++j) {
-            const cFoliageBlade& blade = blades[order[j]];
+            const cFoliageBlade& blade = all[order[j]];
             float cu = 0.0f;
             float cv = 0.0f;
             float size = 1.0f;
@@ -166,11 +169,7 @@ void cFoliage::Build() {
                  blade.color, cu + size, cv},
             };
             std::memcpy(vertexData + static_cast<size_t>(j) * 4 * sizeof(cFoliageVertex), quad, sizeof(quad));
-            const uint32_t v = 4u * static_cast<uint32_t>(j);
-            const uint32_t six[6] = {v, v + 1, v + 2, v + 3, v + 2, v + 1};
-            for (int q = 0; q < 6; ++q) {
-                QuadWriter::WriteIndex(indices, wide, 6 * j + q, six[q]);
-            }
+            writer.Quad(j, 4u * static_cast<uint32_t>(j));
         }
     }
     // Left dirty: foliage is rebuilt on every transform pass.
