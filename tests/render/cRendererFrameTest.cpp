@@ -182,3 +182,77 @@ TEST_F(cRendererFrameTest, TreeOrderSkipsHiddenAndBusySubtreesWithWireframeAndSc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(cRendererFrameTest, TargetSwitchesClearsAndFog) {
+    ASSERT_TRUE(Start(320, 240, true));
+    cTexture* texture = renderer->GetResourceManager()->CreateTexture("rt", 64, 64, cTexture::FORMAT_ARGB32,
+                                                                      cTexture::TYPE_RENDER_TARGET, false);
+    cLayer into;  // draws into the texture itself
+    into.SetKey(1);
+    into.SetDrawTarget(texture);
+    into.SetLinearFog(2, 8, 0xFF102030);
+    cLayer back;  // back to the back buffer, cleared to its colour
+    back.SetKey(2);
+    back.SetClearColor(0xFF0000FF);
+    back.SetExponentialFog(0.5f, 0xFFFFFFFF);
+    cLayer same;  // on the same target: depth only, no colour given
+    same.SetKey(3);
+    cLayer coloured;  // on the same target with a colour
+    coloured.SetKey(4);
+    coloured.SetClearColor(0xFF00FF00);
+    for (cLayer* layer : {&coloured, &same, &back, &into}) {
+        renderer->AddLayer(layer);
+    }
+    state->ClearLog();
+    renderer->RenderFrame(0.02f);
+    Lines log = state->GetLogStartingWith({"Clear", "SetRenderTarget", "SetRenderState(FOG"});
+    const std::string target = log[2].substr(std::string("SetRenderTarget(0, ").size());
+    EXPECT_EQ(log, (Lines{"SetRenderTarget(0, backbuffer)", "Clear(TARGET|ZBUFFER, 0xFF000000, 1, 0)",
+                          // into the texture
+                          "SetRenderTarget(0, " + target, "Clear(TARGET|ZBUFFER, 0x00000000, 1, 0)",
+                          "SetRenderState(FOGENABLE, 1)", "SetRenderState(FOGSTART, 1073741824)",
+                          "SetRenderState(FOGEND, 1090519040)", "SetRenderState(FOGCOLOR, 4279246896)",
+                          "SetRenderState(FOGTABLEMODE, 3)",
+                          // back
+                          "SetRenderTarget(0, backbuffer)", "Clear(TARGET|ZBUFFER, 0xFF0000FF, 1, 0)",
+                          "SetRenderState(FOGENABLE, 1)", "SetRenderState(FOGDENSITY, 1056964608)",
+                          "SetRenderState(FOGCOLOR, 4294967295)", "SetRenderState(FOGTABLEMODE, 1)",
+                          // same, then coloured
+                          "Clear(ZBUFFER, 0x00000000, 1, 0)", "SetRenderState(FOGENABLE, 0)",
+                          "Clear(ZBUFFER, 0x00000000, 1, 0)", "Clear(TARGET, 0xFF00FF00, 1, 0)",
+                          "SetRenderState(FOGENABLE, 0)"}));
+    EXPECT_TRUE(renderer->HasDevice());
+    for (cLayer* layer : {&coloured, &same, &back, &into}) {
+        renderer->RemoveLayer(layer);
+    }
+}
+
+TEST_F(cRendererFrameTest, BillboardTakesTheInverseViewWithRollFirst) {
+    ASSERT_TRUE(Start(320, 240, true));
+    cLayer layer;
+    layer.EnableBodyUpdate();
+    layer.GetView().RotateZ(0.5f);
+    layer.GetView().m[12] = 3;
+    renderer->AddLayer(&layer);
+    cRectangle* sprite = AddRectangle(layer, "SYSTEM/default");
+    bodies.back()->SetPosition(1, 2, 3);
+    sprite->SetBillboard(true);
+    sprite->SetBillboardRoll(0.25f);
+    renderer->RenderFrame(0.02f);
+    cMatrix inverse;
+    inverse.Invert(layer.GetView());
+    cMatrix roll;
+    roll.RotateZ(0.25f);
+    cMatrix expected;
+    expected.Multiply(roll, inverse);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_NEAR(sprite->GetWorldMatrix().m[i], expected.m[i], 1e-6f) << i;
+    }
+    EXPECT_EQ(sprite->GetWorldMatrix().GetTranslation().x, 1.0f);
+    EXPECT_EQ(sprite->GetWorldMatrix().GetTranslation().z, 3.0f);
+    renderer->RemoveLayer(&layer);
+}
+
+}  // namespace
