@@ -27,6 +27,11 @@ protected:
         bodies.push_back(body);
         return rectangle;
     }
+    static uint32_t BackBufferReferences() {
+        plat::GfxSurface* backBuffer = nullptr;
+        gDevice->GetRenderTarget(0, &backBuffer);
+        return backBuffer->Release();
+    }
     void TearDown() override {
         for (cBody* body : bodies) {
             delete body;
@@ -44,6 +49,7 @@ TEST_F(cRendererFrameTest, InvisibleLayerStillCopiesAndKeepsTheBackBuffer) {
     layer.SetTarget(texture);
     layer.SetVisible(false);
     renderer->AddLayer(&layer);
+    const uint32_t referencesBefore = BackBufferReferences();
     for (int frame = 0; frame < 3; ++frame) {
         state->ClearLog();
         renderer->RenderFrame(0.02f);
@@ -52,7 +58,8 @@ TEST_F(cRendererFrameTest, InvisibleLayerStillCopiesAndKeepsTheBackBuffer) {
         EXPECT_EQ(log[2].rfind("StretchRect(backbuffer, ", 0), 0u) << log[2];
         EXPECT_EQ(log[3], "Present()");
     }
-    EXPECT_TRUE(renderer->HasDevice());  // the held reference survived three copies
+    // The back buffer keeps its references (the device's and the renderer's) over three copies.
+    EXPECT_EQ(BackBufferReferences(), referencesBefore);
     renderer->RemoveLayer(&layer);
 }
 
