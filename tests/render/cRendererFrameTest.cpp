@@ -263,3 +263,31 @@ TEST_F(cRendererFrameTest, BillboardTakesTheInverseViewWithRollFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(cRendererFrameTest, ScissorFromInterfaceUnits) {
+    ASSERT_TRUE(Start(320, 240, true));  // 1600 x 1200 interface units
+    struct Case {
+        float x, y, width, height;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {0, 0, 1600, 1200, {"SetRenderState(SCISSORTESTENABLE, 1)", "SetScissorRect(0, 0, 320, 240)"}},
+        {400, 300, 200, 100, {"SetScissorRect(80, 60, 120, 80)"}},
+        {10, 10, 0, 0, {"SetRenderState(SCISSORTESTENABLE, 0)"}},
+        {10, 10, 0, 0, {}},
+    };
+    cRectangle rectangle;
+    for (const Case& c : cases) {
+        cMatrix world;
+        world.SetTranslation(cVector(c.x, c.y, 0));
+        rectangle.SetWorldMatrix(world);
+        rectangle.SetClipSize(c.width, c.height);
+        state->ClearLog();
+        renderer->DrawModel(&rectangle, -1);
+        EXPECT_EQ(state->GetLogStartingWith({"SetScissorRect", "SetRenderState(SCISSOR"}), c.calls) << c.x;
+    }
+}
+
+}  // namespace
