@@ -19,6 +19,9 @@
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
+#include "scene/cFoliage.h"
+#include "scene/cSprite.h"
+#include "scene/cpsDynamic.h"
 
 namespace {
 
@@ -113,6 +116,9 @@ cScene::cScene() : renderer(nullptr), layer(nullptr), body(nullptr), wireframe(f
         "wireframe",
         "ambient null",
         "frames 1",
+        "sprite 256 256 -1 1 null null",
+        "particles 4 2 null null",
+        "foliage 100 null null",
     };
     for (int id = 0; id < int(sizeof templates / sizeof templates[0]); ++id) {
         gInterpreter->AddCommand(this, id, templates[id]);
@@ -371,6 +377,57 @@ void cScene::ExecuteCommand(cCommand* command) {
             break;
         case CMD_FRAMES:
             frames = Float(arg(0)) >= 1 ? int(Float(arg(0))) : 1;
+            break;
+        case CMD_SPRITE:
+            if (NeedBody()) {
+                cSprite* sprite = NEW cSprite();
+                sprite->SetSize(Float(arg(0)), Float(arg(1)));
+                sprite->SetFrame(int(Float(arg(2))));
+                sprite->SetFramesPerRow(int(Float(arg(3))));
+                sprite->SetBillboard(false);
+                sprite->SetMaterialByName(0, arg(4)->GetText());
+                if (Given(arg(5))) {
+                    sprite->SetTextureByName(0, arg(5)->GetText(), 0);
+                }
+                AddModel(sprite);
+            }
+            break;
+        case CMD_PARTICLES:
+            if (NeedBody()) {
+                // COUNT particles in a row along x, frame bytes 0, 1, 2, 3 in turn.
+                const float wanted = Float(arg(0));
+                const int count = wanted >= 1.0f ? (wanted < 1024.0f ? int(wanted) : 1024) : 0;
+                cpsDynamic* system = NEW cpsDynamic();
+                system->SetFramesPerRow(int(Float(arg(1))));
+                system->SetParticleCount(count);
+                for (int i = 0; i < count; ++i) {
+                    cParticle p = system->GetTemplate();
+                    p.x = (float(i) - float(count - 1) / 2.0f) * 1.25f;
+                    p.frame = int8_t(i % 4);
+                    system->AddParticle(p, system->GetTemplateMotion());
+                }
+                system->SetMaterialByName(0, arg(2)->GetText());
+                if (Given(arg(3))) {
+                    system->SetTextureByName(0, arg(3)->GetText(), 0);
+                }
+                AddModel(system);
+            }
+            break;
+        case CMD_FOLIAGE:
+            if (NeedBody()) {
+                const float wanted = Float(arg(0));
+                const int count = wanted >= 1.0f ? (wanted < 100000.0f ? int(wanted) : 100000) : 0;
+                cFoliage* foliage = NEW cFoliage();
+                foliage->SetFramesPerRow(2);
+                foliage->AddRectPatch(count, 0, 0.5f, 1.0f, 0xFFFFFFFFu, 0, -4.0f, 4.0f, -4.0f, 4.0f, 0.0f,
+                                      cVector(0.0f, 1.0f, 0.0f));
+                foliage->SortBlades();
+                foliage->SetMaterialByName(0, arg(1)->GetText());
+                if (Given(arg(2))) {
+                    foliage->SetTextureByName(0, arg(2)->GetText(), 0);
+                }
+                AddModel(foliage);
+            }
             break;
         default:
             cModule::ExecuteCommand(command);

@@ -43,6 +43,9 @@ public:
         CMD_WIREFRAME,
         CMD_AMBIENT,
         CMD_FRAMES,
+        CMD_SPRITE,
+        CMD_PARTICLES,
+        CMD_FOLIAGE,
     };
     static constexpr float FRAME_TIME = 1.0f / 60.0f;
 
