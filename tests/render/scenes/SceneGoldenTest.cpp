@@ -1,0 +1,89 @@
+// The scenes drawn by scenepng against their golden pictures. A pixel matches when each channel
+// is within 2; at most 0.1 % of the pixels may miss. A failure leaves the actual picture and a
+// difference picture (misses in red) in build/golden-failures.
+//
+// Regenerate after a deliberate change (from the build folder):
+//   for s in ../tests/render/scenes/*.osc; do LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+//     ./tools/scenepng $s ../tests/render/golden/$(basename $s .osc).png; done
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PictureWriter.h"
+#include "render/StbImage.h"
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool Load(const std::string& path, Picture& picture) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    uint8_t* pixels = StbImageLoad(file, &picture.width, &picture.height);
+    std::fclose(file);
+    if (pixels == nullptr) {
+        return false;
+    }
+    picture.rgba.assign(pixels, pixels + size_t(picture.width) * size_t(picture.height) * 4);
+    StbImageFree(pixels);
+    return true;
+}
+
+class SceneGolden : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SceneGolden, MatchesItsPicture) {
+    const std::string name = GetParam();
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
+    const std::string actualPath = failures + name + ".png";
+    // The working folder is the build folder: the scenes' textures resolve in its Data.
+    const std::string command = std::string("cd '") + QUILLIMET_BUILD_DIR +
+                                "' && mkdir -p golden-failures && '" + SCENEPNG_BINARY + "' '" +
+                                QUILLIMET_SCENE_DIR + "/" + name + ".osc' '" + actualPath + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    Picture golden;
+    Picture actual;
+    ASSERT_TRUE(Load(std::string(QUILLIMET_GOLDEN_DIR) + "/" + name + ".png", golden)) << name;
+    ASSERT_TRUE(Load(actualPath, actual));
+    ASSERT_EQ(actual.width, golden.width);
+    ASSERT_EQ(actual.height, golden.height);
+
+    std::vector<uint8_t> difference(actual.rgba.size(), 0);
+    size_t misses = 0;
+    for (size_t i = 0; i < actual.rgba.size(); i += 4) {
+        bool miss = false;
+        for (size_t c = 0; c < 4; ++c) {
+            miss = miss || std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])) > 2;
+        }
+        difference[i] = miss ? 255 : golden.rgba[i] / 4;
+        difference[i + 1] = miss ? 0 : golden.rgba[i + 1] / 4;
+        difference[i + 2] = miss ? 0 : golden.rgba[i + 2] / 4;
+        difference[i + 3] = 255;
+        misses += miss ? 1 : 0;
+    }
+    const size_t pixels = actual.rgba.size() / 4;
+    if (misses * 1000 > pixels) {
+        WritePng(failures + name + "-difference.png", actual.width, actual.height, difference);
+        FAIL() << name << ": " << misses << " of " << pixels << " pixels differ; see " << failures;
+    }
+    std::remove(actualPath.c_str());
+}
+
+// Passes: opaque, blended, a two-sided rectangle seen from behind and a rolled billboard. Target: a
+// layer's copy shown on an interface rectangle. Fog: linear fog with a directional light, then
+// exponential fog with a point light. Interface: tree order with busy and hidden subtrees, a
+// clipped rectangle and wireframe. Clears: a hidden layer clears nothing; a layer on the same
+// target clears only the depth.
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneGolden,
+                         ::testing::Values("passes", "target", "fog", "interface", "clears"));
+
+}  // namespace

@@ -1,0 +1,99 @@
+// scenepng: renders a scene script headless and writes its last frame as a PNG.
+//   scenepng SCENE.osc OUT.png
+// The script's lines run against the tool's own module ("SCENEPNG"): screen, layers, bodies,
+// models, lights, fog and the number of frames. The clock is fixed (dt 1/60). Exit 0, or 1 after
+// the log line when the script or the rendering failed.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "cScene.h"
+#include "engine/cConsole.h"
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+#include "platform/FrameCapture.h"
+#include "render/cRenderer.h"
+
+namespace {
+
+int Fail(const std::string& reason) {
+    std::fprintf(stderr, "scenepng: %s\n", reason.c_str());
+    return 1;
+}
+
+// Every console line at or above the refusal level, printed; true when there was one.
+bool ReportErrors(const cConsole& console, int64_t& seen) {
+    bool failed = false;
+    int64_t added = console.GetAddedCount();
+    int64_t fresh = added - seen;
+    if (fresh > console.GetLineCount()) {
+        fresh = console.GetLineCount();
+    }
+    cConsoleLine line;
+    for (int distance = int(fresh); distance >= 1; --distance) {
+        if (console.GetLine(distance, line) && line.level >= LOG_REFUSED) {
+            std::fprintf(
+                stderr, "%s\n",
+                cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
+            failed = true;
+        }
+    }
+    seen = added;
+    return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: scenepng SCENE.osc OUT.png\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        return Fail(std::string("cannot read ") + argv[1]);
+    }
+
+    cConsole* console = NEW cConsole();
+    console->Init();
+    cConsole::SetConsole(console);
+    cModule* root = NEW cModule();
+    cInterpreter* interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(root);
+    cFileSystem* fileSystem = NEW cFileSystem();
+    int64_t seen = 0;
+
+    int result = 0;
+    {
+        cScene scene;
+        root->AddChild(&scene);
+        std::string text;
+        bool failed = false;
+        while (!failed && std::getline(in, text)) {
+            if (!text.empty() && text.back() == '\r') {
+                text.pop_back();
+            }
+            interpreter->ExecuteLine(cString(text.c_str()), &scene);
+            failed = ReportErrors(*console, seen);
+        }
+        if (!failed) {
+            std::vector<uint8_t> rgba;
+            uint32_t width = 0;
+            uint32_t height = 0;
+            failed = !scene.Render(rgba, width, height) || ReportErrors(*console, seen);
+            if (!failed && !plat::WritePng(argv[2], rgba.data(), width, height)) {
+                failed = true;
+                std::fprintf(stderr, "scenepng: cannot write %s\n", argv[2]);
+            }
+        }
+        ReportErrors(*console, seen);
+        root->RemoveChild(&scene);
+        result = failed ? 1 : 0;
+    }
+    delete fileSystem;
+    delete interpreter;
+    delete root;
+    cConsole::SetConsole(nullptr);
+    delete console;
+    return result;
+}
