@@ -5,6 +5,7 @@
 #include "render/cLayer.h"
 #include "render/cLight.h"
 #include "render/cRectangle.h"
+#include "render/cTexture.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ TEST(cLayerTest, OrthographicCornersAndTarget) {
     EXPECT_FLOAT_EQ(bottomRight.x, 1.0f);
     EXPECT_FLOAT_EQ(bottomRight.y, -1.0f);
 
-    cTexture* texture = reinterpret_cast<cTexture*>(&layer);  // only compared, never used
-    layer.SetTarget(texture);
+    cTexture texture;
+    layer.SetTarget(&texture);
+    EXPECT_EQ(layer.GetTarget(), &texture);
     EXPECT_TRUE(layer.IsTargetCopied());
     layer.SetTarget(nullptr);
     EXPECT_FALSE(layer.IsTargetCopied());
