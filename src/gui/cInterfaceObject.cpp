@@ -36,6 +36,8 @@ cInterfaceObject::cInterfaceObject()
 cInterfaceObject::~cInterfaceObject() {
     if (gInterface) {
         gInterface->ForgetWidget(this);
+        // A top-level widget deleted without RemoveWidget must not stay in the layer's list.
+        gInterface->RemoveBody(this);
     }
     if (ownsModels) {
         DeleteModels();

@@ -34,7 +34,8 @@ public:
     static constexpr float SCREEN_HEIGHT = 1200.0f;
 
     cInterfaceObject();
-    // Clears every reference the interface holds to this widget or its subtree, then the models.
+    // Clears every reference the interface holds to this widget or its subtree and leaves its
+    // top-level list, then deletes the models it owns.
     ~cInterfaceObject() override;
 
     virtual void RegisterCommands() {}
