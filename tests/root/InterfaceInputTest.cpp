@@ -1,0 +1,88 @@
+// Input injected in-process takes the real road to the widgets: SDL's queue, the pump's translation
+// and key state, the window procedure, the interface's frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/RecordingHandler.h"
+#include "gui/cInterface.h"
+#include "gui/cInterfaceObject.h"
+#include "platform/MessagePump.h"
+#include "platform/TestInput.h"
+#include "root/EngineFixture.h"
+#include "root/WindowProc.h"
+
+namespace {
+
+class InterfaceInputTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Start();
+        plat::ClearMessages();
+        interface = engine->GetInterface();
+        ASSERT_NE(interface, nullptr);
+        // One client pixel per interface unit, whatever the window.
+        interface->SetClientSize(static_cast<int>(interface->GetWidth()), 1200);
+        for (cInterfaceObject** widget : {&first, &second}) {
+            *widget = NEW cInterfaceObject();
+            (*widget)->SetHitTransparent(false);
+            (*widget)->SetEventHandler(&handler);
+            interface->AddWidget(*widget);
+        }
+        first->SetKey(100);
+        first->SetRect(0, 0, 10, 10);
+        second->SetKey(200);
+        second->SetRect(100, 100, 200, 200);
+        interface->SortWidgets();
+    }
+    // Every waiting message through the window procedure, then one interface frame.
+    void Frame(float dt) {
+        plat::Message message;
+        while (plat::PeekMessage(message)) {
+            WindowProc(message);
+        }
+        interface->Update(dt);
+    }
+
+    cInterface* interface = nullptr;
+    cInterfaceObject* first = nullptr;
+    cInterfaceObject* second = nullptr;
+    RecordingHandler handler;
+};
+
+TEST_F(InterfaceInputTest, PointerButtonsWheelAndKeysReachTheWidgets) {
+    ASSERT_TRUE(plat::InjectMouseMove(150, 160));
+    Frame(0.1f);
+    EXPECT_EQ(interface->GetHoveredWidget(), second);
+    ASSERT_TRUE(plat::InjectMouseButton(0, true));
+    Frame(0.1f);
+    ASSERT_TRUE(plat::InjectMouseButton(0, false));
+    ASSERT_TRUE(plat::InjectMouseWheel(-1));
+    Frame(0.1f);
+    EXPECT_EQ(handler.Codes(),
+              (std::vector<int>{cInterfaceObject::EVENT_MOUSEENTER, cInterfaceObject::EVENT_MOUSEMOVE,
+                                cInterfaceObject::EVENT_MOUSEDOWN, cInterfaceObject::EVENT_MOUSEWHEEL,
+                                cInterfaceObject::EVENT_MOUSEUP, cInterfaceObject::EVENT_CLICK}));
+    EXPECT_EQ(handler.reports[1].x, 50.0f);
+    EXPECT_EQ(handler.reports[1].y, 60.0f);
+    EXPECT_EQ(handler.reports[3].x, -120.0f);
+
+    // A key reaches every top-level widget but the first, a character likewise; the release follows.
+    handler.reports.clear();
+    ASSERT_TRUE(plat::InjectKey("A", true));
+    ASSERT_TRUE(plat::InjectText("a"));
+    Frame(0.1f);
+    ASSERT_TRUE(plat::InjectKey("A", false));
+    Frame(0.1f);
+    ASSERT_EQ(handler.Codes(),
+              (std::vector<int>{cInterfaceObject::EVENT_CHAR, cInterfaceObject::EVENT_KEYDOWN,
+                                cInterfaceObject::EVENT_KEYUP}));
+    for (const EventReport& report : handler.reports) {
+        EXPECT_EQ(report.sender, second);
+    }
+    EXPECT_EQ(handler.reports[0].x, 'a');
+    EXPECT_EQ(handler.reports[1].x, 30.0f);
+}
+
+}  // namespace
