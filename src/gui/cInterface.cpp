@@ -184,6 +184,9 @@ void cInterface::RemoveWidget(cInterfaceObject* widget) {
 }
 
 void cInterface::SortWidgets() {
+    if (bodies.GetCount() < 2) {
+        return;
+    }
     // Stable, so widgets of equal keys keep the order they were added in.
     std::stable_sort(&bodies[0], &bodies[0] + bodies.GetCount(),
                      [](const cBody* a, const cBody* b) { return a->GetKey() < b->GetKey(); });
