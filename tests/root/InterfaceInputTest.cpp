@@ -86,3 +86,28 @@ TEST_F(InterfaceInputTest, PointerButtonsWheelAndKeysReachTheWidgets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script commands that stand in for the mouse; arguments are truncated to integers.
+TEST_F(InterfaceInputTest, CommandsStandInForTheMouse) {
+    interface->Execute("mousemax 0 0");  // stored as 1 x 1: no division by zero
+    EXPECT_EQ(interface->GetClientWidth(), 1);
+    EXPECT_EQ(interface->GetClientHeight(), 1);
+    interface->SetClientSize(static_cast<int>(interface->GetWidth()), 1200);
+    interface->Execute("mousemove 150.9 160.2");
+    Frame(0.1f);
+    EXPECT_EQ(interface->GetMouseClientX(), 150);
+    EXPECT_EQ(interface->GetHoveredWidget(), second);
+    interface->Execute("mousewheel -120");
+    interface->Execute("mousedown 0");
+    interface->Execute("mouseup 0");
+    Frame(0.1f);
+    EXPECT_EQ(handler.Codes(),
+              (std::vector<int>{cInterfaceObject::EVENT_MOUSEENTER, cInterfaceObject::EVENT_MOUSEMOVE,
+                                cInterfaceObject::EVENT_MOUSEWHEEL, cInterfaceObject::EVENT_MOUSEDOWN,
+                                cInterfaceObject::EVENT_MOUSEUP, cInterfaceObject::EVENT_CLICK}));
+    EXPECT_EQ(handler.reports[2].x, -120.0f);
+}
+
+}  // namespace
