@@ -111,3 +111,19 @@ TEST_F(InterfaceInputTest, CommandsStandInForTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press on a disabled widget delivers nothing, neither then nor at the release.
+TEST_F(InterfaceInputTest, DisabledPressDeliversNothing) {
+    second->SetEnabled(false);
+    ASSERT_TRUE(plat::InjectMouseMove(150, 160));
+    Frame(0.1f);
+    ASSERT_TRUE(plat::InjectMouseButton(0, true));
+    Frame(0.1f);
+    ASSERT_TRUE(plat::InjectMouseButton(0, false));
+    Frame(0.1f);
+    EXPECT_TRUE(handler.reports.empty());
+}
+
+}  // namespace
