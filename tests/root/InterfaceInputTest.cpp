@@ -11,6 +11,9 @@
 #include "platform/TestInput.h"
 #include "root/EngineFixture.h"
 #include "root/WindowProc.h"
+#include "sound/OggTone.h"
+#include "sound/cSoundChannel.h"
+#include "sound/cSoundManager.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ class InterfaceInputTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        WriteSound(work.Path(), "sfx/menu_disabled", EncodeOgg(MakeTone(4410, 1, 440.0), 1));
         Start();
         plat::ClearMessages();
         interface = engine->GetInterface();
@@ -114,8 +118,9 @@ TEST_F(InterfaceInputTest, CommandsStandInForTheMouse) {
 
 namespace {
 
-// A press on a disabled widget delivers nothing, neither then nor at the release.
-TEST_F(InterfaceInputTest, DisabledPressDeliversNothing) {
+// A press on a disabled widget plays the refusal sound and delivers nothing, neither then nor at
+// the release.
+TEST_F(InterfaceInputTest, DisabledPressPlaysTheRefusalSoundAndDeliversNothing) {
     second->SetEnabled(false);
     ASSERT_TRUE(plat::InjectMouseMove(150, 160));
     Frame(0.1f);
@@ -124,6 +129,17 @@ TEST_F(InterfaceInputTest, DisabledPressDeliversNothing) {
     ASSERT_TRUE(plat::InjectMouseButton(0, false));
     Frame(0.1f);
     EXPECT_TRUE(handler.reports.empty());
+    ASSERT_NE(gSoundManager, nullptr);
+    int playing = 0;
+    for (int i = 1; i < cSoundManager::CHANNEL_COUNT; ++i) {
+        cSoundChannel* channel = gSoundManager->GetChannel(i);
+        if (channel && channel->IsPlaying()) {
+            ++playing;
+            EXPECT_FLOAT_EQ(channel->GetVolume(), 0.6f);
+            EXPECT_FLOAT_EQ(channel->GetPitch(), 1.0f);
+        }
+    }
+    EXPECT_EQ(playing, 1);
 }
 
 }  // namespace
