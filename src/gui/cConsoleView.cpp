@@ -1,10 +1,12 @@
 // The console view as the engine root creates it.
 #include "gui/cConsoleView.h"
 
-cConsoleView::cConsoleView() : console(nullptr), dirty(false) {
+cConsoleView::cConsoleView() : console(nullptr) {
     type = "CONSOLEVIEW";
     SetName("ConsoleView");
-    SetKey(3500);
+    SetKey(KEY);
+    SetVisible(false);
+    SetHitTransparent(true);
 }
 
 cConsoleView::~cConsoleView() {}

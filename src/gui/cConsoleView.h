@@ -1,23 +1,22 @@
-// cConsoleView: the on-screen view of the console ring and its input line. So far only what the
-// engine root sets up: the console it shows and its place among the top-level widgets.
+// cConsoleView: the on-screen view of the console ring and its input line. So far a hidden widget
+// that never takes the pointer, holding the console it will show and its place among the top-level
+// widgets.
 #pragma once
 
-#include "engine/cModule.h"
+#include "gui/cInterfaceObject.h"
 
 class cConsole;
 
-class cConsoleView : public cModule {
+class cConsoleView : public cInterfaceObject {
 public:
+    static constexpr int KEY = 3500;
+
     cConsoleView();
     ~cConsoleView() override;
 
-    void CreateModels() {}
     void SetConsole(cConsole* value) { console = value; }
     cConsole* GetConsole() const { return console; }
-    void SetDirty() { dirty = true; }
-    bool IsDirty() const { return dirty; }
 
 private:
     cConsole* console;  // not owned
-    bool dirty;         // rebuild before the next draw
 };

@@ -1,46 +1,119 @@
-// cInterface: the interface layer that turns keyboard and mouse input into widget events. So far
-// only the part the engine root and the window procedure call: it records the input it is given.
+// cInterface: the interface layer. Drawn orthographically over the scene, it holds the top-level
+// widgets and turns input into widget events: the window procedure hands it pointer positions,
+// buttons, wheel turns and typed characters as they arrive; once per frame it reads the keyboard and
+// delivers the pending events to the widgets they concern.
 #pragma once
 
-#include "base/cArray.h"
-#include "engine/cModule.h"
+#include <cstdint>
 
-class cInterface : public cModule {
+#include "render/cLayer.h"
+
+class cInterfaceObject;
+class cRenderer;
+namespace plat {
+class Keyboard;
+}
+
+class cInterface : public cLayer {
 public:
+    enum Command {
+        CMD_MOUSEMOVE = 0,
+        CMD_MOUSEMAX = 1,
+        CMD_MOUSEDOWN = 2,
+        CMD_MOUSEUP = 3,
+        CMD_MOUSEWHEEL = 4
+    };
+    static constexpr int KEY = 5000;
+    static constexpr float DEFAULT_WIDTH = 1600.0f;  // interface width without a renderer
+    static constexpr float HEIGHT = 1200.0f;
+    static constexpr float DRAG_DISTANCE = 10.0f;     // units from the press point before a drag
+    static constexpr float DOUBLE_CLICK_TIME = 0.5f;  // seconds between presses
+
     cInterface();
     ~cInterface() override;
 
     void Init();
     void Shutdown();
-    void SetClientSize(int width, int height);
-    // Makes the widget a child module and appends it to the top-level list (unsorted).
-    void AddWidget(cModule* widget);
-    // Takes the widget out of the child list and the top-level list; does not delete it.
-    void RemoveWidget(cModule* widget);
-    int GetWidgetCount() const { return widgets.GetCount(); }
-    cModule* GetWidget(int index) const { return widgets[index]; }
-    void AcquireKeyboard() {}
-    void CharTyped(char c);
+    bool IsInitialised() const { return initialised; }
+    void ExecuteCommand(cCommand* command) override;
+    void Update(float dt) override;
+
+    // Input as the window procedure reports it.
     void SetMouseClientPosition(int x, int y);
     void MouseDown(int button);
     void MouseUp(int button);
     void MouseWheel(int delta);
+    void CharTyped(int ch);
+    void AcquireKeyboard();
 
+    // Per-frame routing, also callable directly.
+    void MouseMove(float x, float y);
+    void KeyDown(int code);
+    void KeyUp(int code);
+    cInterfaceObject* FindWidgetAt(bool includeDisabled);
+
+    // Top-level widgets: child modules of the interface and the layer's bodies.
+    void AddWidget(cInterfaceObject* widget);
+    void RemoveWidget(cInterfaceObject* widget);  // not deleted
+    void SortWidgets();                           // ascending order key
+    int GetWidgetCount() const { return bodies.GetCount(); }
+    cInterfaceObject* GetWidget(int index) const;
+
+    // (client x * W / client width, client y * 1200 / client height, 0)
+    cVector GetMousePosition() const;
+    cInterfaceObject* GetPressedWidget() const { return buttonHeld ? pressed : nullptr; }
+    cInterfaceObject* GetHoveredWidget() const { return hovered; }
+    cInterfaceObject* GetFocusWidget() const { return focus; }
+    void SetFocusWidget(cInterfaceObject* widget);
+    // The widget's own bookkeeping of the holder (cInterfaceObject::SetFocus).
+    void SetFocusHolder(cInterfaceObject* widget) { focus = widget; }
+    void ClearWidgetRefs();
+    // Forgets hovered, pressed, release target and focus where each is the widget or lies below it.
+    void ForgetWidget(const cInterfaceObject* widget);
+
+    bool IsButtonHeld() const { return buttonHeld; }
+    bool IsMouseMoved() const { return mouseMoved; }
+    void SetClientSize(int width, int height);  // below 1 counts as 1
     int GetClientWidth() const { return clientWidth; }
     int GetClientHeight() const { return clientHeight; }
-    int GetMouseX() const { return mouseX; }
-    int GetMouseY() const { return mouseY; }
-    bool IsMouseMoved() const { return mouseMoved; }
-    bool IsButtonDown(int button) const { return button >= 0 && button < 3 && buttons[button]; }
+    int GetMouseClientX() const { return mouseClientX; }
+    int GetMouseClientY() const { return mouseClientY; }
+    float GetMouseX() const { return mouseX; }
+    float GetMouseY() const { return mouseY; }
+    // The whole-number interface width W.
+    float GetWidth() const;
 
 private:
-    int clientWidth;  // pixels
-    int clientHeight;
-    int mouseX;  // client position, pixels
-    int mouseY;
+    void RegisterCommands();
+    void DeliverPending();
+    bool Covers(const cInterfaceObject* holder, const cInterfaceObject* widget) const;
+
+    plat::Keyboard* keyboard;  // owned
+    bool initialised;
+    cRenderer* renderer;  // the renderer the layer registered with; not owned
+    int16_t mouseClientX, mouseClientY;
+    int clientWidth, clientHeight;
+    bool buttonHeld;
     bool mouseMoved;
-    bool buttons[3];           // left, middle, right
-    cArray<cModule*> widgets;  // the top-level widgets in drawing order; not owned
+    bool pendingDown;
+    int downButton;
+    bool pendingUp;
+    int upButton;
+    bool pendingClick;
+    int clickButton;
+    bool pendingDoubleClick;
+    float clickTimer;
+    float mouseX, mouseY;
+    bool dragPending;
+    bool leftPressed;
+    bool dropPending;
+    float pressX, pressY;
+    float lastX, lastY;
+    bool keyState[256];
+    cInterfaceObject* hovered;  // none of these is owned
+    cInterfaceObject* pressed;
+    cInterfaceObject* releaseTarget;
+    cInterfaceObject* focus;
 };
 
 extern cInterface* gInterface;

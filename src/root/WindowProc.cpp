@@ -74,7 +74,7 @@ void WindowProc(const plat::Message& message) {
             break;
         case plat::MessageType::CHAR:
             if (interface) {
-                interface->CharTyped(static_cast<char>(message.character));
+                interface->CharTyped(message.character);
             }
             break;
         case plat::MessageType::MOUSEMOVE:

@@ -274,7 +274,7 @@ void cOrbel::CreateDisplay() {
     consoleView = NEW cConsoleView();
     consoleView->CreateModels();
     consoleView->SetConsole(console);
-    consoleView->SetDirty();
+    consoleView->Invalidate();
     interface->AddWidget(consoleView);
 
     AddChild(renderer);

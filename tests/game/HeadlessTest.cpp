@@ -322,6 +322,23 @@ TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {
         << program.Stderr();
 }
 
+// Escape closes the console through the keyboard the interface reads each frame: the half-typed
+// line is dropped and what is typed while it is closed never runs; "quit" typed last ends the run.
+TEST_F(HeadlessTest, EscapeClosesTheConsoleAndLinesTypedAfterItNeverRun) {
+    SetInit({"echo \"waiting for input\""});
+    WriteBytes(work / "input.txt", CrLf({"0 console", "1 text abc", "2 keydown Escape", "3 keyup Escape",
+                                         "4 text echo never-runs", "4 keydown Return", "5 keyup Return",
+                                         "6 console", "7 text quit", "7 keydown Return"}));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("never-runs"), std::string::npos) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("abc"), std::string::npos) << program.Stderr();
+    EXPECT_NE(program.Stderr().find(">quit"), std::string::npos) << program.Stderr();
+}
+
 TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
     SetInit({"echo \"first running\""});
     Program first(work.Path(), Environment());

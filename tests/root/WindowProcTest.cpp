@@ -40,8 +40,8 @@ TEST_F(WindowProcTest, MouseInputReachesTheInterface) {
     cInterface* interface = engine->GetInterface();
     ASSERT_NE(interface, nullptr);
     WindowProc(Make(plat::MessageType::MOUSEMOVE, 320, 200));
-    EXPECT_EQ(interface->GetMouseX(), 320);
-    EXPECT_EQ(interface->GetMouseY(), 200);
+    EXPECT_EQ(interface->GetMouseClientX(), 320);
+    EXPECT_EQ(interface->GetMouseClientY(), 200);
     EXPECT_TRUE(interface->IsMouseMoved());
     EXPECT_TRUE(gMouseTracking);
 
@@ -57,20 +57,15 @@ TEST_F(WindowProcTest, MouseInputReachesTheInterface) {
     };
     for (const Case& c : cases) {
         WindowProc(Make(c.down, 0, 0, c.button));
-        EXPECT_TRUE(interface->IsButtonDown(c.button)) << c.button;
-        for (int other = 0; other < 3; ++other) {
-            if (other != c.button) {
-                EXPECT_FALSE(interface->IsButtonDown(other)) << c.button << " pressed, " << other << " read";
-            }
-        }
+        EXPECT_TRUE(interface->IsButtonHeld()) << c.button;
         WindowProc(Make(c.up, 0, 0, c.button));
-        EXPECT_FALSE(interface->IsButtonDown(c.button)) << c.button;
+        EXPECT_FALSE(interface->IsButtonHeld()) << c.button;
     }
 
     // Leaving the window lets go of the right button.
     WindowProc(Make(plat::MessageType::RBUTTONDOWN, 0, 0, 2));
     WindowProc(Make(plat::MessageType::MOUSELEAVE));
-    EXPECT_FALSE(interface->IsButtonDown(2));
+    EXPECT_FALSE(interface->IsButtonHeld());
     EXPECT_FALSE(gMouseTracking);
     EXPECT_TRUE(Lines().empty());
 }

@@ -15,6 +15,7 @@
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
 #include "gui/cInterface.h"
+#include "gui/cInterfaceObject.h"
 #include "platform/LinkTestHelpers.h"
 #include "platform/MessageBox.h"
 #include "render/cRenderer.h"
