@@ -10,6 +10,7 @@
 
 #include "engine/InterpreterFixture.h"
 #include "gui/cFont.h"
+#include "gui/cInterface.h"
 #include "render/cModel.h"
 
 namespace {
@@ -214,6 +215,29 @@ TEST_F(cTextTest, NoFontLaysOutNothing) {
     EXPECT_EQ(plain.GetGlyphModel()->GetVertexCount(), 0);
     EXPECT_FLOAT_EQ(plain.GetTextWidth(), 0.0f);
     EXPECT_STREQ(plain.GetType().GetText(), "TEXT");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(cTextTest, SetFontLoadsAnUnknownFontOnce) {
+    cInterface* interface = NEW cInterface();
+    cText other;
+    text->SetFont("menufont_09");
+    other.SetFont("menufont_09");
+    EXPECT_EQ(interface->GetFontCount(), 1);
+    ASSERT_NE(text->GetFont(), nullptr);
+    EXPECT_EQ(text->GetFont(), other.GetFont());
+    EXPECT_STREQ(text->GetFont()->name.GetText(), "menufont_09");
+    EXPECT_TRUE(text->IsDirty());
+    // Missing metrics: every glyph a full cell.
+    text->SetProportional(false);
+    text->SetProportional(true);
+    text->SetText("AB");
+    text->Rebuild();
+    EXPECT_FLOAT_EQ(text->GetTextWidth(), 34.0f);
+    delete interface;
 }
 
 }  // namespace
