@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Color.h"
 #include "engine/cConsole.h"
 #include "gui/cFont.h"
 #include "gui/cInterface.h"
@@ -70,7 +71,8 @@ int LetterAlpha(uint8_t letter, uint32_t widgetColor) {
 cText::cText()
     : font(nullptr), glyphWidth(16.0f), glyphHeight(24.0f), spacing(0.125f), lineSpacing(0.0f),
       color(0xFFFFFFFFu), color2(0xFFFFFFFFu), alignment(ALIGN_LEFT), proportional(true), model(nullptr),
-      textLength(0), offset{0.0f, 0.0f, 0.0f}, textWidth(0.0f), textHeight(0.0f) {
+      textLength(0), offset{0.0f, 0.0f, 0.0f}, fadeElapsed(0.0f), fadeDuration(0.0f), fadeFrom(0),
+      fadeFrom2(0), fadeTo(0), fadeTo2(0), textWidth(0.0f), textHeight(0.0f) {
     type = "TEXT";
     clipToRect = false;
     dirty = true;
@@ -122,6 +124,33 @@ void cText::SetColors(uint32_t newColor, uint32_t newColor2) {
     color = newColor;
     color2 = newColor2;
     dirty = true;
+}
+
+void cText::FadeColors(uint32_t toColor, uint32_t toColor2, float seconds) {
+    fadeFrom = color;
+    fadeFrom2 = color2;
+    fadeTo = toColor;
+    fadeTo2 = toColor2;
+    fadeDuration = seconds;
+    fadeElapsed = 0.0f;
+}
+
+void cText::Update(float dt, float modelDt) {
+    if (fadeDuration != 0.0f) {
+        SetBusy(false);
+        fadeElapsed = std::min(fadeElapsed + dt, fadeDuration);
+        const float t = fadeElapsed / fadeDuration;
+        color = LerpColor(fadeFrom, fadeTo, t);
+        color2 = LerpColor(fadeFrom2, fadeTo2, t);
+        if (fadeElapsed >= fadeDuration) {
+            fadeDuration = 0.0f;
+            if ((fadeTo >> 24) == 0 && (fadeTo2 >> 24) == 0) {
+                SetBusy(true);
+            }
+        }
+        dirty = true;
+    }
+    cInterfaceObject::Update(dt, modelDt);
 }
 
 void cText::SetBillboard(bool value) {

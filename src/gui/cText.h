@@ -20,6 +20,8 @@ public:
     ~cText() override;
 
     void Rebuild() override;
+    // Advances the colour fade; a fade to two transparent colours suspends the widget at its end.
+    void Update(float dt, float modelDt) override;
 
     void SetText(const cString& newText);
     cString GetText() const { return text; }
@@ -29,6 +31,7 @@ public:
     void SetStyle(int newAlignment, uint32_t newColor, float newGlyphWidth, float newGlyphHeight,
                   float newSpacing, uint32_t newColor2, float newLineSpacing);
     void SetColors(uint32_t newColor, uint32_t newColor2);
+    void FadeColors(uint32_t toColor, uint32_t toColor2, float seconds);
     uint32_t GetColor() const { return color; }
     uint32_t GetColor2() const { return color2; }
     void SetProportional(bool value) {
@@ -74,5 +77,7 @@ private:
     cModel* model;   // in the body's model list
     int textLength;  // bytes of the text at the last layout
     float offset[3];
+    float fadeElapsed, fadeDuration;  // duration 0: no fade running
+    uint32_t fadeFrom, fadeFrom2, fadeTo, fadeTo2;
     float textWidth, textHeight;
 };

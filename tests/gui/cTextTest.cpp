@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Color.h"
 #include "engine/InterpreterFixture.h"
 #include "gui/cFont.h"
 #include "gui/cInterface.h"
@@ -238,6 +239,27 @@ TEST_F(cTextTest, SetFontLoadsAnUnknownFontOnce) {
     text->Rebuild();
     EXPECT_FLOAT_EQ(text->GetTextWidth(), 34.0f);
     delete interface;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(cTextTest, FadeToTransparentSuspendsUntilANewFade) {
+    text->SetColors(0xFFFFFFFFu, 0xFF000000u);
+    text->FadeColors(0x00FFFFFFu, 0x00000000u, 2.0f);
+    text->Update(1.0f, 1.0f);
+    EXPECT_EQ(text->GetColor(), LerpColor(0xFFFFFFFFu, 0x00FFFFFFu, 0.5f));
+    EXPECT_FALSE(text->IsBusy());
+    text->Update(5.0f, 5.0f);
+    EXPECT_EQ(text->GetColor(), LerpColor(0xFFFFFFFFu, 0x00FFFFFFu, 1.0f));
+    EXPECT_TRUE(text->IsBusy());
+    text->SetText("later");
+    text->Update(1.0f, 1.0f);
+    EXPECT_TRUE(text->IsBusy());
+    text->FadeColors(0xFFFFFFFFu, 0xFFFFFFFFu, 1.0f);
+    text->Update(0.5f, 0.5f);
+    EXPECT_FALSE(text->IsBusy());
 }
 
 }  // namespace
