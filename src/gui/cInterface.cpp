@@ -8,11 +8,15 @@
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
+#include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
+#include "gui/cFont.h"
 #include "gui/cInterfaceObject.h"
 #include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
 #include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "render/cTexture.h"
 #include "sound/cSoundManager.h"
 
 cInterface* gInterface = nullptr;
@@ -43,6 +47,7 @@ cInterface::cInterface()
 
 cInterface::~cInterface() {
     Shutdown();
+    FreeFonts();
     if (gInterface == this) {
         gInterface = nullptr;
     }
@@ -131,7 +136,69 @@ void cInterface::Shutdown() {
         renderer = nullptr;
     }
     hovered = pressed = releaseTarget = focus = nullptr;
+    FreeFonts();
     initialised = false;
+}
+
+void cInterface::FreeFonts() {
+    for (int i = 0; i < fonts.GetCount(); ++i) {
+        delete fonts[i];
+    }
+    fonts.SetCount(0);
+}
+
+cFont* cInterface::LoadFont(const cString& name) {
+    cFont* font = NEW cFont();
+    LoadFontMetrics(font, name);
+    fonts.Add(font);
+    return font;
+}
+
+cFont* cInterface::FindFont(bool loadIfMissing, const cString& name) {
+    for (int i = 0; i < fonts.GetCount(); ++i) {
+        if (fonts[i]->name == name) {
+            return fonts[i];
+        }
+    }
+    if (loadIfMissing) {
+        LoadFont(name);
+        return FindFont(false, name);
+    }
+    return fonts.GetCount() > 0 ? fonts[0] : nullptr;
+}
+
+bool cInterface::LoadFontMetrics(cFont* font, const cString& name) {
+    font->name = name;
+    cString textureName("Fonts/");
+    textureName += name.GetText();
+    font->texture = nullptr;
+    if (gResourceManager) {
+        font->texture =
+            gResourceManager->LoadTexture(textureName, textureName, cTexture::TYPE_MIPMAPPED, false);
+        if (font->texture) {
+            font->texture->SetPersistent(true);
+        }
+    }
+    for (float& width : font->widths) {
+        width = 1.0f;
+    }
+    if (!gFileSystem) {
+        return true;
+    }
+    cString fileName("FontMetrics/");
+    fileName += name.GetText();
+    fileName += ".ofm";
+    cFS_File* file = gFileSystem->Open(fileName.GetText());
+    // Little-endian 16-bit widths in 1/64 of a cell; bytes past the table are ignored.
+    const int available = file->Exists() ? file->GetSize() : 0;
+    const int codes = std::min(available / 2, cFont::METRIC_CODES);
+    const uint8_t* data = file->GetData();
+    for (int i = 0; i < codes && data; ++i) {
+        const uint16_t value = uint16_t(data[2 * i] | (data[2 * i + 1] << 8));
+        font->widths[i] = float(value) * 0.015625f;
+    }
+    gFileSystem->Close(file);
+    return true;
 }
 
 void cInterface::AcquireKeyboard() {

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "base/cArray.h"
 #include "render/cLayer.h"
 
+class cFont;
 class cInterfaceObject;
 class cRenderer;
 namespace plat {
@@ -83,8 +85,18 @@ public:
     // The whole-number interface width W.
     float GetWidth() const;
 
+    // Fonts: loaded on demand and kept until Shutdown.
+    cFont* LoadFont(const cString& name);
+    // The font of that name; when none: loaded when asked, else the first font (null when none).
+    cFont* FindFont(bool loadIfMissing, const cString& name);
+    // Texture "Fonts/<name>" and widths from "FontMetrics/<name>.ofm"; a short or missing file
+    // leaves the widths it lacks at 1.0.
+    static bool LoadFontMetrics(cFont* font, const cString& name);
+    int GetFontCount() const { return fonts.GetCount(); }
+
 private:
     void RegisterCommands();
+    void FreeFonts();
     void DeliverPending();
     bool Covers(const cInterfaceObject* holder, const cInterfaceObject* widget) const;
 
@@ -114,6 +126,7 @@ private:
     cInterfaceObject* pressed;
     cInterfaceObject* releaseTarget;
     cInterfaceObject* focus;
+    cArray<cFont*> fonts;  // owned
 };
 
 extern cInterface* gInterface;
