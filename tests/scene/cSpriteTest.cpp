@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "PictureWriter.h"
+#include "render/cDeviceInfo.h"
 #include "render/cTexture.h"
 #include "scene/ParticleFixture.h"
 #include "scene/cRadialPoly.h"
@@ -120,6 +127,36 @@ TEST(cSpriteTest, AStageZeroTextureTurnsVAndATextureOfNoContentUsesFactorOne) {
     sprite.Build();
     EXPECT_FLOAT_EQ(BuiltVertex(sprite, 0).v, 1.0f);
     EXPECT_FLOAT_EQ(BuiltVertex(sprite, 1).u, 1.0f);
+    sprite.ClearTexture(0, 0);
+}
+
+TEST(cSpriteTest, TheContentSizeOfALoadedTextureFileLimitsUAndV) {
+    // A 640 x 480 picture in a 1024 x 1024 texture file: the header carries the content size.
+    const std::string path = testing::TempDir() + "sprite-content.otx";
+    ASSERT_TRUE(WriteOtx(path, 1024, 1024, 640, 480, std::vector<uint8_t>(1024 * 1024 * 4, 0x80)));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    const int largest = gDeviceInfo.maxTextureSize;
+    gDeviceInfo.maxTextureSize = 1024;
+    cTexture texture;
+    const bool loaded = texture.LoadOtxBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                             "sprite-content", 0, false);
+    gDeviceInfo.maxTextureSize = largest;
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(texture.GetContentWidth(), 640);
+    ASSERT_EQ(texture.GetContentHeight(), 480);
+    cSprite sprite;
+    sprite.SetTexture(0, &texture, 0);
+    sprite.Build();
+    const float maxU = 639.0f / 1024.0f;
+    const float maxV = 479.0f / 1024.0f;
+    const float u[4] = {0.0f, maxU, 0.0f, maxU};
+    const float v[4] = {maxV, maxV, 0.0f, 0.0f};  // the top corners take the content's far v
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(BuiltVertex(sprite, i).u, u[i]) << i;
+        EXPECT_FLOAT_EQ(BuiltVertex(sprite, i).v, v[i]) << i;
+    }
     sprite.ClearTexture(0, 0);
 }
 

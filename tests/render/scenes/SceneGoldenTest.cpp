@@ -5,6 +5,7 @@
 // Regenerate after a deliberate change (from the build folder):
 //   for s in ../tests/render/scenes/*.osc; do LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 //     ./tools/scenepng $s ../tests/render/golden/$(basename $s .osc).png; done
+// (run the test once first: it writes the texture the sprites scene uses).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,7 +39,31 @@ bool Load(const std::string& path, Picture& picture) {
     return true;
 }
 
-class SceneGolden : public ::testing::TestWithParam<const char*> {};
+// The sprites scene's texture, 64 x 64 in four quadrants (top row first): red top left, green top
+// right, blue bottom left, yellow bottom right. Written into the build's Data, where scenepng runs.
+bool WriteQuadrants() {
+    constexpr int SIZE = 64;
+    const uint8_t colours[4][4] = {// B, G, R, A
+                                   {0x20, 0x20, 0xE0, 0xFF},
+                                   {0x20, 0xE0, 0x20, 0xFF},
+                                   {0xE0, 0x20, 0x20, 0xFF},
+                                   {0x20, 0xE0, 0xE0, 0xFF}};
+    std::vector<uint8_t> bgra;
+    bgra.reserve(SIZE * SIZE * 4);
+    for (int y = 0; y < SIZE; ++y) {
+        for (int x = 0; x < SIZE; ++x) {
+            const uint8_t* c = colours[(y < SIZE / 2 ? 0 : 2) + (x < SIZE / 2 ? 0 : 1)];
+            bgra.insert(bgra.end(), c, c + 4);
+        }
+    }
+    return WriteOtx(std::string(QUILLIMET_BUILD_DIR) + "/Data/Textures/tests/quadrants.otx", SIZE, SIZE, SIZE,
+                    SIZE, bgra);
+}
+
+class SceneGolden : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(WriteQuadrants()); }
+};
 
 TEST_P(SceneGolden, MatchesItsPicture) {
     const std::string name = GetParam();
@@ -82,8 +107,11 @@ TEST_P(SceneGolden, MatchesItsPicture) {
 // layer's copy shown on an interface rectangle. Fog: linear fog with a directional light, then
 // exponential fog with a point light. Interface: tree order with busy and hidden subtrees, a
 // clipped rectangle and wireframe. Clears: a hidden layer clears nothing; a layer on the same
-// target clears only the depth.
+// target clears only the depth. Sprites: the quadrant texture seen from behind the x-y plane, so
+// world y points down the screen as in the interface: a whole-texture sprite (frame -1) stands
+// upright, frame 3 of 2 per row is the yellow quadrant, and a row of particles with frame bytes 0
+// to 3 shows red, green, blue, yellow. The material is two-sided and additive on black.
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneGolden,
-                         ::testing::Values("passes", "target", "fog", "interface", "clears"));
+                         ::testing::Values("passes", "target", "fog", "interface", "clears", "sprites"));
 
 }  // namespace
