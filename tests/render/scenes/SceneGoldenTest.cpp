@@ -82,8 +82,9 @@ TEST_P(SceneGolden, MatchesItsPicture) {
 // layer's copy shown on an interface rectangle. Fog: linear fog with a directional light, then
 // exponential fog with a point light. Interface: tree order with busy and hidden subtrees, a
 // clipped rectangle and wireframe. Clears: a hidden layer clears nothing; a layer on the same
-// target clears only the depth.
+// target clears only the depth. Blur: the blur material on a full-screen rectangle over the layer
+// that copies into its "rt", a soft glow around the bright square.
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneGolden,
-                         ::testing::Values("passes", "target", "fog", "interface", "clears"));
+                         ::testing::Values("passes", "target", "fog", "interface", "clears", "blur"));
 
 }  // namespace
