@@ -1,10 +1,12 @@
-// The blur material on the GL device: the frame's picture copied into its "rt" (as a copy-flag
-// layer does after the materials' update) comes out of "output" one frame later, blended frame by
-// frame, and the top rows stay the top rows through the read-back.
+// The blur material on the GL device: the frame's picture copied into its "rt" (by hand, and by a
+// copy-flag layer in the renderer's frame, after the materials' update) comes out of "output" one
+// frame later, blended frame by frame, and the top rows stay the top rows through the read-back.
 #include <gtest/gtest.h>
 
 #include "platform/GlAdapter.h"
 #include "render/cDeviceInfo.h"
+#include "render/cLayer.h"
+#include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 #include "render/cScreen.h"
 #include "render/cTexture.h"
@@ -98,6 +100,58 @@ TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
     EXPECT_EQ(device->Release(), 0u);
     adapter->DestroyWindow(window);
     adapter->Release();
+}
+
+// Through the renderer: a copy-flag layer cleared to red, targeting "rt". The materials update
+// before the layers draw, so "output" shows the red of the frame before, blended frame by frame.
+TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
+    cRenderer* renderer = NEW cRenderer();
+    renderer->Init();
+    ASSERT_TRUE(renderer->InitDevice(cString("Quillimet"), SIZE, SIZE, true)) << "no OpenGL device";
+    cmatBlur* blur = NEW cmatBlur();
+    gResourceManager->AddMaterial(blur, "GAME/Blur");
+    blur->CreateTextures();
+    cTexture* rt = gResourceManager->FindTexture("GAME/Blur/rt", false);
+    cTexture* output = gResourceManager->FindTexture("GAME/Blur/output", false);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_NE(output, nullptr);
+    {
+        // A known start: "rt" black before the first frame reads it.
+        GfxSurface* backBuffer = nullptr;
+        ASSERT_EQ(gDevice->GetRenderTarget(0, &backBuffer), GFX_OK);
+        GfxSurface* target = rt->GetSurface();
+        ASSERT_NE(target, nullptr);
+        gDevice->SetRenderTarget(0, target);
+        gDevice->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        gDevice->SetRenderTarget(0, backBuffer);
+        target->Release();
+        backBuffer->Release();
+    }
+    cLayer layer;
+    layer.SetClearColor(0xFFFF0000);
+    layer.SetTarget(rt);
+    renderer->AddLayer(&layer);
+    int red = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        renderer->RenderFrame(0.016f);
+        if (frame > 0) {
+            red = (31 * red + 255) / 32;
+        }
+        const cTexture::cImage& image = output->Lock(true);
+        ASSERT_NE(image.bits, nullptr);
+        for (int y : {0, N / 2, N - 1}) {
+            for (int x : {0, N / 2, N - 1}) {
+                const uint8_t* texel = image.bits + y * image.pitch + x * 4;
+                EXPECT_EQ(texel[2], red) << frame << " " << x << "," << y;
+                EXPECT_EQ(texel[1], 0);
+                EXPECT_EQ(texel[0], 0);
+            }
+        }
+        output->Unlock();
+    }
+    EXPECT_EQ(red, 108);  // 20 frames, the first one black
+    renderer->RemoveLayer(&layer);
+    delete renderer;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "render/ManagerFixture.h"
 #include "render/RecordingFixture.h"
+#include "render/cLayer.h"
+#include "render/cResourceManager.h"
 #include "render/cmatBlur.h"
 
 namespace {
@@ -200,3 +202,39 @@ TEST_F(cmatBlurFrameTest, ReadBackOpensTheFrame) {
 }
 
 }  // namespace
+
+// With a copy-flag layer on "rt": its copy closes frame k, and the material reads that picture
+// back at the start of frame k + 1, before the layer clears or draws anything.
+TEST_F(cmatBlurFrameTest, LayerCopyInOneFrameIsReadBackAtTheStartOfTheNext) {
+    ASSERT_TRUE(Start(320, 240, true));
+    cmatBlur* blur = NEW cmatBlur();
+    gResourceManager->AddMaterial(blur, "GAME/Blur");
+    blur->CreateTextures();
+    cLayer layer;
+    layer.SetClearColor(0xFFFF0000);
+    layer.SetTarget(gResourceManager->FindTexture("GAME/Blur/rt", false));
+    ASSERT_TRUE(layer.IsTargetCopied());
+    renderer->AddLayer(&layer);
+    state->ClearLog();
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->RenderFrame(0.016f);
+    }
+    renderer->RemoveLayer(&layer);
+    const std::vector<std::string> calls =
+        state->GetLogStartingWith({"BeginScene", "GetRenderTargetData", "Clear", "StretchRect", "Present"});
+    // The copy's destination is the read-back's source: "rt" itself, not some other surface.
+    const std::vector<std::string> frame = {
+        "Clear(TARGET|ZBUFFER, 0xFF000000, 1, 0)",
+        "BeginScene()",
+        "GetRenderTargetData(tex2.0, tex3.0)",
+        "Clear(ZBUFFER, 0x00000000, 1, 0)",
+        "Clear(TARGET, 0xFFFF0000, 1, 0)",
+        "StretchRect(backbuffer, tex2.0, 2)",
+        "BeginScene()",
+        "Present()",
+    };
+    ASSERT_EQ(calls.size(), 3 * frame.size());
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i], frame[i % frame.size()]) << i;
+    }
+}

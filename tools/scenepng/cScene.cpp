@@ -19,6 +19,7 @@
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
+#include "render/cmatBlur.h"
 #include "scene/cFoliage.h"
 #include "scene/cSprite.h"
 #include "scene/cpsDynamic.h"
@@ -119,6 +120,7 @@ cScene::cScene() : renderer(nullptr), layer(nullptr), body(nullptr), wireframe(f
         "sprite 256 256 -1 1 null null",
         "particles 4 2 null null",
         "foliage 100 null null",
+        "blur null",
     };
     for (int id = 0; id < int(sizeof templates / sizeof templates[0]); ++id) {
         gInterpreter->AddCommand(this, id, templates[id]);
@@ -292,6 +294,18 @@ void cScene::ExecuteCommand(cCommand* command) {
                     arg(0)->GetText(), TARGET_SIZE, TARGET_SIZE, cTexture::FORMAT_ARGB32,
                     cTexture::TYPE_RENDER_TARGET, false);
                 layer->SetTarget(texture);
+            }
+            break;
+        case CMD_BLUR:
+            // The material reads this layer's picture back from its "rt" in the next frame.
+            if (NeedLayer()) {
+                cResourceManager* manager = renderer->GetResourceManager();
+                cmatBlur* blur = NEW cmatBlur();
+                manager->AddMaterial(blur, cString(arg(0)->GetText()));
+                blur->CreateTextures();
+                cString target(arg(0)->GetText());
+                target += "/rt";
+                layer->SetTarget(manager->FindTexture(target, false));
             }
             break;
         case CMD_BODY:

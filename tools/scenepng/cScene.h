@@ -46,6 +46,7 @@ public:
         CMD_SPRITE,
         CMD_PARTICLES,
         CMD_FOLIAGE,
+        CMD_BLUR,
     };
     static constexpr float FRAME_TIME = 1.0f / 60.0f;
 

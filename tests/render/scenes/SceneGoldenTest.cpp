@@ -111,7 +111,10 @@ TEST_P(SceneGolden, MatchesItsPicture) {
 // world y points down the screen as in the interface: a whole-texture sprite (frame -1) stands
 // upright, frame 3 of 2 per row is the yellow quadrant, and a row of particles with frame bytes 0
 // to 3 shows red, green, blue, yellow. The material is two-sided and additive on black.
+// Blur: the blur material on a full-screen rectangle over the layer that copies into its "rt", a
+// soft glow around the bright square.
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneGolden,
-                         ::testing::Values("passes", "target", "fog", "interface", "clears", "sprites"));
+                         ::testing::Values("passes", "target", "fog", "interface", "clears", "sprites",
+                                           "blur"));
 
 }  // namespace
