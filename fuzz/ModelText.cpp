@@ -1,0 +1,36 @@
+// Fuzz target: the text model reader and the finish of the loaded model. Whatever the bytes, every
+// group index stays below its mesh's vertex count and no node sits below itself.
+#include <cstdint>
+#include <cstdlib>
+
+#include "scene/cAnimatedObject.h"
+#include "scene/cModelText.h"
+#include "scene/cSkin.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) {
+        return 0;
+    }
+    cAnimatedObject object;
+    cModelText::Read(object, data, static_cast<int>(size));
+    cModelText::Finish(object, 2.0f, 0xFF00FF00u);
+    for (int i = 0; i < object.GetNodeCount(); ++i) {
+        cBone* node = object.GetNode(i);
+        if (node->HasDescendant(node)) {
+            std::abort();
+        }
+        cSkin* skin = cAnimatedObject::GetSkin(node);
+        if (!skin) {
+            continue;
+        }
+        for (int g = 0; g < skin->GetGroupCount(); ++g) {
+            const uint16_t* indices = reinterpret_cast<const uint16_t*>(skin->GetIndexData(g));
+            for (int k = 0; k < skin->GetIndexCount(g); ++k) {
+                if (indices[k] >= skin->GetVertexCount()) {
+                    std::abort();
+                }
+            }
+        }
+    }
+    return 0;
+}

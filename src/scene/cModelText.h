@@ -1,0 +1,17 @@
+// cModelText: the text model reader (".o3dt"). Two passes over the bytes of the file: the first
+// builds the nodes, their meshes and index groups, the second attaches the nodes and binds the
+// skins to their deformer bones. Finish then scales, tints and poses the loaded object.
+#pragma once
+
+#include <cstdint>
+
+class cAnimatedObject;
+
+class cModelText {
+public:
+    // Builds the nodes of the text model held in data into the object's node list and tree.
+    static void Read(cAnimatedObject& object, const uint8_t* data, int size);
+    // Scales and tints every node, turns the object into the engine's axes and runs the first
+    // transform passes and update, so that bones hold their bind matrices and skins their pose.
+    static void Finish(cAnimatedObject& object, float scale, uint32_t tint);
+};
