@@ -63,9 +63,9 @@ void cSoundChannel::Play(const cString& name, float value, float panValue, float
     if (buffer == nullptr) {
         return;
     }
-    if (busy) {
-        Stop();
-    }
+    // The buffer may still be playing its last half after the channel went idle: it stops before
+    // its bytes are written, so the mixer never reads a half being filled.
+    Stop();
     effect = manager->GetSoundData(name);
     loop = looping;
     if (effect == nullptr || effect->GetSize() == 0) {
