@@ -2,8 +2,9 @@
 // loads; otxtool reports, converts and round-trips.
 #include <gtest/gtest.h>
 
+#include "render/RunProgram.h"
+
 #include <cstdio>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,18 +20,7 @@ const std::string BUILD = QUILLIMET_BUILD_DIR;
 
 // Runs otxtool with the arguments; its exit code and what it printed on stdout and stderr.
 int RunTool(const std::string& arguments, std::string& output) {
-    const std::string command = std::string(OTXTOOL_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    output.clear();
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) {
-        output += buffer;
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(OTXTOOL_BINARY, arguments, output);
 }
 
 std::vector<uint8_t> DecodePng(const std::string& path, int& width, int& height) {

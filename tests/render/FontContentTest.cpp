@@ -2,8 +2,9 @@
 // renders, and the pointer's pictures, read back as the engine reads them.
 #include <gtest/gtest.h>
 
+#include "render/RunProgram.h"
+
 #include <cstdio>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -150,18 +151,7 @@ TEST(FontContentFiles, CopyrightBesideTheAtlases) {
 
 // Runs the font generator; its exit code and its output.
 int RunFontgen(const std::string& arguments, std::string& output) {
-    const std::string command = std::string(FONTGEN_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    output.clear();
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) {
-        output += buffer;
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(FONTGEN_BINARY, arguments, output);
 }
 
 TEST(FontContentFiles, FontgenRefusesWhatItCannotUse) {
