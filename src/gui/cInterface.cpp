@@ -12,6 +12,7 @@
 #include "engine/cInterpreter.h"
 #include "gui/cFont.h"
 #include "gui/cInterfaceObject.h"
+#include "gui/cMousePointer.h"
 #include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
 #include "render/cRenderer.h"
@@ -22,6 +23,10 @@
 cInterface* gInterface = nullptr;
 
 namespace {
+
+const char* const CURSOR = "gui/gizmos/cursor_v1_a";
+const char* const CURSOR_HELD = "gui/gizmos/cursor_v1_b";
+bool (*gCustomCursorQuery)() = nullptr;
 
 bool ConsoleOpen() {
     return gConsole && gConsole->IsOpen();
@@ -34,8 +39,9 @@ cInterface::cInterface()
       clientWidth(1024), clientHeight(768), buttonHeld(false), mouseMoved(false), pendingDown(false),
       downButton(0), pendingUp(false), upButton(0), pendingClick(false), clickButton(0),
       pendingDoubleClick(false), clickTimer(0.0f), mouseX(0.0f), mouseY(0.0f), dragPending(false),
-      leftPressed(false), dropPending(false), pressX(0.0f), pressY(0.0f), lastX(0.0f),
-      lastY(0.0f), keyState{}, hovered(nullptr), pressed(nullptr), releaseTarget(nullptr), focus(nullptr) {
+      leftPressed(false), dropPending(false), pressX(0.0f), pressY(0.0f), lastX(0.0f), lastY(0.0f),
+      mousePointer(nullptr), keyState{}, hovered(nullptr), pressed(nullptr), releaseTarget(nullptr),
+      focus(nullptr) {
     type = "INTERFACE";
     SetName("Interface");
     SetKey(KEY);
@@ -107,12 +113,18 @@ void cInterface::Init() {
         renderer->AddLayer(this);
         renderer->SortLayers();
     }
+    mousePointer = NEW cMousePointer();
+    mousePointer->CreateModels();
+    AddWidget(mousePointer);
+    mousePointer->SetImage(cString(CURSOR));
     // Set-up results are not checked: a keyboard that fails leaves the keys silent.
     keyboard = plat::CreateKeyboard();
     keyboard->SetDataFormat();
     keyboard->SetCooperativeLevel(plat::GetMainWindow(), plat::COOP_NONEXCLUSIVE | plat::COOP_FOREGROUND);
     keyboard->SetBufferSize(16);
     keyboard->Acquire();
+    LoadFont(cString("system"));
+    LoadFont(cString("menufont_01"));
     SortWidgets();
     initialised = true;
 }
@@ -136,6 +148,7 @@ void cInterface::Shutdown() {
         renderer = nullptr;
     }
     hovered = pressed = releaseTarget = focus = nullptr;
+    mousePointer = nullptr;
     FreeFonts();
     initialised = false;
 }
@@ -264,6 +277,10 @@ bool cInterface::Covers(const cInterfaceObject* holder, const cInterfaceObject* 
 }
 
 void cInterface::ForgetWidget(const cInterfaceObject* widget) {
+    // A pointer taken out of the list or deleted is no longer driven.
+    if (widget == mousePointer) {
+        mousePointer = nullptr;
+    }
     if (Covers(widget, hovered)) {
         hovered = nullptr;
     }
@@ -322,6 +339,9 @@ cInterfaceObject* cInterface::FindWidgetAt(bool includeDisabled) {
 void cInterface::MouseMove(float x, float y) {
     mouseX = x;
     mouseY = y;
+    if (mousePointer) {
+        mousePointer->SetRect(x, y, 0.0f, 0.0f);
+    }
     cInterfaceObject* w = FindWidgetAt(false);
     if (w != hovered) {
         cInterfaceObject* old = hovered;
@@ -378,6 +398,9 @@ void cInterface::MouseDown(int button) {
         pressed = w;
     }
     buttonHeld = true;
+    if (mousePointer) {
+        mousePointer->SetImage(cString(CURSOR_HELD));
+    }
 }
 
 void cInterface::MouseUp(int button) {
@@ -392,6 +415,9 @@ void cInterface::MouseUp(int button) {
         dropPending = true;
     }
     buttonHeld = false;
+    if (mousePointer) {
+        mousePointer->SetImage(cString(CURSOR));
+    }
 }
 
 void cInterface::MouseWheel(int delta) {
@@ -456,7 +482,14 @@ void cInterface::CharTyped(int ch) {
 // ---------------------------------------------------------------------------------------------------
 // The frame
 
+void cInterface::SetCustomCursorQuery(bool (*query)()) {
+    gCustomCursorQuery = query;
+}
+
 void cInterface::Update(float dt) {
+    if (mousePointer) {
+        mousePointer->SetVisible(gCustomCursorQuery == nullptr || gCustomCursorQuery());
+    }
     if (keyboard) {
         uint8_t state[plat::KEY_STATE_SIZE];
         keyboard->GetState(state);

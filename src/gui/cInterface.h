@@ -11,6 +11,7 @@
 
 class cFont;
 class cInterfaceObject;
+class cMousePointer;
 class cRenderer;
 namespace plat {
 class Keyboard;
@@ -63,6 +64,10 @@ public:
 
     // (client x * W / client width, client y * 1200 / client height, 0)
     cVector GetMousePosition() const;
+    cMousePointer* GetMousePointer() const { return mousePointer; }
+    // Whether custom cursors are on, asked every frame for the pointer's visible flag; without a
+    // query the pointer shows.
+    static void SetCustomCursorQuery(bool (*query)());
     cInterfaceObject* GetPressedWidget() const { return buttonHeld ? pressed : nullptr; }
     cInterfaceObject* GetHoveredWidget() const { return hovered; }
     cInterfaceObject* GetFocusWidget() const { return focus; }
@@ -121,6 +126,7 @@ private:
     bool dropPending;
     float pressX, pressY;
     float lastX, lastY;
+    cMousePointer* mousePointer;  // a top-level widget
     bool keyState[256];
     cInterfaceObject* hovered;  // none of these is owned
     cInterfaceObject* pressed;

@@ -263,6 +263,7 @@ void cOrbel::CreateDisplay() {
     // What the screen and the renderer ask of the root.
     cScreen::SetVisibleQuery([] { return gEngine == nullptr || gEngine->IsVisible(); });
     cRenderer::SetConfiguredWidthQuery([] { return gEngine != nullptr ? gEngine->screenWidth : 0; });
+    cInterface::SetCustomCursorQuery([] { return gEngine == nullptr || gEngine->customCursors; });
     renderer = NEW cRenderer();
     renderer->Init();
     renderer->InitDevice(cString(PRODUCT_NAME), screenWidth, screenHeight, windowed);

@@ -432,7 +432,9 @@ class HeadlessDisplayTest : public HeadlessTest, public ::testing::WithParamInte
 TEST_P(HeadlessDisplayTest, CreatesTheDisplayAndCapturesAnOpaqueBlackFirstFrame) {
     const DisplayCase& c = GetParam();
     SetInit({"echo \"init ran\""});
-    SetConfig(c.config);
+    std::vector<std::string> config = c.config;
+    config.push_back("customcursors 0");  // the pointer stands at the corner until the curtain covers it
+    SetConfig(config);
     const std::string picture = work / "frame0.png";
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_DESKTOP=1280x800");

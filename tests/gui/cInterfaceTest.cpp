@@ -10,6 +10,7 @@
 #include "engine/cConsole.h"
 #include "gui/RecordingHandler.h"
 #include "gui/cInterfaceObject.h"
+#include "gui/cMousePointer.h"
 #include "platform/MainWindow.h"
 
 namespace {
@@ -221,10 +222,13 @@ TEST_F(cInterfaceTest, KeysGoToTheFocusHolderOrEveryTopLevelWidgetButTheFirst) {
     interface->KeyDown(30);
     interface->KeyUp(30);
     interface->CharTyped('a');
-    ASSERT_EQ(order.size(), 6u);
-    EXPECT_EQ(order[0], interface->GetWidget(2));
-    EXPECT_EQ(order[1], interface->GetWidget(1));
-    EXPECT_EQ(orderer.Codes(), (std::vector<int>{11, 11, 12, 12, 13, 13}));
+    // The pointer (key 4000) is the last of four widgets: it is reached first.
+    ASSERT_EQ(interface->GetWidgetCount(), 4);
+    ASSERT_EQ(order.size(), 9u);
+    EXPECT_EQ(order[0], interface->GetMousePointer());
+    EXPECT_EQ(order[1], interface->GetWidget(2));
+    EXPECT_EQ(order[2], interface->GetWidget(1));
+    EXPECT_EQ(orderer.Codes(), (std::vector<int>{11, 11, 11, 12, 12, 12, 13, 13, 13}));
     EXPECT_EQ(orderer.reports[0].x, 30.0f);
     order.clear();
     orderer.reports.clear();
@@ -314,7 +318,7 @@ TEST_F(cInterfaceTest, WidgetsRemovedOrDeletedBetweenEvents) {
     interface->KeyDown(30);
     Move(52, 52);
     EXPECT_EQ(interface->GetFocusWidget(), nullptr);
-    EXPECT_EQ(interface->GetWidgetCount(), 1);
+    EXPECT_EQ(interface->GetWidgetCount(), 2);  // b and the pointer
 }
 
 TEST_F(cInterfaceTest, HandlerDeletingItsSenderEndsTheDelivery) {

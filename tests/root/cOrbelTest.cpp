@@ -320,8 +320,10 @@ TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
     EXPECT_EQ(gRenderer, engine->GetRenderer());
     EXPECT_EQ(gInterface, engine->GetInterface());
     EXPECT_EQ(gSoundManager, engine->GetSoundManager());
-    ASSERT_EQ(gInterface->GetWidgetCount(), 1);
-    EXPECT_STREQ(gInterface->GetWidget(0)->GetName().GetText(), "ConsoleView");
+    // The console view and the pointer, each once.
+    ASSERT_EQ(gInterface->GetWidgetCount(), 2);
+    EXPECT_NE(gInterface->FindChild("ConsoleView"), nullptr);
+    EXPECT_NE(gInterface->FindChild("MousePointer"), nullptr);
 }
 
 TEST_F(OrbelTest, ResetWithoutASoundDeviceKeepsTheStoredVolumes) {
