@@ -10,6 +10,7 @@
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
+#include "gui/cFader.h"
 #include "gui/cFont.h"
 #include "gui/cInterfaceObject.h"
 #include "platform/Keyboard.h"
@@ -34,8 +35,9 @@ cInterface::cInterface()
       clientWidth(1024), clientHeight(768), buttonHeld(false), mouseMoved(false), pendingDown(false),
       downButton(0), pendingUp(false), upButton(0), pendingClick(false), clickButton(0),
       pendingDoubleClick(false), clickTimer(0.0f), mouseX(0.0f), mouseY(0.0f), dragPending(false),
-      leftPressed(false), dropPending(false), pressX(0.0f), pressY(0.0f), lastX(0.0f),
-      lastY(0.0f), keyState{}, hovered(nullptr), pressed(nullptr), releaseTarget(nullptr), focus(nullptr) {
+      leftPressed(false), dropPending(false), pressX(0.0f), pressY(0.0f), lastX(0.0f), lastY(0.0f),
+      topFader(nullptr), middleFader(nullptr), bottomFader(nullptr), keyState{}, hovered(nullptr),
+      pressed(nullptr), releaseTarget(nullptr), focus(nullptr) {
     type = "INTERFACE";
     SetName("Interface");
     SetKey(KEY);
@@ -107,6 +109,12 @@ void cInterface::Init() {
         renderer->AddLayer(this);
         renderer->SortLayers();
     }
+    // The program starts black and clears in 2 s; the other two curtains wait hidden.
+    topFader = AddFader("TopFader", TOP_FADER_KEY);
+    middleFader = AddFader("MiddleFader", MIDDLE_FADER_KEY);
+    bottomFader = AddFader("BottomFader", BOTTOM_FADER_KEY);
+    topFader->SetOpaque();
+    topFader->FadeOut(2.0f);
     // Set-up results are not checked: a keyboard that fails leaves the keys silent.
     keyboard = plat::CreateKeyboard();
     keyboard->SetDataFormat();
@@ -136,8 +144,18 @@ void cInterface::Shutdown() {
         renderer = nullptr;
     }
     hovered = pressed = releaseTarget = focus = nullptr;
+    topFader = middleFader = bottomFader = nullptr;
     FreeFonts();
     initialised = false;
+}
+
+cFader* cInterface::AddFader(const char* faderName, int key) {
+    cFader* fader = NEW cFader();
+    fader->CreateModels();
+    fader->SetKey(key);
+    fader->SetName(faderName);
+    AddWidget(fader);
+    return fader;
 }
 
 void cInterface::FreeFonts() {
