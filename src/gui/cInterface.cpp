@@ -10,6 +10,7 @@
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
+#include "gui/cFader.h"
 #include "gui/cFont.h"
 #include "gui/cInterfaceObject.h"
 #include "gui/cMousePointer.h"
@@ -40,8 +41,8 @@ cInterface::cInterface()
       downButton(0), pendingUp(false), upButton(0), pendingClick(false), clickButton(0),
       pendingDoubleClick(false), clickTimer(0.0f), mouseX(0.0f), mouseY(0.0f), dragPending(false),
       leftPressed(false), dropPending(false), pressX(0.0f), pressY(0.0f), lastX(0.0f), lastY(0.0f),
-      mousePointer(nullptr), keyState{}, hovered(nullptr), pressed(nullptr), releaseTarget(nullptr),
-      focus(nullptr) {
+      mousePointer(nullptr), topFader(nullptr), middleFader(nullptr), bottomFader(nullptr), keyState{},
+      hovered(nullptr), pressed(nullptr), releaseTarget(nullptr), focus(nullptr) {
     type = "INTERFACE";
     SetName("Interface");
     SetKey(KEY);
@@ -113,6 +114,12 @@ void cInterface::Init() {
         renderer->AddLayer(this);
         renderer->SortLayers();
     }
+    // The program starts black and clears in 2 s; the other two curtains wait hidden.
+    topFader = AddFader("TopFader", TOP_FADER_KEY);
+    middleFader = AddFader("MiddleFader", MIDDLE_FADER_KEY);
+    bottomFader = AddFader("BottomFader", BOTTOM_FADER_KEY);
+    topFader->SetOpaque();
+    topFader->FadeOut(2.0f);
     mousePointer = NEW cMousePointer();
     mousePointer->CreateModels();
     AddWidget(mousePointer);
@@ -149,8 +156,18 @@ void cInterface::Shutdown() {
     }
     hovered = pressed = releaseTarget = focus = nullptr;
     mousePointer = nullptr;
+    topFader = middleFader = bottomFader = nullptr;
     FreeFonts();
     initialised = false;
+}
+
+cFader* cInterface::AddFader(const char* faderName, int key) {
+    cFader* fader = NEW cFader();
+    fader->CreateModels();
+    fader->SetKey(key);
+    fader->SetName(faderName);
+    AddWidget(fader);
+    return fader;
 }
 
 void cInterface::FreeFonts() {

@@ -9,6 +9,7 @@
 #include "base/cArray.h"
 #include "render/cLayer.h"
 
+class cFader;
 class cFont;
 class cInterfaceObject;
 class cMousePointer;
@@ -31,6 +32,9 @@ public:
     static constexpr float HEIGHT = 1200.0f;
     static constexpr float DRAG_DISTANCE = 10.0f;     // units from the press point before a drag
     static constexpr float DOUBLE_CLICK_TIME = 0.5f;  // seconds between presses
+    static constexpr int TOP_FADER_KEY = 6000;
+    static constexpr int MIDDLE_FADER_KEY = 3000;
+    static constexpr int BOTTOM_FADER_KEY = 0;
 
     cInterface();
     ~cInterface() override;
@@ -90,6 +94,11 @@ public:
     // The whole-number interface width W.
     float GetWidth() const;
 
+    // The three full-screen curtains, made by Init: over everything, between the screens, under them.
+    cFader* GetTopFader() const { return topFader; }
+    cFader* GetMiddleFader() const { return middleFader; }
+    cFader* GetBottomFader() const { return bottomFader; }
+
     // Fonts: loaded on demand and kept until Shutdown.
     cFont* LoadFont(const cString& name);
     // The font of that name; when none: loaded when asked, else the first font (null when none).
@@ -102,6 +111,7 @@ public:
 private:
     void RegisterCommands();
     void FreeFonts();
+    cFader* AddFader(const char* faderName, int key);
     void DeliverPending();
     bool Covers(const cInterfaceObject* holder, const cInterfaceObject* widget) const;
 
@@ -127,6 +137,9 @@ private:
     float pressX, pressY;
     float lastX, lastY;
     cMousePointer* mousePointer;  // a top-level widget
+    cFader* topFader;  // top-level widgets, deleted with them
+    cFader* middleFader;
+    cFader* bottomFader;
     bool keyState[256];
     cInterfaceObject* hovered;  // none of these is owned
     cInterfaceObject* pressed;

@@ -46,6 +46,7 @@ protected:
         plat::SetWindowStateForTesting(false, true);
         interface = NEW cInterface();
         interface->Init();
+        started = interface->GetWidgetCount();  // the widgets Init makes
         // One client pixel per interface unit (1600 wide without a renderer).
         interface->SetClientSize(1600, 1200);
         a = AddWidget(0, 0, 100, 100, 1000, &handlerA);
@@ -86,6 +87,7 @@ protected:
     RecordingHandler handlerB;
     cDragCounter* a = nullptr;
     cDragCounter* b = nullptr;
+    int started = 0;
 };
 
 using E = cInterfaceObject::Event;
@@ -222,13 +224,17 @@ TEST_F(cInterfaceTest, KeysGoToTheFocusHolderOrEveryTopLevelWidgetButTheFirst) {
     interface->KeyDown(30);
     interface->KeyUp(30);
     interface->CharTyped('a');
-    // The pointer (key 4000) is the last of four widgets: it is reached first.
-    ASSERT_EQ(interface->GetWidgetCount(), 4);
-    ASSERT_EQ(order.size(), 9u);
-    EXPECT_EQ(order[0], interface->GetMousePointer());
-    EXPECT_EQ(order[1], interface->GetWidget(2));
-    EXPECT_EQ(order[2], interface->GetWidget(1));
-    EXPECT_EQ(orderer.Codes(), (std::vector<int>{11, 11, 11, 12, 12, 12, 13, 13, 13}));
+    // Each event reaches every widget from the last down to index 1.
+    const int reached = interface->GetWidgetCount() - 1;
+    ASSERT_EQ(order.size(), size_t(3 * reached));
+    for (int i = 0; i < reached; ++i) {
+        EXPECT_EQ(order[i], interface->GetWidget(reached - i)) << i;
+    }
+    std::vector<int> codes;
+    for (int code : {11, 12, 13}) {
+        codes.insert(codes.end(), size_t(reached), code);
+    }
+    EXPECT_EQ(orderer.Codes(), codes);
     EXPECT_EQ(orderer.reports[0].x, 30.0f);
     order.clear();
     orderer.reports.clear();
@@ -318,7 +324,7 @@ TEST_F(cInterfaceTest, WidgetsRemovedOrDeletedBetweenEvents) {
     interface->KeyDown(30);
     Move(52, 52);
     EXPECT_EQ(interface->GetFocusWidget(), nullptr);
-    EXPECT_EQ(interface->GetWidgetCount(), 2);  // b and the pointer
+    EXPECT_EQ(interface->GetWidgetCount(), started + 1);
 }
 
 TEST_F(cInterfaceTest, HandlerDeletingItsSenderEndsTheDelivery) {

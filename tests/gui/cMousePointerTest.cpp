@@ -169,7 +169,7 @@ TEST_F(cMousePointerTest, InterfaceStartsItAndSwitchesTheCursorWhileHeld) {
     cMousePointer* shown = interface->GetMousePointer();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(interface->FindChild("MousePointer"), shown);
-    EXPECT_EQ(interface->GetWidget(interface->GetWidgetCount() - 1), shown);
+    EXPECT_EQ(shown->GetKey(), 4000);
     EXPECT_EQ(shown->GetMode(), cMousePointer::MODE_IMAGE);
     auto picture = [&] { return std::string(shown->GetSprite()->GetTexture(0, 0)->GetName().GetText()); };
     EXPECT_EQ(picture(), "gui/gizmos/cursor_v1_a");

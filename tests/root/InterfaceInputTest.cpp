@@ -72,7 +72,8 @@ TEST_F(InterfaceInputTest, PointerButtonsWheelAndKeysReachTheWidgets) {
     EXPECT_EQ(handler.reports[1].y, 60.0f);
     EXPECT_EQ(handler.reports[3].x, -120.0f);
 
-    // A key reaches every top-level widget but the first, a character likewise; the release follows.
+    // A key reaches every top-level widget but the first (the bottom fader), from the highest key
+    // down; a character likewise; the release follows.
     handler.reports.clear();
     ASSERT_TRUE(plat::InjectKey("A", true));
     ASSERT_TRUE(plat::InjectText("a"));
@@ -80,13 +81,14 @@ TEST_F(InterfaceInputTest, PointerButtonsWheelAndKeysReachTheWidgets) {
     ASSERT_TRUE(plat::InjectKey("A", false));
     Frame(0.1f);
     ASSERT_EQ(handler.Codes(),
-              (std::vector<int>{cInterfaceObject::EVENT_CHAR, cInterfaceObject::EVENT_KEYDOWN,
-                                cInterfaceObject::EVENT_KEYUP}));
-    for (const EventReport& report : handler.reports) {
-        EXPECT_EQ(report.sender, second);
+              (std::vector<int>{cInterfaceObject::EVENT_CHAR, cInterfaceObject::EVENT_CHAR,
+                                cInterfaceObject::EVENT_KEYDOWN, cInterfaceObject::EVENT_KEYDOWN,
+                                cInterfaceObject::EVENT_KEYUP, cInterfaceObject::EVENT_KEYUP}));
+    for (size_t i = 0; i < handler.reports.size(); ++i) {
+        EXPECT_EQ(handler.reports[i].sender, i % 2 == 0 ? second : first) << i;
     }
     EXPECT_EQ(handler.reports[0].x, 'a');
-    EXPECT_EQ(handler.reports[1].x, 30.0f);
+    EXPECT_EQ(handler.reports[2].x, 30.0f);
 }
 
 }  // namespace

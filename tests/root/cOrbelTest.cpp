@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <mutex>
@@ -320,10 +321,14 @@ TEST_F(OrbelTest, ResetRebuildsDisplayAndSoundAroundTheConfiguration) {
     EXPECT_EQ(gRenderer, engine->GetRenderer());
     EXPECT_EQ(gInterface, engine->GetInterface());
     EXPECT_EQ(gSoundManager, engine->GetSoundManager());
-    // The console view and the pointer, each once.
-    ASSERT_EQ(gInterface->GetWidgetCount(), 2);
-    EXPECT_NE(gInterface->FindChild("ConsoleView"), nullptr);
-    EXPECT_NE(gInterface->FindChild("MousePointer"), nullptr);
+    // The rebuilt interface holds one of each of its own widgets, none left over from before.
+    std::vector<std::string> names;
+    for (int i = 0; i < gInterface->GetWidgetCount(); ++i) {
+        names.push_back(gInterface->GetWidget(i)->GetName().GetText());
+    }
+    for (const char* name : {"ConsoleView", "TopFader", "MiddleFader", "BottomFader", "MousePointer"}) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    }
 }
 
 TEST_F(OrbelTest, ResetWithoutASoundDeviceKeepsTheStoredVolumes) {
