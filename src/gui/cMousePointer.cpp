@@ -3,8 +3,7 @@
 
 #include "base/cMatrix.h"
 #include "base/cVector.h"
-#include "render/cResourceManager.h"
-#include "render/cTexture.h"
+#include "gui/GuiImage.h"
 #include "scene/cRadialPoly.h"
 #include "scene/cSprite.h"
 
@@ -43,12 +42,7 @@ void cMousePointer::CreateModels() {
 void cMousePointer::SetImage(const cString& textureName) {
     mode = MODE_IMAGE;
     if (sprite) {
-        cTexture* texture = gResourceManager ? gResourceManager->FindTexture(textureName, true) : nullptr;
-        // A file that is missing leaves an empty texture in the list: that counts as not found.
-        if (texture && texture->GetWidth() > 0) {
-            sprite->SetTexture(0, texture, 0);
-        }
-        if (const cTexture* shown = sprite->GetTexture(0, 0)) {
+        if (const cTexture* shown = ShowImage(sprite, textureName)) {
             sprite->SetSize(float(shown->GetContentWidth()) * IMAGE_SCALE,
                             float(shown->GetContentHeight()) * IMAGE_SCALE);
             sprite->SetAnchored(true);

@@ -2,8 +2,7 @@
 #include "gui/ciImagePanel.h"
 
 #include "base/Color.h"
-#include "render/cResourceManager.h"
-#include "render/cTexture.h"
+#include "gui/GuiImage.h"
 #include "scene/cSprite.h"
 
 ciImagePanel::ciImagePanel()
@@ -22,13 +21,7 @@ void ciImagePanel::SetImage(const cString& name) {
     if (name == imageName) {
         return;
     }
-    cTexture* found = gResourceManager ? gResourceManager->FindTexture(name, true) : nullptr;
-    // A file that could not be read leaves an empty 0 x 0 texture listed: that counts as not found,
-    // so the panel keeps its picture and size.
-    if (found && found->GetWidth() > 0 && found->GetHeight() > 0) {
-        sprite->SetTexture(0, found, 0);
-    }
-    if (const cTexture* texture = sprite->GetTexture(0, 0)) {
+    if (const cTexture* texture = ShowImage(sprite, name)) {
         SetSize(static_cast<float>(texture->GetContentWidth()),
                 static_cast<float>(texture->GetContentHeight()));
     }
