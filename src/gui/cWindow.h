@@ -18,8 +18,9 @@ public:
     static constexpr uint32_t DEFAULT_COLOR2 = 0xFFFFFFFFu;  // title text
 
     // Creates and attaches the children "Frame", "TitleBar", "TitleText" and "WindowContent" in that
-    // order; children are kept and drawn in name order, which is this one. Defaults: the bevelled style, font "system", an empty title, a
-    // bar 32 units high, the colours above; the window takes the pointer and can be dragged.
+    // order; children are kept and drawn in name order, which is this one. Defaults: the bevelled
+    // style, font "system", an empty title, a bar 32 units high, the colours above; the window
+    // takes the pointer and can be dragged.
     cWindow();
     ~cWindow() override;
 
