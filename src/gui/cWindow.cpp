@@ -14,6 +14,14 @@ uint32_t ScaledAlpha(uint32_t c, uint32_t numerator, int shift) {
     return SetColorAlpha(c, static_cast<int32_t>(((c >> 24) * numerator) >> shift));
 }
 
+template <class Widget>
+Widget* AttachChild(cInterfaceObject* parent, const char* childName) {
+    Widget* child = NEW Widget();
+    child->SetName(childName);
+    parent->AddChild(child);
+    return child;
+}
+
 }  // namespace
 
 cWindow::cWindow()
@@ -24,18 +32,10 @@ cWindow::cWindow()
     SetName("Window");
     hitTransparent = false;
     draggable = true;
-    frame = NEW cPanel();
-    frame->SetName("Frame");
-    AddChild(frame);
-    titleBar = NEW cPanel();
-    titleBar->SetName("TitleBar");
-    AddChild(titleBar);
-    titleText = NEW cText();
-    titleText->SetName("TitleText");
-    AddChild(titleText);
-    content = NEW cPanel();
-    content->SetName("WindowContent");
-    AddChild(content);
+    frame = AttachChild<cPanel>(this, "Frame");
+    titleBar = AttachChild<cPanel>(this, "TitleBar");
+    titleText = AttachChild<cText>(this, "TitleText");
+    content = AttachChild<cPanel>(this, "WindowContent");
     dirty = true;
 }
 
