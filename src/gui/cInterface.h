@@ -137,7 +137,7 @@ private:
     float pressX, pressY;
     float lastX, lastY;
     cMousePointer* mousePointer;  // a top-level widget
-    cFader* topFader;  // top-level widgets, deleted with them
+    cFader* topFader;             // top-level widgets, deleted with them
     cFader* middleFader;
     cFader* bottomFader;
     bool keyState[256];
