@@ -49,7 +49,7 @@ GUI_SCENE(buttons) {
     for (int i = 0; i < 2; ++i) {
         cButton* image = AddButton(*page, i == 0 ? "" : "Shop", cButton::LOOK_IMAGE, cButton::MODE_TOGGLE,
                                    0.0f, 0.0f, 0.0f, 0.0f);
-        image->SetImage(cString("tests/quadrants"));
+        image->SetImage(cString("glass_reflection_01"));
         image->SetRect(1140.0f + 200.0f * float(i), 100.0f, 160.0f, 160.0f);
         if (i == 1) {
             image->Check();
