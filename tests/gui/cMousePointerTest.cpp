@@ -5,42 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/WidgetFixture.h"
 #include "gui/cFont.h"
 #include "gui/cInterface.h"
 #include "platform/MainWindow.h"
-#include "render/ManagerFixture.h"
 #include "scene/cRadialPoly.h"
 #include "scene/cSprite.h"
 
 namespace {
 
-struct PlainVertex {
-    float x, y, z;
-    uint32_t color;
-};
-
-PlainVertex Vertex(cModel* model, int i) {
-    return reinterpret_cast<const PlainVertex*>(model->GetVertexData())[i];
-}
-
-// x, y, z, colour, u, v
-struct SpriteVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-
-SpriteVertex Corner(cModel* model, int i) {
-    return reinterpret_cast<const SpriteVertex*>(model->GetVertexData())[i];
-}
-
-class cMousePointerTest : public ManagerFixture {
+class cMousePointerTest : public WidgetFixture {
 protected:
     void SetUp() override {
-        ManagerFixture::SetUp();
+        WidgetFixture::SetUp();
         plat::SetWindowStateForTesting(false, true);
         WriteBytes("Data/Textures/small.otx", OtxBytes(32, 32, 20, 32, {}));
-        manager->CreateMaterial("SYSTEM/blendedgui");
         pointer = NEW cMousePointer();
         pointer->CreateModels();
     }
@@ -48,8 +27,11 @@ protected:
         delete pointer;
         plat::ClearWindowStateForTesting();
         cInterface::SetCustomCursorQuery(nullptr);
-        ManagerFixture::TearDown();
+        WidgetFixture::TearDown();
     }
+    static PlainVertex Vertex(cModel* model, int i) { return VertexAt<PlainVertex>(model, i); }
+    static TexturedVertex Corner(cModel* model, int i) { return VertexAt<TexturedVertex>(model, i); }
+
     cMousePointer* pointer = nullptr;
 };
 
@@ -127,7 +109,7 @@ TEST_F(cMousePointerTest, ImageSizedFromTheContentAroundTheHotSpot) {
     EXPECT_FLOAT_EQ(at.y, -26.0f);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (int i = 0; i < 4; ++i) {
-        const SpriteVertex v = Corner(sprite, i);
+        const TexturedVertex v = Corner(sprite, i);
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y);
