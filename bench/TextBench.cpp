@@ -201,21 +201,12 @@ void BM_ConsolePlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ConsolePlainLoop);
 
-void PrintRatio(const RunTimes& times, const char* ours, const char* peer, const char* what, double goal) {
-    if (!times.Has(ours) || !times.Has(peer)) {
-        return;
-    }
-    const double a = times.Seconds(ours) * 1e6;
-    const double b = times.Seconds(peer) * 1e6;
-    const double ratio = a / b;
-    std::printf("per frame: %s %.1f us, plain loop %.1f us, ratio %.3f (goal <= %.2f) %s\n", what, a, b,
-                ratio, goal, ratio <= goal ? "met" : "NOT met");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 9);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     SetupText();
     SetupConsoleView();
     if (gView->GetGlyphCount() != gViewPeer.glyphs) {
@@ -224,8 +215,8 @@ int main(int argc, char** argv) {
     }
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    PrintRatio(times, "BM_TextRebuild", "BM_TextPlainLoop", "text layout", 1.5);
-    PrintRatio(times, "BM_ConsoleViewUpdate", "BM_ConsolePlainLoop", "console view", 1.25);
+    times.PrintRatio("text layout / plain loop", "BM_TextRebuild", "BM_TextPlainLoop", 1.5);
+    times.PrintRatio("console view frame / plain loop", "BM_ConsoleViewUpdate", "BM_ConsolePlainLoop", 1.25);
     benchmark::Shutdown();
     delete gView;
     delete gText;

@@ -1,10 +1,10 @@
 // The open console: log lines of every level, from modules with and without a type, and a line
 // being typed at the prompt with the cursor showing.
 #include "GuiScene.h"
-
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "gui/cConsoleView.h"
+#include "gui/cInterface.h"
 
 GUI_SCENE(console) {
     cConsoleView* view = nullptr;
@@ -16,7 +16,8 @@ GUI_SCENE(console) {
     if (!gConsole || !view) {
         return;
     }
-    // 150 frames of 1/60 s end 0.1 s into a 0.6-s period: the cursor shows.
+    // 150 frames of 1/60 s end 0.1 s into a 0.6-s period: the cursor shows. The start-up's last
+    // three lines follow these, so the sixteen rows hold them all.
     gInterpreter->ExecuteLine(cString("blinkdelay 0.6"), view);
     const struct {
         int level;
@@ -24,10 +25,6 @@ GUI_SCENE(console) {
         const char* type;
         const char* text;
     } lines[] = {
-        {LOG_PROGRESS, "Orbel", "", "Initializing application..."},
-        {LOG_PROGRESS, "ResourceManager", "RESOURCEMANAGER", "Initialized."},
-        {LOG_PROGRESS, "", "", "*Orbel>enter Renderer"},
-        {LOG_PROGRESS, "", "", " "},
         {LOG_MISSING, "ResourceManager", "RESOURCEMANAGER", "Texture 'gui/missing' not found."},
         {LOG_PROGRESS, "Game", "GAME", "Loading level 'meadow_01'..."},
         {1, "World", "WORLD", "Spawned 12 flowers and 3 bees."},
