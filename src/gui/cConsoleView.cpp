@@ -9,21 +9,13 @@
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
+#include "gui/GlyphQuad.h"
 #include "render/cModel.h"
 #include "render/cResourceManager.h"
 
 namespace {
 
-constexpr float CELL = 0.0625f;   // a glyph cell in texture coordinates
-constexpr int VERTEX_FORMAT = 1;  // x, y, z, colour, u, v
 constexpr int LOG_ROWS_OPEN = cConsoleView::OPEN_ROWS - 1;
-
-struct GlyphVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-static_assert(sizeof(GlyphVertex) == 24);
 
 // Appends a piece to a row, cut at the row's length limit.
 void Append(char* row, int& length, const char* piece, int pieceLength) {
@@ -82,7 +74,7 @@ void cConsoleView::CreateModels() {
 void cConsoleView::Rebuild() {
     if (model) {
         // Same sizes every time: the storage is made by the first call only.
-        model->SetVertexFormat(VERTEX_FORMAT);
+        model->SetVertexFormat(GLYPH_VERTEX_FORMAT);
         model->SetVertexCount(4 * MAX_QUADS);
         model->SetIndexCount(0, 6 * MAX_QUADS);
     }
@@ -154,23 +146,16 @@ void cConsoleView::WriteRow(int r, int length) {
     const float advance = glyphWidth * ADVANCE;
     for (int i = 0; i < length; ++i) {
         const int c = static_cast<uint8_t>(rowText[i]);
-        const float cu = static_cast<float>(c % 16) * CELL;
-        const float cv = static_cast<float>(c / 16) * CELL;
+        const float cu = static_cast<float>(c % 16) * GLYPH_CELL;
+        const float cv = static_cast<float>(c / 16) * GLYPH_CELL;
         const float left = static_cast<float>(i) * advance;
         const float right = left + glyphWidth;
         GlyphVertex* v = vertices + 4 * i;
         v[0] = {left, top, 0.0f, color, cu, cv};
-        v[1] = {right, top, 0.0f, color, cu + CELL, cv};
-        v[2] = {left, bottom, 0.0f, color2, cu, cv + CELL};
-        v[3] = {right, bottom, 0.0f, color2, cu + CELL, cv + CELL};
-        const uint16_t k = static_cast<uint16_t>(4 * (glyphCount + i));
-        uint16_t* q = indices + 6 * i;
-        q[0] = k;
-        q[1] = static_cast<uint16_t>(k + 1);
-        q[2] = static_cast<uint16_t>(k + 2);
-        q[3] = static_cast<uint16_t>(k + 3);
-        q[4] = static_cast<uint16_t>(k + 2);
-        q[5] = static_cast<uint16_t>(k + 1);
+        v[1] = {right, top, 0.0f, color, cu + GLYPH_CELL, cv};
+        v[2] = {left, bottom, 0.0f, color2, cu, cv + GLYPH_CELL};
+        v[3] = {right, bottom, 0.0f, color2, cu + GLYPH_CELL, cv + GLYPH_CELL};
+        WriteGlyphIndices(indices + 6 * i, glyphCount + i);
     }
     glyphCount += length;
 }

@@ -6,21 +6,12 @@
 
 #include "base/Color.h"
 #include "engine/cConsole.h"
+#include "gui/GlyphQuad.h"
 #include "gui/cFont.h"
 #include "gui/cInterface.h"
 #include "render/cModel.h"
 
 namespace {
-
-constexpr float CELL = 0.0625f;   // a glyph cell in texture coordinates
-constexpr int VERTEX_FORMAT = 1;  // x, y, z, colour, u, v
-
-struct GlyphVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-static_assert(sizeof(GlyphVertex) == 24);
 
 // The RGB an escape's colour letter names, or -1 for a letter that names none.
 int64_t LetterColor(uint8_t letter, uint32_t widgetColor) {
@@ -298,7 +289,7 @@ void cText::Rebuild() {
     if (font) {
         const int length = textLength;
         const int reserve = std::min(length, MAX_GLYPHS);
-        model->SetVertexFormat(VERTEX_FORMAT);
+        model->SetVertexFormat(GLYPH_VERTEX_FORMAT);
         model->ReserveGroups(1);
         if (model->GetVertexBytesCapacity() < reserve * 4 * model->GetStride()) {
             model->SetVertexCount(reserve * 4);
@@ -362,23 +353,16 @@ void cText::Rebuild() {
                     g -= f * 0.5f * (1.0f - w);
                 }
                 const unsigned code = unsigned(step.code);
-                const float cu = float(code % 16) * CELL;
-                const float cv = float(code / 16) * CELL;
+                const float cu = float(code % 16) * GLYPH_CELL;
+                const float cv = float(code / 16) * GLYPH_CELL;
                 GlyphVertex* v = vertices + glyphs * 4;
                 v[0] = {g + ox, top, oz, pen.top, cu, cv};
-                v[1] = {g + ox + f, top, oz, pen.top, cu + CELL, cv};
-                v[2] = {g + ox, bottom, oz, pen.bottom, cu, cv + CELL};
-                v[3] = {g + ox + f, bottom, oz, pen.bottom, cu + CELL, cv + CELL};
+                v[1] = {g + ox + f, top, oz, pen.top, cu + GLYPH_CELL, cv};
+                v[2] = {g + ox, bottom, oz, pen.bottom, cu, cv + GLYPH_CELL};
+                v[3] = {g + ox + f, bottom, oz, pen.bottom, cu + GLYPH_CELL, cv + GLYPH_CELL};
                 maxWidth = std::max(maxWidth, g + f + ox);
                 maxHeight = std::max(maxHeight, extent);
-                const uint16_t k = uint16_t(glyphs * 4);
-                uint16_t* i = indices + glyphs * 6;
-                i[0] = k;
-                i[1] = uint16_t(k + 1);
-                i[2] = uint16_t(k + 2);
-                i[3] = uint16_t(k + 3);
-                i[4] = uint16_t(k + 2);
-                i[5] = uint16_t(k + 1);
+                WriteGlyphIndices(indices + glyphs * 6, glyphs);
                 ++glyphs;
                 g += isProportional ? f * (advance - (1.0f - w) * 0.5f) : f * advance;
                 at += step.bytes;
