@@ -11,6 +11,7 @@
 
 #include "RunTimes.h"
 #include "engine/cConsole.h"
+#include "gui/GlyphQuad.h"
 #include "gui/cConsoleView.h"
 #include "gui/cFont.h"
 #include "gui/cText.h"
@@ -22,15 +23,9 @@ constexpr int TEXT_LINES = 50;
 constexpr int LINE_CHARS = 100;
 constexpr int CONSOLE_ROW_CHARS = 120;  // 16 rows of these and the prompt stay below the glyph limit
 
-struct Vertex24 {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 // The peer: quads for a run of bytes, row after row, at a fixed advance.
 struct PlainQuads {
-    std::vector<Vertex24> vertices;
+    std::vector<GlyphVertex> vertices;
     std::vector<uint16_t> indices;
     std::vector<std::string> rows;
     int glyphs = 0;
@@ -49,19 +44,12 @@ struct PlainQuads {
                 const float cu = float(c % 16) * 0.0625f;
                 const float cv = float(c / 16) * 0.0625f;
                 const float x = float(i) * advance;
-                Vertex24* v = &vertices[4 * size_t(k)];
+                GlyphVertex* v = &vertices[4 * size_t(k)];
                 v[0] = {x, top, 0.0f, 0xFFFFFFFFu, cu, cv};
                 v[1] = {x + w, top, 0.0f, 0xFFFFFFFFu, cu + 0.0625f, cv};
                 v[2] = {x, top + h, 0.0f, 0xFF808080u, cu, cv + 0.0625f};
                 v[3] = {x + w, top + h, 0.0f, 0xFF808080u, cu + 0.0625f, cv + 0.0625f};
-                const uint16_t b = uint16_t(4 * k);
-                uint16_t* q = &indices[6 * size_t(k)];
-                q[0] = b;
-                q[1] = uint16_t(b + 1);
-                q[2] = uint16_t(b + 2);
-                q[3] = uint16_t(b + 3);
-                q[4] = uint16_t(b + 2);
-                q[5] = uint16_t(b + 1);
+                WriteGlyphIndices(&indices[6 * size_t(k)], k);
                 ++k;
             }
         }
