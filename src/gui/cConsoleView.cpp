@@ -172,7 +172,8 @@ void cConsoleView::Update(float dt, float modelDt) {
         }
     }
     glyphCount = 0;
-    const bool hasStorage = model && model->GetVertexBytesCapacity() >= 4 * MAX_QUADS * model->GetStride() &&
+    const bool hasStorage = model && model->GetVertexFormat() == GLYPH_VERTEX_FORMAT &&
+                            model->GetVertexBytesCapacity() >= 4 * MAX_QUADS * model->GetStride() &&
                             model->GetIndexBytesCapacity(0) >= 6 * MAX_QUADS * model->GetIndexSize();
     if (console && hasStorage) {
         const bool open = console->IsOpen();
