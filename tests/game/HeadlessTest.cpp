@@ -523,9 +523,11 @@ TEST_F(HeadlessTest, TheConsoleViewShowsTheOpenConsoleAndHidesWhenItCloses) {
     std::filesystem::copy_file(built / font, copy);
     SetInit({"echo \"waiting for input\""});
     SetConfig({"screensize 640 480", "fullscreen 0"});
-    // 0.05 s a frame: the console opens after 2.5 s, when the screen has settled.
-    WriteBytes(work / "input.txt", CrLf({"50 console", "50 text echo view-line", "60 keydown Return",
-                                         "61 keyup Return", "70 keydown Escape", "71 keyup Escape"}));
+    // 0.05 s a frame: the console opens after 2.5 s, when the screen has settled. The pointer waits
+    // in the bottom right corner, away from the rows.
+    WriteBytes(work / "input.txt",
+               CrLf({"1 move 600 440", "50 console", "50 text echo view-line", "60 keydown Return",
+                     "61 keyup Return", "70 keydown Escape", "71 keyup Escape"}));
     const std::string typed = work / "typed.png";
     const std::string ran = work / "ran.png";
     const std::string closed = work / "closed.png";
