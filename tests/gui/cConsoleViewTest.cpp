@@ -13,7 +13,9 @@
 
 #include "engine/InterpreterFixture.h"
 #include "engine/cConsole.h"
+#include "render/ManagerFixture.h"
 #include "render/cModel.h"
+#include "render/cTexture.h"
 
 namespace {
 
@@ -310,6 +312,24 @@ TEST_F(cConsoleViewTest, StorageIsReservedOnceAndAViewWithoutItDrawsNothing) {
     EXPECT_EQ(fresh.GetGlyphCount(), 0);
     EXPECT_EQ(fresh.GetGlyphModel()->GetVertexCount(), 0);
     EXPECT_FALSE(fresh.IsVisible());
+}
+
+// The glyph model draws with the interface's blended material and the font texture, found by the
+// name the view asks for whatever the folder's spelling on disk.
+using cConsoleViewResources = ManagerFixture;
+
+TEST_F(cConsoleViewResources, TheGlyphModelTakesTheSystemFontTexture) {
+    WriteBytes("Data/Textures/Fonts/system.otx", OtxBytes(16, 16, 16, 16, {}));
+    Command("CreateMaterial SYSTEM/blendedgui");
+    cConsoleView view;
+    view.CreateModels();
+    cModel* model = view.GetGlyphModel();
+    ASSERT_EQ(model->GetGroupCount(), 1);
+    cTexture* texture = model->GetTexture(0, 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, manager->FindTexture("fonts/system", false));
+    EXPECT_EQ(texture->GetContentWidth(), 16);  // the file was read
+    EXPECT_STREQ(model->GetMaterialName(0).GetText(), "SYSTEM/blendedgui");
 }
 
 // The job thread logs during loads while the main thread draws: every row drawn is a whole line.
