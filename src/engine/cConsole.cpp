@@ -2,7 +2,9 @@
 // the console's input line.
 #include "engine/cConsole.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -54,27 +56,55 @@ void cConsole::Close() {
     initialized = false;
 }
 
+namespace {
+
+// Hands each piece of a formatted line to put (its text and length), in order. Every piece is a
+// whole zero-terminated text.
+template <typename Put>
+void FormatParts(int level, const cString& text, const cString& moduleName, const cString& moduleType,
+                 Put put) {
+    const int nameLength = moduleName.GetLength();
+    const int typeLength = moduleType.GetLength();
+    if (nameLength > 0) {
+        put(moduleName.GetText(), nameLength);
+    }
+    if (typeLength > 0) {
+        put("[", 1);
+        put(moduleType.GetText(), typeLength);
+        put("]", 1);
+    }
+    if (nameLength > 0 || typeLength > 0) {
+        put(": ", 2);
+    }
+    if (level == LOG_MISSING || level == LOG_REFUSED) {
+        put("Warning: ", 9);
+    } else if (level == LOG_ERROR) {
+        put("Error: ", 7);
+    }
+    put(text.GetText(), text.GetLength());
+}
+
+}  // namespace
+
 cString cConsole::FormatLine(int level, const cString& text, const cString& moduleName,
                              const cString& moduleType) {
     cString line;
-    if (moduleName.GetLength() > 0) {
-        line = moduleName;
-    }
-    if (moduleType.GetLength() > 0) {
-        line += "[";
-        line += moduleType.GetText();
-        line += "]";
-    }
-    if (moduleName.GetLength() > 0 || moduleType.GetLength() > 0) {
-        line += ": ";
-    }
-    if (level == LOG_MISSING || level == LOG_REFUSED) {
-        line += "Warning: ";
-    } else if (level == LOG_ERROR) {
-        line += "Error: ";
-    }
-    line += text.GetText();
+    FormatParts(level, text, moduleName, moduleType, [&line](const char* piece, int) { line += piece; });
     return line;
+}
+
+int cConsole::FormatLine(int level, const cString& text, const cString& moduleName, const cString& moduleType,
+                         char* out, int capacity) {
+    int written = 0;
+    FormatParts(level, text, moduleName, moduleType, [&](const char* piece, int length) {
+        const int taken = std::min(length, capacity - written);
+        if (taken > 0) {
+            std::memcpy(out + written, piece, static_cast<size_t>(taken));
+            written += taken;
+        }
+    });
+    out[written] = 0;
+    return written;
 }
 
 void cConsole::AddLine(int level, const cString& text, const cString& moduleName, const cString& moduleType) {

@@ -50,6 +50,10 @@ public:
     // The formatted form of a line, as the editor and stderr receive it: name[TYPE]: Warning: text
     static cString FormatLine(int level, const cString& text, const cString& moduleName,
                               const cString& moduleType);
+    // The same form written into out (capacity + 1 bytes), cut after capacity characters and
+    // zero-terminated; the characters written. Allocates nothing.
+    static int FormatLine(int level, const cString& text, const cString& moduleName,
+                          const cString& moduleType, char* out, int capacity);
 
     // Input line
     void OnChar(char c);

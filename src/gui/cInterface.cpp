@@ -209,24 +209,15 @@ bool cInterface::LoadFontMetrics(cFont* font, const cString& name) {
             font->texture->SetPersistent(true);
         }
     }
-    for (float& width : font->widths) {
-        width = 1.0f;
-    }
     if (!gFileSystem) {
+        font->ReadMetrics(nullptr, 0);
         return true;
     }
     cString fileName("FontMetrics/");
     fileName += name.GetText();
     fileName += ".ofm";
     cFS_File* file = gFileSystem->Open(fileName.GetText());
-    // Little-endian 16-bit widths in 1/64 of a cell; bytes past the table are ignored.
-    const int available = file->Exists() ? file->GetSize() : 0;
-    const int codes = std::min(available / 2, cFont::METRIC_CODES);
-    const uint8_t* data = file->GetData();
-    for (int i = 0; i < codes && data; ++i) {
-        const uint16_t value = uint16_t(data[2 * i] | (data[2 * i + 1] << 8));
-        font->widths[i] = float(value) * 0.015625f;
-    }
+    font->ReadMetrics(file->GetData(), file->Exists() ? file->GetSize() : 0);
     gFileSystem->Close(file);
     return true;
 }

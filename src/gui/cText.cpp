@@ -6,21 +6,12 @@
 
 #include "base/Color.h"
 #include "engine/cConsole.h"
+#include "gui/GlyphQuad.h"
 #include "gui/cFont.h"
 #include "gui/cInterface.h"
 #include "render/cModel.h"
 
 namespace {
-
-constexpr float CELL = 0.0625f;   // a glyph cell in texture coordinates
-constexpr int VERTEX_FORMAT = 1;  // x, y, z, colour, u, v
-
-struct GlyphVertex {
-    float x, y, z;
-    uint32_t color;
-    float u, v;
-};
-static_assert(sizeof(GlyphVertex) == 24);
 
 // The RGB an escape's colour letter names, or -1 for a letter that names none.
 int64_t LetterColor(uint8_t letter, uint32_t widgetColor) {
@@ -236,6 +227,10 @@ void cText::ApplyEscape(int at, Pen& pen) const {
 int cText::MeasureLine(int start, float penGlyphWidth, float* lineWidth) const {
     const int length = textLength;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.GetText());
+    // Proportional widths from the font (a missing font's are all 1.0), else one advance for all.
+    static const cFont noFont;
+    const float* widths = proportional ? (font ? font->widths : noFont.widths) : nullptr;
+    const float fixedAdvance = penGlyphWidth * (spacing + 1.0f);
     float measured = 0.0f;
     float breakWidth = 0.0f;
     int breakAt = -1;
@@ -248,10 +243,10 @@ int cText::MeasureLine(int start, float penGlyphWidth, float* lineWidth) const {
             at += 3;  // escapes count nothing
             continue;
         }
-        if (bytes[at] == ' ') {
-            breakWidth = measured;
-            breakAt = at;
-        }
+        // Without a branch: spaces come at no pattern a predictor could learn.
+        const bool space = bytes[at] == ' ';
+        breakWidth = space ? measured : breakWidth;
+        breakAt = space ? at : breakAt;
         int code = bytes[at];
         int taken = 1;
         if (code == 0xFF) {
@@ -262,7 +257,7 @@ int cText::MeasureLine(int start, float penGlyphWidth, float* lineWidth) const {
             code = code >= 0 && code < cFont::CODES ? code : 0;
             taken = 3;
         }
-        measured += proportional ? penGlyphWidth * (Width(code) + spacing) : penGlyphWidth * (spacing + 1.0f);
+        measured += widths ? penGlyphWidth * (widths[code] + spacing) : fixedAdvance;
         at += taken;
     }
     at = std::min(at, length);
@@ -274,6 +269,19 @@ int cText::MeasureLine(int start, float penGlyphWidth, float* lineWidth) const {
     return at;
 }
 
+void cText::RowEdges(const Pen& pen, int line, float* top, float* bottom, float* extent) const {
+    const float e = pen.glyphHeight;
+    const float s = lineSpacing * float(line) * e;
+    if (screenSpace) {
+        *top = pen.y0 + float(line) * e + s;
+        *bottom = pen.y0 + float(line + 1) * e + s;
+    } else {
+        *top = pen.y0 - float(line) * e + s;
+        *bottom = pen.y0 - float(line + 1) * e + s;
+    }
+    *extent = pen.y0 + float(line + 1) * e + s;
+}
+
 void cText::Rebuild() {
     textWidth = textHeight = 0.0f;
     int glyphs = 0;
@@ -281,7 +289,7 @@ void cText::Rebuild() {
     if (font) {
         const int length = textLength;
         const int reserve = std::min(length, MAX_GLYPHS);
-        model->SetVertexFormat(VERTEX_FORMAT);
+        model->SetVertexFormat(GLYPH_VERTEX_FORMAT);
         model->ReserveGroups(1);
         if (model->GetVertexBytesCapacity() < reserve * 4 * model->GetStride()) {
             model->SetVertexCount(reserve * 4);
@@ -294,6 +302,12 @@ void cText::Rebuild() {
         Pen pen{glyphWidth, glyphHeight, offset[1], color, color2};
         const float ox = offset[0];
         const float oz = offset[2];
+        const auto* textBytes = reinterpret_cast<const uint8_t*>(text.GetText());
+        // Copies the loop can keep in registers: the vertex stores could otherwise alias them.
+        const float* widths = font->widths;
+        const bool isProportional = proportional;
+        const float advance = spacing + 1.0f;
+        float maxWidth = 0.0f, maxHeight = 0.0f;
         int line = 0;
         int at = 0;
         bool cut = false;
@@ -307,14 +321,21 @@ void cText::Rebuild() {
             } else if (alignment == ALIGN_RIGHT) {
                 g += width - lineWidth;
             }
+            // The row's edges change only with the line and with size escapes.
+            float top = 0.0f, bottom = 0.0f, extent = 0.0f;
+            RowEdges(pen, line, &top, &bottom, &extent);
             while (at < lineEnd) {
-                const Step step = Decode(at, pen);
+                // Most bytes are plain glyphs: only the three that start something else are decoded.
+                const uint8_t byte = textBytes[at];
+                const Step step =
+                    byte != '#' && byte != 0xFF && byte != '\n' ? Step{STEP_GLYPH, byte, 1} : Decode(at, pen);
                 if (step.kind == STEP_END) {
                     ended = true;
                     break;
                 }
                 if (step.kind == STEP_ESCAPE) {
                     ApplyEscape(at, pen);
+                    RowEdges(pen, line, &top, &bottom, &extent);
                     at += step.bytes;
                     continue;
                 }
@@ -327,39 +348,23 @@ void cText::Rebuild() {
                     break;
                 }
                 const float f = pen.glyphWidth;
-                const float e = pen.glyphHeight;
-                const float w = Width(step.code);
-                if (proportional) {
+                const float w = widths[step.code];
+                if (isProportional) {
                     g -= f * 0.5f * (1.0f - w);
                 }
-                const float s = lineSpacing * float(line) * e;
-                float top, bottom;
-                if (screenSpace) {
-                    top = pen.y0 + float(line) * e + s;
-                    bottom = pen.y0 + float(line + 1) * e + s;
-                } else {
-                    top = pen.y0 - float(line) * e + s;
-                    bottom = pen.y0 - float(line + 1) * e + s;
-                }
-                const float cu = float(step.code % 16) * CELL;
-                const float cv = float(step.code / 16) * CELL;
+                const unsigned code = unsigned(step.code);
+                const float cu = float(code % 16) * GLYPH_CELL;
+                const float cv = float(code / 16) * GLYPH_CELL;
                 GlyphVertex* v = vertices + glyphs * 4;
                 v[0] = {g + ox, top, oz, pen.top, cu, cv};
-                v[1] = {g + ox + f, top, oz, pen.top, cu + CELL, cv};
-                v[2] = {g + ox, bottom, oz, pen.bottom, cu, cv + CELL};
-                v[3] = {g + ox + f, bottom, oz, pen.bottom, cu + CELL, cv + CELL};
-                textWidth = std::max(textWidth, g + f + ox);
-                textHeight = std::max(textHeight, pen.y0 + float(line + 1) * e + s);
-                const uint16_t k = uint16_t(glyphs * 4);
-                uint16_t* i = indices + glyphs * 6;
-                i[0] = k;
-                i[1] = uint16_t(k + 1);
-                i[2] = uint16_t(k + 2);
-                i[3] = uint16_t(k + 3);
-                i[4] = uint16_t(k + 2);
-                i[5] = uint16_t(k + 1);
+                v[1] = {g + ox + f, top, oz, pen.top, cu + GLYPH_CELL, cv};
+                v[2] = {g + ox, bottom, oz, pen.bottom, cu, cv + GLYPH_CELL};
+                v[3] = {g + ox + f, bottom, oz, pen.bottom, cu + GLYPH_CELL, cv + GLYPH_CELL};
+                maxWidth = std::max(maxWidth, g + f + ox);
+                maxHeight = std::max(maxHeight, extent);
+                WriteGlyphIndices(indices + glyphs * 6, glyphs);
                 ++glyphs;
-                g += proportional ? f * ((spacing + 1.0f) - (1.0f - w) * 0.5f) : f * (spacing + 1.0f);
+                g += isProportional ? f * (advance - (1.0f - w) * 0.5f) : f * advance;
                 at += step.bytes;
             }
             at = std::max(at, lineEnd);
@@ -373,6 +378,8 @@ void cText::Rebuild() {
             ++at;
             ++line;
         }
+        textWidth = maxWidth;
+        textHeight = maxHeight;
         model->SetUsedVertexCount(glyphs * 4, false);
         model->SetUsedIndexCount(0, glyphs * 6, false);
     }

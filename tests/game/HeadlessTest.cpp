@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -484,5 +485,84 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, HeadlessDisplayTest,
     ::testing::Values(DisplayCase{{"screensize 640 480", "fullscreen 0"}, "Window 640X480.", 640, 480},
                       DisplayCase{{"fullscreen 1", "screensize 0 0"}, "Fullscreen 1280X800.", 1280, 800}));
+
+}  // namespace
+
+namespace {
+
+// A captured frame's pixels, RGBA, top row first; empty when the file cannot be read.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    explicit Picture(const std::string& path) {
+        int channels = 0;
+        if (unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4)) {
+            rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
+            stbi_image_free(pixels);
+        }
+    }
+    // Pixels of rows top .. bottom - 1 that are not black.
+    int LitIn(int top, int bottom) const {
+        int lit = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                lit += p[0] > 16 || p[1] > 16 || p[2] > 16;
+            }
+        }
+        return lit;
+    }
+};
+
+// The console view in the real program: opened by the input file, it shows the typed line in its
+// input row and the ran line's output in the rows above; Escape hides it again.
+TEST_F(HeadlessTest, TheConsoleViewShowsTheOpenConsoleAndHidesWhenItCloses) {
+    // The view's glyphs from the build's font.
+    const std::filesystem::path built = std::filesystem::path(QUILLIMET_BINARY).parent_path() / "Data";
+    const std::string font = "Textures/Fonts/system.otx";
+    const std::filesystem::path copy = work / ("Data/" + font);
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(built / font, copy);
+    SetInit({"echo \"waiting for input\""});
+    SetConfig({"screensize 640 480", "fullscreen 0"});
+    // 0.05 s a frame: the console opens after 2.5 s, when the screen has settled. The pointer waits
+    // in the bottom right corner, away from the rows.
+    WriteBytes(work / "input.txt",
+               CrLf({"1 move 600 440", "50 console", "50 text echo view-line", "60 keydown Return",
+                     "61 keyup Return", "70 keydown Escape", "71 keyup Escape"}));
+    const std::string typed = work / "typed.png";
+    const std::string ran = work / "ran.png";
+    const std::string closed = work / "closed.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_FIXED_DT=0.05");
+    environment.push_back("QUILLIMET_CAPTURE=55:" + typed + ",65:" + ran + ",78:" + closed);
+    environment.push_back("QUILLIMET_QUIT_AFTER=80");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    EXPECT_GE(Find(lines, "view-line"), 0) << program.Stderr();
+
+    const Picture open(typed), after(ran), shut(closed);
+    ASSERT_EQ(open.width, 640) << program.Stderr();
+    ASSERT_EQ(after.width, 640);
+    ASSERT_EQ(shut.width, 640);
+    // Row r spans r * 24 to (r + 1) * 24 interface units, 0.4 pixels each at 480 pixels high.
+    auto band = [](int row) {
+        return std::pair<int, int>{int(row * 24 * 0.4f), int((row + 1) * 24 * 0.4f) + 1};
+    };
+    const auto [inputTop, inputBottom] = band(16);
+    const auto [ranTop, ranBottom] = std::pair<int, int>{band(13).first, band(15).second};
+    EXPECT_GT(open.LitIn(inputTop, inputBottom), 40) << "the typed line is not drawn";
+    EXPECT_GT(open.LitIn(0, inputTop), 40) << "no log rows are drawn";
+    // After Return the line moved up into the log: the rows above the input row hold the prompt line,
+    // "view-line" and a blank line; the input row only the prompt.
+    EXPECT_GT(after.LitIn(ranTop, ranBottom), 40);
+    EXPECT_LT(after.LitIn(inputTop, inputBottom), open.LitIn(inputTop, inputBottom));
+    // Closed, the view is hidden: nothing lit where its rows were.
+    EXPECT_EQ(shut.LitIn(0, inputBottom), 0);
+}
 
 }  // namespace
