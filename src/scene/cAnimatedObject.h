@@ -19,6 +19,10 @@ public:
 
     void UpdateTransform(const cMatrix& parentWorld, bool flagGroups) override;
 
+    // Loads "Models/<name>": the text model when there is one (converted into the cache, which then
+    // replaces it), else the cache; then scales, tints and poses it. Failures are logged.
+    void LoadModel(float newScale, uint32_t tint, const cString& modelName);
+
     // The first node of the node list with that name; null when none has it.
     cBone* FindNode(const cString& nodeName) const;
     // Appends a node to the node list (the loaders attach it to the tree themselves).
@@ -53,6 +57,8 @@ private:
             }
         }
     }
+    // Converts the loaded text model into its cache and retires the text; logs why when it cannot.
+    void WriteModelCache(const cString& modelName, const cString& textPath, const cString& cachePath);
     // Deletes the nodes of the list that are not in the body tree below this object.
     void DeleteUnattachedNodes();
 
