@@ -51,10 +51,17 @@ std::string Place(const cAnimatedObject& object, const cModule* module) {
     return i >= 0 ? "node " + std::to_string(i) : "other";
 }
 
+// The child list in name order and, when the list keeps one, in key order (bones before meshes).
 void Children(const cAnimatedObject& object, cModule& module, std::string& out) {
     out += "children";
     for (int i = 0; i < module.GetChildCount(); ++i) {
         out += ' ' + Place(object, module.GetChild(i));
+    }
+    if (module.GetChildren().IsKeyOrderInUse()) {
+        out += " by key";
+        for (int i = 0; i < module.GetChildCount(); ++i) {
+            out += ' ' + Place(object, module.GetChildren().GetByKey(i));
+        }
     }
     out += '\n';
 }
