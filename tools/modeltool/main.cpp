@@ -7,8 +7,9 @@
 //   modeltool dump FILE [ANIMFILE [TIME]]
 //                                  prints the canonical text of a .o3dt or .o3d file (and of an
 //                                  animation); writes and deletes nothing
-// DIR is a folder named Data, as the program finds it in its working folder. Exit 0; 1 after the
-// log line on stderr when a file cannot be read or written; 2 for a wrong command line.
+// DIR is a folder named Data, as the program finds it in its working folder. The engine's refusals
+// and errors go to stderr. Exit 0; 1 when the file cannot be read (or, for convert, the model not
+// loaded or its cache not written); 2 for a wrong command line.
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,7 +95,7 @@ public:
         cConsole::SetConsole(nullptr);
         delete console;
     }
-    // True when the work since the last call logged a refusal or error (printed on stderr).
+    // Prints the refusals and errors logged since the last call on stderr; true when there was one.
     bool Failed() { return ReportConsoleErrors(*console, seen); }
 
 private:
@@ -116,9 +117,12 @@ int Convert(const std::filesystem::path& dir, const std::string& name, const cha
     cEngine engine;
     cAnimatedObject object;
     object.LoadModel(1.0f, WHITE, cString(name.c_str()));
-    bool failed = engine.Failed() || object.GetNodeCount() == 0;
+    engine.Failed();
+    // Converted when the model loaded and its text made way for the cache.
+    bool failed = object.GetNodeCount() == 0 || std::filesystem::exists("Data/Models/" + name + ".o3dt");
     if (!failed && animation) {
-        failed = !ConvertAnimation(object, animation) || engine.Failed();
+        failed = !ConvertAnimation(object, animation);
+        engine.Failed();
     }
     object.Clear();
     return failed ? 1 : 0;
@@ -152,11 +156,12 @@ int Dump(const std::string& file, int argc, char** argv) {
         ok = cModelCache::Read(object, bytes.data(), int(bytes.size()), cString(stem.c_str()));
     }
     cModelText::Finish(object, 1.0f, WHITE);
+    engine.Failed();  // the reader's refusals, on stderr
     std::string out;
-    ok = ok && !engine.Failed();
     if (ok) {
         DumpModel(object, out);
-        ok = DumpAnimation(object, argc, argv, out) && !engine.Failed();
+        ok = DumpAnimation(object, argc, argv, out);
+        engine.Failed();
     }
     object.Clear();
     if (!ok) {
