@@ -5,8 +5,9 @@
 //                                  loads Models/NAME (and the animation ANIM) from the data folder
 //                                  DIR as the game does: a text file becomes its cache
 //   modeltool dump FILE [ANIMFILE [TIME]]
-//                                  prints the canonical text of a .o3dt or .o3d file (and of an
-//                                  animation); writes and deletes nothing
+//                                  prints the canonical text of a .o3dt or .o3d file as read,
+//                                  before a load's finish (and of an animation on the finished
+//                                  model); writes and deletes nothing
 // DIR is a folder named Data, as the program finds it in its working folder. The engine's refusals
 // and errors go to stderr. Exit 0; 1 when the file cannot be read (or, for convert, the model not
 // loaded or its cache not written); 2 for a wrong command line.
@@ -155,11 +156,14 @@ int Dump(const std::string& file, int argc, char** argv) {
     } else {
         ok = cModelCache::Read(object, bytes.data(), int(bytes.size()), cString(stem.c_str()));
     }
-    cModelText::Finish(object, 1.0f, WHITE);
     engine.Failed();  // the reader's refusals, on stderr
+    // The model as the file holds it; then finished as a load finishes it, for the animation.
     std::string out;
     if (ok) {
         DumpModel(object, out);
+    }
+    cModelText::Finish(object, 1.0f, WHITE);
+    if (ok) {
         ok = DumpAnimation(object, argc, argv, out);
         engine.Failed();
     }
