@@ -22,7 +22,7 @@ namespace {
 constexpr int MATRIX_BYTES = 64;
 constexpr int VERTEX_BYTES = 36;
 constexpr int SOURCE_VERTEX_BYTES = static_cast<int>(sizeof(cSkinSourceVertex));
-// The smallest node record (empty name, no mesh) and its deformer record.
+// The smallest node record (empty name, no mesh) with its deformer record (an empty one).
 constexpr int64_t MIN_NODE_BYTES = 4 + MATRIX_BYTES + 4 + 4 + 4;
 constexpr int64_t GROUP_FIXED_BYTES = 4 + 2 * cModelCache::NAME_FIELD;
 
@@ -240,7 +240,7 @@ bool ReadDeformers(cReader& in, cAnimatedObject& object, int i) {
 bool ReadNodes(cAnimatedObject& object, cReader& in) {
     cResourceManager* manager = gRenderer ? gRenderer->GetResourceManager() : nullptr;
     int32_t nodeCount = 0;
-    if (!in.Count(nodeCount, MIN_NODE_BYTES + 4)) {
+    if (!in.Count(nodeCount, MIN_NODE_BYTES)) {
         return false;
     }
     for (int i = 0; i < nodeCount; ++i) {

@@ -89,6 +89,21 @@ TEST_F(cModelCacheTest, CacheReadBuildsWhatTheTextReadBuilt) {
     EXPECT_EQ(CountLines("Cannot read model cache"), 0);
 }
 
+TEST_F(cModelCacheTest, SmallestModelsReadBackWithoutSpareBytes) {
+    const std::vector<std::string> models = {
+        "",
+        JoinLines({"*ROOT A", "*PARENT Scene_Root", "*BONE B", "*PARENT A", "*BONE C", "*PARENT B"}),
+        JoinLines({"*MESH M", "*PARENT Scene_Root", "*VERTICES 1", "0 0 0"}),
+    };
+    for (const std::string& text : models) {
+        SCOPED_TRACE(text);
+        object->Clear();
+        std::string textDump;
+        ASSERT_TRUE(ReadCache(CacheOf(text, &textDump)));
+        EXPECT_EQ(FinishedDump(), textDump);
+    }
+}
+
 TEST_F(cModelCacheTest, CacheHoldsTheUnscaledUntintedModel) {
     // Written from the read model, before the finish: a later load may scale and tint it anew.
     const std::string text = SmallModelText();

@@ -106,8 +106,10 @@ void Mesh(const cAnimatedObject& object, cSkin& skin, std::string& out) {
         Line(out, "    %d %s \"%s\"\n", d, Place(object, bone).c_str(),
              bone ? bone->GetName().GetText() : "");
     }
-    Line(out, "  weights %d\n", skin.GetSourceVertexCount());
-    for (int v = 0; v < skin.GetSourceVertexCount(); ++v) {
+    // Source vertices matter only to a skinned mesh: the cache keeps them for no other.
+    const int sourceCount = skin.IsSkinned() ? skin.GetSourceVertexCount() : 0;
+    Line(out, "  weights %d\n", sourceCount);
+    for (int v = 0; v < sourceCount; ++v) {
         const cSkinSourceVertex& source = skin.GetSourceVertex(v);
         Line(out, "    %d p", v);
         Floats(out, source.position, 3);
