@@ -32,34 +32,54 @@ class cLineReader {
 public:
     cLineReader(const uint8_t* bytes, int count) : data(bytes), size(count) {}
 
-    bool Next(cCommand& command) {
-        if (position >= size) {
-            return false;
-        }
-        const int start = position;
-        int end = size;
-        int next = size;
-        for (int i = start + 1; i < size; ++i) {
-            if (data[i] == '\n' && data[i - 1] == '\r') {
-                end = i - 1;
-                next = i + 1;
-                break;
+    // The next line as a command. Data rows are skipped unparsed while the pass has no use for
+    // them (wantsData is asked before each row): a row it would ignore changes nothing.
+    template <typename Pass>
+    bool Next(cCommand& command, const Pass& pass) {
+        while (position < size) {
+            const int start = position;
+            int end = size;
+            int next = size;
+            for (int i = start + 1; i < size; ++i) {
+                if (data[i] == '\n' && data[i - 1] == '\r') {
+                    end = i - 1;
+                    next = i + 1;
+                    break;
+                }
             }
+            position = next;
+            const bool row = end == start || data[start] != '*';
+            if (row && !pass.WantsData()) {
+                continue;
+            }
+            if (row) {
+                // "*DATA " and the row, assembled in one reused buffer.
+                const int length = end > start ? end - start : 0;
+                scratch.SetCount(DATA_PREFIX_LENGTH + length);
+                char* text = scratch.GetData();
+                std::memcpy(text, "*DATA ", DATA_PREFIX_LENGTH);
+                if (length > 0) {
+                    std::memcpy(text + DATA_PREFIX_LENGTH, data + start, static_cast<size_t>(length));
+                }
+                line.Set(text, DATA_PREFIX_LENGTH + length);
+            } else {
+                line.Set(reinterpret_cast<const char*>(data + start), end - start);
+            }
+            command.ParseTokens(line);
+            return true;
         }
-        position = next;
-        line.Set(reinterpret_cast<const char*>(data + start), end - start);
-        if (end == start || data[start] != '*') {
-            line = "*DATA " + line;
-        }
-        command.ParseTokens(line);
-        return true;
+        return false;
     }
 
+    ~cLineReader() { scratch.Free(); }
+
 private:
+    static constexpr int DATA_PREFIX_LENGTH = 6;
     const uint8_t* data;
     int size;
     int position = 0;
     cString line;
+    cArray<char> scratch;
 };
 
 const cString& Keyword(const cCommand& command) {
@@ -148,6 +168,7 @@ public:
     }
 
     void End() { FinishMesh(); }
+    bool WantsData() const { return mesh && mode != eMode::NONE; }
 
 private:
     void StartNode(const cString& keyword, const cString& name) {
@@ -423,6 +444,7 @@ public:
     }
 
     void End() { cModelText::SortNodes(object); }
+    bool WantsData() const { return mesh && (mode == eMode::DEFORMERS || mode == eMode::WEIGHTS); }
 
 private:
     void Attach(const cString& name) {
@@ -482,7 +504,7 @@ template <typename Pass>
 void RunPass(Pass& pass, const uint8_t* data, int size) {
     cLineReader reader(data, size);
     cCommand command;
-    while (reader.Next(command)) {
+    while (reader.Next(command, pass)) {
         pass.Line(command);
     }
     pass.End();
