@@ -66,8 +66,9 @@ public:
         return true;
     }
     bool Int(int32_t& value) { return Bytes(&value, 4); }
+    // A counted text; a zero byte in it is no part of a name the writer could have written.
     bool Text(cString& text, int32_t length) {
-        if (length < 0 || length > Left()) {
+        if (length < 0 || length > Left() || std::memchr(data + position, 0, static_cast<size_t>(length))) {
             return false;
         }
         text.Set(reinterpret_cast<const char*>(data + position), length);

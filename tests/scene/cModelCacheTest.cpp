@@ -203,6 +203,14 @@ TEST_F(cModelCacheTest, MalformedCachesAreRefusedAndLeaveTheObjectEmpty) {
         EXPECT_FALSE(object->IsSaveable());
         cModelText::Finish(*object, 1.0f, 0xFFFFFFFFu);  // runs on the empty object
     }
+    // A node name with a zero byte in it: the writer never writes one.
+    {
+        log.Clear();
+        std::vector<uint8_t> bytes = good;
+        bytes[R_NAME_LENGTH + 4] = 0;
+        EXPECT_FALSE(ReadCache(bytes));
+        EXPECT_EQ(CountLines("Cannot read model cache 'small'."), 1);
+    }
     // Names that fill their whole field leave no terminator.
     for (const int at : {M_GROUP_NAME, M_TEXTURE_NAME}) {
         log.Clear();
