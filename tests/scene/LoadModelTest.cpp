@@ -101,6 +101,27 @@ TEST_F(LoadModelTest, TheTextBecomesItsCacheAndLoadsAlikeFromIt) {
     EXPECT_TRUE(LevelsOf("model").empty());
 }
 
+TEST_F(LoadModelTest, TheRenamedObjectStaysFindableInItsParent) {
+    cModule parent;
+    cModule a;
+    cModule z;
+    a.SetName("C");
+    z.SetName("D");
+    cAnimatedObject object;
+    object.SetName("M");
+    parent.AddChild(&a);
+    parent.AddChild(&object);
+    parent.AddChild(&z);
+    object.LoadModel(1.0f, WHITE, "Bugs/small");
+    EXPECT_EQ(parent.FindChild("Bugs.small"), &object);
+    EXPECT_EQ(parent.FindChild("C"), &a);
+    EXPECT_EQ(parent.FindChild("D"), &z);
+    object.Clear();
+    for (cModule* child : {&a, &z, static_cast<cModule*>(&object)}) {
+        parent.RemoveChild(child);
+    }
+}
+
 TEST_F(LoadModelTest, TheCacheKeepsTheModelUnscaledAndUntinted) {
     // A first load scaled and tinted green writes the cache; a plain load of it is a plain text load.
     const std::string scaled = Load(2.0f, 0xFF00FF00u);
