@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "RunTimes.h"
 #include "base/cArray.h"
@@ -245,7 +246,9 @@ bool CheckAgreement() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillimet-modelbench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -264,16 +267,14 @@ int main(int argc, char** argv) {
     } else {
         RunTimes times;
         benchmark::RunSpecifiedBenchmarks(&times);
+        times.PrintRatio("cache read / text parse", "BM_CacheRead", "BM_TextRead", 1.0 / 50.0);
+        times.PrintRatio("text parse / tinyobjloader OBJ parse", "BM_TextRead", "BM_ObjParse", 1.5);
         auto ms = [&](const char* name) { return times.Has(name) ? times.Seconds(name) * 1e3 : 0.0; };
-        const double text = ms("BM_TextRead"), cache = ms("BM_CacheRead"), obj = ms("BM_ObjParse");
-        if (text > 0 && cache > 0 && obj > 0) {
-            std::printf("text read %.2f ms, cache read %.3f ms: cache %.1fx faster (goal >= 50) %s\n", text,
-                        cache, text / cache, text / cache >= 50.0 ? "met" : "NOT met");
-            std::printf("text read %.2f ms, tinyobjloader %.2f ms: ratio %.2f (goal <= 1.5) %s\n", text, obj,
-                        text / obj, text / obj <= 1.5 ? "met" : "NOT met");
-            std::printf("whole LoadModel: from the cache %.2f ms, from the text (converting) %.2f ms\n",
-                        ms("BM_LoadModelCache"), ms("BM_LoadModelText"));
-        }
+        std::printf(
+            "text parse %.2f ms, cache read %.3f ms, OBJ parse %.2f ms; whole LoadModel: from the cache "
+            "%.2f ms, from the text (converting) %.2f ms\n",
+            ms("BM_TextRead"), ms("BM_CacheRead"), ms("BM_ObjParse"), ms("BM_LoadModelCache"),
+            ms("BM_LoadModelText"));
     }
     delete fileSystem;
     cConsole::SetConsole(nullptr);
