@@ -11,6 +11,8 @@
 #include "scene/cAnimationText.h"
 #include "scene/cAnimationTrack.h"
 #include "scene/cCacheFile.h"
+#include "scene/cModelCache.h"
+#include "scene/cModelText.h"
 #include "scene/cSkin.h"
 
 cAnimatedObject::cAnimatedObject() {
@@ -23,6 +25,60 @@ cAnimatedObject::~cAnimatedObject() {
     DeleteUnattachedNodes();
     DeleteChildren();
     nodes.Free();
+}
+
+void cAnimatedObject::LoadModel(float newScale, uint32_t tint, const cString& modelName) {
+    // The object's name without folders; assigned, not re-filed.
+    cString flat;
+    for (int i = 0; i < modelName.GetLength(); ++i) {
+        flat += modelName[i] == '/' || modelName[i] == '\\' ? '.' : modelName[i];
+    }
+    name = flat;
+    saveable = true;
+    scale = newScale;
+    nodes.SetCount(0);
+
+    if (!gFileSystem) {
+        Log("Cannot find model '" + modelName + "'.", LOG_REFUSED);
+        saveable = false;
+        cModelText::Finish(*this, scale, tint);
+        return;
+    }
+    cFS_File* text = gFileSystem->Open(("Models/" + modelName + ".o3dt").GetText());
+    if (text->Exists() && text->IsLoaded()) {
+        cModelText::Read(*this, text->GetData(), text->GetSize());
+        const cString textPath = text->GetFullPath();
+        const cString cachePath = text->GetRoot() + "/Models/" + modelName + ".o3d";
+        gFileSystem->Close(text);
+        WriteModelCache(modelName, textPath, cachePath);
+    } else {
+        gFileSystem->Close(text);
+        cFS_File* cache = gFileSystem->Open(("Models/" + modelName + ".o3d").GetText());
+        if (cache->Exists() && cache->IsLoaded()) {
+            if (!cModelCache::Read(*this, cache->GetData(), cache->GetSize(), modelName)) {
+                saveable = false;
+            }
+        } else {
+            Log("Cannot find model '" + modelName + "'.", LOG_REFUSED);
+            saveable = false;
+        }
+        gFileSystem->Close(cache);
+    }
+    cModelText::Finish(*this, scale, tint);
+}
+
+void cAnimatedObject::WriteModelCache(const cString& modelName, const cString& textPath,
+                                      const cString& cachePath) {
+    cArray<uint8_t> bytes;
+    cModelCache::Write(*this, bytes);
+    const cCacheFile::eResult result =
+        cCacheFile::Replace(textPath, cachePath, bytes.GetData(), bytes.GetCount(), false);
+    if (result == cCacheFile::READ_ONLY) {
+        Log("Cannot write model cache '" + modelName + "'. Read-only: the text model stays.", LOG_MISSING);
+    } else if (result == cCacheFile::FAILED) {
+        Log("Cannot write model cache '" + modelName + "'. The text model stays.", LOG_ERROR);
+    }
+    bytes.Free();
 }
 
 cSkin* cAnimatedObject::GetSkin(const cBone* node) {
@@ -146,7 +202,14 @@ void cAnimatedObject::LoadAnimation(int n, bool loop, float speed, const cString
         }
         cArray<uint8_t> bytes;
         cAnimationCache::Write(*this, n, bytes);
-        cCacheFile::Store(*this, "animation", animationName, textPath, cachePath, bytes, keysOutside);
+        const cCacheFile::eResult result =
+            cCacheFile::Replace(textPath, cachePath, bytes.GetData(), bytes.GetCount(), keysOutside);
+        if (result == cCacheFile::READ_ONLY) {
+            Log("Cannot write animation cache '" + animationName + "'. Read-only: the text animation stays.",
+                LOG_MISSING);
+        } else if (result == cCacheFile::FAILED) {
+            Log("Cannot write animation cache '" + animationName + "'. The text animation stays.", LOG_ERROR);
+        }
     } else {
         if (gFileSystem) {
             gFileSystem->Close(text);

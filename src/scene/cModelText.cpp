@@ -376,13 +376,7 @@ public:
         }
     }
 
-    void End() {
-        object.GetChildren().EnableKeyOrder();
-        object.GetChildren().SortByKey();
-        for (int i = 0; i < object.GetChildCount(); ++i) {
-            object.GetChild(i)->SortTree();
-        }
-    }
+    void End() { cModelText::SortNodes(object); }
 
 private:
     void Attach(const cString& name) {
@@ -458,6 +452,14 @@ void cModelText::Read(cAnimatedObject& object, const uint8_t* data, int size) {
     RunPass(first, data, size);
     cSecondPass second(object);
     RunPass(second, data, size);
+}
+
+void cModelText::SortNodes(cAnimatedObject& object) {
+    object.GetChildren().EnableKeyOrder();
+    object.GetChildren().SortByKey();
+    for (int i = 0; i < object.GetChildCount(); ++i) {
+        object.GetChild(i)->SortTree();
+    }
 }
 
 void cModelText::Finish(cAnimatedObject& object, float scale, uint32_t tint) {

@@ -125,7 +125,10 @@ TEST_F(cAnimatedObjectLoadAnimationTest, ReadOnlyFolderOrFileKeepsTheText) {
             EXPECT_TRUE(fs::exists(TEXT));
             EXPECT_FALSE(fs::exists(CACHE));
             EXPECT_EQ(LogLines().size(), 1u);
-            EXPECT_EQ(CountLogged(LOG_MISSING, "Cannot write animation cache 'test/bend': read-only."), 1);
+            EXPECT_EQ(
+                CountLogged(LOG_MISSING,
+                            "Cannot write animation cache 'test/bend'. Read-only: the text animation stays."),
+                1);
         }
         fs::permissions(c.path, fs::perms::owner_write, fs::perm_options::add);
     }
@@ -134,7 +137,8 @@ TEST_F(cAnimatedObjectLoadAnimationTest, ReadOnlyFolderOrFileKeepsTheText) {
 TEST_F(cAnimatedObjectLoadAnimationTest, FailedWriteKeepsTheTextAndNoCache) {
     plat::SetWriteFailureForTesting(true);
     const std::vector<std::vector<float>> expected = AllKeys(Load());
-    EXPECT_EQ(CountLogged(LOG_ERROR, "Cannot write animation cache 'test/bend'."), 1);
+    EXPECT_EQ(CountLogged(LOG_ERROR, "Cannot write animation cache 'test/bend'. The text animation stays."),
+              1);
     EXPECT_TRUE(fs::exists(TEXT));
     EXPECT_FALSE(fs::exists(CACHE));
     // The text alone: no temporary file is left.

@@ -20,6 +20,7 @@
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
 #include "render/cmatBlur.h"
+#include "scene/cAnimatedObject.h"
 #include "scene/cFoliage.h"
 #include "scene/cSprite.h"
 #include "scene/cpsDynamic.h"
@@ -121,6 +122,7 @@ cScene::cScene() : renderer(nullptr), layer(nullptr), body(nullptr), wireframe(f
         "particles 4 2 null null",
         "foliage 100 null null",
         "blur null",
+        "model null 1 FFFFFFFF",
     };
     for (int id = 0; id < int(sizeof templates / sizeof templates[0]); ++id) {
         gInterpreter->AddCommand(this, id, templates[id]);
@@ -441,6 +443,16 @@ void cScene::ExecuteCommand(cCommand* command) {
                     foliage->SetTextureByName(0, arg(2)->GetText(), 0);
                 }
                 AddModel(foliage);
+            }
+            break;
+        case CMD_MODEL:
+            // An animated object with the model loaded, a top body of the layer.
+            if (NeedLayer()) {
+                cAnimatedObject* object = NEW cAnimatedObject();
+                object->LoadModel(Float(arg(1)), Argb(arg(2)), arg(0)->GetText());
+                body = object;
+                topBodies.Add(body);
+                layer->AddBody(body);
             }
             break;
         default:

@@ -47,6 +47,7 @@ public:
         CMD_PARTICLES,
         CMD_FOLIAGE,
         CMD_BLUR,
+        CMD_MODEL,
     };
     static constexpr float FRAME_TIME = 1.0f / 60.0f;
 
