@@ -1,5 +1,6 @@
 // FuzzModel: the small model the animation fuzz targets load keys onto, built in memory by the text
-// model reader: the object "Object" with a root bone, an arm below it and a mesh.
+// model reader: the object "Object" with the nodes of modeltool's rig (a root, two chained bones,
+// a mesh), so that the rig's animation keys them.
 #pragma once
 
 #include <cmath>
@@ -12,9 +13,9 @@
 #include "scene/cModelText.h"
 
 inline void BuildFuzzModel(cAnimatedObject& object) {
-    static const char MODEL[] = "*ROOT Root\r\n*PARENT Scene_Root\r\n*BONE Arm\r\n*PARENT Root\r\n*MESH "
-                                "Skin\r\n*PARENT Scene_Root\r\n"
-                                "*VERTICES 1\r\n0 0 0\r\n";
+    static const char MODEL[] =
+        "*ROOT Root\r\n*PARENT Scene_Root\r\n*BONE BoneA\r\n*PARENT Root\r\n*BONE BoneB\r\n*PARENT BoneA\r\n"
+        "*MESH Box\r\n*PARENT Scene_Root\r\n*VERTICES 1\r\n0 0 0\r\n";
     object.SetName("Object");
     cModelText::Read(object, reinterpret_cast<const uint8_t*>(MODEL), static_cast<int>(std::strlen(MODEL)));
 }

@@ -9,19 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "ModelFiles.h"
 #include "engine/InterpreterFixture.h"
 #include "engine/cConsoleLine.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cAnimationTrack.h"
 #include "scene/cModelText.h"
-
-inline std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\r\n";
-    }
-    return text;
-}
 
 class AnimationFixture : public InterpreterFixture {
 protected:
@@ -59,17 +52,9 @@ protected:
     // Every line logged since the last clear, as {level, text}.
     std::vector<std::pair<int, std::string>> LogLines() const {
         std::vector<std::pair<int, std::string>> lines;
-        const cConsole* console = log.GetConsole();
-        int64_t count = console->GetAddedCount();
-        if (count > console->GetLineCount()) {
-            count = console->GetLineCount();
-        }
-        cConsoleLine line;
-        for (int distance = static_cast<int>(count); distance >= 1; --distance) {
-            if (console->GetLine(distance, line)) {
-                lines.emplace_back(line.level, line.text.GetText());
-            }
-        }
+        ForEachLogLine(log.GetConsole(), [&lines](const cConsoleLine& line) {
+            lines.emplace_back(line.level, line.text.GetText());
+        });
         return lines;
     }
     // How many lines at that level contain the text.
