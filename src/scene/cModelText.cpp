@@ -17,90 +17,24 @@
 #include "scene/cAnimatedObject.h"
 #include "scene/cBone.h"
 #include "scene/cSkin.h"
+#include "scene/cTextLineReader.h"
 
 namespace {
 
 constexpr int MAX_CLUSTERS = 32;
 constexpr int MAX_INDEX = 65535;  // groups hold 16-bit indices
-constexpr float PI = 3.14159274f;
 
 enum class eMode { NONE, VERTICES, NORMALS, COLOURS, UVS, INDICES, CLUSTER, DEFORMERS, WEIGHTS };
-
-// Splits the bytes into lines ending at CR LF, as the file system's line reader does, and parses
-// each into a command; a line not starting with '*' reads as "*DATA <line>".
-class cLineReader {
-public:
-    cLineReader(const uint8_t* bytes, int count) : data(bytes), size(count) {}
-
-    // The next line as a command. Data rows are skipped unparsed while the pass has no use for
-    // them (wantsData is asked before each row): a row it would ignore changes nothing.
-    template <typename Pass>
-    bool Next(cCommand& command, const Pass& pass) {
-        while (position < size) {
-            const int start = position;
-            int end = size;
-            int next = size;
-            for (int i = start + 1; i < size; ++i) {
-                if (data[i] == '\n' && data[i - 1] == '\r') {
-                    end = i - 1;
-                    next = i + 1;
-                    break;
-                }
-            }
-            position = next;
-            const bool row = end == start || data[start] != '*';
-            if (row && !pass.WantsData()) {
-                continue;
-            }
-            if (row) {
-                // "*DATA " and the row, assembled in one reused buffer.
-                const int length = end > start ? end - start : 0;
-                scratch.SetCount(DATA_PREFIX_LENGTH + length);
-                char* text = scratch.GetData();
-                std::memcpy(text, "*DATA ", DATA_PREFIX_LENGTH);
-                if (length > 0) {
-                    std::memcpy(text + DATA_PREFIX_LENGTH, data + start, static_cast<size_t>(length));
-                }
-                line.Set(text, DATA_PREFIX_LENGTH + length);
-            } else {
-                line.Set(reinterpret_cast<const char*>(data + start), end - start);
-            }
-            command.ParseTokens(line);
-            return true;
-        }
-        return false;
-    }
-
-    ~cLineReader() { scratch.Free(); }
-
-private:
-    static constexpr int DATA_PREFIX_LENGTH = 6;
-    const uint8_t* data;
-    int size;
-    int position = 0;
-    cString line;
-    cArray<char> scratch;
-};
 
 const cString& Keyword(const cCommand& command) {
     return command.GetCommandName();
 }
 
-float Value(const cCommand& command, int i) {
-    return i < command.GetArgumentCount() ? command.GetArgument(i)->GetFloat() : 0.0f;
-}
-
-int IntValue(const cCommand& command, int i) {
-    return TruncateToInt(Value(command, i));
-}
-
-cString Text(const cCommand& command, int i) {
-    return i < command.GetArgumentCount() ? command.GetArgument(i)->GetText() : cString();
-}
-
-bool IsNodeKeyword(const cString& keyword) {
-    return keyword == "*BONE" || keyword == "*MODEL" || keyword == "*ROOT" || keyword == "*MESH";
-}
+// Argument readings shared with the animation file.
+auto& Value = cTextLineReader::Value;
+auto& IntValue = cTextLineReader::IntValue;
+auto& Text = cTextLineReader::Text;
+auto& IsNodeKeyword = cTextLineReader::IsNodeKeyword;
 
 float* VertexFloats(cSkin& skin, int i, int offset) {
     return reinterpret_cast<float*>(skin.GetVertexData() + i * skin.GetStride() + offset);
@@ -135,7 +69,7 @@ public:
         } else if (keyword == "*NEUTRALROT") {
             cMatrix local = node->GetLocalMatrix();
             const cVector translation = local.GetTranslation();
-            const float toRadians = 2.0f * PI / 360.0f;
+            const float toRadians = cTextLineReader::DEGREES_TO_RADIANS;
             local.SetRotationEuler(Value(command, 0) * toRadians, -Value(command, 1) * toRadians,
                                    -Value(command, 2) * toRadians);
             local.SetTranslation(translation);
@@ -502,9 +436,9 @@ private:
 
 template <typename Pass>
 void RunPass(Pass& pass, const uint8_t* data, int size) {
-    cLineReader reader(data, size);
+    cTextLineReader reader(data, size);
     cCommand command;
-    while (reader.Next(command, pass)) {
+    while (reader.Next(command, pass.WantsData())) {
         pass.Line(command);
     }
     pass.End();
@@ -565,7 +499,7 @@ void cModelText::Finish(cAnimatedObject& object, float scale, uint32_t tint) {
     }
     cMatrix local = object.GetLocalMatrix();
     const cVector translation = local.GetTranslation();
-    local.SetRotationEuler(-PI / 2.0f, 0.0f, 0.0f);
+    local.SetRotationEuler(-cTextLineReader::PI / 2.0f, 0.0f, 0.0f);
     local.SetTranslation(translation);
     object.SetLocalMatrix(local);
     cMatrix identity;

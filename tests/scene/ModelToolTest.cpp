@@ -57,3 +57,48 @@ TEST(ModelToolTest, AnUnreadableFileExitsOneWithTheLogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bend animation on the rig: its text and the cache that convert makes dump alike, with the
+// keys of every node and the model posed half a second in, and that text is the golden one.
+TEST(ModelToolTest, AnimationTextAndCacheDumpAlikeAndMatchTheGoldenDump) {
+    TempFolder folder;
+    const std::string text = folder / "Data/Models/test/rig_bend.oant";
+    const std::string cache = folder / "Data/Models/test/rig_bend.oan";
+    ASSERT_EQ(ModelTool(folder, "rig Data"), 0);
+    ASSERT_EQ(ModelTool(folder, "dump Data/Models/test/rig.o3dt Data/Models/test/rig_bend.oant 0.5"), 0)
+        << ReadBytes(folder / "err.txt");
+    const std::string fromText = ReadBytes(folder / "out.txt");
+    EXPECT_TRUE(std::filesystem::exists(text));  // read only
+    EXPECT_FALSE(std::filesystem::exists(cache));
+
+    ASSERT_EQ(ModelTool(folder, "convert Data test/rig test/rig_bend"), 0) << ReadBytes(folder / "err.txt");
+    EXPECT_FALSE(std::filesystem::exists(text));
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    ASSERT_EQ(ModelTool(folder, "dump Data/Models/test/rig.o3d Data/Models/test/rig_bend.oan 0.5"), 0);
+    const std::string fromCache = ReadBytes(folder / "out.txt");
+
+    EXPECT_EQ(fromCache, fromText);
+    const std::string golden = ReadBytes(std::string(QUILLIMET_SCENE_GOLDEN_DIR) + "/rig_bend.dump");
+    EXPECT_EQ(fromText, golden) << "regenerate with: modeltool dump Data/Models/test/rig.o3dt "
+                                   "Data/Models/test/rig_bend.oant 0.5";
+    // Without a time the keys alone follow the model.
+    ASSERT_EQ(ModelTool(folder, "dump Data/Models/test/rig.o3d Data/Models/test/rig_bend.oan"), 0);
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), fromText.substr(0, fromText.find("pose at")));
+}
+
+TEST(ModelToolTest, AnUnreadableAnimationExitsOneWithTheLogLine) {
+    TempFolder folder;
+    ASSERT_EQ(ModelTool(folder, "rig Data"), 0);
+    const std::string model = "dump Data/Models/test/rig.o3dt ";
+    EXPECT_EQ(ModelTool(folder, model + "none.oan"), 1);
+    EXPECT_NE(ReadBytes(folder / "err.txt").find("Cannot find animation 'none'."), std::string::npos);
+    WriteBytes(folder / "broken.oan", std::string("\x01\x00\x00\x00\x05\x00\x00\x00", 8));
+    EXPECT_EQ(ModelTool(folder, model + "broken.oan"), 1);
+    EXPECT_NE(ReadBytes(folder / "err.txt").find("Cannot read animation cache 'broken'."), std::string::npos);
+    EXPECT_EQ(ReadBytes(folder / "out.txt"), "");
+    EXPECT_EQ(ModelTool(folder, model + "Data/Models/test/rig_bend.oant soon"), 1);
+}
+
+}  // namespace

@@ -123,6 +123,9 @@ cScene::cScene() : renderer(nullptr), layer(nullptr), body(nullptr), wireframe(f
         "foliage 100 null null",
         "blur null",
         "model null 1 FFFFFFFF",
+        "anim 0 null 1 1",
+        "play 0",
+        "advance 0",
     };
     for (int id = 0; id < int(sizeof templates / sizeof templates[0]); ++id) {
         gInterpreter->AddCommand(this, id, templates[id]);
@@ -181,6 +184,14 @@ cModel* cScene::LastModel() {
         return nullptr;
     }
     return body->GetModel(body->GetModelCount() - 1);
+}
+
+cAnimatedObject* cScene::NeedAnimatedObject() {
+    cAnimatedObject* object = dynamic_cast<cAnimatedObject*>(body);
+    if (object == nullptr) {
+        Log("No model body yet.", LOG_ERROR);
+    }
+    return object;
 }
 
 void cScene::AddModel(cModel* model) {
@@ -453,6 +464,26 @@ void cScene::ExecuteCommand(cCommand* command) {
                 body = object;
                 topBodies.Add(body);
                 layer->AddBody(body);
+            }
+            break;
+        case CMD_ANIM:
+            // anim N NAME LOOP SPEED: animation N of the current model body.
+            if (cAnimatedObject* object = NeedAnimatedObject()) {
+                object->LoadAnimation(int(Float(arg(0))), Float(arg(2)) != 0.0f, Float(arg(3)),
+                                      arg(1)->GetText());
+            }
+            break;
+        case CMD_PLAY:
+            if (cAnimatedObject* object = NeedAnimatedObject()) {
+                object->PlayAnimation(int(Float(arg(0))));
+            }
+            break;
+        case CMD_ADVANCE:
+            // advance T: T seconds of model time, then the transform pass that poses the skins.
+            if (cAnimatedObject* object = NeedAnimatedObject()) {
+                const float seconds = Float(arg(0));
+                object->Update(seconds, seconds);
+                object->UpdateTransform(cMatrix(), true);
             }
             break;
         default:

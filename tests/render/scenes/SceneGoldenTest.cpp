@@ -66,9 +66,10 @@ TEST_P(SceneGolden, MatchesItsPicture) {
 // to 3 shows red, green, blue, yellow. The material is two-sided and additive on black.
 // Blur: the blur material on a full-screen rectangle over the layer that copies into its "rt", a
 // soft glow around the bright square. Model: the test model (modeltool's rig, converted into the
-// build's Data) standing upright in a directional light, its sides in the striped texture.
+// build's Data) standing upright in a directional light, its sides in the striped texture. Rig bend:
+// the same model posed half a second into its bend animation, the box curving over both joints.
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneGolden,
                          ::testing::Values("passes", "target", "fog", "interface", "clears", "sprites",
-                                           "blur", "model"));
+                                           "blur", "model", "rig_bend"));
 
 }  // namespace
