@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "gl/BuiltInStates.h"
 #include "gl/GlTestDevice.h"
 #include "platform/GlProgramCache.h"
@@ -507,32 +508,6 @@ void CacheHit(benchmark::State& state) {
     }
 }
 
-// Forwards to the console and keeps the time per iteration of every benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio() const {
-        const auto device = times.find("frame/device");
-        const auto raw = times.find("frame/raw");
-        if (device != times.end() && raw != times.end() && raw->second > 0) {
-            const double ratio = device->second / raw->second;
-            std::printf("frame: device / raw GL = %.3f  (goal <= 1.50: %s)\n", ratio,
-                        ratio <= 1.5 ? "met" : "not met");
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -552,24 +527,17 @@ int main(int argc, char** argv) {
             CompareFrames();
         }
     }
-    // The machine is shared: by default take the median of interleaved repetitions.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.insert(args.end(), {repetitions, interleave, aggregates});
-    }
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
     int count = static_cast<int>(args.size());
     benchmark::RegisterBenchmark("frame/device", DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("frame/raw", RawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("cache/miss", CacheMiss)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("cache/hit", CacheHit)->Unit(benchmark::kNanosecond)->UseRealTime();
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
     std::printf("\n");
-    reporter.PrintRatio();
+    times.PrintRatio("frame: device / raw GL", "frame/device", "frame/raw", 1.5);
     benchmark::Shutdown();
     MakeDeviceCurrent();
     delete gBench->device;  // the peer's window and context go with the process

@@ -149,13 +149,7 @@ int main(int argc, char** argv) {
     }
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    if (times.Has("BM_Foliage") && times.Has("BM_PlainLoop")) {
-        const double ours = times.Seconds("BM_Foliage") * 1e6;
-        const double plain = times.Seconds("BM_PlainLoop") * 1e6;
-        const double ratio = ours / plain;
-        std::printf("per frame: foliage %.1f us, plain loop %.1f us, ratio %.3f (goal <= 1.5) %s\n", ours,
-                    plain, ratio, ratio <= 1.5 ? "met" : "NOT met");
-    }
+    times.PrintRatio("per frame: foliage / plain loop", "BM_Foliage", "BM_PlainLoop", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -95,15 +95,6 @@ void PeerFbm(benchmark::State& state) {
     }
 }
 
-// "label ratio (goal <= g: met)".
-void PrintRatio(const RunTimes& times, const char* label, const char* ours, const char* peer, double goal) {
-    if (!times.Has(ours) || !times.Has(peer) || times.Seconds(peer) <= 0) {
-        return;
-    }
-    const double ratio = times.Seconds(ours) / times.Seconds(peer);
-    std::printf("%-40s %.3f  (goal <= %.2f: %s)\n", label, ratio, goal, ratio <= goal ? "met" : "not met");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,13 +102,7 @@ int main(int argc, char** argv) {
         setenv("QUILLIMET_HEADLESS", "1", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.insert(args.end(), {repetitions, interleave, aggregates});
-    }
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
     int count = static_cast<int>(args.size());
 
     plat::GfxAdapter* adapter = plat::GlAdapter::Create();
@@ -157,8 +142,8 @@ int main(int argc, char** argv) {
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     std::printf("\n");
-    PrintRatio(times, "blur update / read-back + upload", "blur/update", "blur/floor", 2.0);
-    PrintRatio(times, "height map 256 / fbm 6 octaves", "terrain/generate", "peer/fbm", 1.0);
+    times.PrintRatio("blur update / read-back + upload", "blur/update", "blur/floor", 2.0);
+    times.PrintRatio("height map 256 / fbm 6 octaves", "terrain/generate", "peer/fbm", 1.0);
 
     delete gTerrain;
     manager->DestroyAllMaterials(true);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunTimes.h"
 #include "base/cMemoryManager.h"
 
 namespace {
@@ -220,54 +221,13 @@ void Plain(benchmark::State& state) {
     }
 }
 
-// Forwards to the console and keeps the time per iteration of every benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            // With repetitions the median, which comes after the single runs, is kept.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
-                times[run.run_name.function_name + "/" + std::to_string(run.threads)] =
-                    run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // A goal of 0 prints the ratio alone.
-    void PrintRatio(const char* mix, int threads, double goal) const {
-        const auto tracked = times.find(std::string(mix) + "/tracked/" + std::to_string(threads));
-        const auto system = times.find(std::string(mix) + "/glibc/" + std::to_string(threads));
-        if (tracked == times.end() || system == times.end() || system->second <= 0) {
-            return;
-        }
-        const double ratio = tracked->second / system->second;
-        std::printf("%-6s %d thread%s  tracked / glibc = %.3f", mix, threads,
-                    threads == 1 ? ": " : "s:", ratio);
-        if (goal > 0) {
-            std::printf("  (goal <= %.2f: %s)", goal, ratio <= goal ? "met" : "not met");
-        }
-        std::printf("\n");
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // The program always runs a second thread, and the system heap takes its locks from the first
     // thread on: start one, so every run measures the system heap in that mode.
     std::thread([] {}).join();
-    // The machine is shared: by default take the median of interleaved repetitions.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.insert(args.end(), {repetitions, interleave, aggregates});
-    }
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
     int count = static_cast<int>(args.size());
     // Each run of the tracked heap gets a fresh heap, shared by its threads.
     const auto add = [](const char* name, void (*run)(benchmark::State&), bool tracked, int threads) {
@@ -284,15 +244,18 @@ int main(int argc, char** argv) {
         add("churn/glibc", Churn<SystemHeap>, false, threads);
     }
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
     std::printf("\n");
-    reporter.PrintRatio("plain", 1, 0.7);
-    reporter.PrintRatio("plain", 2, 1.0);
-    reporter.PrintRatio("plain", MAX_THREADS, 0);
-    reporter.PrintRatio("churn", 1, 0.7);
-    reporter.PrintRatio("churn", 2, 1.0);
-    reporter.PrintRatio("churn", MAX_THREADS, 0);
+    for (const char* mix : {"plain", "churn"}) {
+        for (const auto& [threads, goal] :
+             {std::pair{1, 0.7}, std::pair{2, 1.0}, std::pair{MAX_THREADS, 0.0}}) {
+            const std::string count = "/threads:" + std::to_string(threads);
+            times.PrintRatio(std::string(mix) + " " + std::to_string(threads) + " thread(s): tracked / glibc",
+                             std::string(mix) + "/tracked" + count, std::string(mix) + "/glibc" + count,
+                             goal);
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

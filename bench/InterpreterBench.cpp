@@ -302,25 +302,8 @@ void PrintRatio(const RunTimes& times, const char* label, const char* ours, cons
 int main(int argc, char** argv) {
     // One sample each drifts with the machine: by default every benchmark runs 9 times, the
     // repetitions of all of them interleaved in random order, and the medians make the ratios.
-    std::vector<char*> arguments(argv, argv + argc);
-    bool repetitionsGiven = false;
-    bool interleavingGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        repetitionsGiven = repetitionsGiven || argument.rfind("--benchmark_repetitions", 0) == 0;
-        interleavingGiven =
-            interleavingGiven || argument.rfind("--benchmark_enable_random_interleaving", 0) == 0;
-    }
-    static char repetitions[] = "--benchmark_repetitions=9";
-    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        arguments.insert(arguments.begin() + 1, repetitions);
-    }
-    if (!interleavingGiven) {
-        arguments.insert(arguments.begin() + 1, interleaving);
-    }
-    arguments.push_back(nullptr);
-    argc = static_cast<int>(arguments.size()) - 1;
+    std::vector<char*> arguments = RunTimes::WithRepetitions(argc, argv, 9);
+    argc = static_cast<int>(arguments.size());
     argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     World world;

@@ -149,13 +149,7 @@ int main(int argc, char** argv) {
     }
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    if (times.Has("BM_Grains") && times.Has("BM_PlainLoop")) {
-        const double ours = times.Seconds("BM_Grains") * 1e6;
-        const double plain = times.Seconds("BM_PlainLoop") * 1e6;
-        const double ratio = ours / plain;
-        std::printf("per build: grains %.1f us, plain loop %.1f us, ratio %.3f (goal <= 1.5) %s\n", ours,
-                    plain, ratio, ratio <= 1.5 ? "met" : "NOT met");
-    }
+    times.PrintRatio("per build: grains / plain loop", "BM_Grains", "BM_PlainLoop", 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "platform/GfxAdapter.h"
 #include "render/cRenderer.h"
 #include "render/cScreen.h"
@@ -333,39 +334,6 @@ void RawQuads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// Forwards to the console and keeps the time per iteration of every benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
-                times[run.run_name.function_name +
-                      (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const std::string& label, const std::string& ours, const std::string& peer,
-                    double goal) const {
-        const auto a = times.find(ours);
-        const auto b = times.find(peer);
-        if (a == times.end() || b == times.end() || b->second <= 0) {
-            return;
-        }
-        const double ratio = a->second / b->second;
-        if (goal > 0) {
-            std::printf("%-40s %.3f  (goal <= %.2f: %s)\n", label.c_str(), ratio, goal,
-                        ratio <= goal ? "met" : "not met");
-        } else {
-            std::printf("%-40s %.3f\n", label.c_str(), ratio);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -375,13 +343,7 @@ int main(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
     setenv("QUILLIMET_DESKTOP", "1280x800", 0);
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=3";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.insert(args.end(), {repetitions, interleave, aggregates});
-    }
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 3);
     int count = static_cast<int>(args.size());
     benchmark::RegisterBenchmark("frame/engine", EngineEmptyFrame)
         ->Unit(benchmark::kMicrosecond)
@@ -403,7 +365,7 @@ int main(int argc, char** argv) {
             ->UseRealTime();
     }
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    RunTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.PrintRatio("empty frame: engine / clear+swap", "frame/engine", "frame/raw_clear_swap", 0);

@@ -157,26 +157,13 @@ BENCHMARK(SdlMix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ManagerFirstUse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareVorbisfile)->Unit(benchmark::kMillisecond);
 
-namespace {
-
-void PrintRatio(const RunTimes& times, const char* label, const char* ours, const char* peer, double goal) {
-    if (!times.Has(ours) || !times.Has(peer)) {
-        return;
-    }
-    const double ratio = times.Seconds(ours) / times.Seconds(peer);
-    std::printf("%-34s ours/peer %.3f (goal <= %.1f) %s\n", label, ratio, goal,
-                ratio <= goal ? "met" : "NOT met");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    PrintRatio(times, "mix 32 voices, pitch 1:", "OursPitchOne", "SdlMix", 1.0);
-    PrintRatio(times, "mix 32 voices, pitches 0.5 to 2:", "OursPitchSpread", "SdlMix", 1.0);
-    PrintRatio(times, "first use of a 2 s effect:", "ManagerFirstUse", "BareVorbisfile", 1.1);
+    times.PrintRatio("mix 32 voices, pitch 1:", "OursPitchOne", "SdlMix", 1.0);
+    times.PrintRatio("mix 32 voices, pitches 0.5 to 2:", "OursPitchSpread", "SdlMix", 1.0);
+    times.PrintRatio("first use of a 2 s effect:", "ManagerFirstUse", "BareVorbisfile", 1.1);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PictureWriter.h"
+#include "RunTimes.h"
 #include "engine/cFileSystem.h"
 #include "platform/GfxAdapter.h"
 #include "render/cDeviceInfo.h"
@@ -93,26 +94,6 @@ void PeerPng(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const char* name) const {
-        const auto found = times.find(name);
-        return found == times.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,28 +135,19 @@ int main(int argc, char** argv) {
     }
     cFileSystem* fileSystem = NEW cFileSystem();
 
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.insert(args.end(), {repetitions, interleave, aggregates});
-    }
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
     int count = int(args.size());
     benchmark::RegisterBenchmark("load/otx", LoadOtx)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("floor/copy", FloorCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("peer/png", PeerPng)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double load = reporter.Time("load/otx");
-    const double floor = reporter.Time("floor/copy");
-    const double png = reporter.Time("peer/png");
-    if (load > 0 && floor > 0 && png > 0) {
-        std::printf("\nload / floor = %.3f  (goal <= 1.2: %s)\n", load / floor,
-                    load / floor <= 1.2 ? "met" : "not met");
-        std::printf("png / load   = %.1f  (goal >= 10: %s)\n", png / load,
-                    png / load >= 10.0 ? "met" : "not met");
+    RunTimes times;
+    benchmark::RunSpecifiedBenchmarks(&times);
+    std::printf("\n");
+    times.PrintRatio("load / floor", "load/otx", "floor/copy", 1.2);
+    if (times.Has("load/otx") && times.Has("peer/png") && times.Seconds("load/otx") > 0) {
+        const double ratio = times.Seconds("peer/png") / times.Seconds("load/otx");
+        std::printf("%-40s %.1f  (goal >= 10: %s)\n", "png / load", ratio, ratio >= 10.0 ? "met" : "NOT met");
     }
     benchmark::Shutdown();
     delete fileSystem;

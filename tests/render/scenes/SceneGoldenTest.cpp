@@ -1,6 +1,5 @@
-// The scenes drawn by scenepng against their golden pictures. A pixel matches when each channel
-// is within 2; at most 0.1 % of the pixels may miss. A failure leaves the actual picture and a
-// difference picture (misses in red) in build/golden-failures.
+// The scenes drawn by scenepng against their golden pictures (see GoldenPicture.h). A failure leaves
+// the actual picture and a difference picture in build/golden-failures.
 //
 // Regenerate after a deliberate change (from the build folder):
 //   for s in ../tests/render/scenes/*.osc; do LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
@@ -13,31 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "GoldenPicture.h"
 #include "PictureWriter.h"
-#include "render/StbImage.h"
 
 namespace {
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool Load(const std::string& path, Picture& picture) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    uint8_t* pixels = StbImageLoad(file, &picture.width, &picture.height);
-    std::fclose(file);
-    if (pixels == nullptr) {
-        return false;
-    }
-    picture.rgba.assign(pixels, pixels + size_t(picture.width) * size_t(picture.height) * 4);
-    StbImageFree(pixels);
-    return true;
-}
 
 // The sprites scene's texture, 64 x 64 in four quadrants (top row first): red top left, green top
 // right, blue bottom left, yellow bottom right. Written into the build's Data, where scenepng runs.
@@ -75,32 +53,7 @@ TEST_P(SceneGolden, MatchesItsPicture) {
                                 QUILLIMET_SCENE_DIR + "/" + name + ".osc' '" + actualPath + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    Picture golden;
-    Picture actual;
-    ASSERT_TRUE(Load(std::string(QUILLIMET_GOLDEN_DIR) + "/" + name + ".png", golden)) << name;
-    ASSERT_TRUE(Load(actualPath, actual));
-    ASSERT_EQ(actual.width, golden.width);
-    ASSERT_EQ(actual.height, golden.height);
-
-    std::vector<uint8_t> difference(actual.rgba.size(), 0);
-    size_t misses = 0;
-    for (size_t i = 0; i < actual.rgba.size(); i += 4) {
-        bool miss = false;
-        for (size_t c = 0; c < 4; ++c) {
-            miss = miss || std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])) > 2;
-        }
-        difference[i] = miss ? 255 : golden.rgba[i] / 4;
-        difference[i + 1] = miss ? 0 : golden.rgba[i + 1] / 4;
-        difference[i + 2] = miss ? 0 : golden.rgba[i + 2] / 4;
-        difference[i + 3] = 255;
-        misses += miss ? 1 : 0;
-    }
-    const size_t pixels = actual.rgba.size() / 4;
-    if (misses * 1000 > pixels) {
-        WritePng(failures + name + "-difference.png", actual.width, actual.height, difference);
-        FAIL() << name << ": " << misses << " of " << pixels << " pixels differ; see " << failures;
-    }
-    std::remove(actualPath.c_str());
+    EXPECT_TRUE(golden::Matches(actualPath, std::string(QUILLIMET_GOLDEN_DIR) + "/" + name + ".png")) << name;
 }
 
 // Passes: opaque, blended, a two-sided rectangle seen from behind and a rolled billboard. Target: a
