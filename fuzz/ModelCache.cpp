@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ModelChecks.h"
 #include "base/cArray.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cModelCache.h"
@@ -19,14 +20,7 @@ void Check(cAnimatedObject& object) {
         if (!skin) {
             continue;
         }
-        for (int g = 0; g < skin->GetGroupCount(); ++g) {
-            const uint16_t* indices = reinterpret_cast<const uint16_t*>(skin->GetIndexData(g));
-            for (int k = 0; k < skin->GetIndexCount(g); ++k) {
-                if (indices[k] >= skin->GetVertexCount()) {
-                    std::abort();
-                }
-            }
-        }
+        CheckGroupIndices(*skin);
         for (int v = 0; v < skin->GetSourceVertexCount(); ++v) {
             for (const cSkinSourceVertex::cInfluence& influence : skin->GetSourceVertex(v).influences) {
                 if (influence.deformer < -1 || influence.deformer >= skin->GetDeformerCount()) {

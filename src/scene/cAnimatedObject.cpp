@@ -34,6 +34,10 @@ void cAnimatedObject::LoadModel(float newScale, uint32_t tint, const cString& mo
         flat += modelName[i] == '/' || modelName[i] == '\\' ? '.' : modelName[i];
     }
     name = flat;
+    // The parent's child list is sorted by name: the object moves to its new place there.
+    if (parent) {
+        parent->GetChildren().Refile(this);
+    }
     saveable = true;
     scale = newScale;
     nodes.SetCount(0);

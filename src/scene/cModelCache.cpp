@@ -22,7 +22,7 @@ namespace {
 constexpr int MATRIX_BYTES = 64;
 constexpr int VERTEX_BYTES = 36;
 constexpr int SOURCE_VERTEX_BYTES = static_cast<int>(sizeof(cSkinSourceVertex));
-// The smallest node record (empty name, no mesh) and its deformer record.
+// The smallest node record (empty name, no mesh) with its deformer record (an empty one).
 constexpr int64_t MIN_NODE_BYTES = 4 + MATRIX_BYTES + 4 + 4 + 4;
 constexpr int64_t GROUP_FIXED_BYTES = 4 + 2 * cModelCache::NAME_FIELD;
 
@@ -66,8 +66,9 @@ public:
         return true;
     }
     bool Int(int32_t& value) { return Bytes(&value, 4); }
+    // A counted text; a zero byte in it is no part of a name the writer could have written.
     bool Text(cString& text, int32_t length) {
-        if (length < 0 || length > Left()) {
+        if (length < 0 || length > Left() || std::memchr(data + position, 0, static_cast<size_t>(length))) {
             return false;
         }
         text.Set(reinterpret_cast<const char*>(data + position), length);
@@ -240,7 +241,7 @@ bool ReadDeformers(cReader& in, cAnimatedObject& object, int i) {
 bool ReadNodes(cAnimatedObject& object, cReader& in) {
     cResourceManager* manager = gRenderer ? gRenderer->GetResourceManager() : nullptr;
     int32_t nodeCount = 0;
-    if (!in.Count(nodeCount, MIN_NODE_BYTES + 4)) {
+    if (!in.Count(nodeCount, MIN_NODE_BYTES)) {
         return false;
     }
     for (int i = 0; i < nodeCount; ++i) {

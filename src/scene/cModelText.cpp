@@ -102,6 +102,7 @@ public:
     }
 
     void End() { FinishMesh(); }
+    bool WantsData() const { return mesh && mode != eMode::NONE; }
 
 private:
     void StartNode(const cString& keyword, const cString& name) {
@@ -377,6 +378,7 @@ public:
     }
 
     void End() { cModelText::SortNodes(object); }
+    bool WantsData() const { return mesh && (mode == eMode::DEFORMERS || mode == eMode::WEIGHTS); }
 
 private:
     void Attach(const cString& name) {
@@ -436,7 +438,7 @@ template <typename Pass>
 void RunPass(Pass& pass, const uint8_t* data, int size) {
     cTextLineReader reader(data, size);
     cCommand command;
-    while (reader.Next(command)) {
+    while (reader.Next(command, pass)) {
         pass.Line(command);
     }
     pass.End();

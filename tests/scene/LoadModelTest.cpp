@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "engine/InterpreterFixture.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/RecordingAdapter.h"
+#include "render/cRenderer.h"
 #include "scene/ModelFiles.h"
 #include "scene/cAnimatedObject.h"
 
@@ -29,8 +33,16 @@ protected:
         boxes = 0;
         plat::SetMessageBoxHook([this](const char*, const char*) { ++boxes; });
         WriteBytes(kText, SmallModelText());
+        // A renderer on the recording backend: its resource manager names the textures.
+        plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+        renderer = NEW cRenderer();
+        renderer->Init();
+        ASSERT_TRUE(renderer->InitDevice(cString("LoadModelTest"), 64, 64, true));
+        log.Clear();
     }
     void TearDown() override {
+        delete renderer;
+        plat::SetGfxAdapterFactory(nullptr);
         plat::SetWriteFailureForTesting(false);
         plat::SetMessageBoxHook(nullptr);
         // Writable again, so the folder can go.
@@ -68,6 +80,7 @@ protected:
     }
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+    cRenderer* renderer = nullptr;
     int boxes = 0;
     int nodeCount = 0;
     bool saveable = false;
@@ -88,6 +101,27 @@ TEST_F(LoadModelTest, TheTextBecomesItsCacheAndLoadsAlikeFromIt) {
     EXPECT_TRUE(LevelsOf("model").empty());
 }
 
+TEST_F(LoadModelTest, TheRenamedObjectStaysFindableInItsParent) {
+    cModule parent;
+    cModule a;
+    cModule z;
+    a.SetName("C");
+    z.SetName("D");
+    cAnimatedObject object;
+    object.SetName("M");
+    parent.AddChild(&a);
+    parent.AddChild(&object);
+    parent.AddChild(&z);
+    object.LoadModel(1.0f, WHITE, "Bugs/small");
+    EXPECT_EQ(parent.FindChild("Bugs.small"), &object);
+    EXPECT_EQ(parent.FindChild("C"), &a);
+    EXPECT_EQ(parent.FindChild("D"), &z);
+    object.Clear();
+    for (cModule* child : {&a, &z, static_cast<cModule*>(&object)}) {
+        parent.RemoveChild(child);
+    }
+}
+
 TEST_F(LoadModelTest, TheCacheKeepsTheModelUnscaledAndUntinted) {
     // A first load scaled and tinted green writes the cache; a plain load of it is a plain text load.
     const std::string scaled = Load(2.0f, 0xFF00FF00u);
@@ -96,6 +130,22 @@ TEST_F(LoadModelTest, TheCacheKeepsTheModelUnscaledAndUntinted) {
     WriteBytes(kText, SmallModelText());
     std::filesystem::remove(kCache);
     EXPECT_EQ(Load(), fromCache);
+}
+
+TEST_F(LoadModelTest, TheEdgeCasesMatchTheirGoldenDump) {
+    // The small model and a plain mesh whose white vertex the tint turns green, loaded twice at
+    // scale 2 and tinted: from the text, then from the cache, which holds the model unscaled.
+    WriteBytes(kText,
+               SmallModelText() + JoinLines({"*MESH Plain", "*PARENT Scene_Root", "*VERTICES 2", "1 1 1",
+                                             "2 2 2", "*VERTEXCOLORS", "255 255 255 128", "255 0 0 255"}));
+    const std::string fromText = Load(2.0f, 0xFF00FF00u);
+    const std::string fromCache = Load(2.0f, 0xFF00FF00u);
+    EXPECT_EQ(fromCache, fromText);
+    const std::string goldenPath = std::string(QUILLIMET_SCENE_GOLDEN_DIR) + "/edge_cases.dump";
+    if (std::getenv("QUILLIMET_WRITE_GOLDEN")) {
+        WriteBytes(goldenPath, fromText);
+    }
+    EXPECT_EQ(fromText, ReadBytes(goldenPath)) << "regenerate with QUILLIMET_WRITE_GOLDEN=1";
 }
 
 TEST_F(LoadModelTest, AMissingModelLeavesTheObjectEmptyAndNotSaveable) {

@@ -89,6 +89,21 @@ TEST_F(cModelCacheTest, CacheReadBuildsWhatTheTextReadBuilt) {
     EXPECT_EQ(CountLines("Cannot read model cache"), 0);
 }
 
+TEST_F(cModelCacheTest, SmallestModelsReadBackWithoutSpareBytes) {
+    const std::vector<std::string> models = {
+        "",
+        JoinLines({"*ROOT A", "*PARENT Scene_Root", "*BONE B", "*PARENT A", "*BONE C", "*PARENT B"}),
+        JoinLines({"*MESH M", "*PARENT Scene_Root", "*VERTICES 1", "0 0 0"}),
+    };
+    for (const std::string& text : models) {
+        SCOPED_TRACE(text);
+        object->Clear();
+        std::string textDump;
+        ASSERT_TRUE(ReadCache(CacheOf(text, &textDump)));
+        EXPECT_EQ(FinishedDump(), textDump);
+    }
+}
+
 TEST_F(cModelCacheTest, CacheHoldsTheUnscaledUntintedModel) {
     // Written from the read model, before the finish: a later load may scale and tint it anew.
     const std::string text = SmallModelText();
@@ -187,6 +202,14 @@ TEST_F(cModelCacheTest, MalformedCachesAreRefusedAndLeaveTheObjectEmpty) {
         EXPECT_EQ(object->GetChildCount(), 0);
         EXPECT_FALSE(object->IsSaveable());
         cModelText::Finish(*object, 1.0f, 0xFFFFFFFFu);  // runs on the empty object
+    }
+    // A node name with a zero byte in it: the writer never writes one.
+    {
+        log.Clear();
+        std::vector<uint8_t> bytes = good;
+        bytes[R_NAME_LENGTH + 4] = 0;
+        EXPECT_FALSE(ReadCache(bytes));
+        EXPECT_EQ(CountLines("Cannot read model cache 'small'."), 1);
     }
     // Names that fill their whole field leave no terminator.
     for (const int at : {M_GROUP_NAME, M_TEXTURE_NAME}) {

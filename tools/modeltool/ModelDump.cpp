@@ -1,8 +1,9 @@
 // ModelDump: one line per fact, indented under its node, in a fixed order.
 #include "ModelDump.h"
 
+#include "AppendFormat.h"
+
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -12,16 +13,6 @@
 #include "scene/cSkin.h"
 
 namespace {
-
-void Line(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Line(std::string& out, const char* format, ...) {
-    char text[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    out += text;
-}
 
 void Floats(std::string& out, const float* values, int count) {
     for (int i = 0; i < count; ++i) {
@@ -68,7 +59,7 @@ void Children(const cAnimatedObject& object, cModule& module, std::string& out) 
 
 void Mesh(const cAnimatedObject& object, cSkin& skin, std::string& out) {
     const int vertexCount = skin.GetVertexCount();
-    Line(out, "  vertices %d\n", vertexCount);
+    AppendFormat(out, "  vertices %d\n", vertexCount);
     for (int v = 0; v < vertexCount; ++v) {
         const uint8_t* vertex = skin.GetVertexData() + v * skin.GetStride();
         float position[3], normal[3], uv[2];
@@ -77,45 +68,48 @@ void Mesh(const cAnimatedObject& object, cSkin& skin, std::string& out) {
         std::memcpy(normal, vertex + cSkin::NORMAL_OFFSET, sizeof normal);
         std::memcpy(&colour, vertex + cSkin::COLOUR_OFFSET, sizeof colour);
         std::memcpy(uv, vertex + cSkin::UV_OFFSET, sizeof uv);
-        Line(out, "    %d p", v);
+        AppendFormat(out, "    %d p", v);
         Floats(out, position, 3);
         out += " n";
         Floats(out, normal, 3);
-        Line(out, " c %08" PRIX32 " uv", colour);
+        AppendFormat(out, " c %08" PRIX32 " uv", colour);
         Floats(out, uv, 2);
         out += '\n';
     }
-    Line(out, "  groups %d\n", skin.GetGroupCount());
+    AppendFormat(out, "  groups %d\n", skin.GetGroupCount());
     for (int g = 0; g < skin.GetGroupCount(); ++g) {
         const cTexture* texture = skin.GetTexture(g, 0);
-        Line(out, "    group %d name \"%s\" texture \"%s\" indices %d\n", g, skin.GetGroupName(g).GetText(),
-             texture ? texture->GetName().GetText() : "", skin.GetIndexCount(g));
+        AppendFormat(out, "    group %d name \"%s\" texture \"%s\" indices %d\n", g,
+                     skin.GetGroupName(g).GetText(), texture ? texture->GetName().GetText() : "",
+                     skin.GetIndexCount(g));
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(skin.GetIndexData(g));
         for (int k = 0; k < skin.GetIndexCount(g); k += 3) {
             out += "     ";
             for (int j = k; j < k + 3 && j < skin.GetIndexCount(g); ++j) {
-                Line(out, " %u", unsigned(indices[j]));
+                AppendFormat(out, " %u", unsigned(indices[j]));
             }
             out += '\n';
         }
     }
-    Line(out, "  skinned %d\n", skin.IsSkinned() ? 1 : 0);
-    Line(out, "  deformers %d\n", skin.GetDeformerCount());
+    AppendFormat(out, "  skinned %d\n", skin.IsSkinned() ? 1 : 0);
+    AppendFormat(out, "  deformers %d\n", skin.GetDeformerCount());
     for (int d = 0; d < skin.GetDeformerCount(); ++d) {
         cBone* bone = skin.GetDeformer(d);
-        Line(out, "    %d %s \"%s\"\n", d, Place(object, bone).c_str(),
-             bone ? bone->GetName().GetText() : "");
+        AppendFormat(out, "    %d %s \"%s\"\n", d, Place(object, bone).c_str(),
+                     bone ? bone->GetName().GetText() : "");
     }
-    Line(out, "  weights %d\n", skin.GetSourceVertexCount());
-    for (int v = 0; v < skin.GetSourceVertexCount(); ++v) {
+    // Source vertices matter only to a skinned mesh: the cache keeps them for no other.
+    const int sourceCount = skin.IsSkinned() ? skin.GetSourceVertexCount() : 0;
+    AppendFormat(out, "  weights %d\n", sourceCount);
+    for (int v = 0; v < sourceCount; ++v) {
         const cSkinSourceVertex& source = skin.GetSourceVertex(v);
-        Line(out, "    %d p", v);
+        AppendFormat(out, "    %d p", v);
         Floats(out, source.position, 3);
         out += " n";
         Floats(out, source.normal, 3);
         out += " w";
         for (const cSkinSourceVertex::cInfluence& influence : source.influences) {
-            Line(out, " %d:", int(influence.deformer));
+            AppendFormat(out, " %d:", int(influence.deformer));
             DumpFloat(influence.weight, out);
         }
         out += '\n';
@@ -131,18 +125,19 @@ void DumpFloat(float value, std::string& out) {
 }
 
 void DumpModel(cAnimatedObject& object, std::string& out) {
-    Line(out, "object \"%s\" saveable %d scale ", object.GetName().GetText(), object.IsSaveable() ? 1 : 0);
+    AppendFormat(out, "object \"%s\" saveable %d scale ", object.GetName().GetText(),
+                 object.IsSaveable() ? 1 : 0);
     DumpFloat(object.GetScale(), out);
     out += "\n  local";
     Floats(out, object.GetLocalMatrix().m, 16);
     out += "\n  ";
     Children(object, object, out);
-    Line(out, "nodes %d\n", object.GetNodeCount());
+    AppendFormat(out, "nodes %d\n", object.GetNodeCount());
     for (int i = 0; i < object.GetNodeCount(); ++i) {
         cBone* node = object.GetNode(i);
         cSkin* skin = cAnimatedObject::GetSkin(node);
-        Line(out, "node %d \"%s\" %s parent %s key %d\n", i, node->GetName().GetText(),
-             skin ? "mesh" : "bone", Place(object, node->GetParent()).c_str(), node->GetKey());
+        AppendFormat(out, "node %d \"%s\" %s parent %s key %d\n", i, node->GetName().GetText(),
+                     skin ? "mesh" : "bone", Place(object, node->GetParent()).c_str(), node->GetKey());
         out += "  ";
         Children(object, *node, out);
         out += "  local";

@@ -1,8 +1,9 @@
 // Rig: the generated text of the test model and its animation, CR LF line ends.
 #include "Rig.h"
 
+#include "AppendFormat.h"
+
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -24,8 +25,6 @@ struct Vertex {
     float uv[2];
     float w[3];  // Root, BoneA, BoneB
 };
-
-void Add(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 float Clamp01(float x) {
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
@@ -109,72 +108,62 @@ std::vector<int> Triangles() {
     return t;
 }
 
-void Add(std::string& out, const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    out += line;
-    out += "\r\n";
-}
-
 }  // namespace
 
 std::string RigModelText() {
     std::string out;
-    Add(out, "*ROOT Root");
-    Add(out, "*NEUTRALPOS 0 0 0");
-    Add(out, "*NEUTRALROT 0 0 0");
-    Add(out, "*PARENT Scene_Root");
-    Add(out, "*BONE BoneA");
-    Add(out, "*NEUTRALPOS 0 1 0");
-    Add(out, "*NEUTRALROT 0 0 0");
-    Add(out, "*PARENT Root");
-    Add(out, "*BONE BoneB");
-    Add(out, "*NEUTRALPOS 0 1 0");
-    Add(out, "*NEUTRALROT 0 0 0");
-    Add(out, "*PARENT BoneA");
-    Add(out, "*MESH Box");
-    Add(out, "*PARENT Scene_Root");
+    AppendFormat(out, "*ROOT Root\r\n");
+    AppendFormat(out, "*NEUTRALPOS 0 0 0\r\n");
+    AppendFormat(out, "*NEUTRALROT 0 0 0\r\n");
+    AppendFormat(out, "*PARENT Scene_Root\r\n");
+    AppendFormat(out, "*BONE BoneA\r\n");
+    AppendFormat(out, "*NEUTRALPOS 0 1 0\r\n");
+    AppendFormat(out, "*NEUTRALROT 0 0 0\r\n");
+    AppendFormat(out, "*PARENT Root\r\n");
+    AppendFormat(out, "*BONE BoneB\r\n");
+    AppendFormat(out, "*NEUTRALPOS 0 1 0\r\n");
+    AppendFormat(out, "*NEUTRALROT 0 0 0\r\n");
+    AppendFormat(out, "*PARENT BoneA\r\n");
+    AppendFormat(out, "*MESH Box\r\n");
+    AppendFormat(out, "*PARENT Scene_Root\r\n");
     const std::vector<Vertex> vertices = Vertices();
-    Add(out, "*VERTICES %d", VERTICES);
+    AppendFormat(out, "*VERTICES %d\r\n", VERTICES);
     for (const Vertex& v : vertices) {
-        Add(out, "%g %g %g", v.p[0], v.p[1], v.p[2]);
+        AppendFormat(out, "%g %g %g\r\n", v.p[0], v.p[1], v.p[2]);
     }
-    Add(out, "*NORMALS");
+    AppendFormat(out, "*NORMALS\r\n");
     for (const Vertex& v : vertices) {
-        Add(out, "%g %g %g", v.n[0], v.n[1], v.n[2]);
+        AppendFormat(out, "%g %g %g\r\n", v.n[0], v.n[1], v.n[2]);
     }
-    Add(out, "*VERTEXCOLORS");
+    AppendFormat(out, "*VERTEXCOLORS\r\n");
     for (const Vertex& v : vertices) {
-        Add(out, "%d %d %d %d", v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
+        AppendFormat(out, "%d %d %d %d\r\n", v.colour[0], v.colour[1], v.colour[2], v.colour[3]);
     }
-    Add(out, "*UVS");
+    AppendFormat(out, "*UVS\r\n");
     for (const Vertex& v : vertices) {
-        Add(out, "%g %g", v.uv[0], v.uv[1]);
+        AppendFormat(out, "%g %g\r\n", v.uv[0], v.uv[1]);
     }
     const std::vector<int> t = Triangles();
-    Add(out, "*INDICES %d", TRIANGLES);
+    AppendFormat(out, "*INDICES %d\r\n", TRIANGLES);
     for (size_t i = 0; i < t.size(); i += 3) {
-        Add(out, "%d %d %d", t[i], t[i + 1], t[i + 2]);
+        AppendFormat(out, "%d %d %d\r\n", t[i], t[i + 1], t[i + 2]);
     }
-    Add(out, "*CLUSTER Sides");
-    Add(out, "*TEXTURE C:\\art\\rig\\%s.tga", RIG_TEXTURE);
+    AppendFormat(out, "*CLUSTER Sides\r\n");
+    AppendFormat(out, "*TEXTURE C:\\art\\rig\\%s.tga\r\n", RIG_TEXTURE);
     for (int i = 0; i < SIDE_TRIANGLES; ++i) {
-        Add(out, "%d", i);
+        AppendFormat(out, "%d\r\n", i);
     }
-    Add(out, "*CLUSTER Caps");
+    AppendFormat(out, "*CLUSTER Caps\r\n");
     for (int i = SIDE_TRIANGLES; i < TRIANGLES; ++i) {
-        Add(out, "%d", i);
+        AppendFormat(out, "%d\r\n", i);
     }
-    Add(out, "*DEFORMERS");
-    Add(out, "Root");
-    Add(out, "BoneA");
-    Add(out, "BoneB");
-    Add(out, "*WEIGHTS");
+    AppendFormat(out, "*DEFORMERS\r\n");
+    AppendFormat(out, "Root\r\n");
+    AppendFormat(out, "BoneA\r\n");
+    AppendFormat(out, "BoneB\r\n");
+    AppendFormat(out, "*WEIGHTS\r\n");
     for (const Vertex& v : vertices) {
-        Add(out, "%g %g %g", v.w[0], v.w[1], v.w[2]);
+        AppendFormat(out, "%g %g %g\r\n", v.w[0], v.w[1], v.w[2]);
     }
     return out;
 }
@@ -192,12 +181,12 @@ std::string RigAnimationText() {
                  {"*MESH", "Box", 0.0f, 0.0f}};
     std::string out;
     for (const auto& node : nodes) {
-        Add(out, "%s %s", node.keyword, node.name);
+        AppendFormat(out, "%s %s\r\n", node.keyword, node.name);
         for (int frame = 0; frame <= ANIMATION_FRAMES; frame += KEY_STEP) {
             // One full swing per loop; the last key repeats the first.
             const float angle = node.bend * std::sin(float(frame) / float(ANIMATION_FRAMES) * 6.28318531f);
-            Add(out, "*LOCALPOS %d 0 %g 0", frame, node.y);
-            Add(out, "*LOCALROT %d 0 0 %.4f", frame, angle);
+            AppendFormat(out, "*LOCALPOS %d 0 %g 0\r\n", frame, node.y);
+            AppendFormat(out, "*LOCALROT %d 0 0 %.4f\r\n", frame, angle);
         }
     }
     return out;
