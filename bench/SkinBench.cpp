@@ -172,7 +172,9 @@ BENCHMARK(BM_GlmLoop);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 7);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     // On the stack: the engine's objects come from its own heap only through NEW.
     cSkin skin;
     cBone bones[BONES];
@@ -187,13 +189,7 @@ int main(int argc, char** argv) {
     }
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
-    if (times.Has("BM_SkinDeform") && times.Has("BM_GlmLoop")) {
-        const double ours = times.Seconds("BM_SkinDeform") * 1e6;
-        const double plain = times.Seconds("BM_GlmLoop") * 1e6;
-        const double ratio = ours / plain;
-        std::printf("per deform: cSkin %.1f us, glm loop %.1f us, ratio %.3f (goal <= 1.0) %s\n", ours, plain,
-                    ratio, ratio <= 1.0 ? "met" : "NOT met");
-    }
+    times.PrintRatio("per deform: cSkin / glm loop", "BM_SkinDeform", "BM_GlmLoop", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,15 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    RequireOrderedKeys(object, 0);
-    cArray<uint8_t> bytes;
-    cAnimationCache::Write(object, 0, bytes);
-    cAnimatedObject copy;
-    BuildFuzzModel(copy);
-    if (!cAnimationCache::Read(copy, 0, true, bytes.GetData(), bytes.GetCount())) {
-        std::abort();
-    }
-    RequireSameKeys(object, copy, 0);
-    PlayAll(object, 0);
+    RequireSoundTrack(object, 0);
     return 0;
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "FuzzModel.h"
-#include "scene/cAnimationCache.h"
 #include "scene/cAnimationText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,15 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cAnimatedObject object;
     BuildFuzzModel(object);
     cAnimationText::Read(object, 1, true, data, static_cast<int>(size));
-    RequireOrderedKeys(object, 1);
-    cArray<uint8_t> bytes;
-    cAnimationCache::Write(object, 1, bytes);
-    cAnimatedObject copy;
-    BuildFuzzModel(copy);
-    if (!cAnimationCache::Read(copy, 1, true, bytes.GetData(), bytes.GetCount())) {
-        std::abort();
-    }
-    RequireSameKeys(object, copy, 1);
-    PlayAll(object, 1);
+    RequireSoundTrack(object, 1);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "scene/cAnimatedObject.h"
+#include "scene/cAnimationCache.h"
 #include "scene/cAnimationTrack.h"
 #include "scene/cModelText.h"
 
@@ -20,8 +21,10 @@ inline void BuildFuzzModel(cAnimatedObject& object) {
     cModelText::Read(object, reinterpret_cast<const uint8_t*>(MODEL), static_cast<int>(std::strlen(MODEL)));
 }
 
-// Aborts unless every key time of track n is finite and above the one before.
-inline void RequireOrderedKeys(cAnimatedObject& object, int n) {
+// Aborts unless every key time of track n is finite and above the one before, and the cache
+// written from the keys reads back into a fresh model to the same keys; then plays track n of every
+// node for a while, so that interpolation runs over whatever keys were read.
+inline void RequireSoundTrack(cAnimatedObject& object, int n) {
     for (int i = 0; i < object.GetNodeCount(); ++i) {
         cAnimationTrack* track = object.GetNode(i)->GetTrack(n);
         for (int k = 0; k < track->GetKeyCount(); ++k) {
@@ -31,13 +34,16 @@ inline void RequireOrderedKeys(cAnimatedObject& object, int n) {
             }
         }
     }
-}
-
-// Aborts unless both objects hold the same keys on track n of every node.
-inline void RequireSameKeys(cAnimatedObject& a, cAnimatedObject& b, int n) {
-    for (int i = 0; i < a.GetNodeCount(); ++i) {
-        cAnimationTrack* ta = a.GetNode(i)->GetTrack(n);
-        cAnimationTrack* tb = b.GetNode(i)->GetTrack(n);
+    cArray<uint8_t> bytes;
+    cAnimationCache::Write(object, n, bytes);
+    cAnimatedObject copy;
+    BuildFuzzModel(copy);
+    if (!cAnimationCache::Read(copy, n, true, bytes.GetData(), bytes.GetCount())) {
+        std::abort();
+    }
+    for (int i = 0; i < object.GetNodeCount(); ++i) {
+        cAnimationTrack* ta = object.GetNode(i)->GetTrack(n);
+        cAnimationTrack* tb = copy.GetNode(i)->GetTrack(n);
         if (ta->GetKeyCount() != tb->GetKeyCount()) {
             std::abort();
         }
@@ -47,10 +53,6 @@ inline void RequireSameKeys(cAnimatedObject& a, cAnimatedObject& b, int n) {
             }
         }
     }
-}
-
-// Plays track n of every node for a while, so interpolation runs over whatever keys were read.
-inline void PlayAll(cAnimatedObject& object, int n) {
     object.PlayAnimation(n);
     for (int step = 0; step < 8; ++step) {
         object.Update(0.25f, 0.25f);

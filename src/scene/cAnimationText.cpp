@@ -12,6 +12,11 @@
 
 namespace {
 
+// Key lines only: data rows never matter.
+struct cKeyLines {
+    bool WantsData() const { return false; }
+};
+
 bool InNodeList(const cAnimatedObject& object, const cBone* bone) {
     for (int i = 0; i < object.GetNodeCount(); ++i) {
         if (object.GetNode(i) == bone) {
@@ -29,7 +34,7 @@ bool cAnimationText::Read(cAnimatedObject& object, int n, bool loop, const uint8
     bool selectedListed = false;
     cTextLineReader reader(data, size);
     cCommand command;
-    while (reader.Next(command)) {
+    while (reader.Next(command, cKeyLines())) {
         const cString& keyword = command.GetCommandName();
         if (cTextLineReader::IsNodeKeyword(keyword)) {
             selected = dynamic_cast<cBone*>(object.FindInTree(cTextLineReader::Text(command, 0)));

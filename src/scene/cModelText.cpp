@@ -438,7 +438,7 @@ template <typename Pass>
 void RunPass(Pass& pass, const uint8_t* data, int size) {
     cTextLineReader reader(data, size);
     cCommand command;
-    while (reader.Next(command, pass.WantsData())) {
+    while (reader.Next(command, pass)) {
         pass.Line(command);
     }
     pass.End();

@@ -138,6 +138,9 @@ void cSkin::Deform() {
         const cSkinSourceVertex& s = source[i];
         const float x = s.position[0], y = s.position[1], z = s.position[2];
         const float nx = s.normal[0], ny = s.normal[1], nz = s.normal[2];
+        // Each coordinate spread over the four lanes once per vertex.
+        const cFloat4 bx = {x, x, x, x}, by = {y, y, y, y}, bz = {z, z, z, z};
+        const cFloat4 bnx = {nx, nx, nx, nx}, bny = {ny, ny, ny, ny}, bnz = {nz, nz, nz, nz};
         float total = 0.0f;
         cFloat4 p = {0.0f, 0.0f, 0.0f, 0.0f};
         cFloat4 n = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -145,15 +148,16 @@ void cSkin::Deform() {
             const float w = influence.weight;
             total += w;
             const int d = influence.deformer;
+            const cFloat4 bw = {w, w, w, w};
             // An index outside the list counts as an empty slot.
             if (static_cast<unsigned>(d) < static_cast<unsigned>(deformerCount) && matrices[d].used &&
                 w != 0.0f) {
                 const cFloat4* m = matrices[d].row;
-                p += w * (x * m[0] + y * m[1] + z * m[2] + m[3]);
-                n += w * (nx * m[0] + ny * m[1] + nz * m[2]);
+                p += bw * (bx * m[0] + by * m[1] + bz * m[2] + m[3]);
+                n += bw * (bnx * m[0] + bny * m[1] + bnz * m[2]);
             } else {
-                p += w * cFloat4{x, y, z, 0.0f};
-                n += w * cFloat4{nx, ny, nz, 0.0f};
+                p += bw * cFloat4{x, y, z, 0.0f};
+                n += bw * cFloat4{nx, ny, nz, 0.0f};
             }
         }
         float v[6];

@@ -7,41 +7,38 @@
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 
-bool cTextLineReader::Next(cCommand& command, bool rows) {
-    constexpr int DATA_PREFIX_LENGTH = 6;
-    while (position < size) {
-        const int start = position;
-        int end = size;
-        int next = size;
-        for (int i = start + 1; i < size; ++i) {
-            if (data[i] == '\n' && data[i - 1] == '\r') {
-                end = i - 1;
-                next = i + 1;
-                break;
-            }
-        }
-        position = next;
-        const bool row = end == start || data[start] != '*';
-        if (row && !rows) {
-            continue;
-        }
-        if (row) {
-            // Assembled in one reused buffer rather than joined anew for every row.
-            const int length = end > start ? end - start : 0;
-            scratch.SetCount(DATA_PREFIX_LENGTH + length);
-            char* text = scratch.GetData();
-            std::memcpy(text, "*DATA ", DATA_PREFIX_LENGTH);
-            if (length > 0) {
-                std::memcpy(text + DATA_PREFIX_LENGTH, data + start, static_cast<size_t>(length));
-            }
-            line.Set(text, DATA_PREFIX_LENGTH + length);
-        } else {
-            line.Set(reinterpret_cast<const char*>(data + start), end - start);
-        }
-        command.ParseTokens(line);
-        return true;
+bool cTextLineReader::NextLine(int& start, int& end) {
+    if (position >= size) {
+        return false;
     }
-    return false;
+    start = position;
+    end = size;
+    int next = size;
+    for (int i = start + 1; i < size; ++i) {
+        if (data[i] == '\n' && data[i - 1] == '\r') {
+            end = i - 1;
+            next = i + 1;
+            break;
+        }
+    }
+    position = next;
+    return true;
+}
+
+void cTextLineReader::Parse(cCommand& command, int start, int end, bool row) {
+    if (row) {
+        const int length = end > start ? end - start : 0;
+        scratch.SetCount(DATA_PREFIX_LENGTH + length);
+        char* text = scratch.GetData();
+        std::memcpy(text, "*DATA ", DATA_PREFIX_LENGTH);
+        if (length > 0) {
+            std::memcpy(text + DATA_PREFIX_LENGTH, data + start, static_cast<size_t>(length));
+        }
+        line.Set(text, DATA_PREFIX_LENGTH + length);
+    } else {
+        line.Set(reinterpret_cast<const char*>(data + start), end - start);
+    }
+    command.ParseTokens(line);
 }
 
 float cTextLineReader::Value(const cCommand& command, int i) {

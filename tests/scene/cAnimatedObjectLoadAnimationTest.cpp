@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <limits>
 
 #include "AnimationFixture.h"
 #include "platform/Files.h"
@@ -81,6 +82,12 @@ TEST_F(cAnimatedObjectLoadAnimationTest, TimesDivideBySpeedAndPositionsScale) {
     EXPECT_EQ(keys[13], 2.0f * plain[13]);
     // The cache keeps times and positions as they were.
     EXPECT_EQ(Keys(Load()->GetNode(0), 0), plain);
+    // A speed so large that every time becomes 0: the keys meet, and the pose stays defined.
+    cAnimatedObject* fast = Load(0, std::numeric_limits<float>::infinity());
+    cAnimationTrack* track = fast->GetNode(0)->GetTrack(0);
+    EXPECT_EQ(track->GetKey(1).time, 0.0f);
+    track->Play(0.0f);
+    EXPECT_EQ(track->GetPosition().y, plain[5]);
     // Speed 0 or below leaves the times, with one level-2 line.
     for (float speed : {0.0f, -1.0f}) {
         log.Clear();
