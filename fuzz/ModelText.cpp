@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "ModelChecks.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cModelText.h"
 #include "scene/cSkin.h"
@@ -23,14 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!skin) {
             continue;
         }
-        for (int g = 0; g < skin->GetGroupCount(); ++g) {
-            const uint16_t* indices = reinterpret_cast<const uint16_t*>(skin->GetIndexData(g));
-            for (int k = 0; k < skin->GetIndexCount(g); ++k) {
-                if (indices[k] >= skin->GetVertexCount()) {
-                    std::abort();
-                }
-            }
-        }
+        CheckGroupIndices(*skin);
     }
     return 0;
 }

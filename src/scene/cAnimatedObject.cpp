@@ -2,8 +2,17 @@
 // pass that fixes bone nodes before mesh nodes.
 #include "scene/cAnimatedObject.h"
 
+#include "engine/cConsole.h"
+#include "engine/cFS_File.h"
+#include "engine/cFileSystem.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
+#include "scene/cAnimationCache.h"
+#include "scene/cAnimationText.h"
+#include "scene/cAnimationTrack.h"
+#include "scene/cCacheFile.h"
+#include "scene/cModelCache.h"
+#include "scene/cModelText.h"
 #include "scene/cSkin.h"
 
 cAnimatedObject::cAnimatedObject() {
@@ -16,6 +25,65 @@ cAnimatedObject::~cAnimatedObject() {
     DeleteUnattachedNodes();
     DeleteChildren();
     nodes.Free();
+}
+
+void cAnimatedObject::LoadModel(float newScale, uint32_t tint, const cString& modelName) {
+    // The object's name: the model name with its folders joined by dots.
+    cString flat;
+    for (int i = 0; i < modelName.GetLength(); ++i) {
+        flat += modelName[i] == '/' || modelName[i] == '\\' ? '.' : modelName[i];
+    }
+    name = flat;
+    // The parent's child list is sorted by name: the object moves to its new place there (renamed
+    // like any sibling when the name is taken).
+    if (parent) {
+        parent->GetChildren().Refile(this);
+    }
+    saveable = true;
+    scale = newScale;
+    nodes.SetCount(0);
+
+    if (!gFileSystem) {
+        Log("Cannot find model '" + modelName + "'.", LOG_REFUSED);
+        saveable = false;
+        cModelText::Finish(*this, scale, tint);
+        return;
+    }
+    cFS_File* text = gFileSystem->Open(("Models/" + modelName + ".o3dt").GetText());
+    if (text->Exists() && text->IsLoaded()) {
+        cModelText::Read(*this, text->GetData(), text->GetSize());
+        const cString textPath = text->GetFullPath();
+        const cString cachePath = text->GetRoot() + "/Models/" + modelName + ".o3d";
+        gFileSystem->Close(text);
+        WriteModelCache(modelName, textPath, cachePath);
+    } else {
+        gFileSystem->Close(text);
+        cFS_File* cache = gFileSystem->Open(("Models/" + modelName + ".o3d").GetText());
+        if (cache->Exists() && cache->IsLoaded()) {
+            if (!cModelCache::Read(*this, cache->GetData(), cache->GetSize(), modelName)) {
+                saveable = false;
+            }
+        } else {
+            Log("Cannot find model '" + modelName + "'.", LOG_REFUSED);
+            saveable = false;
+        }
+        gFileSystem->Close(cache);
+    }
+    cModelText::Finish(*this, scale, tint);
+}
+
+void cAnimatedObject::WriteModelCache(const cString& modelName, const cString& textPath,
+                                      const cString& cachePath) {
+    cArray<uint8_t> bytes;
+    cModelCache::Write(*this, bytes);
+    const cCacheFile::eResult result =
+        cCacheFile::Replace(textPath, cachePath, bytes.GetData(), bytes.GetCount(), false);
+    if (result == cCacheFile::READ_ONLY) {
+        Log("Cannot write model cache '" + modelName + "'. Read-only: the text model stays.", LOG_MISSING);
+    } else if (result == cCacheFile::FAILED) {
+        Log("Cannot write model cache '" + modelName + "'. The text model stays.", LOG_ERROR);
+    }
+    bytes.Free();
 }
 
 cSkin* cAnimatedObject::GetSkin(const cBone* node) {
@@ -117,4 +185,57 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool flagGroup
         }
     }
     FixInverseBind();
+}
+
+void cAnimatedObject::LoadAnimation(int n, bool loop, float speed, const cString& animationName) {
+    if (n < 0) {
+        // No track would take the keys, and converting the text would lose them.
+        char text[64];
+        FormatText(text, "Refused animation number %d of '", n);
+        Log(cString(text) + animationName + "'.", LOG_REFUSED);
+        return;
+    }
+    const cString base = cString("Models/") + animationName;
+    cFS_File* text = gFileSystem ? gFileSystem->Open((base + ".oant").GetText()) : nullptr;
+    if (text && text->Exists() && text->IsLoaded()) {
+        const bool keysOutside = cAnimationText::Read(*this, n, loop, text->GetData(), text->GetSize());
+        const cString textPath = text->GetFullPath();
+        const cString cachePath = text->GetRoot() + "/" + base + ".oan";
+        gFileSystem->Close(text);
+        if (keysOutside) {
+            Log("Keeping animation text '" + animationName + "': it keys the object itself.", LOG_MISSING);
+        }
+        cArray<uint8_t> bytes;
+        cAnimationCache::Write(*this, n, bytes);
+        const cCacheFile::eResult result =
+            cCacheFile::Replace(textPath, cachePath, bytes.GetData(), bytes.GetCount(), keysOutside);
+        if (result == cCacheFile::READ_ONLY) {
+            Log("Cannot write animation cache '" + animationName + "'. Read-only: the text animation stays.",
+                LOG_MISSING);
+        } else if (result == cCacheFile::FAILED) {
+            Log("Cannot write animation cache '" + animationName + "'. The text animation stays.", LOG_ERROR);
+        }
+    } else {
+        if (gFileSystem) {
+            gFileSystem->Close(text);
+        }
+        cFS_File* cache = gFileSystem ? gFileSystem->Open((base + ".oan").GetText()) : nullptr;
+        if (cache && cache->Exists() && cache->IsLoaded()) {
+            if (!cAnimationCache::Read(*this, n, loop, cache->GetData(), cache->GetSize())) {
+                Log("Cannot read animation cache '" + animationName + "'.", LOG_REFUSED);
+            }
+        } else {
+            Log("Cannot find animation '" + animationName + "'.", LOG_REFUSED);
+        }
+        if (gFileSystem) {
+            gFileSystem->Close(cache);
+        }
+    }
+    const bool divide = speed > 0.0f;
+    if (!divide) {
+        Log("Animation '" + animationName + "' keeps its key times: speed is not above 0.", LOG_MISSING);
+    }
+    for (int i = 0; i < nodes.GetCount(); ++i) {
+        nodes[i]->GetTrack(n)->RescaleKeys(divide ? speed : 1.0f, scale);
+    }
 }

@@ -19,6 +19,15 @@ public:
 
     void UpdateTransform(const cMatrix& parentWorld, bool flagGroups) override;
 
+    // Loads "Models/<name>": the text model when there is one (converted into the cache, which then
+    // replaces it), else the cache; then scales, tints and poses it. Failures are logged.
+    void LoadModel(float newScale, uint32_t tint, const cString& modelName);
+    // Loads "Models/<name>" as animation n of the nodes: the text ".oant" when present (converted
+    // into the cache ".oan", the text then deleted), else the cache. Key times end up divided by
+    // speed (left as they are when speed is not above 0) and positions scaled by the model's
+    // scale. Every node ends with a track n, empty when nothing loaded; a negative n loads nothing.
+    void LoadAnimation(int n, bool loop, float speed, const cString& animationName);
+
     // The first node of the node list with that name; null when none has it.
     cBone* FindNode(const cString& nodeName) const;
     // Appends a node to the node list (the loaders attach it to the tree themselves).
@@ -53,6 +62,8 @@ private:
             }
         }
     }
+    // Converts the loaded text model into its cache and retires the text; logs why when it cannot.
+    void WriteModelCache(const cString& modelName, const cString& textPath, const cString& cachePath);
     // Deletes the nodes of the list that are not in the body tree below this object.
     void DeleteUnattachedNodes();
 

@@ -1,6 +1,8 @@
 // cAnimationTrack: stepping the key index, advancing with the end rules, interpolation and key edits.
 #include "scene/cAnimationTrack.h"
 
+#include <cstring>
+
 void cAnimationTrack::FindKey() {
     const int count = keys.GetCount();
     while (keyIndex + 1 < count && time > keys[keyIndex + 1].time) {
@@ -99,8 +101,10 @@ void cAnimationTrack::Interpolate(bool rotationHalf, float out[3]) const {
     }
     const cAnimationKey& a = keys[keyIndex];
     const cAnimationKey& b = keys[keyIndex + 1];
-    // Key times are distinct (one key per time), so the span is never 0.
-    const float f = (time - a.time) / (b.time - a.time);
+    // Key times are distinct (one key per time); times rescaled past the float range can still
+    // meet, and then the earlier key holds.
+    const float span = b.time - a.time;
+    const float f = span > 0.0f ? (time - a.time) / span : 0.0f;
     for (int i = 0; i < 3; ++i) {
         out[i] = half(a)[i] * (1.0f - f) + half(b)[i] * f;
     }
@@ -155,4 +159,24 @@ void cAnimationTrack::SetRotationKey(float keyTime, const cVector& value) {
     key.rotation[0] = value.x;
     key.rotation[1] = value.y;
     key.rotation[2] = value.z;
+}
+
+void cAnimationTrack::SetKeys(const cAnimationKey* source, int count) {
+    keys.SetCount(count);
+    if (count > 0) {
+        std::memcpy(keys.GetData(), source, static_cast<size_t>(count) * sizeof(cAnimationKey));
+    }
+    keyIndex = 0;
+    FindKey();
+}
+
+void cAnimationTrack::RescaleKeys(float timeDivisor, float positionScale) {
+    for (int i = 0; i < keys.GetCount(); ++i) {
+        cAnimationKey& key = keys[i];
+        key.time /= timeDivisor;
+        for (float& p : key.position) {
+            p *= positionScale;
+        }
+    }
+    FindKey();
 }

@@ -34,6 +34,11 @@ public:
         keyIndex = 0;
     }
 
+    // Replaces every key by a copy of count keys (sorted by time, one key per time).
+    void SetKeys(const cAnimationKey* source, int count);
+    // Divides every key time by timeDivisor and multiplies every key position by positionScale.
+    void RescaleKeys(float timeDivisor, float positionScale);
+
     void SetLoop(bool value) { loop = value; }
     void SetPingPong(bool value) { pingPong = value; }
     void SetSpeed(float value) { speed = value; }

@@ -17,70 +17,24 @@
 #include "scene/cAnimatedObject.h"
 #include "scene/cBone.h"
 #include "scene/cSkin.h"
+#include "scene/cTextLineReader.h"
 
 namespace {
 
 constexpr int MAX_CLUSTERS = 32;
 constexpr int MAX_INDEX = 65535;  // groups hold 16-bit indices
-constexpr float PI = 3.14159274f;
 
 enum class eMode { NONE, VERTICES, NORMALS, COLOURS, UVS, INDICES, CLUSTER, DEFORMERS, WEIGHTS };
-
-// Splits the bytes into lines ending at CR LF, as the file system's line reader does, and parses
-// each into a command; a line not starting with '*' reads as "*DATA <line>".
-class cLineReader {
-public:
-    cLineReader(const uint8_t* bytes, int count) : data(bytes), size(count) {}
-
-    bool Next(cCommand& command) {
-        if (position >= size) {
-            return false;
-        }
-        const int start = position;
-        int end = size;
-        int next = size;
-        for (int i = start + 1; i < size; ++i) {
-            if (data[i] == '\n' && data[i - 1] == '\r') {
-                end = i - 1;
-                next = i + 1;
-                break;
-            }
-        }
-        position = next;
-        line.Set(reinterpret_cast<const char*>(data + start), end - start);
-        if (end == start || data[start] != '*') {
-            line = "*DATA " + line;
-        }
-        command.ParseTokens(line);
-        return true;
-    }
-
-private:
-    const uint8_t* data;
-    int size;
-    int position = 0;
-    cString line;
-};
 
 const cString& Keyword(const cCommand& command) {
     return command.GetCommandName();
 }
 
-float Value(const cCommand& command, int i) {
-    return i < command.GetArgumentCount() ? command.GetArgument(i)->GetFloat() : 0.0f;
-}
-
-int IntValue(const cCommand& command, int i) {
-    return TruncateToInt(Value(command, i));
-}
-
-cString Text(const cCommand& command, int i) {
-    return i < command.GetArgumentCount() ? command.GetArgument(i)->GetText() : cString();
-}
-
-bool IsNodeKeyword(const cString& keyword) {
-    return keyword == "*BONE" || keyword == "*MODEL" || keyword == "*ROOT" || keyword == "*MESH";
-}
+// Argument readings shared with the animation file.
+auto& Value = cTextLineReader::Value;
+auto& IntValue = cTextLineReader::IntValue;
+auto& Text = cTextLineReader::Text;
+auto& IsNodeKeyword = cTextLineReader::IsNodeKeyword;
 
 float* VertexFloats(cSkin& skin, int i, int offset) {
     return reinterpret_cast<float*>(skin.GetVertexData() + i * skin.GetStride() + offset);
@@ -115,7 +69,7 @@ public:
         } else if (keyword == "*NEUTRALROT") {
             cMatrix local = node->GetLocalMatrix();
             const cVector translation = local.GetTranslation();
-            const float toRadians = 2.0f * PI / 360.0f;
+            const float toRadians = cTextLineReader::DEGREES_TO_RADIANS;
             local.SetRotationEuler(Value(command, 0) * toRadians, -Value(command, 1) * toRadians,
                                    -Value(command, 2) * toRadians);
             local.SetTranslation(translation);
@@ -148,6 +102,7 @@ public:
     }
 
     void End() { FinishMesh(); }
+    bool WantsData() const { return mesh && mode != eMode::NONE; }
 
 private:
     void StartNode(const cString& keyword, const cString& name) {
@@ -422,13 +377,8 @@ public:
         }
     }
 
-    void End() {
-        object.GetChildren().EnableKeyOrder();
-        object.GetChildren().SortByKey();
-        for (int i = 0; i < object.GetChildCount(); ++i) {
-            object.GetChild(i)->SortTree();
-        }
-    }
+    void End() { cModelText::SortNodes(object); }
+    bool WantsData() const { return mesh && (mode == eMode::DEFORMERS || mode == eMode::WEIGHTS); }
 
 private:
     void Attach(const cString& name) {
@@ -486,9 +436,9 @@ private:
 
 template <typename Pass>
 void RunPass(Pass& pass, const uint8_t* data, int size) {
-    cLineReader reader(data, size);
+    cTextLineReader reader(data, size);
     cCommand command;
-    while (reader.Next(command)) {
+    while (reader.Next(command, pass)) {
         pass.Line(command);
     }
     pass.End();
@@ -504,6 +454,14 @@ void cModelText::Read(cAnimatedObject& object, const uint8_t* data, int size) {
     RunPass(first, data, size);
     cSecondPass second(object);
     RunPass(second, data, size);
+}
+
+void cModelText::SortNodes(cAnimatedObject& object) {
+    object.GetChildren().EnableKeyOrder();
+    object.GetChildren().SortByKey();
+    for (int i = 0; i < object.GetChildCount(); ++i) {
+        object.GetChild(i)->SortTree();
+    }
 }
 
 void cModelText::Finish(cAnimatedObject& object, float scale, uint32_t tint) {
@@ -541,7 +499,7 @@ void cModelText::Finish(cAnimatedObject& object, float scale, uint32_t tint) {
     }
     cMatrix local = object.GetLocalMatrix();
     const cVector translation = local.GetTranslation();
-    local.SetRotationEuler(-PI / 2.0f, 0.0f, 0.0f);
+    local.SetRotationEuler(-cTextLineReader::PI / 2.0f, 0.0f, 0.0f);
     local.SetTranslation(translation);
     object.SetLocalMatrix(local);
     cMatrix identity;

@@ -11,6 +11,8 @@ class cModelText {
 public:
     // Builds the nodes of the text model held in data into the object's node list and tree.
     static void Read(cAnimatedObject& object, const uint8_t* data, int size);
+    // Orders every child list of the model by key, bone nodes (key 1) before mesh nodes (key 0).
+    static void SortNodes(cAnimatedObject& object);
     // Scales and tints every node, turns the object into the engine's axes and runs the first
     // transform passes and update, so that bones hold their bind matrices and skins their pose.
     static void Finish(cAnimatedObject& object, float scale, uint32_t tint);

@@ -125,8 +125,9 @@ void cSkin::Deform() {
         product.Multiply(deformers[d]->GetInverseBindMatrix(), deformers[d]->GetBindMatrix());
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 3; ++c) {
-                dm.m[r * 3 + c] = product.m[r * 4 + c];
+                dm.row[r][c] = product.m[r * 4 + c];
             }
+            dm.row[r][3] = 0.0f;
         }
     }
     const cDeformMatrix* matrices = deformMatrices.GetData();
@@ -135,37 +136,35 @@ void cSkin::Deform() {
     const int stride = GetStride();
     for (int i = 0; i < count; ++i, out += stride) {
         const cSkinSourceVertex& s = source[i];
+        const float x = s.position[0], y = s.position[1], z = s.position[2];
+        const float nx = s.normal[0], ny = s.normal[1], nz = s.normal[2];
+        // Each coordinate spread over the four lanes once per vertex.
+        const cFloat4 bx = {x, x, x, x}, by = {y, y, y, y}, bz = {z, z, z, z};
+        const cFloat4 bnx = {nx, nx, nx, nx}, bny = {ny, ny, ny, ny}, bnz = {nz, nz, nz, nz};
         float total = 0.0f;
-        float p[3] = {0.0f, 0.0f, 0.0f};
-        float n[3] = {0.0f, 0.0f, 0.0f};
+        cFloat4 p = {0.0f, 0.0f, 0.0f, 0.0f};
+        cFloat4 n = {0.0f, 0.0f, 0.0f, 0.0f};
         for (const cSkinSourceVertex::cInfluence& influence : s.influences) {
             const float w = influence.weight;
             total += w;
             const int d = influence.deformer;
+            const cFloat4 bw = {w, w, w, w};
             // An index outside the list counts as an empty slot.
-            const bool bone = d >= 0 && d < deformerCount && matrices[d].used;
-            if (bone && w != 0.0f) {
-                const float* m = matrices[d].m;
-                const float x = s.position[0], y = s.position[1], z = s.position[2];
-                p[0] += w * (x * m[0] + y * m[3] + z * m[6] + m[9]);
-                p[1] += w * (x * m[1] + y * m[4] + z * m[7] + m[10]);
-                p[2] += w * (x * m[2] + y * m[5] + z * m[8] + m[11]);
-                const float nx = s.normal[0], ny = s.normal[1], nz = s.normal[2];
-                n[0] += w * (nx * m[0] + ny * m[3] + nz * m[6]);
-                n[1] += w * (nx * m[1] + ny * m[4] + nz * m[7]);
-                n[2] += w * (nx * m[2] + ny * m[5] + nz * m[8]);
+            if (static_cast<unsigned>(d) < static_cast<unsigned>(deformerCount) && matrices[d].used &&
+                w != 0.0f) {
+                const cFloat4* m = matrices[d].row;
+                p += bw * (bx * m[0] + by * m[1] + bz * m[2] + m[3]);
+                n += bw * (bnx * m[0] + bny * m[1] + bnz * m[2]);
             } else {
-                for (int c = 0; c < 3; ++c) {
-                    p[c] += w * s.position[c];
-                    n[c] += w * s.normal[c];
-                }
+                p += bw * cFloat4{x, y, z, 0.0f};
+                n += bw * cFloat4{nx, ny, nz, 0.0f};
             }
         }
         float v[6];
         if (total == 0.0f) {
-            v[0] = s.position[0];
-            v[1] = s.position[1];
-            v[2] = s.position[2];
+            v[0] = x;
+            v[1] = y;
+            v[2] = z;
         } else {
             const float inverse = 1.0f / total;
             v[0] = p[0] * inverse;

@@ -59,9 +59,13 @@ protected:
     int passCounter = 0;
 
 private:
-    // The 3 x 4 part of inverseBind x bind per deformer; rebuilt by every Deform.
+    // Four floats that the compiler keeps in one vector register: each row product of the
+    // deformation is one four-wide step, lane by lane the same arithmetic as on single floats.
+    typedef float cFloat4 __attribute__((vector_size(16)));
+    // inverseBind x bind per deformer, rows padded to four floats; rebuilt by every Deform. A null
+    // deformer is not used.
     struct cDeformMatrix {
-        float m[12];
+        cFloat4 row[4];  // rows 0 to 2 the axes, row 3 the translation; lane 3 is 0
         bool used;
     };
     cArray<cDeformMatrix> deformMatrices;

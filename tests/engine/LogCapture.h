@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "engine/cConsole.h"
+#include "engine/cConsoleLine.h"
 
-// The lines a console logged since it started or was last cleared, formatted, oldest first (at
-// most the ring's size). Nothing without a console.
-inline std::vector<std::string> ReadLogLines(const cConsole* console) {
-    std::vector<std::string> result;
+// Calls visit with each line a console logged since it started or was last cleared, oldest first
+// (at most the ring's size). Nothing without a console.
+template <typename Visit>
+inline void ForEachLogLine(const cConsole* console, const Visit& visit) {
     if (!console) {
-        return result;
+        return;
     }
     int64_t count = console->GetAddedCount();
     if (count > console->GetLineCount()) {
@@ -20,10 +21,18 @@ inline std::vector<std::string> ReadLogLines(const cConsole* console) {
     cConsoleLine line;
     for (int distance = static_cast<int>(count); distance >= 1; --distance) {
         if (console->GetLine(distance, line)) {
-            result.emplace_back(
-                cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
+            visit(line);
         }
     }
+}
+
+// The lines a console logged since it started or was last cleared, formatted, oldest first.
+inline std::vector<std::string> ReadLogLines(const cConsole* console) {
+    std::vector<std::string> result;
+    ForEachLogLine(console, [&result](const cConsoleLine& line) {
+        result.emplace_back(
+            cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
+    });
     return result;
 }
 

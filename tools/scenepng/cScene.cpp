@@ -20,6 +20,7 @@
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
 #include "render/cmatBlur.h"
+#include "scene/cAnimatedObject.h"
 #include "scene/cFoliage.h"
 #include "scene/cSprite.h"
 #include "scene/cpsDynamic.h"
@@ -121,6 +122,10 @@ cScene::cScene() : renderer(nullptr), layer(nullptr), body(nullptr), wireframe(f
         "particles 4 2 null null",
         "foliage 100 null null",
         "blur null",
+        "model null 1 FFFFFFFF",
+        "anim 0 null 1 1",
+        "play 0",
+        "advance 0",
     };
     for (int id = 0; id < int(sizeof templates / sizeof templates[0]); ++id) {
         gInterpreter->AddCommand(this, id, templates[id]);
@@ -179,6 +184,14 @@ cModel* cScene::LastModel() {
         return nullptr;
     }
     return body->GetModel(body->GetModelCount() - 1);
+}
+
+cAnimatedObject* cScene::NeedAnimatedObject() {
+    cAnimatedObject* object = dynamic_cast<cAnimatedObject*>(body);
+    if (object == nullptr) {
+        Log("No model body yet.", LOG_ERROR);
+    }
+    return object;
 }
 
 void cScene::AddModel(cModel* model) {
@@ -441,6 +454,36 @@ void cScene::ExecuteCommand(cCommand* command) {
                     foliage->SetTextureByName(0, arg(2)->GetText(), 0);
                 }
                 AddModel(foliage);
+            }
+            break;
+        case CMD_MODEL:
+            // An animated object with the model loaded, a top body of the layer.
+            if (NeedLayer()) {
+                cAnimatedObject* object = NEW cAnimatedObject();
+                object->LoadModel(Float(arg(1)), Argb(arg(2)), arg(0)->GetText());
+                body = object;
+                topBodies.Add(body);
+                layer->AddBody(body);
+            }
+            break;
+        case CMD_ANIM:
+            // anim N NAME LOOP SPEED: animation N of the current model body.
+            if (cAnimatedObject* object = NeedAnimatedObject()) {
+                object->LoadAnimation(int(Float(arg(0))), Float(arg(2)) != 0.0f, Float(arg(3)),
+                                      arg(1)->GetText());
+            }
+            break;
+        case CMD_PLAY:
+            if (cAnimatedObject* object = NeedAnimatedObject()) {
+                object->PlayAnimation(int(Float(arg(0))));
+            }
+            break;
+        case CMD_ADVANCE:
+            // advance T: T seconds of model time, then the transform pass that poses the skins.
+            if (cAnimatedObject* object = NeedAnimatedObject()) {
+                const float seconds = Float(arg(0));
+                object->Update(seconds, seconds);
+                object->UpdateTransform(cMatrix(), true);
             }
             break;
         default:

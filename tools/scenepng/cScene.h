@@ -8,6 +8,7 @@
 #include "base/cArray.h"
 #include "engine/cModule.h"
 
+class cAnimatedObject;
 class cBody;
 class cLayer;
 class cLight;
@@ -47,6 +48,10 @@ public:
         CMD_PARTICLES,
         CMD_FOLIAGE,
         CMD_BLUR,
+        CMD_MODEL,
+        CMD_ANIM,
+        CMD_PLAY,
+        CMD_ADVANCE,
     };
     static constexpr float FRAME_TIME = 1.0f / 60.0f;
 
@@ -62,6 +67,7 @@ private:
     bool NeedLayer();
     bool NeedBody();
     cModel* LastModel();
+    cAnimatedObject* NeedAnimatedObject();
     void AddModel(cModel* model);
 
     cRenderer* renderer;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "ConsoleErrors.h"
 #include "cScene.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
@@ -19,27 +20,6 @@ namespace {
 int Fail(const std::string& reason) {
     std::fprintf(stderr, "scenepng: %s\n", reason.c_str());
     return 1;
-}
-
-// Every console line at or above the refusal level, printed; true when there was one.
-bool ReportErrors(const cConsole& console, int64_t& seen) {
-    bool failed = false;
-    int64_t added = console.GetAddedCount();
-    int64_t fresh = added - seen;
-    if (fresh > console.GetLineCount()) {
-        fresh = console.GetLineCount();
-    }
-    cConsoleLine line;
-    for (int distance = int(fresh); distance >= 1; --distance) {
-        if (console.GetLine(distance, line) && line.level >= LOG_REFUSED) {
-            std::fprintf(
-                stderr, "%s\n",
-                cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());
-            failed = true;
-        }
-    }
-    seen = added;
-    return failed;
 }
 
 }  // namespace
@@ -74,19 +54,19 @@ int main(int argc, char** argv) {
                 text.pop_back();
             }
             interpreter->ExecuteLine(cString(text.c_str()), &scene);
-            failed = ReportErrors(*console, seen);
+            failed = ReportConsoleErrors(*console, seen);
         }
         if (!failed) {
             std::vector<uint8_t> rgba;
             uint32_t width = 0;
             uint32_t height = 0;
-            failed = !scene.Render(rgba, width, height) || ReportErrors(*console, seen);
+            failed = !scene.Render(rgba, width, height) || ReportConsoleErrors(*console, seen);
             if (!failed && !plat::WritePng(argv[2], rgba.data(), width, height)) {
                 failed = true;
                 std::fprintf(stderr, "scenepng: cannot write %s\n", argv[2]);
             }
         }
-        ReportErrors(*console, seen);
+        ReportConsoleErrors(*console, seen);
         root->RemoveChild(&scene);
         result = failed ? 1 : 0;
     }

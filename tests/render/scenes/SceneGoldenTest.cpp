@@ -65,9 +65,11 @@ TEST_P(SceneGolden, MatchesItsPicture) {
 // upright, frame 3 of 2 per row is the yellow quadrant, and a row of particles with frame bytes 0
 // to 3 shows red, green, blue, yellow. The material is two-sided and additive on black.
 // Blur: the blur material on a full-screen rectangle over the layer that copies into its "rt", a
-// soft glow around the bright square.
+// soft glow around the bright square. Model: the test model (modeltool's rig, converted into the
+// build's Data) standing upright in a directional light, its sides in the striped texture. Rig bend:
+// the same model posed half a second into its bend animation, the box curving over both joints.
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneGolden,
                          ::testing::Values("passes", "target", "fog", "interface", "clears", "sprites",
-                                           "blur"));
+                                           "blur", "model", "rig_bend"));
 
 }  // namespace
