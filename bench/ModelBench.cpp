@@ -203,6 +203,8 @@ void BM_LoadModelText(benchmark::State& state) {
         delete object;
         state.ResumeTiming();
     }
+    // The conversion deleted the text: back for the text parse, which may run next.
+    WriteFile(std::string("Data/") + TEXT, gModelText);
 }
 BENCHMARK(BM_LoadModelText)->Unit(benchmark::kMillisecond);
 

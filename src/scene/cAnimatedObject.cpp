@@ -28,13 +28,14 @@ cAnimatedObject::~cAnimatedObject() {
 }
 
 void cAnimatedObject::LoadModel(float newScale, uint32_t tint, const cString& modelName) {
-    // The object's name without folders; assigned, not re-filed.
+    // The object's name: the model name with its folders joined by dots.
     cString flat;
     for (int i = 0; i < modelName.GetLength(); ++i) {
         flat += modelName[i] == '/' || modelName[i] == '\\' ? '.' : modelName[i];
     }
     name = flat;
-    // The parent's child list is sorted by name: the object moves to its new place there.
+    // The parent's child list is sorted by name: the object moves to its new place there (renamed
+    // like any sibling when the name is taken).
     if (parent) {
         parent->GetChildren().Refile(this);
     }

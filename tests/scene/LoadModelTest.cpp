@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,29 @@ namespace {
 constexpr uint32_t WHITE = 0xFFFFFFFFu;
 const std::string kText = "Data/Models/Bugs/small.o3dt";
 const std::string kCache = "Data/Models/Bugs/small.o3d";
+
+// Two dumps alike, numbers within 1e-5: the posed matrices and vertices come from sines and matrix
+// products whose last bits differ between builds.
+bool SameDump(const std::string& a, const std::string& b) {
+    std::istringstream left(a);
+    std::istringstream right(b);
+    std::string x;
+    std::string y;
+    while (left >> x) {
+        if (!(right >> y)) {
+            return false;
+        }
+        char* endX = nullptr;
+        char* endY = nullptr;
+        const double u = std::strtod(x.c_str(), &endX);
+        const double v = std::strtod(y.c_str(), &endY);
+        const bool numbers = *endX == 0 && *endY == 0 && endX != x.c_str() && endY != y.c_str();
+        if (numbers ? std::fabs(u - v) > 1e-5 * (1.0 + std::fabs(u)) : x != y) {
+            return false;
+        }
+    }
+    return !(right >> y);
+}
 
 class LoadModelTest : public InterpreterFixture {
 protected:
@@ -145,7 +170,8 @@ TEST_F(LoadModelTest, TheEdgeCasesMatchTheirGoldenDump) {
     if (std::getenv("QUILLIMET_WRITE_GOLDEN")) {
         WriteBytes(goldenPath, fromText);
     }
-    EXPECT_EQ(fromText, ReadBytes(goldenPath)) << "regenerate with QUILLIMET_WRITE_GOLDEN=1";
+    EXPECT_TRUE(SameDump(fromText, ReadBytes(goldenPath)))
+        << fromText << "regenerate with QUILLIMET_WRITE_GOLDEN=1";
 }
 
 TEST_F(LoadModelTest, AMissingModelLeavesTheObjectEmptyAndNotSaveable) {
