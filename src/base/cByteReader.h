@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 class cByteReader {
 public:
@@ -27,14 +26,6 @@ public:
         value = std::bit_cast<float>(bits);
         return true;
     }
-    bool ReadUint16(uint16_t& value) {
-        if (!Fits(2)) {
-            return false;
-        }
-        value = static_cast<uint16_t>(data[position] | data[position + 1] << 8);
-        position += 2;
-        return true;
-    }
     bool ReadUint32(uint32_t& value) {
         if (!Fits(4)) {
             return false;
@@ -45,24 +36,10 @@ public:
         position += 4;
         return true;
     }
-    // Copies count raw bytes.
-    bool ReadBytes(void* destination, int count) {
-        if (count < 0 || !Fits(count)) {
-            failed = true;
-            return false;
-        }
-        if (count > 0) {
-            std::memcpy(destination, data + position, static_cast<size_t>(count));
-        }
-        position += count;
-        return true;
-    }
-
     // Whether count records of recordSize bytes can still follow; a negative count never can.
     bool CanHold(int64_t count, int64_t recordSize) const {
-        return count >= 0 && recordSize >= 0 && count * recordSize <= Left();
+        return count >= 0 && recordSize >= 0 && count * recordSize <= size - position;
     }
-    int Left() const { return size - position; }
     int GetPosition() const { return position; }
     bool Failed() const { return failed; }
 

@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "base/cArray.h"
 
@@ -14,22 +13,10 @@ public:
 
     void WriteInt32(int32_t value) { WriteUint32(static_cast<uint32_t>(value)); }
     void WriteFloat(float value) { WriteUint32(std::bit_cast<uint32_t>(value)); }
-    void WriteUint16(uint16_t value) {
-        out.Add(static_cast<uint8_t>(value));
-        out.Add(static_cast<uint8_t>(value >> 8));
-    }
     void WriteUint32(uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8) {
             out.Add(static_cast<uint8_t>(value >> shift));
         }
-    }
-    void WriteBytes(const void* bytes, int count) {
-        if (count <= 0) {
-            return;
-        }
-        const int at = out.GetCount();
-        out.SetCount(at + count);
-        std::memcpy(out.GetData() + at, bytes, static_cast<size_t>(count));
     }
 
 private:

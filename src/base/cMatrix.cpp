@@ -87,9 +87,13 @@ void cMatrix::RotateZGlobal(float angle) {
 }
 
 void cMatrix::SetRotationEuler(float x, float y, float z) {
-    const double sx = Sin(x), cx = Cos(x);
-    const double sy = Sin(y), cy = Cos(y);
-    const double sz = Sin(z), cz = Cos(z);
+    // Rounded to float as every caller rounds them. Held in memory: at -O2 the compiler's pairing of
+    // these products drops the rounding of some of them, and the matrix would differ in its last bits
+    // from the one a debug or sanitizer build makes.
+    const volatile float rounded[6] = {Sin(x), Cos(x), Sin(y), Cos(y), Sin(z), Cos(z)};
+    const double sx = rounded[0], cx = rounded[1];
+    const double sy = rounded[2], cy = rounded[3];
+    const double sz = rounded[4], cz = rounded[5];
     m[0] = static_cast<float>(cz * cy);
     m[1] = static_cast<float>(cy * sz);
     m[2] = static_cast<float>(-sy);

@@ -4,12 +4,14 @@
 // numbers below 0.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <limits>
 
 #include "AnimationFixture.h"
 #include "platform/Files.h"
+#include "scene/cSkin.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +182,30 @@ TEST_F(cAnimatedObjectLoadAnimationTest, NegativeNumberLoadsNothing) {
     for (int i = 0; i < o->GetNodeCount(); ++i) {
         EXPECT_EQ(o->GetNode(i)->GetTrackCount(), 0);
     }
+}
+
+TEST_F(cAnimatedObjectLoadAnimationTest, KeysScaleWithTheLoadedModelAndDeformItsSkin) {
+    // A bone at the origin and a mesh whose one vertex follows it wholly, loaded at scale 2.
+    WriteData("Models/test/arm.o3dt", {"*ROOT Root", "*PARENT Scene_Root", "*MESH Skin", "*PARENT Scene_Root",
+                                       "*VERTICES 1", "0 0 1", "*DEFORMERS", "Root", "*WEIGHTS", "1"});
+    WriteData("Models/test/slide.oant", {"*ROOT Root", "*LOCALPOS 0 0 0 0", "*LOCALPOS 15 1 0 0"});
+    cAnimatedObject* o = objects.emplace_back(NEW cAnimatedObject());
+    o->LoadModel(2.0f, 0xFFFFFFFFu, cString("test/arm"));
+    o->LoadAnimation(0, false, 1.0f, cString("test/slide"));
+    ASSERT_EQ(o->GetNodeCount(), 2);
+    EXPECT_EQ(Keys(o->GetNode(0), 0), (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, -2, 0, 0}));
+    cSkin* skin = cAnimatedObject::GetSkin(o->GetNode(1));
+    ASSERT_NE(skin, nullptr);
+    float before[3];
+    std::memcpy(before, skin->GetVertexData(), sizeof before);
+    o->PlayAnimation(0);
+    o->Update(1.0f, 1.0f);
+    o->UpdateTransform(cMatrix(), true);
+    float after[3];
+    std::memcpy(after, skin->GetVertexData(), sizeof after);
+    EXPECT_FLOAT_EQ(after[0], before[0] - 2.0f);
+    EXPECT_FLOAT_EQ(after[1], before[1]);
+    EXPECT_FLOAT_EQ(after[2], before[2]);
 }
 
 }  // namespace
