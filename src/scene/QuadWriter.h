@@ -36,10 +36,9 @@ public:
         const cVertex vertex{x, y, z, colour, u, v};
         std::memcpy(vertices + static_cast<size_t>(i) * sizeof(cVertex), &vertex, sizeof(vertex));
     }
-    // The four vertices of quad k at once.
-    void Quad4(int k, const cVertex quad[4]) {
-        std::memcpy(vertices + static_cast<size_t>(k) * 4 * sizeof(cVertex), quad, 4 * sizeof(cVertex));
-    }
+    // The four vertices of quad k, to be written in place: field by field straight into the storage
+    // (a quad built on the stack and copied over costs a stalled load per vertex).
+    cVertex* QuadVertices(int k) { return reinterpret_cast<cVertex*>(vertices) + static_cast<size_t>(k) * 4; }
     void Index(int i, uint32_t value) { WriteIndex(indices, wideIndices, i, value); }
     static void WriteIndex(uint8_t* indices, bool wide, int i, uint32_t value) {
         if (wide) {
@@ -66,6 +65,15 @@ public:
         std::memcpy(at, xyz, sizeof(xyz));
         std::memcpy(at + 12, &colour, 4);
     }
+    // Quads [first, end), each quad k reading its own four vertices from 4k: one pass with the index
+    // size chosen once.
+    static void WriteQuadIndices(uint8_t* indices, bool wide, int first, int end) {
+        if (wide) {
+            QuadIndices(reinterpret_cast<uint32_t*>(indices), first, end);
+        } else {
+            QuadIndices(reinterpret_cast<uint16_t*>(indices), first, end);
+        }
+    }
     // Quad k: indices 6k .. 6k + 5 = b, b + 1, b + 2, b + 3, b + 2, b + 1.
     void Quad(int k, uint32_t base) {
         const int i = 6 * k;
@@ -89,6 +97,20 @@ public:
     }
 
 private:
+    template <typename Index>
+    static void QuadIndices(Index* out, int first, int end) {
+        for (int k = first; k < end; ++k) {
+            const Index b = static_cast<Index>(4 * k);
+            Index* six = out + static_cast<size_t>(k) * 6;
+            six[0] = b;
+            six[1] = static_cast<Index>(b + 1);
+            six[2] = static_cast<Index>(b + 2);
+            six[3] = static_cast<Index>(b + 3);
+            six[4] = static_cast<Index>(b + 2);
+            six[5] = static_cast<Index>(b + 1);
+        }
+    }
+
     uint8_t* vertices;
     uint8_t* indices;
     bool wideIndices;

@@ -2,7 +2,6 @@
 #include "scene/cFoliage.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/Clock.h"
 #include "scene/QuadWriter.h"
@@ -146,31 +145,32 @@ void cFoliage::Build() {
     uint8_t* indices = groups[0].indexData;
     const int* order = drawOrder.GetData();
     const cFoliageBlade* all = blades.GetData();
-    QuadWriter writer(vertexData, indices, wide);
-    for (int p = 0; p < patches.GetCount(); ++p) {
-        const cFoliagePatch& patch = patches[p];
-        for (int j = patch.firstBlade; j < patch.firstBlade + patch.bladeCount; ++j) {
-            const cFoliageBlade& blade = all[order[j]];
-            float cu = 0.0f;
-            float cv = 0.0f;
-            float size = 1.0f;
-            if (blade.frame != -1) {
-                size = cell;
-                cu = cell * static_cast<float>(blade.frame % perRow);
-                cv = cell * static_cast<float>(blade.frame / perRow);
-            }
-            const cFoliageVertex quad[4] = {
-                {blade.corner0.x, blade.corner0.y, blade.corner0.z, 0, 0, -1, blade.color, cu, cv + size},
-                {blade.corner1.x, blade.corner1.y, blade.corner1.z, 0, 0, -1, blade.color, cu + size,
-                 cv + size},
-                {blade.top0.x + blade.sway.x, blade.top0.y + blade.sway.y, blade.top0.z, 0, 0, -1,
-                 blade.color, cu, cv},
-                {blade.top1.x + blade.sway.x, blade.top1.y + blade.sway.y, blade.top1.z, 0, 0, -1,
-                 blade.color, cu + size, cv},
-            };
-            std::memcpy(vertexData + static_cast<size_t>(j) * 4 * sizeof(cFoliageVertex), quad, sizeof(quad));
-            writer.Quad(j, 4u * static_cast<uint32_t>(j));
+    // Written field by field in place, the blade read into locals first: the float stores could
+    // alias it and would force it to be read again. The patches cover the blades end to end.
+    cFoliageVertex* out = reinterpret_cast<cFoliageVertex*>(vertexData);
+    for (int j = 0; j < n; ++j) {
+        const cFoliageBlade& blade = all[order[j]];
+        float cu = 0.0f;
+        float cv = 0.0f;
+        float size = 1.0f;
+        if (blade.frame != -1) {
+            size = cell;
+            cu = cell * static_cast<float>(blade.frame % perRow);
+            cv = cell * static_cast<float>(blade.frame / perRow);
         }
+        const cVector c0 = blade.corner0;
+        const cVector c1 = blade.corner1;
+        const cVector t0 = blade.top0;
+        const cVector t1 = blade.top1;
+        const float sx = blade.sway.x;
+        const float sy = blade.sway.y;
+        const uint32_t colour = blade.color;
+        cFoliageVertex* quad = out + static_cast<size_t>(j) * 4;
+        quad[0] = {c0.x, c0.y, c0.z, 0, 0, -1, colour, cu, cv + size};
+        quad[1] = {c1.x, c1.y, c1.z, 0, 0, -1, colour, cu + size, cv + size};
+        quad[2] = {t0.x + sx, t0.y + sy, t0.z, 0, 0, -1, colour, cu, cv};
+        quad[3] = {t1.x + sx, t1.y + sy, t1.z, 0, 0, -1, colour, cu + size, cv};
     }
+    QuadWriter::WriteQuadIndices(indices, wide, 0, n);
     // Left dirty: foliage is rebuilt on every transform pass.
 }

@@ -142,7 +142,7 @@ void cParticleSystem::Build() {
     }
 
     QuadWriter writer(vertexData, groups[0].indexData, indexFormat == 1);
-    // Locals: the byte writes could alias the members and would force them to be read again.
+    // Locals: the vertex stores could alias the members and would force them to be read again.
     const cParticle* records = particles.GetData();
     const cVector axisRight = right;
     const cVector axisUp = up;
@@ -167,20 +167,20 @@ void cParticleSystem::Build() {
         const float ax = static_cast<float>(x0 * c - y0 * s);
         const float ay = static_cast<float>(x0 * s + y0 * c);
         const cVector centre(p.x, p.y, p.z);
+        const uint32_t colour = p.drawnColor;
         // c1 = c0 turned by -90 degrees, c3 = c1 turned, c2 = c3 turned.
         const float cx[4] = {ax, ay, -ay, -ax};
         const float cy[4] = {ay, -ax, ax, -ay};
         const float us[4] = {u, u + cell, u, u + cell};
         const float vs[4] = {v, v, v + cell, v + cell};
-        QuadWriter::cVertex quad[4];
+        QuadWriter::cVertex* quad = writer.QuadVertices(k);
         for (int corner = 0; corner < 4; ++corner) {
             const cVector pos = centre + axisRight * cx[corner] + axisUp * cy[corner];
-            quad[corner] = {pos.x, pos.y, pos.z, p.drawnColor, us[corner], vs[corner]};
+            quad[corner] = {pos.x, pos.y, pos.z, colour, us[corner], vs[corner]};
         }
-        writer.Quad4(k, quad);
-        writer.Quad(k, 4u * static_cast<uint32_t>(k));
         ++k;
     }
+    QuadWriter::WriteQuadIndices(groups[0].indexData, indexFormat == 1, 0, k);
     liveCount = k;
     SetUsedVertexCount(4 * k, false);
     SetUsedIndexCount(0, 6 * k, false);

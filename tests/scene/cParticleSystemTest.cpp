@@ -122,6 +122,40 @@ TEST(cParticleSystemTest, CornersAreQuarterTurnsOfTheFirstSoEveryQuadIsSquare) {
     EXPECT_NEAR(BuiltVertex(system, 0).y, 20.5f, 1e-6f);
 }
 
+TEST(cParticleSystemTest, DeadParticlesLeaveNoGapAndAShrinkingCloudDrawsOnlyItsLiveQuads) {
+    cParticleSystem system;
+    system.SetParticleCount(5);
+    for (int i = 0; i < 5; ++i) {
+        system.GetParticles()[i] = Alive(10.0f * static_cast<float>(i));
+    }
+    system.GetParticles()[1].alive = 0;
+    system.GetParticles()[3].alive = 0;
+    system.Build();
+    ASSERT_EQ(system.GetVertexCount(), 12);
+    ASSERT_EQ(system.GetIndexCount(0), 18);
+    EXPECT_EQ(system.GetLiveCount(), 3);
+    // Quad k belongs to the k-th live particle, centred on it, and its indices name its own vertices.
+    const float centres[3] = {0.0f, 20.0f, 40.0f};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        float sum = 0.0f;
+        for (int corner = 0; corner < 4; ++corner) {
+            sum += BuiltVertex(system, 4 * k + corner).x;
+        }
+        EXPECT_NEAR(sum / 4.0f, centres[k], 1e-5f);
+        const uint32_t b = static_cast<uint32_t>(4 * k);
+        const uint32_t expected[6] = {b, b + 1, b + 2, b + 3, b + 2, b + 1};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(BuiltIndex(system, 6 * k + i), expected[i]);
+        }
+    }
+    system.GetParticles()[0].alive = 0;
+    system.Build();
+    EXPECT_EQ(system.GetVertexCount(), 8);
+    EXPECT_EQ(system.GetIndexCount(0), 12);
+    EXPECT_NEAR(BuiltVertex(system, 0).x + BuiltVertex(system, 3).x, 40.0f, 1e-5f);
+}
+
 TEST(cParticleSystemTest, TextureCellsComeFromTheSystemFrameOrTheParticleFrame) {
     struct Case {
         int systemFrame;
