@@ -6,22 +6,13 @@
 
 #include <cstring>
 
-#include "engine/InterpreterFixture.h"
+#include "scene/ObjectFixture.h"
 #include "scene/cSkin.h"
 
 namespace {
 
-class cAnimatedObjectTest : public InterpreterFixture {
+class cAnimatedObjectTest : public ObjectFixture {
 protected:
-    void SetUp() override {
-        InterpreterFixture::SetUp();
-        object = NEW cAnimatedObject();
-        object->SetName("Object");
-    }
-    void TearDown() override {
-        delete object;
-        InterpreterFixture::TearDown();
-    }
     // A node in the node list, attached under parentBone (null: unattached).
     cBone* Node(const char* name, cBone* parentBone, bool mesh = false) {
         cBone* node = NEW cBone();
@@ -38,7 +29,6 @@ protected:
         }
         return node;
     }
-    cAnimatedObject* object = nullptr;
 };
 
 TEST_F(cAnimatedObjectTest, IsAnUnsaveableAnimatedObject) {

@@ -10,25 +10,16 @@
 #include <vector>
 
 #include "ModelDump.h"
-#include "engine/InterpreterFixture.h"
 #include "scene/ModelFiles.h"
+#include "scene/ObjectFixture.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cModelText.h"
 #include "scene/cSkin.h"
 
 namespace {
 
-class cModelCacheTest : public InterpreterFixture {
+class cModelCacheTest : public ObjectFixture {
 protected:
-    void SetUp() override {
-        InterpreterFixture::SetUp();
-        object = NEW cAnimatedObject();
-        object->SetName("Object");
-    }
-    void TearDown() override {
-        delete object;
-        InterpreterFixture::TearDown();
-    }
     // The cache bytes of a text model, and the dump of the text load once finished.
     std::vector<uint8_t> CacheOf(const std::string& text, std::string* dump = nullptr) {
         cAnimatedObject source;
@@ -61,7 +52,6 @@ protected:
         }
         return count;
     }
-    cAnimatedObject* object = nullptr;
 };
 
 TEST_F(cModelCacheTest, CacheReadBuildsWhatTheTextReadBuilt) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/InterpreterFixture.h"
+#include "scene/ObjectFixture.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cSkin.h"
 
@@ -24,17 +24,8 @@ std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
-class cModelTextTest : public InterpreterFixture {
+class cModelTextTest : public ObjectFixture {
 protected:
-    void SetUp() override {
-        InterpreterFixture::SetUp();
-        object = NEW cAnimatedObject();
-        object->SetName("Object");
-    }
-    void TearDown() override {
-        delete object;
-        InterpreterFixture::TearDown();
-    }
     void Read(const std::string& text) {
         cModelText::Read(*object, reinterpret_cast<const uint8_t*>(text.data()),
                          static_cast<int>(text.size()));
@@ -69,7 +60,6 @@ protected:
         }
         return weight;
     }
-    cAnimatedObject* object = nullptr;
 };
 
 const std::string kModel = Join({
