@@ -145,16 +145,9 @@ void cConsoleView::WriteRow(int r, int length) {
     const float bottom = top + glyphHeight;
     const float advance = glyphWidth * ADVANCE;
     for (int i = 0; i < length; ++i) {
-        const int c = static_cast<uint8_t>(rowText[i]);
-        const float cu = static_cast<float>(c % 16) * GLYPH_CELL;
-        const float cv = static_cast<float>(c / 16) * GLYPH_CELL;
+        const unsigned c = static_cast<uint8_t>(rowText[i]);
         const float left = static_cast<float>(i) * advance;
-        const float right = left + glyphWidth;
-        GlyphVertex* v = vertices + 4 * i;
-        v[0] = {left, top, 0.0f, color, cu, cv};
-        v[1] = {right, top, 0.0f, color, cu + GLYPH_CELL, cv};
-        v[2] = {left, bottom, 0.0f, color2, cu, cv + GLYPH_CELL};
-        v[3] = {right, bottom, 0.0f, color2, cu + GLYPH_CELL, cv + GLYPH_CELL};
+        WriteGlyphQuad(vertices + 4 * i, left, left + glyphWidth, top, bottom, 0.0f, color, color2, c);
         WriteGlyphIndices(indices + 6 * i, glyphCount + i);
     }
     glyphCount += length;

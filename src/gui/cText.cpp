@@ -57,6 +57,69 @@ int LetterAlpha(uint8_t letter, uint32_t widgetColor) {
     }
 }
 
+// What a byte starts for the layout loops: a one-byte glyph, a space (a glyph and a break point),
+// or a step they leave to the slow path: an escape ('#'), a three-byte form (0xFF), a line feed or
+// the zero byte that ends every text.
+enum ByteKind : uint8_t { BYTE_GLYPH = 0, BYTE_SPACE = 1, BYTE_STEP = 2 };
+
+struct ByteKinds {
+    uint8_t kind[256];
+    constexpr ByteKinds() : kind{} {
+        kind[uint8_t(' ')] = BYTE_SPACE;
+        kind[uint8_t('#')] = kind[0xFF] = kind[uint8_t('\n')] = kind[0] = BYTE_STEP;
+    }
+};
+constexpr ByteKinds BYTE_KINDS;
+
+// What the glyph quads of a run share: where they go, the font's widths, the pen's size and
+// colours and the row's edges. The glyph loop takes it by value so that no vertex store can alias it.
+struct GlyphStyle {
+    GlyphVertex* vertices;
+    uint16_t* indices;
+    const float* widths;
+    float f;        // the pen's glyph width
+    float advance;  // 1 + spacing, in glyph widths
+    float ox, oz;   // origin of the quads
+    float top, bottom;
+    uint32_t topColor, bottomColor;
+};
+
+// The quad and indices of glyph k at pen x g, which then advances; maxWidth takes its right edge.
+template <bool PROPORTIONAL>
+__attribute__((always_inline)) inline void PutGlyph(const GlyphStyle& s, int k, unsigned code, float& g,
+                                                    float& maxWidth) {
+    const float f = s.f;
+    const float w = s.widths[code];
+    if (PROPORTIONAL) {
+        g -= f * 0.5f * (1.0f - w);
+    }
+    const float left = g + s.ox;
+    WriteGlyphQuad(s.vertices + k * 4, left, left + f, s.top, s.bottom, s.oz, s.topColor, s.bottomColor,
+                   code);
+    WriteGlyphIndices(s.indices + k * 6, k);
+    maxWidth = std::max(maxWidth, g + f + s.ox);
+    g += PROPORTIONAL ? f * (s.advance - (1.0f - w) * 0.5f) : f * s.advance;
+}
+
+// Places the one-byte glyphs from at up to stop or the first byte that starts a step; returns
+// where it stopped. Out of line and free of calls, so that the loop's values stay in registers.
+template <bool PROPORTIONAL>
+__attribute__((noinline)) int PlaceGlyphs(const GlyphStyle s, const uint8_t* bytes, int at, int stop,
+                                          int& glyphs, float& penX, float& maxWidth) {
+    int k = glyphs;
+    float g = penX;
+    float right = maxWidth;
+    while (at < stop && BYTE_KINDS.kind[bytes[at]] != BYTE_STEP) {
+        PutGlyph<PROPORTIONAL>(s, k, bytes[at], g, right);
+        ++k;
+        ++at;
+    }
+    glyphs = k;
+    penX = g;
+    maxWidth = right;
+    return at;
+}
+
 }  // namespace
 
 cText::cText()
@@ -148,10 +211,6 @@ void cText::SetBillboard(bool value) {
     model->SetBillboard(value);
 }
 
-float cText::Width(int code) const {
-    return font ? font->widths[code] : 1.0f;
-}
-
 cText::Step cText::Decode(int at, const Pen& pen) const {
     const int length = textLength;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.GetText());
@@ -227,59 +286,67 @@ void cText::ApplyEscape(int at, Pen& pen) const {
 int cText::MeasureLine(int start, float penGlyphWidth, float* lineWidth) const {
     const int length = textLength;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.GetText());
-    // Proportional widths from the font (a missing font's are all 1.0), else one advance for all.
+    // Proportional widths from the font, else 1.0 for every glyph (a missing font's widths): one
+    // advance for all.
     static const cFont noFont;
-    const float* widths = proportional ? (font ? font->widths : noFont.widths) : nullptr;
-    const float fixedAdvance = penGlyphWidth * (spacing + 1.0f);
+    const float* widths = proportional && font ? font->widths : noFont.widths;
+    const float glyphSpacing = spacing;
+    const float limit = width;
     float measured = 0.0f;
-    float breakWidth = 0.0f;
-    int breakAt = -1;
+    // Every character writes its position and the width before it into one of two slots: a space
+    // into slot 1, which so holds the last break point, any other into slot 0. No branch on
+    // spaces, which come at no pattern a predictor could learn.
+    float slotWidth[2] = {0.0f, 0.0f};
+    int slotAt[2] = {-1, -1};
     int at = start;
-    while (at < length && bytes[at] != '\n') {
-        if (measured > width && breakAt >= 0) {
+    for (;;) {
+        if (measured > limit && slotAt[BYTE_SPACE] >= 0) {
             break;
         }
-        if (bytes[at] == '#') {
-            at += 3;  // escapes count nothing
-            continue;
-        }
-        // Without a branch: spaces come at no pattern a predictor could learn.
-        const bool space = bytes[at] == ' ';
-        breakWidth = space ? measured : breakWidth;
-        breakAt = space ? at : breakAt;
-        int code = bytes[at];
+        const uint8_t byte = bytes[at];
+        const int kind = BYTE_KINDS.kind[byte];
+        int code = byte;
         int taken = 1;
-        if (code == 0xFF) {
-            if (at + 2 >= length) {
+        if (kind == BYTE_STEP) {
+            if (at >= length || byte == '\n') {
                 break;
+            }
+            if (byte == '#') {
+                at += 3;  // escapes count nothing
+                if (at >= length) {
+                    break;
+                }
+                continue;
+            }
+            if (at + 2 >= length) {
+                break;  // a three-byte form cut short ends the text
             }
             code = (int(bytes[at + 1]) - 129) * 128 + int(bytes[at + 2]);
             code = code >= 0 && code < cFont::CODES ? code : 0;
             taken = 3;
         }
-        measured += widths ? penGlyphWidth * (widths[code] + spacing) : fixedAdvance;
+        slotWidth[kind & BYTE_SPACE] = measured;
+        slotAt[kind & BYTE_SPACE] = at;
+        measured += penGlyphWidth * (widths[code] + glyphSpacing);
         at += taken;
     }
     at = std::min(at, length);
-    if (measured > width && breakAt >= 0) {
-        *lineWidth = breakWidth;
-        return breakAt;
+    if (measured > limit && slotAt[BYTE_SPACE] >= 0) {
+        *lineWidth = slotWidth[BYTE_SPACE];
+        return slotAt[BYTE_SPACE];
     }
     *lineWidth = measured;
     return at;
 }
 
-void cText::RowEdges(const Pen& pen, int line, float* top, float* bottom, float* extent) const {
+cText::Row cText::RowAt(const Pen& pen, int line) const {
     const float e = pen.glyphHeight;
     const float s = lineSpacing * float(line) * e;
+    const float extent = pen.y0 + float(line + 1) * e + s;
     if (screenSpace) {
-        *top = pen.y0 + float(line) * e + s;
-        *bottom = pen.y0 + float(line + 1) * e + s;
-    } else {
-        *top = pen.y0 - float(line) * e + s;
-        *bottom = pen.y0 - float(line + 1) * e + s;
+        return {pen.y0 + float(line) * e + s, extent, extent};
     }
-    *extent = pen.y0 + float(line + 1) * e + s;
+    return {pen.y0 - float(line) * e + s, pen.y0 - float(line + 1) * e + s, extent};
 }
 
 void cText::Rebuild() {
@@ -297,16 +364,28 @@ void cText::Rebuild() {
         if (model->GetIndexBytesCapacity(0) < reserve * 6 * model->GetIndexSize()) {
             model->SetIndexCount(0, reserve * 6);
         }
-        auto* vertices = reinterpret_cast<GlyphVertex*>(model->GetVertexData());
-        auto* indices = reinterpret_cast<uint16_t*>(model->GetIndexData(0));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.GetText());
         Pen pen{glyphWidth, glyphHeight, offset[1], color, color2};
-        const float ox = offset[0];
-        const float oz = offset[2];
-        const auto* textBytes = reinterpret_cast<const uint8_t*>(text.GetText());
-        // Copies the loop can keep in registers: the vertex stores could otherwise alias them.
-        const float* widths = font->widths;
-        const bool isProportional = proportional;
-        const float advance = spacing + 1.0f;
+        GlyphStyle style{};
+        style.vertices = reinterpret_cast<GlyphVertex*>(model->GetVertexData());
+        style.indices = reinterpret_cast<uint16_t*>(model->GetIndexData(0));
+        style.widths = font->widths;
+        style.advance = spacing + 1.0f;
+        style.ox = offset[0];
+        style.oz = offset[2];
+        float extent = 0.0f;  // how far down the row reaches
+        // The row's edges and the pen's size and colours change only with the line and with escapes.
+        const auto takePen = [&](int line) {
+            const Row row = RowAt(pen, line);
+            style.top = row.top;
+            style.bottom = row.bottom;
+            extent = row.extent;
+            style.f = pen.glyphWidth;
+            style.topColor = pen.top;
+            style.bottomColor = pen.bottom;
+        };
+        const auto placeGlyphs = proportional ? PlaceGlyphs<true> : PlaceGlyphs<false>;
+        const auto putGlyph = proportional ? PutGlyph<true> : PutGlyph<false>;
         float maxWidth = 0.0f, maxHeight = 0.0f;
         int line = 0;
         int at = 0;
@@ -321,56 +400,47 @@ void cText::Rebuild() {
             } else if (alignment == ALIGN_RIGHT) {
                 g += width - lineWidth;
             }
-            // The row's edges change only with the line and with size escapes.
-            float top = 0.0f, bottom = 0.0f, extent = 0.0f;
-            RowEdges(pen, line, &top, &bottom, &extent);
+            takePen(line);
             while (at < lineEnd) {
-                // Most bytes are plain glyphs: only the three that start something else are decoded.
-                const uint8_t byte = textBytes[at];
-                const Step step =
-                    byte != '#' && byte != 0xFF && byte != '\n' ? Step{STEP_GLYPH, byte, 1} : Decode(at, pen);
+                // A run of one-byte glyphs, as many as the glyph limit leaves room for, then the
+                // step that stopped it.
+                const int runStart = at;
+                at = placeGlyphs(style, bytes, at, std::min(lineEnd, at + (MAX_GLYPHS - glyphs)), glyphs, g,
+                                 maxWidth);
+                if (at > runStart) {
+                    maxHeight = std::max(maxHeight, extent);
+                }
+                if (at >= lineEnd) {
+                    break;
+                }
+                Step step{STEP_GLYPH, bytes[at], 1};
+                if (BYTE_KINDS.kind[bytes[at]] == BYTE_STEP) {
+                    step = Decode(at, pen);
+                }
                 if (step.kind == STEP_END) {
                     ended = true;
                     break;
                 }
-                if (step.kind == STEP_ESCAPE) {
-                    ApplyEscape(at, pen);
-                    RowEdges(pen, line, &top, &bottom, &extent);
-                    at += step.bytes;
-                    continue;
-                }
                 if (step.kind == STEP_LINEFEED) {
                     break;
                 }
-                if (glyphs == MAX_GLYPHS) {
+                if (step.kind == STEP_ESCAPE) {
+                    ApplyEscape(at, pen);
+                    takePen(line);
+                } else if (glyphs == MAX_GLYPHS) {
                     LogMessage("Text cut at 16384 glyphs.", LOG_REFUSED, GetName(), type);
                     cut = true;
                     break;
+                } else {
+                    putGlyph(style, glyphs, unsigned(step.code), g, maxWidth);
+                    maxHeight = std::max(maxHeight, extent);
+                    ++glyphs;
                 }
-                const float f = pen.glyphWidth;
-                const float w = widths[step.code];
-                if (isProportional) {
-                    g -= f * 0.5f * (1.0f - w);
-                }
-                const unsigned code = unsigned(step.code);
-                const float cu = float(code % 16) * GLYPH_CELL;
-                const float cv = float(code / 16) * GLYPH_CELL;
-                GlyphVertex* v = vertices + glyphs * 4;
-                v[0] = {g + ox, top, oz, pen.top, cu, cv};
-                v[1] = {g + ox + f, top, oz, pen.top, cu + GLYPH_CELL, cv};
-                v[2] = {g + ox, bottom, oz, pen.bottom, cu, cv + GLYPH_CELL};
-                v[3] = {g + ox + f, bottom, oz, pen.bottom, cu + GLYPH_CELL, cv + GLYPH_CELL};
-                maxWidth = std::max(maxWidth, g + f + ox);
-                maxHeight = std::max(maxHeight, extent);
-                WriteGlyphIndices(indices + glyphs * 6, glyphs);
-                ++glyphs;
-                g += isProportional ? f * (advance - (1.0f - w) * 0.5f) : f * advance;
                 at += step.bytes;
             }
             at = std::max(at, lineEnd);
             // A line ends at the text's end, a line feed or the space it wraps at; anything else
             // is a three-byte form cut short, which ends the text.
-            const char* bytes = text.GetText();
             if (at >= length || (bytes[at] != '\n' && bytes[at] != ' ')) {
                 break;
             }

@@ -62,9 +62,11 @@ private:
     };
     Step Decode(int at, const Pen& pen) const;
     void ApplyEscape(int at, Pen& pen) const;
-    float Width(int code) const;
     // The top and bottom edge of a line's glyphs for the pen, and how far down the line reaches.
-    void RowEdges(const Pen& pen, int line, float* top, float* bottom, float* extent) const;
+    struct Row {
+        float top, bottom, extent;
+    };
+    Row RowAt(const Pen& pen, int line) const;
     // The line from start: its end (the line feed, the space it wraps at, or the text's end) and width.
     int MeasureLine(int start, float glyphWidth, float* lineWidth) const;
 
