@@ -312,7 +312,11 @@ int cText::MeasureLine(int start, float penGlyphWidth, float* lineWidth) const {
                 break;
             }
             if (byte == '#') {
-                at += 3;  // escapes count nothing
+                // Escapes count nothing. An escape takes two bytes after the '#', a '#' before any
+                // other byte only that one, as placing takes them: else "##" before a line feed
+                // would measure past the line's end and the lines after it would go undrawn.
+                const uint8_t selector = at + 1 < length ? bytes[at + 1] : 0;
+                at += selector != 0 && std::strchr("+-CcOo", selector) != nullptr ? 3 : 2;
                 if (at >= length) {
                     break;
                 }

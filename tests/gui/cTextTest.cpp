@@ -195,6 +195,25 @@ TEST_F(cTextTest, ThreeByteCodesAndCutTexts) {
     }
 }
 
+TEST_F(cTextTest, MeasuringTakesTheBytesPlacingTakes) {
+    // "##" draws one '#' and leaves the line feed after it; "#C" and "#" before a line feed take
+    // it as their argument or glyph. Either way "BC" is drawn, on the line placing gives it.
+    const struct {
+        const char* bytes;
+        float top;
+    } cases[] = {{"##\nBC", 24.0f}, {"#C\nBC", 0.0f}, {"#\nBC", 0.0f}, {"A##B\nBC", 24.0f}};
+    for (const auto& c : cases) {
+        const std::vector<Glyph> g = Layout(c.bytes);
+        ASSERT_GE(g.size(), 2u) << c.bytes;
+        const Glyph& b = g[g.size() - 2];
+        const Glyph& last = g.back();
+        EXPECT_FLOAT_EQ(b.u, ('B' % 16) * 0.0625f) << c.bytes;
+        EXPECT_FLOAT_EQ(last.u, ('C' % 16) * 0.0625f) << c.bytes;
+        EXPECT_FLOAT_EQ(b.top, c.top) << c.bytes;
+        EXPECT_FLOAT_EQ(last.top, c.top) << c.bytes;
+    }
+}
+
 TEST_F(cTextTest, TooManyGlyphsAreCutWithAWarning) {
     text->SetProportional(false);
     EXPECT_EQ(Layout(std::string(cText::MAX_GLYPHS + 10, 'B')).size(), size_t(cText::MAX_GLYPHS));
