@@ -27,6 +27,23 @@ public:
     uint64_t uploadedVersion = ~0ull;  // the CPU copy's version on the GPU
 };
 
+// How the CPU copy's texels go to GL. A 32-bit texel is one 0xAARRGGBB word (the bytes B, G, R, A).
+// A texture that takes texels asks for the base format RGBA, so the driver may keep the texels in
+// that order and upload them with a plain copy: for the sized RGBA8 a driver may store R, G, B, A
+// and reorder every texel of every upload. Render targets keep the sized format.
+struct TexelLayout {
+    GLint internalFormat;
+    GLenum format;
+    GLenum type;
+};
+
+TexelLayout LayoutOf(GfxFormat format, bool withTexels) {
+    if (format == GFX_FMT_A8) {
+        return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    }
+    return {withTexels ? GL_RGBA : GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+}
+
 GLenum CompareFunction(uint32_t value) {
     switch (value) {
         case GFX_CMP_NEVER:
@@ -248,8 +265,9 @@ public:
                     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 }
                 const bool upload = withTexels && !texture->IsLocked();
-                glTexImage2D(GL_TEXTURE_2D, 0, alphaOnly ? GL_R8 : GL_RGBA8, GLsizei(desc.width),
-                             GLsizei(desc.height), 0, alphaOnly ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE,
+                const TexelLayout layout = LayoutOf(desc.format, withTexels);
+                glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, GLsizei(desc.width),
+                             GLsizei(desc.height), 0, layout.format, layout.type,
                              upload ? texture->GetTexels() : nullptr);
                 if (upload) {
                     data->uploadedVersion = texture->GetVersion();
@@ -289,8 +307,9 @@ public:
                 glBindTexture(GL_TEXTURE_2D, data->name);
                 cache.boundTexture[0] = data->name;
                 glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                const TexelLayout layout = LayoutOf(desc.format, true);
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height),
-                                alphaOnly ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE, texture->GetTexels());
+                                layout.format, layout.type, texture->GetTexels());
                 if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                     glGenerateMipmap(GL_TEXTURE_2D);
                 }
