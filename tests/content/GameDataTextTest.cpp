@@ -227,6 +227,22 @@ TEST_F(GameData, ButtonLabelsAndPageTextsFit) {
         {"GUI_PAUSED", "the pause title", "menufont_01", 48, 64, 0, 0, nullptr, 800, 72, ""},
         {"GUI_MISSIONRESULTS", "the results title", "menufont_01", 40, 50, 0, 0, nullptr, 800, 72, ""},
         {"GAME_LEGAL", "the legal text", "menufont_01", 40, 48, 0.03f, 0, nullptr, 1500, 256, ""},
+        // Texts that float across the screen, 1600 units wide, on one line.
+        {"GUI_ENDOFDAY", "a screen text", "menufont_01", 96, 96, 0, 0, nullptr, 1600, 96, ""},
+        {"GUI_ENDOFNIGHT", "a screen text", "menufont_01", 96, 96, 0, 0, nullptr, 1600, 96, ""},
+        {"GUI_CHALLENGECOMPLETED", "a screen text", "menufont_01", 96, 96, 0, 0, nullptr, 1600, 96, ""},
+        {"GUI_MONEYEARNED", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64,
+         " #Ca#ca$#C0#c099999"},
+        {"GUI_CHALLENGETIME", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, " 59:59.99"},
+        {"GUI_ENDFAIL", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_ENDREACHEDGOAL", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_ENDREACHEDEXPERT", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_MAKE", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_MAKEMORE", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_NOMORESEEDS", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_PLUSSEEDS", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"GUI_PLUSTIME", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
+        {"HINT_ARROW_PEST", "a screen text", "menufont_01", 64, 64, 0, 0, nullptr, 1600, 64, ""},
     };
     std::map<std::string, std::unique_ptr<cFont>> fonts;
     Problems problems;
@@ -243,10 +259,23 @@ TEST_F(GameData, ButtonLabelsAndPageTextsFit) {
             problems.push_back(problem);
         }
     }
+    // The goal announcements float one line each.
+    const std::unique_ptr<cFont> bold = LoadFont("menufont_01");
+    const TextBox announcement{"a screen text", 96, 96, 0, 0, 1600, 96};
+    for (const char* id : {"GUI_GOALREACHED", "GUI_EXPERTREACHED"}) {
+        const std::string text = Text(id);
+        const size_t feed = text.find('\n');
+        for (const std::string& line :
+             {text.substr(0, feed), feed == std::string::npos ? "" : text.substr(feed + 1)}) {
+            const std::string problem = CheckFit(bold.get(), announcement, id, line);
+            if (!problem.empty()) {
+                problems.push_back(problem);
+            }
+        }
+    }
     // The map's info area: a level's name on one line of the title, a challenge's briefing with its
     // five best times below it in the body, and the seed boxes' two description lines each on one
     // line of the tooltip.
-    const std::unique_ptr<cFont> bold = LoadFont("menufont_01");
     const std::unique_ptr<cFont> plain = LoadFont("menufont_02");
     const TextBox title{"the map's info title", 64, 64, 0, 0, 1024, 64};
     const TextBox body{"the map's info body", 64, 64, 0, -0.3f, 1024, 600};
