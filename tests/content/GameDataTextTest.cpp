@@ -316,6 +316,13 @@ TEST(GameDataScripts, EveryScriptEndsItsLinesWithCrLf) {
     EXPECT_EQ(Joined(problems), "");
 }
 
+TEST(GameDataScripts, IdLiteralsAreReadFromCodeOnly) {
+    const std::string source = "// the \"GUI_COMMENTED\" text\n"
+                               "/* \"GUI_BLOCK\" */ x = GetText(\"GUI_OK\") + \"say \\\"GUI_QUOTED\\\"\";\n"
+                               "char q = '\"'; y = GetText(\"HINT_BOX_WATER\"); z = \"gui/main/arrow\";\n";
+    EXPECT_EQ(FindIdLiterals(source), (std::vector<std::string>{"GUI_OK", "HINT_BOX_WATER"}));
+}
+
 // Each rule, given a copy of the data broken one way, names what is wrong.
 TEST_F(GameData, EachRuleNamesTheCause) {
     const auto withText = [&](const std::string& id, const std::string& text) {

@@ -1,7 +1,6 @@
 // TextChecks: the language file's and the scripts' rules.
 #include "TextChecks.h"
 
-#include <regex>
 #include <set>
 
 namespace {
@@ -135,12 +134,48 @@ Problems CheckTextRules(const std::vector<TextEntry>& entries) {
 }
 
 std::vector<std::string> FindIdLiterals(const std::string& source) {
-    static const std::regex literal("\"((GUI|HINT|SCORE|RESULTS|TROPHY|POWERUP|FLOWERSTATE|GAME|ITEM|JARFOR|"
-                                    "LEVEL|BUG|TALK|FLOWER)_[A-Z0-9_]*)\"");
+    static const char* const PREFIXES[] = {"GUI_",         "HINT_", "SCORE_", "RESULTS_", "TROPHY_",
+                                           "POWERUP_",     "GAME_", "ITEM_",  "JARFOR_",  "LEVEL_",
+                                           "FLOWERSTATE_", "BUG_",  "TALK_",  "FLOWER_"};
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), literal); it != std::sregex_iterator();
-         ++it) {
-        found.push_back((*it)[1].str());
+    // A small lexer: comments and character literals are skipped, escapes inside strings kept whole.
+    const size_t size = source.size();
+    size_t at = 0;
+    while (at < size) {
+        const char c = source[at];
+        if (c == '/' && at + 1 < size && source[at + 1] == '/') {
+            at = source.find('\n', at);
+            at = at == std::string::npos ? size : at;
+            continue;
+        }
+        if (c == '/' && at + 1 < size && source[at + 1] == '*') {
+            at = source.find("*/", at + 2);
+            at = at == std::string::npos ? size : at + 2;
+            continue;
+        }
+        if (c != '"' && c != '\'') {
+            ++at;
+            continue;
+        }
+        std::string literal;
+        size_t i = at + 1;
+        while (i < size && source[i] != c) {
+            if (source[i] == '\\' && i + 1 < size) {
+                literal += source[i++];
+            }
+            literal += source[i++];
+        }
+        at = i + 1;
+        bool shaped = c == '"' && !literal.empty();
+        for (const char byte : literal) {
+            shaped = shaped && IsIdByte(byte);
+        }
+        for (const char* prefix : PREFIXES) {
+            if (shaped && literal.rfind(prefix, 0) == 0) {
+                found.push_back(literal);
+                break;
+            }
+        }
     }
     return found;
 }
