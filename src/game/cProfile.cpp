@@ -39,6 +39,15 @@ State* FindOrAdd(cSearchableArray& list, const cString& name) {
     return entry;
 }
 
+// From the last entry to the first, so that a profile of many states empties in linear time.
+void DeleteStates(cSearchableArray& list) {
+    for (int i = list.GetCount() - 1; i >= 0; --i) {
+        cSearchable* entry = list[i];
+        list.Remove(entry);
+        delete entry;
+    }
+}
+
 // One line per state: the command, the name in double quotes, the state.
 template <typename State>
 void AppendStates(const cModule& owner, const cSearchableArray& list, const char* command, cString& out) {
@@ -172,8 +181,8 @@ void cProfile::CompleteLevel(const cString& levelName, bool expert) {
 
 void cProfile::Reset() {
     missionInProgress = false;
-    levelStates.DeleteAll();
-    itemStates.DeleteAll();
+    DeleteStates(levelStates);
+    DeleteStates(itemStates);
     SetProperty("PlayTime", 0, 0.0f);
     SetProperty("SFXVolume", 0, 1.0f);
     SetProperty("MusicVolume", 0, 0.6f);
