@@ -16,6 +16,22 @@ constexpr int NUMBER_WIDTH = 0;  // written numbers: "%0.10f"
 constexpr int NUMBER_PRECISION = 10;
 const char* const CRLF = "\r\n";
 
+// The script form has no escapes: a quote ends a token and a line break ends the line. Those
+// characters are left out so that every written line reads back as written. Returns whether any was.
+bool StripUnwritable(const cString& text, cString& out) {
+    out = cString();
+    bool stripped = false;
+    const char* c = text.GetText();
+    for (; *c; ++c) {
+        if (*c == '"' || *c == '\'' || *c == '\r' || *c == '\n') {
+            stripped = true;
+        } else {
+            out += *c;
+        }
+    }
+    return stripped;
+}
+
 bool ExcludedFromScript(cModule* child) {
     return !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" || child->GetType() == "CAMERA" ||
            child->FindGroup(cString("Helpers")) != nullptr;
@@ -310,20 +326,6 @@ bool cModule::HasStringProperty(const cString& propertyName) const {
 
 // ---------------------------------------------------------------------------------------------------
 // Script form
-
-bool cModule::StripUnwritable(const cString& text, cString& out) {
-    out = cString();
-    bool stripped = false;
-    const char* c = text.GetText();
-    for (; *c; ++c) {
-        if (*c == '"' || *c == '\'' || *c == '\r' || *c == '\n') {
-            stripped = true;
-        } else {
-            out += *c;
-        }
-    }
-    return stripped;
-}
 
 void cModule::WritePropertyLine(cString& out, cProperty* property, const cString& indent) {
     if (!property->IsString() && property->GetComponentCount() == 0) {

@@ -74,11 +74,6 @@ public:
     cGroup* FindGroup(const cString& name) const;
     cNamedList<cGroup>& GetGroups() { return groups; }
 
-    // The script form has no escapes: a quote ends a token and a line break ends the line. Writers
-    // leave those characters out so that every written line reads back as written. Returns whether
-    // any was left out.
-    static bool StripUnwritable(const cString& text, cString& out);
-
     // Scripts and log
     bool Execute(const cString& line);
     void RunScript(const cString& name);

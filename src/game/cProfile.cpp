@@ -48,15 +48,30 @@ void DeleteStates(cSearchableArray& list) {
     }
 }
 
+// A name as a state line can hold it: without quotes, which would end it, and without a CR LF,
+// which would end the line. True when anything was left out.
+bool WritableName(const cString& name, cString& out) {
+    out = cString();
+    bool left = false;
+    for (const char* c = name.GetText(); *c; ++c) {
+        const bool lineEnd = *c == '\n' && out.GetLength() > 0 && out[out.GetLength() - 1] == '\r';
+        if (*c == '"' || *c == '\'' || lineEnd) {
+            left = true;
+        } else {
+            out += *c;
+        }
+    }
+    return left;
+}
+
 // One line per state: the command, the name in double quotes, the state.
 template <typename State>
 void AppendStates(const cModule& owner, const cSearchableArray& list, const char* command, cString& out) {
     for (int i = 0; i < list.GetCount(); ++i) {
         const auto* entry = static_cast<const State*>(list[i]);
         cString entryName;
-        if (cModule::StripUnwritable(entry->GetName(), entryName)) {
-            owner.Log("Cannot write name '" + entry->GetName() +
-                          "' as it is. Quotes and line breaks left out.",
+        if (WritableName(entry->GetName(), entryName)) {
+            owner.Log("Cannot write name '" + entry->GetName() + "' as it is. Quotes and line ends left out.",
                       LOG_REFUSED);
         }
         out += command;

@@ -302,10 +302,12 @@ TEST_F(ProfileTest, APlayerNameWithQuotesIsWrittenWithoutThem) {
     profile.Load("p");
     profile.SetStringProperty("PlayerName", "Ann \"Bee\" O'Neil");
     profile.SetProperty("TotalMoney", 0, 9.0f);
+    profile.SetItemState("Bob's \"Hive\"\r\n", 2);  // a name given by code: the same rule
     ASSERT_TRUE(profile.Save(false));
     const std::string saved = ReadBytes(PathOf("p"));
     EXPECT_NE(saved.find("sp \"PlayerName\" \"Ann Bee ONeil\"\r\nsp \"PlayTime\""), std::string::npos)
         << saved;
+    EXPECT_NE(saved.find("SetItemState \"Bobs Hive\r\" 2\r\n"), std::string::npos) << saved;
 
     cProfile again(&lists);
     again.Load("p");
@@ -313,6 +315,7 @@ TEST_F(ProfileTest, APlayerNameWithQuotesIsWrittenWithoutThem) {
     EXPECT_FLOAT_EQ(again.GetProperty("TotalMoney"), 9.0f);
     EXPECT_FLOAT_EQ(again.GetProperty("TrophyValue7"), 0.0f);
     EXPECT_EQ(again.GetItemState("Bin"), 3);
+    EXPECT_EQ(again.GetItemState("Bobs Hive\r"), 2);
 }
 
 // Damaged files are named once and run as far as they read; files that are there but cannot be
