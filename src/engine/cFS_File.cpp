@@ -9,6 +9,7 @@
 #include "engine/cConsole.h"
 #include "engine/cFile.h"
 #include "engine/cFileSystem.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 
 static_assert(std::endian::native == std::endian::little, "ReadInt and WriteInt copy little-endian bytes");
@@ -30,8 +31,8 @@ void LogFileSystemError(const cString& text) {
 }  // namespace
 
 cFS_File::cFS_File()
-    : exists(false), writable(false), loaded(false), dirty(false), size(0), position(0), data(nullptr),
-      name("<NULL>") {}
+    : exists(false), unreadable(false), writable(false), loaded(false), dirty(false), size(0), position(0),
+      data(nullptr), name("<NULL>") {}
 
 cFS_File::~cFS_File() {
     MemFree(data);
@@ -49,10 +50,12 @@ void cFS_File::Load(const cString& newName, const cString& newRoot) {
     name = newName;
     root = newRoot;
     dirty = false;
+    unreadable = false;
 
     const cString path = GetFullPath();
     cFile file;
     if (!file.Open(path.GetText(), cFile::ACCESS_READ, cFile::OPEN_EXISTING)) {
+        unreadable = plat::PathExists(path.GetText());
         exists = false;
         writable = true;
         loaded = false;
@@ -98,6 +101,19 @@ void cFS_File::Load(const cString& newName, const cString& newRoot) {
     size = static_cast<int>(got);
     loaded = true;
     position = 0;
+}
+
+cFS_File::eDamage cFS_File::FindDamage() const {
+    if (!loaded || size <= 0) {
+        return DAMAGE_NONE;
+    }
+    if (std::memchr(data, 0, static_cast<size_t>(size)) != nullptr) {
+        return DAMAGE_ZERO_BYTE;
+    }
+    if (size < 2 || data[size - 2] != '\r' || data[size - 1] != '\n') {
+        return DAMAGE_CUT_SHORT;
+    }
+    return DAMAGE_NONE;
 }
 
 bool cFS_File::Read(int count, void* destination) {

@@ -9,12 +9,23 @@
 
 class cFS_File : public cTracked {
 public:
+    enum eDamage {
+        DAMAGE_NONE,
+        DAMAGE_ZERO_BYTE,  // text files never hold one
+        DAMAGE_CUT_SHORT,  // the last line has no CR LF (a file of LF line ends reads as one line)
+    };
+
     cFS_File();
     ~cFS_File();
 
     cString GetFullPath() const;  // root + "/" + name
     void Load(const cString& name, const cString& root);
     bool Exists() const { return exists; }
+    // Something is there by that name that cannot be read as a file (no permission, a folder).
+    // Exists is false for it.
+    bool IsUnreadable() const { return unreadable; }
+    // How the loaded contents of a text file are damaged; an empty or unloaded file is not.
+    eDamage FindDamage() const;
     bool IsWritable() const { return writable; }
     bool IsLoaded() const { return loaded; }
     bool IsDirty() const { return dirty; }
@@ -38,13 +49,14 @@ public:
     const cString& GetRoot() const { return root; }
 
 private:
-    bool exists;    // found on disk when loaded
-    bool writable;  // new, or existing without the read-only attribute
-    bool loaded;    // data holds the contents
-    bool dirty;     // written and not yet saved
-    int size;       // bytes in data
-    int position;   // read and write position
-    uint8_t* data;  // the contents, tracked heap
-    cString name;   // below the root, "<NULL>" after construction
-    cString root;   // "Data", "User" or the user folder
+    bool exists;      // found on disk when loaded
+    bool unreadable;  // an entry of that name is there but does not open for reading
+    bool writable;    // new, or existing without the read-only attribute
+    bool loaded;      // data holds the contents
+    bool dirty;       // written and not yet saved
+    int size;         // bytes in data
+    int position;     // read and write position
+    uint8_t* data;    // the contents, tracked heap
+    cString name;     // below the root, "<NULL>" after construction
+    cString root;     // "Data", "User" or the user folder
 };

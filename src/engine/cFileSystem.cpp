@@ -57,6 +57,28 @@ void cFileSystem::Close(cFS_File* file) {
     delete file;
 }
 
+bool cFileSystem::ReportDamage(const cFS_File* file) const {
+    if (file == nullptr) {
+        return false;
+    }
+    const cString path = file->GetFullPath();
+    if (file->IsUnreadable()) {
+        Log("File '" + path + "' cannot be read.", LOG_REFUSED);
+        return true;
+    }
+    switch (file->FindDamage()) {
+        case cFS_File::DAMAGE_ZERO_BYTE:
+            Log("File '" + path + "' is damaged: holds a zero byte.", LOG_REFUSED);
+            return true;
+        case cFS_File::DAMAGE_CUT_SHORT:
+            Log("File '" + path + "' is damaged: cut short.", LOG_REFUSED);
+            return true;
+        case cFS_File::DAMAGE_NONE:
+            break;
+    }
+    return false;
+}
+
 void cFileSystem::Init() {
     if (initialized) {
         return;

@@ -17,6 +17,10 @@ public:
     // The user data root that "@" names: its bytes as the system gives them, no trailing separator.
     static cString GetUserDataRoot();
     void Close(cFS_File* file);
+    // Names a text file that is there but damaged or unreadable in one warning:
+    // "File '<path>' is damaged: cut short." or "...: holds a zero byte.", or "File '<path>' cannot
+    // be read." True when it named the file.
+    bool ReportDamage(const cFS_File* file) const;
     void Init();
     void ClearInitialized() { initialized = false; }
 

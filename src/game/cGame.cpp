@@ -4,6 +4,8 @@
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
+#include "game/cProfile.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ void cGame::InitApplication() {
     if (!gFileSystem || !gInterpreter) {
         return;
     }
+    LoadProfiles();
     cFS_File* file = gFileSystem->Open(INIT_FILE);
     const bool exists = file->Exists();
     const cString path = file->GetFullPath();
@@ -47,7 +50,19 @@ void cGame::InitApplication() {
     }
 }
 
-void cGame::ShutdownApplication() {}
+void cGame::ShutdownApplication() {
+    profiles.DeleteAll();
+}
+
+void cGame::LoadProfiles() {
+    const cString pattern = cFileSystem::GetUserDataRoot() + "/TrevinorGames\\Quillimet\\profile?.osc";
+    for (const std::string& file : plat::FindFiles(pattern.GetText())) {
+        const cString name(file.data(), static_cast<int>(file.size()) - 4);  // without ".osc"
+        cProfile* profile = NEW cProfile();
+        profile->Load(name);
+        profiles.Add(profile);
+    }
+}
 
 void cGame::RequestQuit() {
     // No quit sequence exists yet: the first request ends the program.

@@ -3,6 +3,7 @@
 // menus, the levels and the profiles join it as the game is built.
 #pragma once
 
+#include "base/cSearchableArray.h"
 #include "root/cOrbel.h"
 
 class cGame : public cOrbel {
@@ -15,4 +16,9 @@ public:
     void ShutdownApplication() override;
     void RequestQuit() override;
     void RegisterCommands() override;
+
+    cSearchableArray profiles;  // cProfile*, one per profile file of the user folder, by name; owned
+
+private:
+    void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
 };

@@ -329,6 +329,11 @@ bool FileExists(const char* path) {
     return true;
 }
 
+bool PathExists(const char* path) {
+    std::string resolved = ResolvePath(path);
+    return !resolved.empty() && EntryExists(resolved);
+}
+
 bool IsReadOnly(const char* path) {
     struct stat status;
     std::string resolved = ResolvePath(path);

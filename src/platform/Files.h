@@ -27,6 +27,7 @@ std::string GetUserDataRoot();
 std::string ResolvePath(const char* path);
 
 bool FileExists(const char* path);    // a regular file that can be opened for reading
+bool PathExists(const char* path);    // an entry of any kind (file, folder, link) is there
 bool IsReadOnly(const char* path);    // exists and has no write permission bit at all
 bool DeleteFile(const char* path);    // false, deleting nothing, for a read-only or missing file
 bool CreateFolder(const char* path);  // one level; false when it exists or cannot be made

@@ -139,6 +139,60 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadLineTest,
                                            LineCase{"CrAtTheVeryEnd", "a\r", {"a\r"}}),
                          [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.label; });
 
+// The damage check of text files: one warning naming the file, none for a sound or missing one.
+TEST_F(cFileSystemTest, DamagedTextFilesAreNamedOnce) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        cFS_File::eDamage damage;
+        const char* warning;  // after "File '<path>' ", null for none
+    };
+    const Case cases[] = {
+        {"sound", "a\r\nb\r\n", cFS_File::DAMAGE_NONE, nullptr},
+        {"empty", "", cFS_File::DAMAGE_NONE, nullptr},
+        {"only a line end", "\r\n", cFS_File::DAMAGE_NONE, nullptr},
+        {"last line open", "a\r\nb", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
+        {"one byte", "a", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
+        {"LF line ends", "a\nb\n", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
+        {"ends in CR", "a\r", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
+        {"zero byte", std::string("a\0b\r\n", 5), cFS_File::DAMAGE_ZERO_BYTE,
+         "is damaged: holds a zero byte."},
+        {"zero byte and open", std::string("a\0b", 3), cFS_File::DAMAGE_ZERO_BYTE,
+         "is damaged: holds a zero byte."},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes("Data/text.osc", c.bytes);
+        log.Clear();
+        cFS_File* file = fileSystem->Open("text.osc");
+        EXPECT_EQ(file->FindDamage(), c.damage);
+        EXPECT_EQ(fileSystem->ReportDamage(file), c.warning != nullptr);
+        const std::vector<std::string> expected =
+            c.warning ? std::vector<std::string>{"FileSystem[FILESYSTEM]: Warning: File 'Data/text.osc' " +
+                                                 std::string(c.warning)}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(log.Lines(), expected);
+        fileSystem->Close(file);
+        EXPECT_EQ(ReadBytes("Data/text.osc"), c.bytes);
+    }
+    // Missing: nothing to name. A folder in the file's place: named as unreadable.
+    fs::remove("Data/text.osc");
+    log.Clear();
+    cFS_File* missing = fileSystem->Open("text.osc");
+    EXPECT_FALSE(missing->IsUnreadable());
+    EXPECT_FALSE(fileSystem->ReportDamage(missing));
+    fileSystem->Close(missing);
+    fs::create_directory("Data/text.osc");
+    cFS_File* folder = fileSystem->Open("text.osc");
+    EXPECT_FALSE(folder->Exists());
+    EXPECT_TRUE(folder->IsUnreadable());
+    EXPECT_TRUE(fileSystem->ReportDamage(folder));
+    fileSystem->Close(folder);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "FileSystem[FILESYSTEM]: Warning: File 'Data/text.osc' cannot be read."});
+}
+
 TEST_F(cFileSystemTest, ReadIntNearTheEndCopiesWhatIsLeft) {
     WriteBytes("Data/ints.bin", std::string("\x01\x02\x03\x04\x05\x06", 6));
     cFS_File* file = fileSystem->Open("ints.bin");

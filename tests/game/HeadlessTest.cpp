@@ -296,6 +296,43 @@ TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
     }
 }
 
+// The profiles of the user folder are loaded at start-up: damaged ones are named once each and no
+// profile file is written.
+TEST_F(HeadlessTest, DamagedProfilesAreNamedAndNoProfileIsWritten) {
+    SetInit({"echo \"init ran\""});
+    const std::string folder = userRoot / "TrevinorGames/Quillimet/";
+    const std::string cut = CrLf({"MissionInProgress 0"}) + "SetLevelState \"level_1_02\" 2";
+    const std::string zero =
+        CrLf({"MissionInProgress 0", std::string("SetLevelState \"level_1_02\"\0 2", 28)});
+    const std::string sound =
+        CrLf({"MissionInProgress 0", "SetLevelState \"level_1_02\" 2", "sp PlayerName Ann"});
+    WriteBytes(folder + "profile1.osc", cut);
+    WriteBytes(folder + "profile2.osc", zero);
+    WriteBytes(folder + "profile3.osc", sound);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_QUIT_AFTER=3");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    const std::string named =
+        "FileSystem[FILESYSTEM]: Warning: File '" + userRoot.Path() + "/TrevinorGames\\Quillimet\\";
+    const int first = Find(lines, named + "profile1.osc' is damaged: cut short.");
+    const int second = Find(lines, named + "profile2.osc' is damaged: holds a zero byte.");
+    EXPECT_GE(first, 0) << program.Stderr();
+    EXPECT_GE(second, 0) << program.Stderr();
+    EXPECT_EQ(Find(lines, named + "profile1.osc' is damaged: cut short.", first + 1), -1);
+    EXPECT_EQ(Find(lines, named + "profile2.osc' is damaged: holds a zero byte.", second + 1), -1);
+    int damaged = 0;
+    for (const std::string& line : lines) {
+        damaged += line.find("damaged") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(damaged, 2) << program.Stderr();
+    EXPECT_EQ(ReadBytes(folder + "profile1.osc"), cut);
+    EXPECT_EQ(ReadBytes(folder + "profile2.osc"), zero);
+    EXPECT_EQ(ReadBytes(folder + "profile3.osc"), sound);
+}
+
 // The input file opens the console and types into it through the real pump and window procedure;
 // a line it cannot read is reported and the rest still run.
 TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {

@@ -1,0 +1,115 @@
+// Fuzz target: the input as a profile file in a temporary user folder. Loading it, saving, loading
+// the saved file and saving again must give the same file twice: what a profile writes reads back
+// as written.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/cConsole.h"
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+#include "game/cProfile.h"
+
+namespace {
+
+// Two shop items, one free and one for sale, and two levels, the second unlocked by the first.
+class cFuzzLists : public cProfile::cGameLists {
+public:
+    cFuzzLists() {
+        items[0] = MakeItem("Bin", 0.0f);
+        items[1] = MakeItem("Gym", 250.0f);
+        levels[0] = MakeLevel("level_1_01");
+        levels[1] = MakeLevel("level_1_02");
+    }
+    int GetLevelCount() const override { return 2; }
+    cModule* GetLevel(int index) const override { return levels[index]; }
+    int GetPrerequisiteCount(int level) const override { return level == 1 ? 1 : 0; }
+    cString GetPrerequisite(int, int) const override { return "level_1_01"; }
+    int GetItemPrototypeCount() const override { return 2; }
+    cModule* GetItemPrototype(int index) const override { return items[index]; }
+
+private:
+    static cModule* MakeItem(const char* name, float price) {
+        cModule* item = NEW cModule();
+        item->SetName(name);
+        item->RegisterProperty("Locked", -1, 0.0f, 0);
+        item->RegisterProperty("Price", -1, price, 0);
+        return item;
+    }
+    static cModule* MakeLevel(const char* name) {
+        cModule* level = NEW cModule();
+        level->SetName(name);
+        level->RegisterStringProperty("Type", -1, "", 0);
+        return level;
+    }
+
+    cModule* items[2];
+    cModule* levels[2];
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Made once: a fresh working folder that is also the user data root, and the services.
+struct Setup {
+    Setup() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        std::filesystem::current_path(pattern);
+        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        std::filesystem::create_directories("Data");
+        std::filesystem::create_directories("TrevinorGames/Quillimet");
+        path = pattern + "/TrevinorGames/Quillimet/fuzz.osc";
+        console = NEW cConsole();
+        console->Init();
+        cConsole::SetConsole(console);
+        root = NEW cModule();
+        fileSystem = NEW cFileSystem();
+        lists = new cFuzzLists();
+    }
+
+    std::string path;
+    cConsole* console;
+    cModule* root;
+    cFileSystem* fileSystem;
+    cFuzzLists* lists;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup* setup = new Setup();
+
+    cInterpreter* interpreter = NEW cInterpreter();
+    interpreter->SetRootModule(setup->root);
+    setup->root->SetName("Root");  // a line may have renamed it
+    {
+        std::ofstream out(setup->path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::string saved[2];
+    for (std::string& text : saved) {
+        // As for a new player, the name is set before the load, which keeps it: an empty text is
+        // written as two quotes, which scripts read as no argument at all.
+        cProfile* profile = NEW cProfile(setup->lists);
+        profile->SetStringProperty("PlayerName", "Fuzz");
+        profile->Load("fuzz");
+        profile->Save(profile->IsMissionInProgress());
+        text = ReadAll(setup->path);
+        delete profile;
+    }
+    if (saved[0] != saved[1]) {
+        std::fprintf(stderr, "first save:\n%s\nsecond save:\n%s\n", saved[0].c_str(), saved[1].c_str());
+        std::abort();
+    }
+    delete interpreter;
+    return 0;
+}

@@ -1,0 +1,309 @@
+// cProfile: level and item states, default unlocks, level completion and the profile script.
+#include "game/cProfile.h"
+
+#include "base/MathUtil.h"
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
+#include "engine/cConsole.h"
+#include "engine/cFile.h"
+#include "engine/cFileSystem.h"
+#include "engine/cInterpreter.h"
+#include "engine/cProperty.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+const char* const PROFILE_FOLDER = "TrevinorGames\\Quillimet\\";
+const char* const CRLF = "\r\n";
+const char* const FIRST_LEVEL = "level_1_01";
+const char* const FIRST_CHALLENGE = "challenge_01";
+const char* const CHALLENGE_TYPE = "challenge";
+
+constexpr int STATE_UNLOCKED = 1;
+constexpr int STATE_COMPLETED = 2;
+constexpr int STATE_EXPERT = 3;
+constexpr int ITEM_BUYABLE = 2;
+constexpr int ITEM_OWNED = 3;
+
+const char* const TROPHY_NAMES[] = {"TrophyValue0", "TrophyValue1", "TrophyValue2", "TrophyValue3",
+                                    "TrophyValue4", "TrophyValue5", "TrophyValue6", "TrophyValue7"};
+
+template <typename State>
+State* FindOrAdd(cSearchableArray& list, const cString& name) {
+    if (auto* found = static_cast<State*>(list.Find(name))) {
+        return found;
+    }
+    State* entry = NEW State();
+    entry->SetName(name);
+    list.Add(entry);
+    return entry;
+}
+
+// From the last entry to the first, so that a profile of many states empties in linear time.
+void DeleteStates(cSearchableArray& list) {
+    for (int i = list.GetCount() - 1; i >= 0; --i) {
+        cSearchable* entry = list[i];
+        list.Remove(entry);
+        delete entry;
+    }
+}
+
+// A name as a state line can hold it: without quotes, which would end it, and without a CR LF,
+// which would end the line. True when anything was left out.
+bool WritableName(const cString& name, cString& out) {
+    out = cString();
+    bool left = false;
+    for (const char* c = name.GetText(); *c; ++c) {
+        const bool lineEnd = *c == '\n' && out.GetLength() > 0 && out[out.GetLength() - 1] == '\r';
+        if (*c == '"' || *c == '\'' || lineEnd) {
+            left = true;
+        } else {
+            out += *c;
+        }
+    }
+    return left;
+}
+
+// One line per state: the command, the name in double quotes, the state.
+template <typename State>
+void AppendStates(const cModule& owner, const cSearchableArray& list, const char* command, cString& out) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const auto* entry = static_cast<const State*>(list[i]);
+        cString entryName;
+        if (WritableName(entry->GetName(), entryName)) {
+            owner.Log("Cannot write name '" + entry->GetName() + "' as it is. Quotes and line ends left out.",
+                      LOG_REFUSED);
+        }
+        out += command;
+        out += " \"";
+        out += entryName.GetText();
+        out += "\" ";
+        out += cString(static_cast<int>(entry->state), 0).GetText();
+        out += CRLF;
+    }
+}
+
+}  // namespace
+
+cProfile::cProfile(const cGameLists* lists) : missionInProgress(false), gameLists(lists) {
+    type = "PROFILE";
+    RegisterStringProperty("PlayerName", PROP_PLAYER_NAME, "", 0);
+    RegisterProperty("PlayTime", PROP_PLAY_TIME, 0.0f, 0);
+    RegisterProperty("SFXVolume", PROP_SFX_VOLUME, 1.0f, 0);
+    RegisterProperty("MusicVolume", PROP_MUSIC_VOLUME, 0.6f, 0);
+    RegisterProperty("CustomCursors", PROP_CUSTOM_CURSORS, 1.0f, 0);
+    RegisterProperty("TotalMoney", PROP_TOTAL_MONEY, 0.0f, 0);
+    for (int i = 0; i < 8; ++i) {
+        RegisterProperty(TROPHY_NAMES[i], PROP_TROPHY_VALUE0 + i, 0.0f, 0);
+    }
+    if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
+        gInterpreter->AddCommand(this, CMD_MISSION_IN_PROGRESS, "MissionInProgress 0");
+        gInterpreter->AddCommand(this, CMD_SET_ITEM_STATE, "SetItemState null 0");
+        gInterpreter->AddCommand(this, CMD_SET_LEVEL_STATE, "SetLevelState null 0");
+    }
+    Reset();
+}
+
+cProfile::~cProfile() {
+    Reset();
+    levelStates.Clear();
+    itemStates.Clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// States
+
+int cProfile::GetLevelState(const cString& levelName) {
+    return FindOrAdd<cLevelState>(levelStates, levelName)->state;
+}
+
+void cProfile::SetLevelState(const cString& levelName, int state) {
+    FindOrAdd<cLevelState>(levelStates, levelName)->state = state;
+}
+
+int cProfile::GetItemState(const cString& itemName) {
+    return FindOrAdd<cItemState>(itemStates, itemName)->state;
+}
+
+void cProfile::SetItemState(const cString& itemName, int state) {
+    FindOrAdd<cItemState>(itemStates, itemName)->state = state;
+}
+
+int cProfile::UnlockLevel(const cString& levelName) {
+    const int state = GetLevelState(levelName);
+    if (state > 0) {
+        return state;
+    }
+    SetLevelState(levelName, STATE_UNLOCKED);
+    return 0;
+}
+
+void cProfile::ApplyDefaultUnlocks() {
+    for (const char* level : {FIRST_LEVEL, FIRST_CHALLENGE}) {
+        if (GetLevelState(level) < STATE_UNLOCKED) {
+            SetLevelState(level, STATE_UNLOCKED);
+        }
+    }
+    if (!gameLists) {
+        return;
+    }
+    for (int i = 0; i < gameLists->GetItemPrototypeCount(); ++i) {
+        cModule* item = gameLists->GetItemPrototype(i);
+        if (!item || item->GetProperty("Locked") != 0.0f) {
+            continue;
+        }
+        const int offered = item->GetProperty("Price") == 0.0f ? ITEM_OWNED : ITEM_BUYABLE;
+        if (GetItemState(item->GetName()) < offered) {
+            SetItemState(item->GetName(), offered);
+        }
+    }
+}
+
+void cProfile::CompleteLevel(const cString& levelName, bool expert) {
+    const int reached = expert ? STATE_EXPERT : STATE_COMPLETED;
+    if (GetLevelState(levelName) < reached) {
+        SetLevelState(levelName, reached);
+    }
+    const int levelCount = gameLists ? gameLists->GetLevelCount() : 0;
+    int challenges = 0;
+    int others = 0;
+    for (int i = 0; i < levelCount; ++i) {
+        cModule* level = gameLists->GetLevel(i);
+        if (level && GetLevelState(level->GetName()) == STATE_EXPERT) {
+            ++(level->GetStringProperty("Type") == CHALLENGE_TYPE ? challenges : others);
+        }
+    }
+    SetProperty(TROPHY_NAMES[0], 0, static_cast<float>(challenges));
+    SetProperty(TROPHY_NAMES[1], 0, static_cast<float>(others));
+    for (int i = 0; i < levelCount; ++i) {
+        cModule* level = gameLists->GetLevel(i);
+        const int prerequisites = gameLists->GetPrerequisiteCount(i);
+        if (!level || prerequisites <= 0) {
+            continue;
+        }
+        int completed = 0;
+        for (int j = 0; j < prerequisites; ++j) {
+            if (GetLevelState(gameLists->GetPrerequisite(i, j)) >= STATE_COMPLETED) {
+                ++completed;
+            }
+        }
+        if (completed == prerequisites && GetLevelState(level->GetName()) <= 0) {
+            SetLevelState(level->GetName(), STATE_UNLOCKED);
+        }
+    }
+    Save(false);
+}
+
+void cProfile::Reset() {
+    missionInProgress = false;
+    DeleteStates(levelStates);
+    DeleteStates(itemStates);
+    SetProperty("PlayTime", 0, 0.0f);
+    SetProperty("SFXVolume", 0, 1.0f);
+    SetProperty("MusicVolume", 0, 0.6f);
+    SetProperty("CustomCursors", 0, 1.0f);
+    SetProperty("TotalMoney", 0, 0.0f);
+    for (const char* trophy : TROPHY_NAMES) {
+        SetProperty(trophy, 0, 0.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The file
+
+void cProfile::Load(const cString& name) {
+    Reset();
+    fileName = name;
+    SetName(name);
+    if (!gFileSystem) {
+        ApplyDefaultUnlocks();
+        return;
+    }
+    const cString scriptName = cString("@") + PROFILE_FOLDER + name;
+    cFS_File* file = gFileSystem->Open((scriptName + ".osc").GetText());
+    const bool exists = file->Exists();
+    // A damaged file is named and run as far as it reads; one that is there but cannot be read is
+    // named and never replaced by a fresh profile.
+    const bool unreadable = file->IsUnreadable();
+    gFileSystem->ReportDamage(file);
+    gFileSystem->Close(file);
+    if (exists && gInterpreter) {
+        gInterpreter->RunFile(scriptName, this);
+    }
+    ApplyDefaultUnlocks();
+    if (!exists && !unreadable) {
+        Save(false);
+    }
+}
+
+bool cProfile::Save(bool inProgress) {
+    missionInProgress = inProgress;
+    const cString text = WriteProfile();
+    const cString path = cFileSystem::GetUserDataRoot() + "/" + PROFILE_FOLDER + fileName + ".osc";
+    // The whole text replaces the old file in one commit, so a failed or interrupted save leaves
+    // the old file as it was.
+    cFile file;
+    bool saved = file.Open(path.GetText(), cFile::ACCESS_WRITE, cFile::CREATE_ALWAYS);
+    if (saved) {
+        const bool written = file.Write(text.GetText(), text.GetLength()) == text.GetLength();
+        saved = file.Close() && written;
+    }
+    if (!saved) {
+        Log("Cannot save profile '" + path + "'.", LOG_ERROR);
+        plat::ShowMessageBox("Write failed!", "Fatal Error!");
+        return false;
+    }
+    Log("Profile '" + fileName + "' = '" + GetStringProperty("PlayerName") + "' saved.", LOG_PROGRESS);
+    return true;
+}
+
+cString cProfile::WriteProfile() {
+    cString out(missionInProgress ? "MissionInProgress 1" : "MissionInProgress 0");
+    out += CRLF;
+    AppendStates<cLevelState>(*this, levelStates, "SetLevelState", out);
+    AppendStates<cItemState>(*this, itemStates, "SetItemState", out);
+    WriteScript(out, cString(), false);
+    out += CRLF;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Commands and properties
+
+void cProfile::ExecuteCommand(cCommand* command) {
+    const int count = command->GetArgumentCount();
+    const auto number = [command, count](int index) {
+        return index < count ? command->GetArgument(index)->GetFloat() : 0.0f;
+    };
+    const auto text = [command, count](int index) {
+        return index < count ? command->GetArgument(index)->GetText() : cString();
+    };
+    switch (command->GetId()) {
+        case CMD_MISSION_IN_PROGRESS:
+            missionInProgress = number(0) != 0.0f;
+            break;
+        case CMD_SET_ITEM_STATE:
+            SetItemState(text(0), TruncateToInt(number(1)));
+            break;
+        case CMD_SET_LEVEL_STATE:
+            SetLevelState(text(0), TruncateToInt(number(1)));
+            break;
+        default:
+            break;
+    }
+}
+
+// The profile's own properties are plain stored values; the module's Name keeps its meaning.
+void cProfile::UpdateProperty(cProperty* property) {
+    if (property->GetId() >= 0 && property->GetId() <= PROP_LAST_STORED && property->GetName() != "Name") {
+        return;
+    }
+    cModule::UpdateProperty(property);
+}
+
+void cProfile::CommitProperty(cProperty* property) {
+    if (property->GetId() >= 0 && property->GetId() <= PROP_LAST_STORED && property->GetName() != "Name") {
+        return;
+    }
+    cModule::CommitProperty(property);
+}
