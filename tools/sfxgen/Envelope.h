@@ -32,8 +32,8 @@ public:
 private:
     // 1 at 0 falling to 0 at 1: an exponential curve pulled down to meet 0 at the end.
     static double Fall(double x) {
-        const double e = std::exp(-5.0 * x);
-        return (e - std::exp(-5.0)) / (1.0 - std::exp(-5.0));
+        constexpr double FLOOR = 0.006737946999085467;  // e^-5
+        return (std::exp(-5.0 * x) - FLOOR) / (1.0 - FLOOR);
     }
 
     double Held(double t) const {

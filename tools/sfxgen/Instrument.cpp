@@ -47,7 +47,7 @@ const Definition DEFINITIONS[] = {
      false,
      false,
      false,
-     {"wave=noise gate=0.16 a=0.001 d=0.14 s=0 r=0.05 filter=band cutoff=1800 q=0.8 gain=0.6",
+     {"wave=noise gate=0.16 a=0.001 d=0.14 s=0 r=0.05 filter=band cutoff=1800 q=0.8 lp=5000 gain=0.6",
       "wave=sine freq=200 to=170 gate=0.08 a=0.001 d=0.07 s=0 r=0.03 gain=0.4"}},
     {"hihat",
      false,

@@ -77,4 +77,38 @@ Seam MeasureSeam(const std::vector<float>& samples, int channels) {
     return seam;
 }
 
+std::vector<size_t> RankTurns(const std::vector<float>& loop, size_t count) {
+    const size_t edge = static_cast<size_t>(0.01 * RATE);
+    const size_t size = loop.size();
+    if (size < 4 * edge) {
+        return {0};
+    }
+    auto rms = [&](size_t from) {
+        double sum = 0.0;
+        for (size_t i = 0; i < edge; i++) {
+            const double v = loop[(from + i) % size];
+            sum += v * v;
+        }
+        return std::sqrt(sum / static_cast<double>(edge));
+    };
+    std::vector<float> steps(size);
+    for (size_t i = 0; i < size; i++) {
+        steps[i] = std::abs(loop[i] - loop[(i + size - 1) % size]);
+    }
+    std::vector<float> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(size / 2), sorted.end());
+    const double median = sorted[size / 2];
+    std::vector<std::pair<double, size_t>> scored;
+    for (size_t at = 0; at < size; at += edge / 2) {
+        const double difference = std::abs(ToDb(rms(at + size - edge)) - ToDb(rms(at)));
+        scored.push_back({difference + (steps[at] > median ? 1000.0 : 0.0), at});
+    }
+    std::sort(scored.begin(), scored.end());
+    std::vector<size_t> turns;
+    for (size_t i = 0; i < scored.size() && i < count; i++) {
+        turns.push_back(scored[i].second);
+    }
+    return turns;
+}
+
 }  // namespace SoundLevels

@@ -29,4 +29,10 @@ struct Seam {
 };
 Seam MeasureSeam(const std::vector<float>& samples, int channels);
 
+// Frames of a mono loop, on a 5 ms grid, where its file could begin, best first (at most count):
+// those the wave crosses in a step no larger than its median one come first, and among them those
+// whose 10 ms before and after are closest in level. A seamless loop sounds the same from anywhere;
+// the file's first frame is only where playing starts.
+std::vector<size_t> RankTurns(const std::vector<float>& loop, size_t count);
+
 }  // namespace SoundLevels

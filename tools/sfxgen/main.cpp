@@ -3,7 +3,7 @@
 // The recipe folder holds effects.txt (every effect) and music/<track>.txt (one score per track);
 // effects are written mono as <Data/Audio>/sfx/<name>.ogg, tracks stereo as music/<track>.ogg, each
 // levelled on its decoded samples: an effect's loudest 100 ms at -18 dBFS, a loop at -27.5 dBFS and
-// a track at -16 dBFS over the whole file, every peak at -1 dBFS or below. The listing names each
+// a track at -15 dBFS over the whole file, every peak at -1 dBFS or below. The listing names each
 // sound with its length and family. Same recipes, same bytes.
 #include <algorithm>
 #include <chrono>
@@ -30,6 +30,8 @@ constexpr double PEAK_LIMIT_DB = -1.0;      // on the decoded samples
 constexpr double SOFT_CEILING_DB = -2.5;    // the synthesiser's own ceiling leaves room for the encoder
 constexpr double SOFT_KNEE = 0.45;          // below this nothing is shaped
 constexpr double LEVEL_TOLERANCE_DB = 1.5;  // a sound further from its level is refused
+constexpr double SEAM_LEVEL_DB = 1.5;       // a loop's first and last 10 ms at most this far apart
+constexpr double SEAM_STEPS = 2.0;          // its step across the seam at most this many median steps
 
 struct Job {
     std::string name;    // "sfx/..." or "music/..."
@@ -57,8 +59,9 @@ bool PlainName(const std::string& name, const std::string& folder) {
 }
 
 double TargetDb(const std::string& family) {
-    // Loops sit 1.5 dB under their -26 dB mark: two of them play together under the music.
-    return family == "music" ? -16.0 : family == "loop" ? -27.5 : -18.0;
+    // Loops sit 1.5 dB under their -26 dB mark, as two of them play together under the music; tracks
+    // 1 dB over their -16 dB mark, so that at the default setting they sit about 10 dB under effects.
+    return family == "music" ? -15.0 : family == "loop" ? -27.5 : -18.0;
 }
 
 double MeasureDb(const std::vector<float>& samples, int channels, const std::string& family) {
@@ -100,35 +103,47 @@ std::string Master(const Job& job, std::string* report) {
         }
         SoftLimit(samples);
     }
-    for (int round = 0; round < 4; round++) {
-        const std::string bytes = OggEncoder::Encode(samples, job.channels);
-        DecodedSound decoded;
-        std::string error;
-        if (bytes.empty() || !DecodedSound::FromBytes(bytes, &decoded, &error)) {
-            *report = "does not encode: " + error;
-            return std::string();
-        }
-        const double peak = SoundLevels::PeakDb(decoded.samples);
-        const double level = MeasureDb(decoded.samples, job.channels, job.family);
-        if (peak > PEAK_LIMIT_DB - 0.05) {
-            // The encoder overshot: lower the whole sound by the excess and encode again.
-            const float gain = static_cast<float>(std::pow(10.0, (PEAK_LIMIT_DB - 0.2 - peak) / 20.0));
-            for (float& s : samples) {
-                s *= gain;
+    // A loop's file begins where its seam, as decoded, is neither heard nor seen: the encoder's
+    // own error differs at the two ends of a stream, so each candidate turn is tried in turn.
+    const bool loop = job.family == "loop";
+    const std::vector<size_t> turns = loop ? SoundLevels::RankTurns(samples, 24) : std::vector<size_t>{0};
+    for (size_t turn : turns) {
+        std::vector<float> turned = samples;
+        std::rotate(turned.begin(), turned.begin() + static_cast<long>(turn), turned.end());
+        for (int round = 0; round < 4; round++) {
+            const std::string bytes = OggEncoder::Encode(turned, job.channels);
+            DecodedSound decoded;
+            std::string error;
+            if (bytes.empty() || !DecodedSound::FromBytes(bytes, &decoded, &error)) {
+                *report = "does not encode: " + error;
+                return std::string();
             }
-            continue;
+            const double peak = SoundLevels::PeakDb(decoded.samples);
+            const double level = MeasureDb(decoded.samples, job.channels, job.family);
+            if (peak > PEAK_LIMIT_DB - 0.05) {
+                // The encoder overshot: lower the whole sound by the excess and encode again.
+                const float gain = static_cast<float>(std::pow(10.0, (PEAK_LIMIT_DB - 0.2 - peak) / 20.0));
+                for (float& s : turned) {
+                    s *= gain;
+                }
+                continue;
+            }
+            const SoundLevels::Seam seam = SoundLevels::MeasureSeam(decoded.samples, job.channels);
+            if (loop && (seam.edgeDifferenceDb > SEAM_LEVEL_DB || seam.step > SEAM_STEPS * seam.medianStep)) {
+                break;  // the next turn
+            }
+            char line[160];
+            std::snprintf(line, sizeof(line), "%6.2f s  peak %6.1f dB  level %6.1f dB", decoded.Seconds(),
+                          peak, level);
+            *report = line;
+            if (std::abs(level - target) > LEVEL_TOLERANCE_DB) {
+                *report += "  too far from " + std::to_string(static_cast<int>(target)) + " dB";
+                return std::string();
+            }
+            return bytes;
         }
-        char line[160];
-        std::snprintf(line, sizeof(line), "%6.2f s  peak %6.1f dB  level %6.1f dB", decoded.Seconds(), peak,
-                      level);
-        *report = line;
-        if (std::abs(level - target) > LEVEL_TOLERANCE_DB) {
-            *report += "  too far from " + std::to_string(static_cast<int>(target)) + " dB";
-            return std::string();
-        }
-        return bytes;
     }
-    *report = "keeps peaking above -1 dB";
+    *report = loop ? "finds no seamless turn" : "keeps peaking above -1 dB";
     return std::string();
 }
 
