@@ -114,16 +114,16 @@ void AddMenuArt(RecipeBook& book) {
                         cairo_stroke(cr);
                     }});
     book.push_back({"gui/menu/quillimet_logo_v01", 1024, 512, 1024, 384, [](Canvas& c) {
-                        motif::Bee(c, 900, 110, 80);
-                        Lettered(c, "Quillimet", 480, 270, 200, art::HONEY.Lighter(0.6), art::AMBER);
                         cairo_t* cr = c.Cr();
-                        cairo_move_to(cr, 120, 330);
-                        cairo_curve_to(cr, 400, 370, 700, 360, 860, 200);
+                        cairo_move_to(cr, 90, 330);
+                        cairo_curve_to(cr, 400, 370, 760, 350, 900, 170);
                         c.SetColour(art::BEE_DARK.WithAlpha(0.6));
                         const double dashes[] = {14, 14};
                         cairo_set_dash(cr, dashes, 2, 0);
                         cairo_set_line_width(cr, 6);
                         cairo_stroke(cr);
                         cairo_set_dash(cr, nullptr, 0, 0);
+                        Lettered(c, "Quillimet", 450, 260, 165, art::HONEY.Lighter(0.6), art::AMBER);
+                        motif::Bee(c, 940, 110, 70);
                     }});
 }

@@ -14,10 +14,10 @@ void Queen(Canvas& c, Mood mood) {
     cairo_t* cr = c.Cr();
     const double line = 7;
     // Antennae.
-    c.SetColour(art::BEE_DARK);
     cairo_set_line_width(cr, line * 1.3);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int side = -1; side <= 1; side += 2) {
+        c.SetColour(art::BEE_DARK);
         cairo_move_to(cr, 192 + side * 50, 110);
         cairo_curve_to(cr, 192 + side * 70, 50, 192 + side * 110, 40, 192 + side * 125, 52);
         cairo_stroke(cr);
