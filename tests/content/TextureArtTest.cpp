@@ -2,7 +2,9 @@
 // measure by, transparent rows below the particle atlases, and palette cells of flat colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -97,4 +99,57 @@ TEST(TextureArt, PaletteCellsAreFlat) {
         EXPECT_EQ(uneven, 0) << name;
         EXPECT_EQ(otx.Argb(8, 8), 0xFFE0A030u) << name << ": cell 0 is honey";
     }
+}
+
+// Textures that repeat across a surface show no seam: the mean step across the wrap is no larger
+// than the largest mean step between two neighbouring rows (or columns) inside.
+TEST(TextureArt, RepeatingTexturesWrapWithoutASeam) {
+    const struct {
+        const char* name;
+        bool acrossU, acrossV;
+    } cases[] = {{"grass_g01", true, true}, {"belt_0001", true, true}, {"gui/main/bottom_bar", true, false}};
+    for (const auto& c : cases) {
+        const Otx otx = Read(c.name);
+        ASSERT_FALSE(otx.bgra.empty()) << c.name;
+        auto step = [&](int x0, int y0, int x1, int y1) {
+            int sum = 0;
+            for (int k = 0; k < 3; ++k) {
+                sum += std::abs(int(otx.bgra[(size_t(y0) * otx.width + x0) * 4 + k]) -
+                                int(otx.bgra[(size_t(y1) * otx.width + x1) * 4 + k]));
+            }
+            return sum;
+        };
+        for (const bool u : {true, false}) {
+            if (u ? !c.acrossU : !c.acrossV) {
+                continue;
+            }
+            const int along = u ? otx.width : otx.height, across = u ? otx.height : otx.width;
+            // Mean step between line b and the next one (the last wraps to the first).
+            auto lineStep = [&](int b) {
+                const int next = (b + 1) % along;
+                double sum = 0;
+                for (int a = 0; a < across; ++a) {
+                    sum += u ? step(b, a, next, a) : step(a, b, a, next);
+                }
+                return sum / across;
+            };
+            double inside = 0;
+            for (int b = 0; b + 1 < along; ++b) {
+                inside = std::max(inside, lineStep(b));
+            }
+            EXPECT_LE(lineStep(along - 1), inside * 1.1 + 1) << c.name << (u ? " across u" : " across v");
+        }
+    }
+}
+
+// The glow adds a blurred copy of the world: the ground that fills most of the field stays at or
+// below 80 % brightness.
+TEST(TextureArt, TheGroundLeavesRoomForTheGlow) {
+    const Otx otx = Read("grass_g01");
+    ASSERT_FALSE(otx.bgra.empty());
+    double brightness = 0;
+    for (size_t i = 0; i < otx.bgra.size(); i += 4) {
+        brightness += std::max({otx.bgra[i], otx.bgra[i + 1], otx.bgra[i + 2]}) / 255.0;
+    }
+    EXPECT_LE(brightness / (otx.bgra.size() / 4), 0.8);
 }
