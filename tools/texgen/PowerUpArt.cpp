@@ -152,6 +152,9 @@ void AddPowerUpArt(RecipeBook& book) {
             book.push_back(
                 {stem + "point_0" + std::to_string(q + 1), 128, 128, 128, 128, [icon, q, glow](Canvas& c) {
                      c.RadialGlow(64, 64, 62, glow.Lighter(0.4).WithAlpha(0.9));
+                     // A cream tile the piece lies on, one of four puzzle pieces.
+                     c.RoundedRect(14, 14, 100, 100, 18);
+                     motif::FillOutlined(c, art::CREAM.Lighter(0.3), 14, 114, 4);
                      cairo_t* cr = c.Cr();
                      cairo_save(cr);
                      // The quarter, moved to the middle and shown at 3/4 of its size.
