@@ -61,6 +61,8 @@ public:
     void ExecuteCommand(cCommand* command) override;
     // Draws the frames and reads the last one back; false (logged) without a device.
     bool Render(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);
+    // The body the last lines made or chose (null before any).
+    cBody* GetCurrentBody() const { return body; }
 
 private:
     bool EnsureScreen(int width, int height);

@@ -1,0 +1,108 @@
+// Model art: the models' palette textures (cells from data/art/palettes.txt), the field's grass and
+// the conveyor's belt. Names have nine characters and sit at the top of Textures.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Canvas.h"
+#include "Recipe.h"
+
+namespace {
+
+constexpr int PALETTE_SIZE = 128;
+constexpr int CELLS = 8;  // a row
+constexpr int CELL = PALETTE_SIZE / CELLS;
+const char* const PALETTES[] = {"pal_bug01", "pal_flw01", "pal_itm01", "pal_wld01"};
+
+// Cell colours (ARGB) of one palette texture.
+std::map<int, uint32_t> PaletteCells(const std::string& texture) {
+    const std::string path = gArtFolder + "/palettes.txt";
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "texgen: cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::map<int, uint32_t> cells;
+    std::string line;
+    int number = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#' || line[0] == '\r') {
+            continue;
+        }
+        std::istringstream in(line);
+        std::string owner, argb;
+        int cell = -1;
+        if (!(in >> owner >> cell >> argb) || cell < 0 || cell >= CELLS * CELLS || argb.size() != 8) {
+            std::fprintf(stderr, "texgen: %s line %d cannot be read\n", path.c_str(), number);
+            std::exit(1);
+        }
+        if (owner == "all" || owner == texture) {
+            cells[cell] = uint32_t(std::stoul(argb, nullptr, 16));
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+void AddModelArt(RecipeBook& book) {
+    for (const char* name : PALETTES) {
+        const std::string texture = name;
+        book.push_back(
+            {texture, PALETTE_SIZE, PALETTE_SIZE, PALETTE_SIZE, PALETTE_SIZE, [texture](Canvas& c) {
+                 const std::map<int, uint32_t> cells = PaletteCells(texture);
+                 cairo_set_operator(c.Cr(), CAIRO_OPERATOR_SOURCE);
+                 cairo_set_antialias(c.Cr(), CAIRO_ANTIALIAS_NONE);
+                 for (int cell = 0; cell < CELLS * CELLS; ++cell) {
+                     const auto found = cells.find(cell);
+                     c.SetColour(Colour::Argb(found == cells.end() ? 0xFFFF00FF : found->second));
+                     cairo_rectangle(c.Cr(), (cell % CELLS) * CELL, (cell / CELLS) * CELL, CELL, CELL);
+                     cairo_fill(c.Cr());
+                 }
+             }});
+    }
+    // Grass that tiles: a flat base, soft mottling and short strokes, all wrapping at the edges.
+    book.push_back({"grass_g01", 256, 256, 256, 256, [](Canvas& c) {
+                        cairo_t* cr = c.Cr();
+                        c.SetColour(art::GRASS);
+                        cairo_paint(cr);
+                        c.Mottle(3, 64, 0.12);
+                        c.Mottle(5, 16, 0.05);
+                        uint32_t seed = 99;
+                        auto next = [&seed] {
+                            seed = seed * 69069 + 1;
+                            return (seed >> 8) / 16777216.0;
+                        };
+                        cairo_set_line_width(cr, 2);
+                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                        for (int i = 0; i < 400; ++i) {
+                            const double x = next() * 256, y = next() * 256, lean = next() * 6 - 3;
+                            const Colour shade =
+                                next() < 0.5 ? art::LEAF.Lighter(0.1) : art::DEEP_LEAF.Lighter(0.2);
+                            c.SetColour(shade.WithAlpha(0.5));
+                            for (int dx = -256; dx <= 256; dx += 256) {
+                                for (int dy = -256; dy <= 256; dy += 256) {
+                                    cairo_move_to(cr, x + dx, y + dy);
+                                    cairo_line_to(cr, x + dx + lean, y + dy - 7);
+                                }
+                            }
+                            cairo_stroke(cr);
+                        }
+                    }});
+    // The belt: dark rubber with a tread ridge every 16 texels along v.
+    book.push_back({"belt_0001", 128, 128, 128, 128, [](Canvas& c) {
+                        cairo_t* cr = c.Cr();
+                        c.SetColour(Colour::Argb(0xFF3A3A3A));
+                        cairo_paint(cr);
+                        for (int y = 0; y < 128; y += 16) {
+                            cairo_rectangle(cr, 0, y, 128, 5);
+                            c.FillVertical(y, y + 5, Colour::Argb(0xFF6A6A6A), Colour::Argb(0xFF2A2A2A));
+                        }
+                        c.Mottle(11, 16, 0.08);
+                    }});
+}
