@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -61,6 +62,38 @@ std::string Lower(std::string text) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     }
     return text;
+}
+
+// Colour comes from the textures (a skin's build replaces vertex colours anyway) and every triangle
+// has one normal: all vertices white, and each triangle's three normals alike.
+bool WhiteAndFlat(cSkin& skin) {
+    const uint8_t* data = skin.GetVertexData();
+    const int stride = skin.GetStride();
+    for (int v = 0; v < skin.GetVertexCount(); ++v) {
+        uint32_t colour = 0;
+        std::memcpy(&colour, data + v * stride + cSkin::COLOUR_OFFSET, 4);
+        if (colour != 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    for (int g = 0; g < skin.GetGroupCount(); ++g) {
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(skin.GetIndexData(g));
+        for (int i = 0; i + 2 < skin.GetIndexCount(g); i += 3) {
+            float normals[3][3];
+            for (int k = 0; k < 3; ++k) {
+                std::memcpy(normals[k], data + indices[i + k] * stride + cSkin::NORMAL_OFFSET, 12);
+            }
+            for (int k = 1; k < 3; ++k) {
+                for (int c = 0; c < 3; ++c) {
+                    // A skinned mesh renormalises its blended normals: alike within rounding.
+                    if (std::fabs(normals[k][c] - normals[0][c]) > 1e-4f) {
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
 }
 
 class ModelArtTest : public InterpreterFixture {
@@ -168,6 +201,8 @@ TEST_F(ModelArtTest, EveryModelLoadsWithItsNodesAndClusters) {
                 continue;
             }
             EXPECT_LE(skin->GetGroupCount(), 32) << row.name;
+            EXPECT_TRUE(WhiteAndFlat(*skin))
+                << row.name << " node " << object.GetNode(i)->GetName().GetText();
             for (int g = 0; g < skin->GetGroupCount(); ++g) {
                 groups.insert(skin->GetGroupName(g).GetText());
                 triangles += skin->GetIndexCount(g) / 3;
