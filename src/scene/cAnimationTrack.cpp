@@ -130,6 +130,12 @@ const cMatrix& cAnimationTrack::GetMatrix() {
 
 int cAnimationTrack::KeyAt(float keyTime) {
     const int count = keys.GetCount();
+    // Files give their keys in time order: a key after the last one is appended without a scan.
+    if (count > 0 && keys[count - 1].time < keyTime) {
+        cAnimationKey key{};
+        key.time = keyTime;
+        return keys.Add(key);
+    }
     int i = 0;
     while (i < count && keys[i].time < keyTime) {
         ++i;
