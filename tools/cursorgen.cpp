@@ -111,9 +111,10 @@ int main(int argc, char** argv) {
     } cursors[] = {{"cursor_v1_a", idle}, {"cursor_v1_b", pressed}};
     for (const auto& cursor : cursors) {
         const std::string path = folder + cursor.name + ".otx";
-        if (!WriteOtx(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, PICTURE_WIDTH, PICTURE_HEIGHT,
-                      Arrow(cursor.look))) {
-            std::fprintf(stderr, "cursorgen: cannot write %s\n", path.c_str());
+        std::string why;
+        if (!WriteOtx(path, TEXTURE_WIDTH, TEXTURE_HEIGHT, PICTURE_WIDTH, PICTURE_HEIGHT, Arrow(cursor.look),
+                      &why)) {
+            std::fprintf(stderr, "cursorgen: cannot write %s: %s\n", path.c_str(), why.c_str());
             return 1;
         }
     }
