@@ -4,7 +4,8 @@
 #   ./build.sh test    build, then run every test suite
 #   ./build.sh fuzz [seconds]
 #                      build the fuzz targets as libFuzzer programs with clang into build-fuzz and run
-#                      each for the given time (60 s by default), starting from its committed corpus
+#                      each for the given time (60 s by default), starting from its committed corpus;
+#                      the tracked heap goes to malloc, so AddressSanitizer sees into its blocks
 #   ./build.sh deps    only install the packages
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -53,7 +54,7 @@ case "${1:-}" in
     fuzz)
         install_packages "${PACKAGES[@]}" clang-14 libclang-rt-14-dev
         configure_and_build build-fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-            -DQUILLIMET_FUZZ=ON
+            -DQUILLIMET_FUZZ=ON -DQUILLIMET_HEAP_MALLOC=ON
         seconds=${2:-60}
         for target in build-fuzz/fuzz/fuzz_*; do
             name=${target##*/fuzz_}

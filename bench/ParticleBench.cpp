@@ -139,7 +139,9 @@ BENCHMARK(BM_PlainLoop);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     cpsGrains grains;  // on the stack: models are made by the engine's heap only
     gGrains = &grains;
     Setup();

@@ -158,7 +158,9 @@ BENCHMARK(ManagerFirstUse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareVorbisfile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = RunTimes::WithRepetitions(argc, argv, 5);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RunTimes times;
     benchmark::RunSpecifiedBenchmarks(&times);
     times.PrintRatio("mix 32 voices, pitch 1:", "OursPitchOne", "SdlMix", 1.0);

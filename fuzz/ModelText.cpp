@@ -1,5 +1,6 @@
 // Fuzz target: the text model reader and the finish of the loaded model. Whatever the bytes, every
-// group index stays below its mesh's vertex count and no node sits below itself.
+// group index stays below its mesh's vertex count, no node sits below itself, and the vertices of all
+// meshes together are no more than the bytes (each row takes at least one).
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cAnimatedObject object;
     cModelText::Read(object, data, static_cast<int>(size));
     cModelText::Finish(object, 2.0f, 0xFF00FF00u);
+    size_t vertices = 0;
     for (int i = 0; i < object.GetNodeCount(); ++i) {
         cBone* node = object.GetNode(i);
         if (node->HasDescendant(node)) {
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         CheckGroupIndices(*skin);
+        vertices += size_t(skin->GetVertexCount());
+    }
+    if (vertices > size) {
+        std::abort();
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "engine/cConsole.h"
 
-bool ReportConsoleErrors(const cConsole& console, int64_t& seen) {
+bool ReportConsoleErrors(const cConsole& console, int64_t& seen, int level) {
     bool failed = false;
     const int64_t added = console.GetAddedCount();
     int64_t fresh = added - seen;
@@ -14,7 +14,7 @@ bool ReportConsoleErrors(const cConsole& console, int64_t& seen) {
     }
     cConsoleLine line;
     for (int distance = int(fresh); distance >= 1; --distance) {
-        if (console.GetLine(distance, line) && line.level >= LOG_REFUSED) {
+        if (console.GetLine(distance, line) && line.level >= level) {
             std::fprintf(
                 stderr, "%s\n",
                 cConsole::FormatLine(line.level, line.text, line.moduleName, line.moduleType).GetText());

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-class cConsole;
+#include "engine/cConsole.h"
 
-// Prints every console line at or above the refusal level added since seen; true when there was
-// one. seen becomes the console's added count.
-bool ReportConsoleErrors(const cConsole& console, int64_t& seen);
+// Prints every console line at or above the level (the refusal level unless given) added since
+// seen; true when there was one. seen becomes the console's added count.
+bool ReportConsoleErrors(const cConsole& console, int64_t& seen, int level = LOG_REFUSED);

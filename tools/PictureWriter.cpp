@@ -3,8 +3,8 @@
 #include "PictureWriter.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "WholeFile.h"
 #include "render/cOtxFile.h"
 
 #pragma GCC diagnostic push
@@ -27,34 +27,56 @@ void AppendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    MakeFolder(path);
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+// The encoded bytes as the whole file; an encoder that gave nothing has failed.
+bool WriteEncoded(const std::string& path, bool encoded, const void* bytes, size_t size, std::string* why) {
+    std::string reason;
+    if (!encoded) {
+        reason = "the picture could not be encoded";
+    } else {
+        MakeFolder(path);
+        if (WriteWholeFile(path, bytes, size, reason)) {
+            return true;
+        }
+    }
+    if (why) {
+        *why = reason;
+    }
+    return false;
 }
 
-bool WriteJpg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, int quality) {
-    MakeFolder(path);
-    return stbi_write_jpg(path.c_str(), width, height, 4, rgba.data(), quality) != 0;
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* why) {
+    const std::string bytes = PngBytes(width, height, rgba);
+    return WriteEncoded(path, !bytes.empty(), bytes.data(), bytes.size(), why);
+}
+
+bool WriteJpg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, int quality,
+              std::string* why) {
+    std::string bytes;
+    const bool encoded =
+        stbi_write_jpg_to_func(AppendBytes, &bytes, width, height, 4, rgba.data(), quality) != 0;
+    return WriteEncoded(path, encoded && !bytes.empty(), bytes.data(), bytes.size(), why);
 }
 
 bool WriteOtx(const std::string& path, int width, int height, int contentWidth, int contentHeight,
-              const std::vector<uint8_t>& bgra) {
-    if (width <= 0 || height <= 0 || bgra.size() != size_t(width) * size_t(height) * 4) {
-        return false;
-    }
+              const std::vector<uint8_t>& bgra, std::string* why) {
+    const bool valid = width > 0 && height > 0 && bgra.size() == size_t(width) * size_t(height) * 4;
     cArray<uint8_t> bytes;
-    cOtxFile::Write(width, height, contentWidth, contentHeight, bgra.data(), bytes);
-    MakeFolder(path);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
-    return bool(file);
+    if (valid) {
+        cOtxFile::Write(width, height, contentWidth, contentHeight, bgra.data(), bytes);
+    }
+    const bool written = WriteEncoded(path, valid, bytes.GetData(), size_t(bytes.GetCount()), why);
+    bytes.Free();
+    return written;
 }
 
 std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgba) {
     std::string bytes;
-    stbi_write_png_to_func(AppendBytes, &bytes, width, height, 4, rgba.data(), width * 4);
+    if (stbi_write_png_to_func(AppendBytes, &bytes, width, height, 4, rgba.data(), width * 4) == 0) {
+        bytes.clear();
+    }
     return bytes;
 }
 

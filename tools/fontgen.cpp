@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "PictureWriter.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ private:
     FT_Face face = nullptr;
 };
 
-bool WriteMetrics(const std::string& path, const uint16_t (&widths)[CODES]) {
+bool WriteMetrics(const std::string& path, const uint16_t (&widths)[CODES], std::string& why) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     uint8_t bytes[CODES * 2];
@@ -182,9 +182,7 @@ bool WriteMetrics(const std::string& path, const uint16_t (&widths)[CODES]) {
         bytes[code * 2] = uint8_t(widths[code] & 0xFF);
         bytes[code * 2 + 1] = uint8_t(widths[code] >> 8);
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes), sizeof(bytes));
-    return bool(file);
+    return WriteWholeFile(path, bytes, sizeof(bytes), why);
 }
 
 }  // namespace
@@ -207,11 +205,12 @@ int main(int argc, char** argv) {
     }
     const std::string texture = data + "/Textures/Fonts/" + name + ".otx";
     const std::string metrics = data + "/FontMetrics/" + name + ".ofm";
-    if (!WriteOtx(texture, atlas.size, atlas.size, atlas.size, atlas.size, atlas.Texels())) {
-        return Fail("cannot write " + texture);
+    std::string why;
+    if (!WriteOtx(texture, atlas.size, atlas.size, atlas.size, atlas.size, atlas.Texels(), &why)) {
+        return Fail("cannot write " + texture + ": " + why);
     }
-    if (!WriteMetrics(metrics, widths)) {
-        return Fail("cannot write " + metrics);
+    if (!WriteMetrics(metrics, widths, why)) {
+        return Fail("cannot write " + metrics + ": " + why);
     }
     return 0;
 }

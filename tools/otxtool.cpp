@@ -5,18 +5,20 @@
 //   otxtool run SCRIPT.osc --out NAME=FILE [--out ...]
 //       runs a script against a resource manager (with the fractal terrain's class registered) on
 //       the recording device, then writes each named texture as .otx or .png by the file's
-//       extension and prints "NAME WxH crc32=XXXXXXXX" of its texels (B, G, R, A bytes)
-// A file that cannot be read or is not a valid texture file ends with exit code 1 and the reason.
+//       extension and prints "NAME WxH crc32=XXXXXXXX" of its texels (B, G, R, A bytes). The script
+//       runs as the engine runs a script file with the manager as its module: "enter" and "exit"
+//       move the current module for the lines after them.
+// A file that cannot be read or is not a valid texture file, and an output that cannot be written
+// (the old file then stays whole), end with exit code 1 and the reason.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PictureWriter.h"
+#include "WholeFile.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
@@ -40,19 +42,19 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+int ReadFailed(const char* path, const std::string& why) {
+    return Fail(std::string("cannot read ") + path + ": " + why);
+}
+
+int WriteFailed(const std::string& path, const std::string& why) {
+    return Fail("cannot write " + path + ": " + why);
 }
 
 // A texture file read strictly: a short file is as bad as a wrong header. The texels stay in bytes.
 int ReadOtx(const char* path, std::vector<uint8_t>& bytes, cOtxFile& otx) {
-    if (!ReadWhole(path, bytes)) {
-        return Fail(std::string("cannot read ") + path);
+    std::string why;
+    if (!ReadWholeFile(path, bytes, why)) {
+        return ReadFailed(path, why);
     }
     const cOtxFile::Result result = otx.Read(bytes.data(), bytes.size(), LARGEST_SIZE);
     if (result != cOtxFile::RESULT_OK) {
@@ -85,21 +87,26 @@ int ToPng(const char* in, const char* out) {
         rgba[i + 2] = texel[0];
         rgba[i + 3] = texel[3];
     }
-    if (!WritePng(out, otx.width, otx.height, rgba)) {
-        return Fail(std::string("cannot write ") + out);
+    std::string why;
+    if (!WritePng(out, otx.width, otx.height, rgba, &why)) {
+        return WriteFailed(out, why);
     }
     return 0;
 }
 
 int FromPng(const char* in, const char* out) {
-    FILE* stream = std::fopen(in, "rb");
-    if (!stream) {
-        return Fail(std::string("cannot read ") + in);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(in, bytes, why)) {
+        return ReadFailed(in, why);
     }
     int width = 0;
     int height = 0;
-    uint8_t* pixels = StbImageLoad(stream, &width, &height);
-    std::fclose(stream);
+    uint8_t* pixels = nullptr;
+    if (FILE* stream = bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb")) {
+        pixels = StbImageLoad(stream, &width, &height);
+        std::fclose(stream);
+    }
     if (!pixels) {
         return Fail(std::string(in) + ": not a picture");
     }
@@ -115,8 +122,8 @@ int FromPng(const char* in, const char* out) {
         texels[i + 3] = pixels[i + 3];
     }
     StbImageFree(pixels);
-    if (!WriteOtx(out, width, height, width, height, texels)) {
-        return Fail(std::string("cannot write ") + out);
+    if (!WriteOtx(out, width, height, width, height, texels, &why)) {
+        return WriteFailed(out, why);
     }
     return 0;
 }
@@ -175,16 +182,14 @@ int WriteOutput(cTexture& texture, const Output& output) {
             rgba[i + 2] = texels[i];
             rgba[i + 3] = alphaOnly ? 255 : texels[i + 3];  // heights shown as opaque grey
         }
-        if (!WritePng(output.file, width, height, rgba)) {
-            return Fail("cannot write " + output.file);
+        std::string why;
+        if (!WritePng(output.file, width, height, rgba, &why)) {
+            return WriteFailed(output.file, why);
         }
     } else if (EndsWith(output.file, ".otx")) {
-        cArray<uint8_t> bytes;
-        cOtxFile::Write(width, height, width, height, texels.data(), bytes);
-        std::ofstream file(output.file, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetCount());
-        if (!file) {
-            return Fail("cannot write " + output.file);
+        std::string why;
+        if (!WriteOtx(output.file, width, height, width, height, texels, &why)) {
+            return WriteFailed(output.file, why);
         }
     } else {
         return Fail(output.file + ": the file must end in .otx or .png");
@@ -196,9 +201,10 @@ int WriteOutput(cTexture& texture, const Output& output) {
 
 // The engine pieces a script needs, on the recording device (CPU storage, no window).
 int Run(const char* script, const std::vector<Output>& outputs) {
-    std::ifstream in(script, std::ios::binary);
-    if (!in) {
-        return Fail(std::string("cannot read ") + script);
+    std::vector<uint8_t> text;
+    std::string why;
+    if (!ReadWholeFile(script, text, why)) {
+        return ReadFailed(script, why);
     }
     cConsole* console = NEW cConsole();
     cConsole::SetConsole(console);
@@ -233,15 +239,27 @@ int Run(const char* script, const std::vector<Output>& outputs) {
     manager->SetParent(root);
     manager->AddGeneratorClass(NEW cFractalTerrain());
 
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    // The lines of a file run without a module of their own, each against the current one, so
+    // "enter" and "exit" last beyond their line; the manager is current at the start.
+    cModule* before = interpreter->GetCurrentModule();
+    interpreter->SetCurrentModule(manager);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\n') {
+            ++end;
         }
-        if (interpreter->ExecuteLine(cString(line.c_str()), manager)) {
+        const size_t next = end + 1;
+        if (end > start && text[end - 1] == '\r') {
+            --end;
+        }
+        const cString line(reinterpret_cast<const char*>(text.data() + start), int(end - start));
+        start = next;
+        if (interpreter->ExecuteLine(line)) {
             break;  // terminate
         }
     }
+    interpreter->SetCurrentModule(before);
     int result = 0;
     for (const Output& output : outputs) {
         cTexture* texture = manager->FindTexture(cString(output.name.c_str()), false);

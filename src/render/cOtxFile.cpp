@@ -26,7 +26,6 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
 cOtxFile::Result cOtxFile::Read(const uint8_t* bytes, size_t size, int maxSize) {
     width = height = contentWidth = contentHeight = 0;
     texelData = nullptr;
-    texels.SetCount(0);
     if (!bytes || size < size_t(HEADER_BYTES)) {
         return RESULT_SHORT_HEADER;
     }
@@ -35,21 +34,16 @@ cOtxFile::Result cOtxFile::Read(const uint8_t* bytes, size_t size, int maxSize) 
     if (w <= 0 || h <= 0 || w > maxSize || h > maxSize) {
         return RESULT_BAD_SIZE;
     }
+    const size_t needed = size_t(w) * size_t(h) * 4;
+    if (size - size_t(HEADER_BYTES) < needed) {
+        return RESULT_SHORT_TEXELS;
+    }
     width = w;
     height = h;
     contentWidth = Clamp(ReadInt32(bytes + 8), 1, w);
     contentHeight = Clamp(ReadInt32(bytes + 12), 1, h);
-    const size_t needed = size_t(w) * size_t(h) * 4;
-    const size_t available = size - size_t(HEADER_BYTES);
-    if (available >= needed) {
-        texelData = bytes + HEADER_BYTES;
-        return RESULT_OK;
-    }
-    texels.SetCount(int(needed));
-    std::memcpy(texels.GetData(), bytes + HEADER_BYTES, available);
-    std::memset(texels.GetData() + available, 0, needed - available);
-    texelData = texels.GetData();
-    return RESULT_SHORT_TEXELS;
+    texelData = bytes + HEADER_BYTES;
+    return RESULT_OK;
 }
 
 void cOtxFile::Write(int32_t width, int32_t height, int32_t contentWidth, int32_t contentHeight,
@@ -72,7 +66,7 @@ const char* cOtxFile::Describe(Result result) {
         case RESULT_OK:
             return "valid";
         case RESULT_SHORT_TEXELS:
-            return "texels missing, filled with zero";
+            return "fewer texel bytes than its size needs";
         case RESULT_SHORT_HEADER:
             return "shorter than its 16-byte header";
         case RESULT_BAD_SIZE:

@@ -1,8 +1,8 @@
 // cOtxFile: the engine's texture file, read from bytes and written for the tools. Little-endian:
 // width, height, content width, content height (int32 each), then width x height texels of the
-// bytes B, G, R, A, rows top to bottom. The reader accepts a size of 1 .. maxSize texels each way,
-// clamps the content size into 1 .. size and fills texels the file lacks with zero (in a copy; a
-// complete file's texels are used where they lie).
+// bytes B, G, R, A, rows top to bottom. The reader accepts a size of 1 .. maxSize texels each way and
+// clamps the content size into 1 .. size. A file that holds fewer texel bytes than its size needs is
+// damaged and refused before anything is allocated: a lying header cannot make it fill gigabytes.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@ class cOtxFile {
 public:
     enum Result {
         RESULT_OK = 0,
-        RESULT_SHORT_TEXELS,  // usable: the missing texels are zero
+        RESULT_SHORT_TEXELS,  // fewer texel bytes than the size needs: refused
         RESULT_SHORT_HEADER,
         RESULT_BAD_SIZE,
     };
@@ -30,8 +30,6 @@ public:
     int32_t height = 0;
     int32_t contentWidth = 0;
     int32_t contentHeight = 0;
-    // width x height x 4 bytes after a usable read: in the bytes read when the file holds them all
-    // (valid while those bytes live), else in the zero-filled copy below.
+    // width x height x 4 bytes after a good read, in the bytes read (valid while those bytes live).
     const uint8_t* texelData = nullptr;
-    cArray<uint8_t> texels;  // the copy of a short file's texels
 };

@@ -509,7 +509,7 @@ bool cTexture::LoadOtxBytes(const uint8_t* bytes, size_t size, const cString& te
                             bool withChannelData) {
     cOtxFile otx;
     const cOtxFile::Result result = otx.Read(bytes, size, gDeviceInfo.maxTextureSize);
-    if (result != cOtxFile::RESULT_OK && result != cOtxFile::RESULT_SHORT_TEXELS) {
+    if (result != cOtxFile::RESULT_OK) {
         MakeEmpty(textureName, newType);
         Log(cString("Texture file is not usable: ") + cOtxFile::Describe(result) + ".", LOG_MISSING);
         return false;
@@ -517,9 +517,6 @@ bool cTexture::LoadOtxBytes(const uint8_t* bytes, size_t size, const cString& te
     Create(textureName, FORMAT_ARGB32, otx.width, otx.height, newType, withChannelData);
     contentWidth = otx.contentWidth;
     contentHeight = otx.contentHeight;
-    if (result == cOtxFile::RESULT_SHORT_TEXELS) {
-        Log(cString("Texture file is short: ") + cOtxFile::Describe(result) + ".", LOG_MISSING);
-    }
     StoreTexels(otx.texelData);
     return true;
 }

@@ -51,11 +51,17 @@ void cAnimatedObject::LoadModel(float newScale, uint32_t tint, const cString& mo
     }
     cFS_File* text = gFileSystem->Open(("Models/" + modelName + ".o3dt").GetText());
     if (text->Exists() && text->IsLoaded()) {
-        cModelText::Read(*this, text->GetData(), text->GetSize());
+        const bool complete = cModelText::Read(*this, text->GetData(), text->GetSize());
         const cString textPath = text->GetFullPath();
         const cString cachePath = text->GetRoot() + "/Models/" + modelName + ".o3d";
         gFileSystem->Close(text);
-        WriteModelCache(modelName, textPath, cachePath);
+        if (complete) {
+            WriteModelCache(modelName, textPath, cachePath);
+        } else {
+            // A cache would keep the damage for good once the text is gone.
+            Log("Model text '" + modelName + "' is cut short: loaded as far as it goes, not converted.",
+                LOG_MISSING);
+        }
     } else {
         gFileSystem->Close(text);
         cFS_File* cache = gFileSystem->Open(("Models/" + modelName + ".o3d").GetText());
@@ -82,6 +88,21 @@ void cAnimatedObject::WriteModelCache(const cString& modelName, const cString& t
         Log("Cannot write model cache '" + modelName + "'. Read-only: the text model stays.", LOG_MISSING);
     } else if (result == cCacheFile::FAILED) {
         Log("Cannot write model cache '" + modelName + "'. The text model stays.", LOG_ERROR);
+    }
+    bytes.Free();
+}
+
+void cAnimatedObject::WriteAnimationCache(int n, const cString& animationName, const cString& textPath,
+                                          const cString& cachePath, bool keepText) {
+    cArray<uint8_t> bytes;
+    cAnimationCache::Write(*this, n, bytes);
+    const cCacheFile::eResult result =
+        cCacheFile::Replace(textPath, cachePath, bytes.GetData(), bytes.GetCount(), keepText);
+    if (result == cCacheFile::READ_ONLY) {
+        Log("Cannot write animation cache '" + animationName + "'. Read-only: the text animation stays.",
+            LOG_MISSING);
+    } else if (result == cCacheFile::FAILED) {
+        Log("Cannot write animation cache '" + animationName + "'. The text animation stays.", LOG_ERROR);
     }
     bytes.Free();
 }
@@ -198,22 +219,21 @@ void cAnimatedObject::LoadAnimation(int n, bool loop, float speed, const cString
     const cString base = cString("Models/") + animationName;
     cFS_File* text = gFileSystem ? gFileSystem->Open((base + ".oant").GetText()) : nullptr;
     if (text && text->Exists() && text->IsLoaded()) {
-        const bool keysOutside = cAnimationText::Read(*this, n, loop, text->GetData(), text->GetSize());
+        bool complete = true;
+        const bool keysOutside =
+            cAnimationText::Read(*this, n, loop, text->GetData(), text->GetSize(), &complete);
         const cString textPath = text->GetFullPath();
         const cString cachePath = text->GetRoot() + "/" + base + ".oan";
         gFileSystem->Close(text);
-        if (keysOutside) {
+        if (!complete) {
+            Log("Animation text '" + animationName +
+                    "' is cut short: loaded as far as it goes, not converted.",
+                LOG_MISSING);
+        } else if (keysOutside) {
             Log("Keeping animation text '" + animationName + "': it keys the object itself.", LOG_MISSING);
         }
-        cArray<uint8_t> bytes;
-        cAnimationCache::Write(*this, n, bytes);
-        const cCacheFile::eResult result =
-            cCacheFile::Replace(textPath, cachePath, bytes.GetData(), bytes.GetCount(), keysOutside);
-        if (result == cCacheFile::READ_ONLY) {
-            Log("Cannot write animation cache '" + animationName + "'. Read-only: the text animation stays.",
-                LOG_MISSING);
-        } else if (result == cCacheFile::FAILED) {
-            Log("Cannot write animation cache '" + animationName + "'. The text animation stays.", LOG_ERROR);
+        if (complete) {
+            WriteAnimationCache(n, animationName, textPath, cachePath, keysOutside);
         }
     } else {
         if (gFileSystem) {

@@ -64,6 +64,9 @@ private:
     }
     // Converts the loaded text model into its cache and retires the text; logs why when it cannot.
     void WriteModelCache(const cString& modelName, const cString& textPath, const cString& cachePath);
+    // The same for the keys of animation n; keepText leaves the text file in place.
+    void WriteAnimationCache(int n, const cString& animationName, const cString& textPath,
+                             const cString& cachePath, bool keepText);
     // Deletes the nodes of the list that are not in the body tree below this object.
     void DeleteUnattachedNodes();
 

@@ -28,8 +28,11 @@ bool InNodeList(const cAnimatedObject& object, const cBone* bone) {
 
 }  // namespace
 
-bool cAnimationText::Read(cAnimatedObject& object, int n, bool loop, const uint8_t* data, int size) {
+bool cAnimationText::Read(cAnimatedObject& object, int n, bool loop, const uint8_t* data, int size,
+                          bool* complete) {
+    constexpr int KEY_VALUES = 4;  // frame x y z
     bool outsideList = false;
+    bool allValues = true;
     cBone* selected = nullptr;
     bool selectedListed = false;
     cTextLineReader reader(data, size);
@@ -42,7 +45,13 @@ bool cAnimationText::Read(cAnimatedObject& object, int n, bool loop, const uint8
             continue;
         }
         const bool position = keyword == "*LOCALPOS";
-        if (!selected || (!position && keyword != "*LOCALROT")) {
+        if (!position && keyword != "*LOCALROT") {
+            continue;
+        }
+        if (command.GetArgumentCount() < KEY_VALUES) {
+            allValues = false;
+        }
+        if (!selected) {
             continue;
         }
         cAnimationTrack* track = selected->GetTrack(n);
@@ -68,6 +77,9 @@ bool cAnimationText::Read(cAnimatedObject& object, int n, bool loop, const uint8
             track->SetRotationKey(time, cVector(x * k, -y * k, -z * k));
         }
         outsideList = outsideList || !selectedListed;
+    }
+    if (complete) {
+        *complete = allValues && cTextLineReader::EndsAtLineEnd(data, size);
     }
     return outsideList;
 }

@@ -14,5 +14,8 @@ public:
     // Puts the keys of the text held in data on track n of the modules it names in the object's
     // subtree (the object included). Returns whether any key went to a bone outside the object's
     // node list (the object itself), which the cache cannot hold. A negative n addresses no track.
-    static bool Read(cAnimatedObject& object, int n, bool loop, const uint8_t* data, int size);
+    // complete, when given, tells whether every key line had its four values and the last line its
+    // CR LF: a text cut short still loads as far as it goes, but it is no animation to convert.
+    static bool Read(cAnimatedObject& object, int n, bool loop, const uint8_t* data, int size,
+                     bool* complete = nullptr);
 };

@@ -130,6 +130,16 @@ const cMatrix& cAnimationTrack::GetMatrix() {
 
 int cAnimationTrack::KeyAt(float keyTime) {
     const int count = keys.GetCount();
+    // Files give their keys in time order, both halves of a frame in turn: the last key, or a new one
+    // after it, is found without a scan.
+    if (count > 0 && keys[count - 1].time == keyTime) {
+        return count - 1;
+    }
+    if (count > 0 && keys[count - 1].time < keyTime) {
+        cAnimationKey key{};
+        key.time = keyTime;
+        return keys.Add(key);
+    }
     int i = 0;
     while (i < count && keys[i].time < keyTime) {
         ++i;

@@ -51,9 +51,10 @@ cString TextureName(const cString& path) {
 
 class cFirstPass {
 public:
-    cFirstPass(cAnimatedObject& owner, int bytes) : object(owner), size(bytes) {}
+    cFirstPass(cAnimatedObject& owner, int bytes) : object(owner), budget(bytes) {}
 
-    void Line(const cCommand& command) {
+    // left: the bytes of the file after this line.
+    void Line(const cCommand& command, int left) {
         const cString& keyword = Keyword(command);
         if (IsNodeKeyword(keyword)) {
             StartNode(keyword, Text(command, 0));
@@ -81,9 +82,9 @@ public:
         if (keyword == "*DATA") {
             Row(command);
         } else if (keyword == "*VERTICES") {
-            Vertices(IntValue(command, 0));
+            Vertices(IntValue(command, 0), left);
         } else if (keyword == "*INDICES") {
-            Indices(IntValue(command, 0));
+            Indices(IntValue(command, 0), left);
         } else if (keyword == "*NORMALS") {
             SetMode(eMode::NORMALS);
         } else if (keyword == "*VERTEXCOLORS") {
@@ -97,12 +98,17 @@ public:
                 textureNames[cluster] = TextureName(Text(command, 0));
             }
         } else {
-            mode = eMode::NONE;
+            SetMode(eMode::NONE);
         }
     }
 
-    void End() { FinishMesh(); }
+    void End() {
+        EndSection();
+        FinishMesh();
+    }
     bool WantsData() const { return mesh && mode != eMode::NONE; }
+    // Whether every vertex and triangle count had its rows.
+    bool Complete() const { return complete; }
 
 private:
     void StartNode(const cString& keyword, const cString& name) {
@@ -118,24 +124,35 @@ private:
     }
 
     void SetMode(eMode value) {
+        EndSection();
         mode = value;
         row = 0;
     }
 
-    // A count below 0 or beyond the bytes of the file cannot be real; the section is refused.
-    bool CountAllowed(int count, const char* what) {
-        if (count >= 0 && count <= size) {
+    // A counted section that ends before its rows were all given was cut short.
+    void EndSection() {
+        if ((mode == eMode::VERTICES && row < vertexCount) || (mode == eMode::INDICES && row < triangles)) {
+            complete = false;
+        }
+    }
+
+    // Each row takes at least one byte, so a count beyond the bytes after its line, or beyond what
+    // the counts before it left of the file, cannot be met; the section is refused.
+    bool CountAllowed(int count, int left, const char* what) {
+        SetMode(eMode::NONE);  // the section before ends here, against its own count
+        if (count >= 0 && count <= left && count <= budget) {
+            budget -= count;
             return true;
         }
         char text[256];
         FormatText(text, "Refused %s count %d of '", what, count);
         object.Log(cString(text) + node->GetName() + "'.", LOG_REFUSED);
-        mode = eMode::NONE;
+        complete = false;
         return false;
     }
 
-    void Vertices(int count) {
-        if (!CountAllowed(count, "vertex")) {
+    void Vertices(int count, int left) {
+        if (!CountAllowed(count, left, "vertex")) {
             return;
         }
         const int before = mesh->GetVertexCount();
@@ -149,8 +166,8 @@ private:
         SetMode(eMode::VERTICES);
     }
 
-    void Indices(int count) {
-        if (!CountAllowed(count, "triangle")) {
+    void Indices(int count, int left) {
+        if (!CountAllowed(count, left, "triangle")) {
             return;
         }
         triangles = count;
@@ -168,7 +185,7 @@ private:
     void Cluster(const cString& name) {
         // Without an index list there is nothing to assign; past the last number nothing is kept.
         if (!haveIndices || cluster + 1 >= MAX_CLUSTERS) {
-            mode = eMode::NONE;
+            SetMode(eMode::NONE);
             if (haveIndices) {
                 cluster = MAX_CLUSTERS;
             }
@@ -279,6 +296,7 @@ private:
         if (!mesh) {
             return;
         }
+        EndSection();
         while (mesh->GetSourceVertexCount() < vertexCount) {
             mesh->AddSourceVertex(0.0f, 0.0f, 0.0f);
         }
@@ -323,7 +341,8 @@ private:
     }
 
     cAnimatedObject& object;
-    int size;
+    int budget;  // bytes of the file not yet claimed by a count
+    bool complete = true;
     cBone* node = nullptr;
     cSkin* mesh = nullptr;
     eMode mode = eMode::NONE;
@@ -343,7 +362,7 @@ class cSecondPass {
 public:
     explicit cSecondPass(cAnimatedObject& owner) : object(owner) {}
 
-    void Line(const cCommand& command) {
+    void Line(const cCommand& command, int) {
         const cString& keyword = Keyword(command);
         if (IsNodeKeyword(keyword)) {
             // The nth node line names the nth node of the list: a name two nodes share finds each.
@@ -439,14 +458,14 @@ void RunPass(Pass& pass, const uint8_t* data, int size) {
     cTextLineReader reader(data, size);
     cCommand command;
     while (reader.Next(command, pass)) {
-        pass.Line(command);
+        pass.Line(command, reader.GetLeft());
     }
     pass.End();
 }
 
 }  // namespace
 
-void cModelText::Read(cAnimatedObject& object, const uint8_t* data, int size) {
+bool cModelText::Read(cAnimatedObject& object, const uint8_t* data, int size) {
     if (!data || size < 0) {
         size = 0;
     }
@@ -454,6 +473,7 @@ void cModelText::Read(cAnimatedObject& object, const uint8_t* data, int size) {
     RunPass(first, data, size);
     cSecondPass second(object);
     RunPass(second, data, size);
+    return first.Complete() && cTextLineReader::EndsAtLineEnd(data, size);
 }
 
 void cModelText::SortNodes(cAnimatedObject& object) {

@@ -39,6 +39,14 @@ public:
         return false;
     }
 
+    // The bytes after the line last read.
+    int GetLeft() const { return size - position; }
+    // Whether the bytes end with a line's CR LF (or are none): a text cut at a random byte ends
+    // inside a line.
+    static bool EndsAtLineEnd(const uint8_t* bytes, int count) {
+        return !bytes || count <= 0 || (count >= 2 && bytes[count - 2] == '\r' && bytes[count - 1] == '\n');
+    }
+
     // Argument i's number (0 when the line has fewer), truncated toward zero, and its text.
     static float Value(const cCommand& command, int i);
     static int IntValue(const cCommand& command, int i);

@@ -17,8 +17,12 @@ cSoundData* cSoundData::Decode(const cString& name, FILE* file, const cString& p
     }
     const vorbis_info* info = ov_info(&decoder, -1);
     const ogg_int64_t frames = ov_pcm_total(&decoder, -1);
-    const int64_t bytes = info != nullptr && frames >= 0 ? int64_t(frames) * info->channels * 2 : -1;
-    if (bytes < 0 || bytes > MAX_BYTES) {
+    // The size is checked against the cap before it is multiplied out: a last page may claim any
+    // sample count up to 2^63.
+    const int64_t frameBytes = info != nullptr && info->channels > 0 ? int64_t(info->channels) * 2 : 0;
+    const bool fits = frameBytes > 0 && frames >= 0 && int64_t(frames) <= MAX_BYTES / frameBytes;
+    const int64_t bytes = fits ? int64_t(frames) * frameBytes : -1;
+    if (bytes < 0) {
         ov_clear(&decoder);
         LogMessage(cString("Sound too large or of unknown length: ") + path, 2, cString(), cString());
         return nullptr;

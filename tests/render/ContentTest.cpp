@@ -102,7 +102,7 @@ TEST(OtxTool, InfoConvertsAndRoundTrips) {
     EXPECT_NE(output.find("shorter than its 16-byte header"), std::string::npos) << output;
     WriteBytes(folder / "short.otx", bytes.substr(0, bytes.size() - 1));
     EXPECT_EQ(RunTool("info " + folder / "short.otx", output), 1);
-    EXPECT_NE(output.find("texels missing"), std::string::npos) << output;
+    EXPECT_NE(output.find("fewer texel bytes than its size needs"), std::string::npos) << output;
     EXPECT_EQ(RunTool("info " + folder / "none.otx", output), 1);
     EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
     EXPECT_EQ(RunTool("from-png " + folder / "bad.otx " + folder / "x.otx", output), 1);

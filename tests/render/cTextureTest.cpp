@@ -290,8 +290,10 @@ TEST_F(cTextureTest, MalformedTextureFiles) {
         const char* logged;
     } cases[] = {
         {"under 16 bytes", valid.substr(0, 15), false, 0, 0, 0, 0, "shorter than its 16-byte header"},
-        {"a texel byte short", valid.substr(0, valid.size() - 1), true, 3, 2, 2, 1, "texels missing"},
-        {"no texels", valid.substr(0, 16), true, 3, 2, 2, 1, "texels missing"},
+        {"a texel byte short", valid.substr(0, valid.size() - 1), false, 0, 0, 0, 0, "fewer texel bytes"},
+        {"no texels", valid.substr(0, 16), false, 0, 0, 0, 0, "fewer texel bytes"},
+        // A bare header that claims the largest size: refused before the 64 MiB it would need.
+        {"header of a huge texture", header(4096, 4096, 1, 1), false, 0, 0, 0, 0, "fewer texel bytes"},
         {"negative width", header(-3, 2, 1, 1) + std::string(24, '\7'), false, 0, 0, 0, 0, "size outside"},
         {"zero height", header(3, 0, 1, 1), false, 0, 0, 0, 0, "size outside"},
         {"overflowing size", header(0x7FFFFFFF, 0x7FFFFFFF, 1, 1), false, 0, 0, 0, 0, "size outside"},
@@ -317,11 +319,6 @@ TEST_F(cTextureTest, MalformedTextureFiles) {
         }
         if (!c.loaded) {
             EXPECT_TRUE(state->GetLogStartingWith({"CreateTexture"}).empty()) << c.what;
-        }
-        if (c.width > 0 && std::string(c.what) != "content beyond size") {
-            const std::vector<uint8_t> texels = DeviceTexels(texture);
-            ASSERT_EQ(texels.size(), 24u) << c.what;
-            EXPECT_EQ(texels.back(), 0) << c.what;  // a missing texel byte is zero
         }
     }
 }

@@ -212,6 +212,23 @@ TEST_F(LoadModelTest, AReadOnlyFolderOrFileKeepsTheTextAndWritesNoCache) {
     }
 }
 
+TEST_F(LoadModelTest, ATextCutShortLoadsAsFarAsItGoesAndStays) {
+    const std::string whole = SmallModelText();
+    const size_t rows = whole.find("0 0 1\r\n");  // two of the four vertex rows
+    for (const std::string& cut : {whole.substr(0, whole.size() / 2), whole.substr(0, rows)}) {
+        SCOPED_TRACE(cut.size());
+        log.Clear();
+        WriteBytes(kText, cut);
+        const std::string first = Load();
+        EXPECT_GE(nodeCount, 1);
+        EXPECT_EQ(ReadBytes(kText), cut);
+        EXPECT_FALSE(Exists(kCache));
+        EXPECT_EQ(LevelsOf("Model text 'Bugs/small' is cut short"), std::vector<int>{LOG_MISSING});
+        EXPECT_EQ(Load(), first);  // from the text again
+        EXPECT_FALSE(Exists(kCache));
+    }
+}
+
 TEST_F(LoadModelTest, AFailedWriteLosesNothing) {
     WriteBytes(kCache, "old cache");
     plat::SetWriteFailureForTesting(true);

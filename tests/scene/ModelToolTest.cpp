@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/FullDisk.h"
 #include "platform/TempFolder.h"
 
 namespace {
@@ -99,6 +100,75 @@ TEST(ModelToolTest, AnUnreadableAnimationExitsOneWithTheLogLine) {
     EXPECT_NE(ReadBytes(folder / "err.txt").find("Cannot read animation cache 'broken'."), std::string::npos);
     EXPECT_EQ(ReadBytes(folder / "out.txt"), "");
     EXPECT_EQ(ModelTool(folder, model + "Data/Models/test/rig_bend.oant soon"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs modeltool in the folder as on a full disk; its exit code, stdout and stderr in output.
+int ModelToolOnAFullDisk(const TempFolder& folder, const std::string& arguments, std::string& output) {
+    const std::string command = "cd '" + folder.Path() + "' && " +
+                                OnAFullDisk("'" + std::string(MODELTOOL_BINARY) + "' " + arguments) + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    output.clear();
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof(buffer), pipe)) {
+        output += buffer;
+    }
+    const int status = pipe ? pclose(pipe) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ModelToolTest, RigOnAFullDiskSaysWhyAndLeavesNoEmptyFiles) {
+    TempFolder folder;
+    std::string output;
+    EXPECT_EQ(ModelToolOnAFullDisk(folder, "rig Data", output), 1);
+    EXPECT_NE(output.find("modeltool: cannot write Data/Models/test/rig.o3dt: File too large"),
+              std::string::npos)
+        << output;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "Data")) {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
+    // Files already there stay as they were.
+    WriteBytes(folder / "Data/Models/test/rig.o3dt", "old text");
+    EXPECT_EQ(ModelToolOnAFullDisk(folder, "rig Data", output), 1);
+    EXPECT_EQ(ReadBytes(folder / "Data/Models/test/rig.o3dt"), "old text");
+}
+
+TEST(ModelToolTest, AFolderWhereAFileIsExpectedIsNotAFile) {
+    TempFolder folder;
+    ASSERT_EQ(ModelTool(folder, "rig Data"), 0);
+    std::filesystem::create_directories(folder / "dir.o3d");
+    std::filesystem::create_directories(folder / "dir.oan");
+    for (const std::string arguments : {"dump dir.o3d", "dump Data/Models/test/rig.o3dt dir.oan"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(ModelTool(folder, arguments), 1);
+        EXPECT_NE(ReadBytes(folder / "err.txt").find(": not a file"), std::string::npos)
+            << ReadBytes(folder / "err.txt");
+    }
+}
+
+TEST(ModelToolTest, ConvertThatConvertsNothingSaysWhy) {
+    TempFolder folder;
+    ASSERT_EQ(ModelTool(folder, "rig Data"), 0);
+    const std::string models = folder / "Data/Models/test";
+    // A read-only folder: the text stays and no cache is written.
+    std::filesystem::permissions(models, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(ModelTool(folder, "convert Data test/rig"), 1);
+    EXPECT_NE(ReadBytes(folder / "err.txt").find("Cannot write model cache 'test/rig'. Read-only"),
+              std::string::npos)
+        << ReadBytes(folder / "err.txt");
+    std::filesystem::permissions(models, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    // A text cut short loads, but is not converted.
+    const std::string text = ReadBytes(models + "/rig.o3dt");
+    WriteBytes(models + "/rig.o3dt", text.substr(0, text.size() / 2));
+    EXPECT_EQ(ModelTool(folder, "convert Data test/rig"), 1);
+    EXPECT_NE(ReadBytes(folder / "err.txt").find("Model text 'test/rig' is cut short"), std::string::npos)
+        << ReadBytes(folder / "err.txt");
+    EXPECT_FALSE(std::filesystem::exists(models + "/rig.o3d"));
 }
 
 }  // namespace

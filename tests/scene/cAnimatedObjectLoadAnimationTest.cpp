@@ -98,6 +98,28 @@ TEST_F(cAnimatedObjectLoadAnimationTest, TimesDivideBySpeedAndPositionsScale) {
     }
 }
 
+TEST_F(cAnimatedObjectLoadAnimationTest, ATextCutShortLoadsAsFarAsItGoesAndStays) {
+    WriteText({});
+    const std::string whole = ReadBytes(TEXT);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a key line of two values", whole + "*LOCALROT 45 0\r\n"},
+        {"a last line without its line end", whole.substr(0, whole.size() - 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        WriteBytes(TEXT, c.text);
+        cAnimatedObject* o = Load();
+        EXPECT_EQ(Keys(o->GetNode(0), 0).size(), 14u);
+        EXPECT_EQ(ReadBytes(TEXT), c.text);
+        EXPECT_FALSE(fs::exists(CACHE));
+        EXPECT_EQ(CountLogged(LOG_MISSING, "Animation text 'test/bend' is cut short"), 1);
+    }
+}
+
 TEST_F(cAnimatedObjectLoadAnimationTest, MissingOrUnreadableLeavesEmptyTracks) {
     cAnimatedObject* o = MakeObject();
     o->LoadAnimation(1, true, 1.0f, cString("test/none"));

@@ -117,6 +117,28 @@ TEST(cAnimationTrackTest, KeyEditsReplaceOneHalfAtAnEqualTime) {
     EXPECT_EQ(track.GetKeyCount(), 0);
 }
 
+TEST(cAnimationTrackTest, KeysInTimeOrderAndOutOfItSortAlike) {
+    // Both halves of each frame in time order, as files give them, then a frame inside and one
+    // again at the last time.
+    cAnimationTrack track;
+    for (int frame = 0; frame < 1000; ++frame) {
+        const float t = frame / 15.0f;
+        track.SetPositionKey(t, cVector(float(frame), 0, 0));
+        track.SetRotationKey(t, cVector(0, float(frame), 0));
+    }
+    track.SetPositionKey(0.5f / 15.0f, cVector(-1, 0, 0));
+    track.SetRotationKey(999 / 15.0f, cVector(0, -2, 0));
+    ASSERT_EQ(track.GetKeyCount(), 1001);
+    for (int i = 1; i < track.GetKeyCount(); ++i) {
+        ASSERT_LT(track.GetKey(i - 1).time, track.GetKey(i).time) << i;
+    }
+    EXPECT_EQ(track.GetKey(1).position[0], -1.0f);
+    EXPECT_EQ(track.GetKey(2).position[0], 1.0f);
+    EXPECT_EQ(track.GetKey(2).rotation[1], 1.0f);
+    EXPECT_EQ(track.GetKey(1000).position[0], 999.0f);
+    EXPECT_EQ(track.GetKey(1000).rotation[1], -2.0f);
+}
+
 TEST(cAnimationTrackTest, MatrixFromRotationAndPosition) {
     cAnimationTrack track;
     track.SetPositionKey(0.0f, cVector(1, 2, 3));

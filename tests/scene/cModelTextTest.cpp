@@ -26,9 +26,9 @@ std::string Join(const std::vector<std::string>& lines) {
 
 class cModelTextTest : public ObjectFixture {
 protected:
-    void Read(const std::string& text) {
-        cModelText::Read(*object, reinterpret_cast<const uint8_t*>(text.data()),
-                         static_cast<int>(text.size()));
+    bool Read(const std::string& text) {
+        return cModelText::Read(*object, reinterpret_cast<const uint8_t*>(text.data()),
+                                static_cast<int>(text.size()));
     }
     bool Logged(const std::string& part) const {
         for (const std::string& line : log.Lines()) {
@@ -285,6 +285,54 @@ TEST_F(cModelTextTest, MalformedFilesGiveDefinedResults) {
         }
         c.check(*object);
     }
+}
+
+TEST_F(cModelTextTest, ATextWhoseCountsAreNotMetIsCutShort) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool complete;
+    } cases[] = {
+        {"whole", kModel, true},
+        {"last line without its line end", kModel.substr(0, kModel.size() - 2), false},
+        {"vertex rows missing", Join({"*MESH M", "*VERTICES 3", "1 2 3", "*INDICES 1", "0 1 2"}), false},
+        {"vertex rows missing before the next mesh", Join({"*MESH A", "*VERTICES 2", "1 0 0", "*MESH B"}),
+         false},
+        {"triangle rows missing at the end",
+         Join({"*MESH M", "*VERTICES 3", "1 0 0", "0 1 0", "0 0 1", "*INDICES 2", "0 1 2"}), false},
+        {"a count refused", Join({"*MESH M", "*VERTICES -1"}), false},
+        // Sections without a count of their own may be shorter.
+        {"short uv rows", Join({"*MESH M", "*VERTICES 2", "1 0 0", "0 1 0", "*UVS", "0 0"}), true},
+        {"empty", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        object->Clear();
+        EXPECT_EQ(Read(c.text), c.complete);
+    }
+}
+
+TEST_F(cModelTextTest, CountsAreBoundedByTheBytesLeftSummedOverTheFile) {
+    // Forty meshes that each claim 600 vertices of a file of about a kilobyte: only the first count
+    // fits what the file holds, the others are refused.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i) {
+        lines.push_back("*MESH M" + std::to_string(i));
+        lines.push_back("*VERTICES 600");
+    }
+    // A count on the last line has no bytes left for its rows, however large the file.
+    lines.push_back("*MESH Last");
+    lines.push_back("*VERTICES 50");
+    const std::string text = Join(lines);
+    EXPECT_FALSE(Read(text));
+    int vertices = 0;
+    for (int i = 0; i < object->GetNodeCount(); ++i) {
+        vertices += cAnimatedObject::GetSkin(object->GetNode(i))->GetVertexCount();
+    }
+    EXPECT_EQ(vertices, 600);
+    EXPECT_LE(vertices, static_cast<int>(text.size()));
+    EXPECT_TRUE(Logged("Refused vertex count 600 of 'M1'."));
+    EXPECT_TRUE(Logged("Refused vertex count 50 of 'Last'."));
 }
 
 TEST_F(cModelTextTest, EmptyAndBinaryInputBuildNothing) {

@@ -203,6 +203,23 @@ TEST_F(SoundChannelTest, ALengthAboveTheLimitCountsAsMissing) {
     EXPECT_EQ(log.Lines().size(), 2u);
 }
 
+TEST_F(SoundChannelTest, ALastPageThatClaimsTwoToTheSixtySecondFramesCountsAsMissing) {
+    // In stereo that length times four bytes wraps to 0 in 64 bits: the size is checked before it
+    // is multiplied out.
+    std::string bytes = EncodeOgg(MakeTone(20000, 2, 440.0), 2, 0.3f, true);
+    const std::vector<size_t> pages = OggPages(bytes);
+    ASSERT_GE(pages.size(), 4u);  // the length is the last page's against the first audio page's
+    const uint64_t claimed = uint64_t(1) << 62;
+    for (int b = 0; b < 8; b++) {
+        bytes[pages.back() + 6 + b] = static_cast<char>((claimed >> (8 * b)) & 0xFF);
+    }
+    ASSERT_TRUE(FixOggChecksum(bytes, pages.back()));
+    WriteSound(work.Path(), "endless", bytes);
+    EXPECT_EQ(manager->GetSoundData(cString("endless")), nullptr);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "Warning: Sound too large or of unknown length: Data/Audio/endless.ogg"});
+}
+
 TEST_F(SoundChannelTest, AHoleInTheStreamIsSkippedAndTheRestIsKept) {
     // A page missing in the middle: the decoder reports the hole, then goes on after it.
     const std::string whole = EncodeOgg(MakeTone(60000, 1, 500.0), 1, 0.3f, true);

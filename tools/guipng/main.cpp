@@ -4,7 +4,8 @@
 // Run it in the build folder: the engine reads the build's Data. The run is made repeatable here:
 // a 640 x 480 window on a fixed 1280 x 800 desktop, a fixed clock of 1/60 s, a fresh user folder
 // and lock folder, and FRAMES frames (the start-up fade is over by then). Exit 0, or 1 when the
-// scene is unknown, the display could not be made or no picture was written.
+// scene is unknown, the display could not be made or no picture was written (an old picture then
+// stays whole).
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "GuiScene.h"
+#include "WholeFile.h"
 #include "cGuiSceneRoot.h"
 #include "platform/MessagePump.h"
 #include "root/WindowProc.h"
@@ -57,7 +60,6 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = std::filesystem::absolute(argv[2]);
     std::error_code error;
-    std::filesystem::remove(out, error);
 
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("guipng-" + std::to_string(getpid()));
@@ -68,7 +70,9 @@ int main(int argc, char** argv) {
     setenv("QUILLIMET_DESKTOP", "1280x800", 1);
     setenv("QUILLIMET_FIXED_DT", "0.016666667", 1);
     setenv("QUILLIMET_QUIT_AFTER", std::to_string(FRAMES).c_str(), 1);
-    setenv("QUILLIMET_CAPTURE", (std::to_string(FRAMES - 1) + ":" + out.string()).c_str(), 1);
+    // The frame goes to the run's own folder first: the old picture stays until the new one is whole.
+    const std::filesystem::path capture = root / "capture.png";
+    setenv("QUILLIMET_CAPTURE", (std::to_string(FRAMES - 1) + ":" + capture.string()).c_str(), 1);
     setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
     setenv("QUILLIMET_RUNTIME_DIR", (root / "run").c_str(), 1);
 
@@ -93,13 +97,19 @@ int main(int argc, char** argv) {
         engine->Shutdown();
         delete engine;
     }
+    std::vector<uint8_t> picture;
+    std::string why;
+    const bool captured = built && ReadWholeFile(capture.string(), picture, why);
     std::filesystem::remove_all(root, error);
 
     if (!built) {
         return Fail(std::string("scene '") + scene->name + "' was not built");
     }
-    if (!std::filesystem::exists(out)) {
+    if (!captured) {
         return Fail("no picture written to " + out.string());
+    }
+    if (!WriteWholeFile(out.string(), picture.data(), picture.size(), why)) {
+        return Fail("cannot write " + out.string() + ": " + why);
     }
     return 0;
 }

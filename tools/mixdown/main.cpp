@@ -1,14 +1,19 @@
 // mixdown: plays effects and music through the real sound manager on the manual backend and writes
 // what it mixes to a WAV file, frame by frame as the engine would (Update, then 1/60 s of mixing).
-// Run it in a working folder that has Data/Audio. Same input, same bytes.
+// Run it in a working folder that has Data/Audio. Same input, same bytes. The sound manager's lines
+// (a file it cannot decode) and every effect or track that is not there go to stderr; the WAV is
+// written whole or not at all (exit 1, an old file left as it was).
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "WholeFile.h"
+#include "engine/cConsole.h"
+#include "platform/Files.h"
 #include "platform/SoundDevice.h"
 #include "sound/cSoundChannel.h"
 #include "sound/cSoundManager.h"
@@ -18,6 +23,8 @@ namespace {
 constexpr int FRAMES_PER_UPDATE = 735;  // 1/60 s at 44,100 Hz
 constexpr int UPDATES_PER_SECOND = 60;
 constexpr int REPORT_EVERY = 6;  // updates: 0.1 s
+constexpr int WAV_HEADER_BYTES = 44;
+constexpr double WAV_FRAME_BYTES = 4.0;  // stereo, 16 bits
 
 struct Event {
     bool music = false;  // PlayMusic, else PlaySound
@@ -44,7 +51,28 @@ void PutLE(std::string& out, uint32_t value, int bytes) {
     }
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+// Seconds that give a WAV below 4 GiB, whose sizes fit the header's 32-bit fields.
+bool SecondsAllowed(float seconds) {
+    if (!std::isfinite(seconds) || !(seconds > 0.0f)) {
+        return false;
+    }
+    const double updates = std::floor(double(seconds) * UPDATES_PER_SECOND + 0.5);
+    const double bytes = updates * FRAMES_PER_UPDATE * WAV_FRAME_BYTES + WAV_HEADER_BYTES;
+    return updates >= 1.0 && bytes < 4294967296.0;
+}
+
+// Says on stderr which effect or track has no file: the sound manager passes over it in silence.
+void ReportMissing(const std::vector<Event>& events) {
+    for (const Event& event : events) {
+        const std::string path = "Data/Audio/" + event.name + ".ogg";
+        if (!plat::FileExists(path.c_str())) {
+            std::fprintf(stderr, "mixdown: no %s %s (%s)\n", event.music ? "track" : "effect",
+                         event.name.c_str(), path.c_str());
+        }
+    }
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples, std::string& why) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::string header = "RIFF";
     PutLE(header, 36 + dataBytes, 4);
@@ -58,17 +86,15 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
     PutLE(header, 16, 2);         // bits per sample
     header += "data";
     PutLE(header, dataBytes, 4);
-    std::string body(samples.size() * 2, '\0');
+    std::string bytes = header;
+    bytes.resize(header.size() + samples.size() * 2);
+    char* body = bytes.data() + header.size();
     for (size_t i = 0; i < samples.size(); i++) {
         const auto value = static_cast<uint16_t>(samples[i]);
         body[2 * i] = static_cast<char>(value & 0xFF);
         body[2 * i + 1] = static_cast<char>(value >> 8);
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
-    file.write(body.data(), static_cast<std::streamsize>(body.size()));
-    file.close();
-    return static_cast<bool>(file);
+    return WriteWholeFile(path, bytes.data(), bytes.size(), why);
 }
 
 bool ParseFloat(const char* text, float* value) {
@@ -142,11 +168,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (out.empty() || !(seconds >= 0.0f)) {
+    if (out.empty() || !SecondsAllowed(seconds)) {
         Usage();
         return 2;
     }
 
+    // No console of the engine's here: its lines go to stderr.
+    cConsole* console = NEW cConsole();
+    console->Init();
+    cConsole::SetConsole(console);
+    console->SetEditorSender([](const char* text, int length) {
+        std::fwrite(text, 1, size_t(length), stderr);
+        std::fputc('\n', stderr);
+    });
+    ReportMissing(events);
     cSoundManager* manager = NEW cSoundManager(plat::SoundBackend::MANUAL);
     manager->SetMusicVolume(musicVolume);
     manager->SetEffectsVolume(sfxVolume);
@@ -181,8 +216,11 @@ int main(int argc, char** argv) {
         }
     }
     delete manager;
-    if (!WriteWav(out, mixed)) {
-        std::fprintf(stderr, "mixdown: cannot write %s\n", out.c_str());
+    cConsole::SetConsole(nullptr);
+    delete console;
+    std::string why;
+    if (!WriteWav(out, mixed, why)) {
+        std::fprintf(stderr, "mixdown: cannot write %s: %s\n", out.c_str(), why.c_str());
         return 1;
     }
     return 0;

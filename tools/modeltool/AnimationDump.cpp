@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "ModelDump.h"
+#include "WholeFile.h"
 #include "engine/cConsole.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cAnimationCache.h"
@@ -76,9 +76,14 @@ bool DumpAnimation(cAnimatedObject& object, int argc, char** argv, std::string& 
     const bool text = EndsWith(file, ".oant");
     const bool cache = EndsWith(file, ".oan");
     const std::string stem = file.substr(0, file.rfind('.'));
-    std::ifstream in(file, std::ios::binary);
-    if ((!text && !cache) || !in) {
-        Refuse("Cannot find animation '" + stem + "'.", object);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if ((!text && !cache) || !ReadWholeFile(file, bytes, why)) {
+        if (why == "not a file") {
+            std::fprintf(stderr, "modeltool: %s: not a file\n", file.c_str());
+        } else {
+            Refuse("Cannot find animation '" + stem + "'.", object);
+        }
         return false;
     }
     float time = 0.0f;
@@ -90,7 +95,6 @@ bool DumpAnimation(cAnimatedObject& object, int argc, char** argv, std::string& 
             return false;
         }
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text) {
         cAnimationText::Read(object, TRACK, true, bytes.data(), int(bytes.size()));
     } else if (!cAnimationCache::Read(object, TRACK, true, bytes.data(), int(bytes.size()))) {

@@ -9,14 +9,13 @@
 //                                  before a load's finish (and of an animation on the finished
 //                                  model); writes and deletes nothing
 // DIR is a folder named Data, as the program finds it in its working folder. The engine's refusals
-// and errors go to stderr. Exit 0; 1 when the file cannot be read (or, for convert, the model not
-// loaded or its cache not written); 2 for a wrong command line.
+// and errors go to stderr (for convert its warnings too, such as a read-only folder). Exit 0; 1 when
+// the file cannot be read (or, for convert, the model not loaded or its cache not written; for rig,
+// a file not written, the old one then left whole); 2 for a wrong command line.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "ModelDump.h"
 #include "PictureWriter.h"
 #include "Rig.h"
+#include "WholeFile.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
@@ -46,26 +46,27 @@ int Usage() {
     return 2;
 }
 
+bool CannotWrite(const std::filesystem::path& path, const std::string& why) {
+    std::fprintf(stderr, "modeltool: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return false;
+}
+
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "modeltool: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    std::string why;
+    return WriteWholeFile(path.string(), text.data(), text.size(), why) || CannotWrite(path, why);
 }
 
 int Rig(const std::filesystem::path& dir) {
     const std::filesystem::path models = dir / "Models";
-    const bool ok =
-        WriteText(models / (std::string(RIG_MODEL) + ".o3dt"), RigModelText()) &&
-        WriteText(models / (std::string(RIG_ANIMATION) + ".oant"), RigAnimationText()) &&
-        WriteOtx((dir / "Textures" / (std::string(RIG_TEXTURE) + ".otx")).string(), RIG_TEXTURE_SIZE,
-                 RIG_TEXTURE_SIZE, RIG_TEXTURE_SIZE, RIG_TEXTURE_SIZE, RigTexture());
+    const std::filesystem::path texture = dir / "Textures" / (std::string(RIG_TEXTURE) + ".otx");
+    std::string why;
+    const bool ok = WriteText(models / (std::string(RIG_MODEL) + ".o3dt"), RigModelText()) &&
+                    WriteText(models / (std::string(RIG_ANIMATION) + ".oant"), RigAnimationText()) &&
+                    (WriteOtx(texture.string(), RIG_TEXTURE_SIZE, RIG_TEXTURE_SIZE, RIG_TEXTURE_SIZE,
+                              RIG_TEXTURE_SIZE, RigTexture(), &why) ||
+                     CannotWrite(texture, why));
     return ok ? 0 : 1;
 }
 
@@ -96,8 +97,9 @@ public:
         cConsole::SetConsole(nullptr);
         delete console;
     }
-    // Prints the refusals and errors logged since the last call on stderr; true when there was one.
-    bool Failed() { return ReportConsoleErrors(*console, seen); }
+    // Prints the refusals and errors (from level on) logged since the last call on stderr; true when
+    // there was one.
+    bool Failed(int level = LOG_REFUSED) { return ReportConsoleErrors(*console, seen, level); }
 
 private:
     cConsole* console;
@@ -118,12 +120,13 @@ int Convert(const std::filesystem::path& dir, const std::string& name, const cha
     cEngine engine;
     cAnimatedObject object;
     object.LoadModel(1.0f, WHITE, cString(name.c_str()));
-    engine.Failed();
+    // The warnings too: a read-only folder or a text cut short is why nothing was converted.
+    engine.Failed(LOG_MISSING);
     // Converted when the model loaded and its text made way for the cache.
     bool failed = object.GetNodeCount() == 0 || std::filesystem::exists("Data/Models/" + name + ".o3dt");
     if (!failed && animation) {
         failed = !ConvertAnimation(object, animation);
-        engine.Failed();
+        engine.Failed(LOG_MISSING);
     }
     object.Clear();
     return failed ? 1 : 0;
@@ -139,15 +142,19 @@ int Dump(const std::string& file, int argc, char** argv) {
     const bool cache = EndsWith(file, ".o3d");
     const std::string stem = file.substr(0, file.rfind('.'));
     const cString name(std::filesystem::path(stem).filename().c_str());
-    std::ifstream in(file, std::ios::binary);
-    if ((!text && !cache) || !in) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if ((!text && !cache) || !ReadWholeFile(file, bytes, why)) {
+        if (why == "not a file") {
+            std::fprintf(stderr, "modeltool: %s: not a file\n", file.c_str());
+            return 1;
+        }
         std::fprintf(stderr, "%s\n",
                      cConsole::FormatLine(LOG_REFUSED, "Cannot find model '" + cString(stem.c_str()) + "'.",
                                           name, cString("ANIMATEDOBJECT"))
                          .GetText());
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     cAnimatedObject object;
     object.SetName(name);
     bool ok = true;

@@ -2,17 +2,20 @@
 //   scenepng SCENE.osc OUT.png
 // The script's lines run against the tool's own module ("SCENEPNG"): screen, layers, bodies,
 // models, lights, fog and the number of frames. The clock is fixed (dt 1/60). Exit 0, or 1 after
-// the log line when the script or the rendering failed.
+// the log line when the script or the rendering failed, or with the reason when the picture cannot be
+// written (an old picture then stays whole).
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ConsoleErrors.h"
+#include "PictureWriter.h"
+#include "WholeFile.h"
 #include "cScene.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
-#include "platform/FrameCapture.h"
 #include "render/cRenderer.h"
 
 namespace {
@@ -29,10 +32,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: scenepng SCENE.osc OUT.png\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        return Fail(std::string("cannot read ") + argv[1]);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(argv[1], bytes, why)) {
+        return Fail(std::string("cannot read ") + argv[1] + ": " + why);
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
 
     cConsole* console = NEW cConsole();
     console->Init();
@@ -61,9 +66,9 @@ int main(int argc, char** argv) {
             uint32_t width = 0;
             uint32_t height = 0;
             failed = !scene.Render(rgba, width, height) || ReportConsoleErrors(*console, seen);
-            if (!failed && !plat::WritePng(argv[2], rgba.data(), width, height)) {
+            if (!failed && !WritePng(argv[2], int(width), int(height), rgba, &why)) {
                 failed = true;
-                std::fprintf(stderr, "scenepng: cannot write %s\n", argv[2]);
+                std::fprintf(stderr, "scenepng: cannot write %s: %s\n", argv[2], why.c_str());
             }
         }
         ReportConsoleErrors(*console, seen);
