@@ -207,7 +207,7 @@ TEST_F(HeadlessTest, StartsRunsConfigAndInitScriptsAndQuits) {
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0);
     const std::vector<std::string> lines = program.Lines();
-    const std::string userPath = "Game[GAME]: User path: " + userRoot.Path() + "\\TrevinorGames\\Quillimet";
+    const std::string userPath = "Game[GAME]: User path: " + userRoot.Path() + "/TrevinorGames/Quillimet";
     int at = 0;
     for (const std::string& expected :
          {std::string("Orbel Engine [Oct 19 2012 / 06:55:13]"), std::string("Application: Quillimet"),
