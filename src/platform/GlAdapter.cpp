@@ -9,6 +9,7 @@
 
 #include "platform/Environment.h"
 #include "platform/GlDevice.h"
+#include "platform/QuitSignals.h"
 
 namespace plat {
 
@@ -17,6 +18,7 @@ GfxAdapter* CreateGlAdapter() {
 }
 
 GlAdapter* GlAdapter::Create() {
+    InstallQuitSignals();  // before SDL's video: tools with a display stop on a signal too
     if (IsHeadless()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
