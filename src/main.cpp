@@ -3,11 +3,13 @@
 #include "game/cGame.h"
 #include "platform/Files.h"
 #include "platform/MessagePump.h"
+#include "platform/QuitSignals.h"
 #include "platform/UrlFile.h"
 #include "root/WindowProc.h"
 #include "root/cOrbel.h"
 
 int main() {
+    plat::InstallQuitSignals();  // SIGTERM and SIGINT: quit as a window close does
     cGame* game = NEW cGame();
     gEngine->Init();
 

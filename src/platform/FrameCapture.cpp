@@ -46,8 +46,12 @@ void FrameCapture::Presented(GfxDevice& device) {
         }
         std::vector<uint8_t> rgba;
         uint32_t width = 0, height = 0;
-        if (!device.ReadBackBuffer(rgba, width, height) ||
-            !WritePng(path.c_str(), rgba.data(), width, height)) {
+        bool read = device.ReadBackBuffer(rgba, width, height);
+        // The screen shows the colour alone: what blending left in alpha is not part of the picture.
+        for (size_t i = 3; i < rgba.size(); i += 4) {
+            rgba[i] = 255;
+        }
+        if (!read || !WritePng(path.c_str(), rgba.data(), width, height)) {
             std::fprintf(stderr, "Frame %llu could not be written to %s\n",
                          static_cast<unsigned long long>(frame), path.c_str());
         }

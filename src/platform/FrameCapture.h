@@ -1,6 +1,6 @@
 // FrameCapture: pictures of presented frames for tests and tools. QUILLIMET_CAPTURE=<frame>:<file.png>
 // [,<frame>:<file.png>...] names the frames (0 the first presented) and the PNG each is written to;
-// the file is written whole or not at all.
+// the file is written whole or not at all, opaque (alpha 255) as the screen shows it.
 #pragma once
 
 #include <cstdint>

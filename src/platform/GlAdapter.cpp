@@ -9,6 +9,7 @@
 
 #include "platform/Environment.h"
 #include "platform/GlDevice.h"
+#include "platform/QuitSignals.h"
 
 namespace plat {
 
@@ -16,25 +17,8 @@ GfxAdapter* CreateGlAdapter() {
     return GlAdapter::Create();
 }
 
-namespace {
-
-// QUILLIMET_DESKTOP=<width>x<height>; false when unset or malformed.
-bool DesktopFromEnvironment(uint32_t& width, uint32_t& height) {
-    std::string value = GetEnv("QUILLIMET_DESKTOP");
-    unsigned w = 0, h = 0;
-    char tail = 0;
-    if (value.empty() || std::sscanf(value.c_str(), "%ux%u%c", &w, &h, &tail) != 2 || w == 0 || h == 0 ||
-        w > 16384 || h > 16384) {
-        return false;
-    }
-    width = w;
-    height = h;
-    return true;
-}
-
-}  // namespace
-
 GlAdapter* GlAdapter::Create() {
+    InstallQuitSignals();  // before SDL's video: tools with a display stop on a signal too
     if (IsHeadless()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }

@@ -152,6 +152,7 @@ InputScript ParseInputScript(std::string_view bytes) {
             continue;
         }
         if (std::optional<InputEvent> event = ReadLine(line)) {
+            event->line = number;
             script.events.push_back(std::move(*event));
         } else {
             script.errors.push_back({number, std::string(line)});

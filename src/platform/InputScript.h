@@ -24,6 +24,7 @@ struct InputEvent {
     enum class Kind { KEYDOWN, KEYUP, TEXT, MOVE, BUTTONDOWN, BUTTONUP, WHEEL, LEAVE, CONSOLE };
 
     uint32_t frame = 0;  // released once the pump has reported this many frames
+    int line = 0;        // the file's line (1 the first); 0 for an event made in code
     Kind kind = Kind::LEAVE;
     int scancode = 0;  // KEYDOWN, KEYUP: an SDL scancode, never unknown
     std::string text;  // TEXT: at least one byte, no NUL

@@ -12,6 +12,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
+#include "platform/QuitSignals.h"
 #include "platform/TestInput.h"
 
 namespace plat {
@@ -23,6 +24,7 @@ constexpr int WHEEL_NOTCH = 120;
 std::deque<Message> gQueue;      // translated, not yet handed out
 std::optional<int> gPostedQuit;  // exit code of a pending PostQuitMessage
 uint32_t gEmptyReports = 0;      // PeekMessage calls that found nothing: one per frame
+bool gYieldAfterSignal = false;  // the next call reports nothing: a quit signal was handed out
 
 // Client positions travel as 16-bit words, as in the window system's mouse messages.
 int ClampToWord(int value) {
@@ -210,6 +212,18 @@ bool PopQueued(Message& out) {
 
 bool PeekMessage(Message& out) {
     out = Message();
+    // A quit signal goes before everything queued, and the turn after it reports no message, so
+    // that a frame runs and sees the quit even in a flood of input.
+    if (TakeQuitSignal()) {
+        out.type = MessageType::CLOSE;
+        gYieldAfterSignal = true;
+        return true;
+    }
+    if (gYieldAfterSignal) {
+        gYieldAfterSignal = false;
+        gEmptyReports++;
+        return false;
+    }
     if (PopQueued(out)) {
         return true;
     }
@@ -250,6 +264,7 @@ void PostQuitMessage(int exitCode) {
 void ClearMessages() {
     gQueue.clear();
     gPostedQuit.reset();
+    gYieldAfterSignal = false;
     gEmptyReports = 0;
     TakeMouseLeave();
     ReleaseAllKeys();

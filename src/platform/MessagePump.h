@@ -1,7 +1,8 @@
 // MessagePump: the process's message queue in place of the window system's. One call hands out
 // one message, drawn in this order from: messages already translated, SDL events (only once SDL's
 // event system is initialised; the renderer does that), the editor link, the instance socket and,
-// last, a posted quit. The messages are named after the window messages the engine handles.
+// last, a posted quit; a quit signal (QuitSignals.h) goes before all of them as a CLOSE. The
+// messages are named after the window messages the engine handles.
 // Main thread only.
 #pragma once
 

@@ -2,6 +2,7 @@
 #include "platform/TestInput.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -17,7 +18,9 @@ namespace {
 
 constexpr size_t TEXT_EVENT_BYTES = SDL_TEXTINPUTEVENT_TEXT_SIZE - 1;  // the NUL takes the last
 
-std::deque<InputEvent> gWaiting;  // scripted, not yet released; in file order
+constexpr int QUEUE_LIMIT = 65535;  // the most events SDL's queue holds
+
+std::deque<InputEvent> gWaiting;  // scripted, not yet released; by frame, in file order within one
 bool gFileChecked = false;        // QUILLIMET_INPUT was looked at
 int gPointerX = 0;                // where the last injected move put the pointer
 int gPointerY = 0;
@@ -50,6 +53,21 @@ void LoadFromEnvironment() {
         return;
     }
     LoadInputFile(path.c_str());
+}
+
+// How many SDL events the event takes at most: text is cut into pieces of at least 28 bytes
+// (a piece gives back at most three bytes of a character it would split), all else is one event.
+int EventsNeeded(const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::TEXT) {
+        return 1;
+    }
+    const size_t pieces = event.text.size() / (TEXT_EVENT_BYTES - 3) + 1;
+    return pieces < size_t(QUEUE_LIMIT) ? int(pieces) : QUEUE_LIMIT;
+}
+
+int QueuedEvents() {
+    const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return count > 0 ? count : 0;
 }
 
 }  // namespace
@@ -184,6 +202,9 @@ bool InjectEvent(const InputEvent& event) {
 }
 
 void SetInputScript(std::vector<InputEvent> events) {
+    // By frame; lines of one frame keep their order.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
     gWaiting.assign(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     gFileChecked = true;  // a script set in-process takes the file's place
 }
@@ -208,6 +229,16 @@ bool LoadInputFile(const char* path) {
         std::fwrite(bad.text.data(), 1, bad.text.size(), stderr);
         std::fputc('\n', stderr);
     }
+    for (size_t i = 1; i < script.events.size(); i++) {
+        const InputEvent& event = script.events[i];
+        const InputEvent& before = script.events[i - 1];
+        if (event.frame < before.frame) {
+            std::fprintf(stderr,
+                         "QUILLIMET_INPUT: '%s' line %d: frame %u comes after frame %u of line %d; it is "
+                         "released at its own frame\n",
+                         path, event.line, unsigned(event.frame), unsigned(before.frame), before.line);
+        }
+    }
     SetInputScript(std::move(script.events));
     return true;
 }
@@ -223,9 +254,17 @@ void ReleaseInput(uint32_t framesReported) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0 && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
         return;  // tried again at the next call
     }
+    // What SDL's queue has no room for waits for the next release; the pump drains the queue
+    // between them. An event larger than the whole queue goes when the queue is empty.
+    int queued = QueuedEvents();
     while (!gWaiting.empty() && gWaiting.front().frame <= framesReported) {
+        const int needed = EventsNeeded(gWaiting.front());
+        if (queued > 0 && queued + needed > QUEUE_LIMIT) {
+            return;
+        }
         InjectEvent(gWaiting.front());
         gWaiting.pop_front();
+        queued += needed;
     }
 }
 

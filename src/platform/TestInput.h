@@ -5,9 +5,11 @@
 // it is not or when SDL refuses the event.
 //
 // Headless runs of the program also read QUILLIMET_INPUT=<file> (see InputScript.h for its lines):
-// the pump releases each event into SDL's queue, in file order, once it has reported as many
-// frames as the event's frame number (the first frame is 0, so frame-0 events come before the
-// first frame). Lines that cannot be read are reported on stderr with their number.
+// the pump releases each event into SDL's queue once it has reported as many frames as the
+// event's frame number (the first frame is 0, so frame-0 events come before the first frame), the
+// lines of one frame in file order; what the queue has no room for waits for the next frame. Lines
+// that cannot be read, and lines for a frame earlier than the line before them, are reported on
+// stderr with their number.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +35,8 @@ bool InjectMouseLeave();
 bool InjectConsoleRequest();
 bool InjectEvent(const InputEvent& event);
 
-// Scripted events for the pump to release frame by frame; replaces any still waiting. Frames
-// count from the start of the run or the pump's last ClearMessages.
+// Scripted events for the pump to release frame by frame, sorted by frame (stable); replaces any
+// still waiting. Frames count from the start of the run or the pump's last ClearMessages.
 void SetInputScript(std::vector<InputEvent> events);
 // Reads and parses the file, reports each bad line on stderr, and sets its events. False when the
 // file cannot be read.

@@ -361,6 +361,11 @@ void cRenderer::RenderFrame(float frameTime) {
     if (!CheckDevice() || backBuffer == nullptr) {
         return;
     }
+    // The surface the last frame left current (a layer drawing into its texture) gives its
+    // reference back as the back buffer replaces it.
+    if (currentTarget != nullptr && currentTarget != backBuffer) {
+        currentTarget->Release();
+    }
     currentTarget = backBuffer;
     inFrame.store(true, std::memory_order_release);
     gDevice->SetRenderTarget(0, backBuffer);

@@ -460,7 +460,13 @@ cTexture* cResourceManager::LoadTexture(const cString& textureName, const cStrin
     Guard guard(lock);
     bool listed = false;
     cTexture* texture = TakeTextureSlot(textureName, listed);
-    texture->LoadOtx(fileName, textureName, textureType, withChannelData);
+    if (!texture->LoadOtx(fileName, textureName, textureType, withChannelData) && gFileSystem) {
+        // Named once: a lookup that finds the empty texture later, or a reload, says nothing more.
+        const cString path = "Textures/" + fileName + ".otx";
+        if (missingFiles.insert(std::string(path.GetText(), size_t(path.GetLength()))).second) {
+            Log("Texture file '" + path + "' not found.", LOG_MISSING);
+        }
+    }
     ListTexture(texture, listed);
     return texture;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "base/cSearchableArray.h"
 #include "engine/cModule.h"
@@ -127,6 +129,7 @@ private:
     cSearchableArray textures;          // cTexture*, by name; not owned by the list
     cSearchableArray generators;        // spawned cTextureGenerator*, by name; also children
     int configuredScreenWidth;
+    std::unordered_set<std::string> missingFiles;  // texture files named in the log as missing, once each
     mutable std::recursive_mutex lock;
 };
 

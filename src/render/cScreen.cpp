@@ -98,7 +98,8 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
     if (adapter == nullptr) {
         return false;
     }
-    if (!gEditorEngineWindow && plat::IsEditorRunning()) {
+    // Looked for on every Create; once found, the display stays in a window for the run.
+    if (plat::IsEditorRunning()) {
         gEditorEngineWindow = true;
         Log("Editor found.", LOG_PROGRESS);
     }
@@ -117,7 +118,9 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
     adapter->GetDeviceCaps(caps);
     bool hardware = (caps.devCaps & plat::GFX_DEVCAPS_HWTRANSFORMANDLIGHT) != 0;
 
-    int w = requestedWidth, h = requestedHeight;
+    // A size below 1 asks for the default, as 0 does; nothing below is computed from it.
+    int w = requestedWidth < 1 ? 0 : requestedWidth;
+    int h = requestedHeight < 1 ? 0 : requestedHeight;
     int outerWidth, outerHeight;
     if (inWindow) {
         int w3 = (adapter->GetScreenWidth() / 4) * 3;
@@ -281,6 +284,10 @@ void cScreen::Release() {
 void cScreen::SetWindowSize(int newWidth, int newHeight) {
     if (!windowed || gWindow.handle == nullptr) {
         return;
+    }
+    if (newWidth < 1 || newHeight < 1) {  // as Create takes a size of 0: three quarters of the desktop
+        newWidth = (adapter->GetScreenWidth() / 4) * 3;
+        newHeight = (adapter->GetScreenHeight() / 4) * 3;
     }
     width = newWidth;
     height = newHeight;

@@ -206,11 +206,12 @@ void cOrbel::Init() {
     fileSystem = NEW cFileSystem();
     fileSystem->Init();
 
-    // A folder that exists already is no error.
+    // A folder that exists already is no error. Written with slashes, as the platform names paths
+    // (the log shows it as it stands).
     const cString userPath = GetUserPath();
-    const cString companyFolder = userPath + "\\" + "TrevinorGames";
+    const cString companyFolder = userPath + "/TrevinorGames";
     plat::CreateFolder(companyFolder.GetText());
-    const cString productFolder = userPath + "\\" + "TrevinorGames\\Quillimet";
+    const cString productFolder = userPath + "/TrevinorGames/Quillimet";
     plat::CreateFolder(productFolder.GetText());
     Log("User path: " + productFolder, LOG_PROGRESS);
 

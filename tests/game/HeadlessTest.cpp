@@ -128,6 +128,7 @@ public:
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) {
                 exited = true;
+                endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             if (done < 0 && errno != EINTR) {
@@ -145,6 +146,8 @@ public:
 
     const std::string& Stderr() const { return err; }
     std::vector<std::string> Lines() const { return SplitLines(err); }
+    void Signal(int number) const { ::kill(pid, number); }
+    int EndSignal() const { return endSignal; }  // the signal that ended it, 0 for an exit
 
 private:
     // False at the end of the stream.
@@ -165,6 +168,7 @@ private:
     pid_t pid = -1;
     int errFd = -1;
     bool exited = false;
+    int endSignal = 0;
     std::string err;
 };
 
@@ -207,7 +211,7 @@ TEST_F(HeadlessTest, StartsRunsConfigAndInitScriptsAndQuits) {
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0);
     const std::vector<std::string> lines = program.Lines();
-    const std::string userPath = "Game[GAME]: User path: " + userRoot.Path() + "\\TrevinorGames\\Quillimet";
+    const std::string userPath = "Game[GAME]: User path: " + userRoot.Path() + "/TrevinorGames/Quillimet";
     int at = 0;
     for (const std::string& expected :
          {std::string("Orbel Engine [Oct 19 2012 / 06:55:13]"), std::string("Application: Quillimet"),
@@ -600,6 +604,59 @@ TEST_F(HeadlessTest, TheConsoleViewShowsTheOpenConsoleAndHidesWhenItCloses) {
     EXPECT_LT(after.LitIn(inputTop, inputBottom), open.LitIn(inputTop, inputBottom));
     // Closed, the view is hidden: nothing lit where its rows were.
     EXPECT_EQ(shut.LitIn(0, inputBottom), 0);
+}
+
+// ---- Quit signals ------------------------------------------------------------------------------
+
+// A run busy in a long script (ten runs of ten, eight files deep: 10^8 lines) never gets back to its
+// message loop: one signal ends it within the second it waits, a second one at once.
+TEST_F(HeadlessTest, AQuitSignalEndsARunBusyInALongScript) {
+    SetInit({"echo \"busy\"", "run Scripts/n1", "run Scripts/n1", "run Scripts/n1", "run Scripts/n1",
+             "run Scripts/n1", "run Scripts/n1", "run Scripts/n1", "run Scripts/n1", "run Scripts/n1",
+             "run Scripts/n1", "quit"});
+    for (int i = 1; i <= 7; ++i) {
+        const std::string line = i < 7 ? "run Scripts/n" + std::to_string(i + 1) : std::string("SFXVolume 1");
+        WriteBytes(work / ("Data/Scripts/n" + std::to_string(i) + ".osc"),
+                   CrLf(std::vector<std::string>(10, line)));
+    }
+    struct Case {
+        std::vector<int> signals;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{SIGTERM}, "Quit signal not taken up within a second (busy): ending at once."},
+        {{SIGINT, SIGINT}, "Second quit signal: ending at once."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Program program(work.Path(), Environment());
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitForText("busy\n")) << program.Stderr();
+        const auto sent = std::chrono::steady_clock::now();
+        for (int number : c.signals) {
+            program.Signal(number);
+            ::usleep(20000);
+        }
+        EXPECT_EQ(program.Wait(), -1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_EQ(program.EndSignal(), c.signals.back()) << program.Stderr();
+        EXPECT_GE(Find(program.Lines(), c.line), 0) << program.Stderr();
+    }
+}
+
+// An idle run takes one signal as a click on the close box: the quit sequence runs and it exits with 0.
+TEST_F(HeadlessTest, OneQuitSignalEndsAnIdleRunThroughTheQuitSequence) {
+    SetInit({"echo \"idle\""});
+    Program program(work.Path(), Environment());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitForText("Orbel: Application initialized.")) << program.Stderr();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.EndSignal(), 0);
+    const std::vector<std::string> lines = program.Lines();
+    EXPECT_GE(Find(lines, "System: Close..."), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("ending at once"), std::string::npos) << program.Stderr();
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // come out as COPYDATA (buffered across calls, oversized frames skipped, absurd lengths end the
 // link), and a posted quit.
 #include <SDL2/SDL.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "platform/LinkTestHelpers.h"
 #include "platform/MainWindow.h"
+#include "platform/QuitSignals.h"
 
 namespace {
 
@@ -326,6 +328,23 @@ TEST_F(PumpSdlTest, PostedQuitComesAfterWhatIsPendingAndOnlyOnce) {
     EXPECT_EQ(messages[1].type, MessageType::QUIT);
     EXPECT_EQ(messages[1].exitCode, 3);
     EXPECT_TRUE(DrainMessages().empty());
+}
+
+// A quit signal is taken as a close, ahead of a flood of input, and a frame follows it at once.
+TEST_F(PumpSdlTest, AQuitSignalGoesBeforeAFloodAndAFrameFollowsIt) {
+    plat::InstallQuitSignals();
+    for (int i = 0; i < 100; ++i) {
+        Push(Key(SDLK_ESCAPE));
+    }
+    Message message;
+    ASSERT_TRUE(plat::PeekMessage(message));
+    EXPECT_EQ(message.type, MessageType::CHAR);
+    ASSERT_EQ(std::raise(SIGTERM), 0);  // the handler runs now; the process goes on
+    ASSERT_TRUE(plat::PeekMessage(message));
+    EXPECT_EQ(message.type, MessageType::CLOSE);
+    EXPECT_FALSE(plat::PeekMessage(message)) << "the frame that sees the quit";
+    EXPECT_EQ(DrainMessages().size(), 99u) << "the flood is still there, in order";
+    EXPECT_FALSE(plat::TakeQuitSignal()) << "taken once";
 }
 
 TEST(PumpTest, NothingPendingWithoutSdlOrLinks) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,23 +124,46 @@ protected:
     SDL_Window* window = nullptr;
 };
 
-TEST_F(InputFileTest, EventsAreReleasedOnceTheirFrameHasComeInFileOrder) {
+TEST_F(InputFileTest, EventsAreReleasedOnceTheirFrameHasComeInFileOrderWithinAFrame) {
     WriteInput("# frame 0 comes before the first frame runs\r\n"
                "0 move 5 6\r\n"
                "0 keydown A\r\n"
                "0 text a\r\n"
                "2 console\r\n"
-               "1 text b\r\n"  // after a later frame's line: it waits behind it
+               "1 text b\r\n"  // after a later frame's line: still released at its own frame
                "2 keydown Return\r\n"
                "4 buttondown right\r\n"
+               "0 text c\r\n"  // long overdue: the first frame
                "4 wheel 1\r\n");
+    testing::internal::CaptureStderr();
     std::vector<Strings> frames = RunFrames(6);
-    EXPECT_EQ(frames, (std::vector<Strings>{{"move 5,6", "char a"},
-                                            {},
-                                            {"console", "char b", "char 13"},
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(frames, (std::vector<Strings>{{"move 5,6", "char a", "char c"},
+                                            {"char b"},
+                                            {"console", "char 13"},
                                             {},
                                             {"down 2 at 5,6", "wheel 120"},
                                             {}}));
+    // One line for each line due before the line above it.
+    EXPECT_NE(errors.find("line 6: frame 1 comes after frame 2 of line 5"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("line 9: frame 0 comes after frame 4 of line 8"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+}
+
+TEST_F(InputFileTest, WhatSdlsFullQueueCannotTakeWaitsForTheNextFrame) {
+    WriteInput("0 text a\n0 text b\n");
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    int pushed = 0;
+    while (SDL_PushEvent(&user) == 1) {
+        ++pushed;
+    }
+    ASSERT_GT(pushed, 1000);
+    plat::ReleaseInput(0);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT), 0) << "no room yet";
+    SDL_FlushEvent(SDL_USEREVENT);
+    std::vector<Strings> frames = RunFrames(2);
+    EXPECT_EQ(frames, (std::vector<Strings>{{"char a", "char b"}, {}})) << "nothing was lost";
 }
 
 TEST_F(InputFileTest, BadLinesAreReportedWithTheirNumberAndSkipped) {

@@ -63,6 +63,35 @@ TEST_F(cRendererFrameTest, InvisibleLayerStillCopiesAndKeepsTheBackBuffer) {
     renderer->RemoveLayer(&layer);
 }
 
+// A layer drawing into its own target leaves that surface current at the end of the frame; the
+// next frame's back buffer takes its place and its reference goes back, so a reset still goes.
+TEST_F(cRendererFrameTest, ADrawTargetGivesItsSurfaceBackAndTheDeviceStillResets) {
+    ASSERT_TRUE(Start(320, 240, true));
+    cTexture* texture = renderer->GetResourceManager()->CreateTexture("rt", 64, 64, cTexture::FORMAT_ARGB32,
+                                                                      cTexture::TYPE_RENDER_TARGET, false);
+    cLayer layer;
+    layer.SetDrawTarget(texture);
+    renderer->AddLayer(&layer);
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->RenderFrame(0.02f);
+    }
+    plat::GfxTexture* device = texture->GetD3DTexture();
+    ASSERT_NE(device, nullptr);
+    device->AddRef();
+    EXPECT_EQ(device->Release(), 2u) << "the texture's own and the current target's";
+    state->cooperativeLevelResults = {plat::GFX_ERR_DEVICE_NOT_RESET, plat::GFX_ERR_DEVICE_NOT_RESET};
+    log.Clear();
+    renderer->RenderFrame(0.02f);
+    renderer->RenderFrame(0.02f);
+    const std::string R = "Renderer[RENDERER]: ";
+    EXPECT_EQ(LinesOf(R), (Lines{R + "Device lost (and tries to reset).", R + "Device tries to reset...",
+                                 R + "0", R + "Device reset."}));
+    for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find("References remained"), std::string::npos) << line;
+    }
+    renderer->RemoveLayer(&layer);
+}
+
 TEST_F(cRendererFrameTest, LightsOfTheList) {
     ASSERT_TRUE(Start(320, 240, true));
     cLayer layer;

@@ -53,6 +53,13 @@ TEST_F(cResourceManagerTest, FindTextureAlwaysYieldsAManagedMipmappedTexture) {
     EXPECT_TRUE(state->GetLogStartingWith({"CreateTexture"}).empty());
     EXPECT_EQ(manager->FindTexture("missing", true), missing);
     EXPECT_EQ(manager->FindTexture("other", false), nullptr);
+    // The missing file is named once, however often it is asked for again.
+    Command("LoadTexture missing");
+    EXPECT_EQ(
+        CountLogged(
+            "ResourceManager[RESOURCEMANAGER]: Warning: Texture file 'Textures/missing.otx' not found."),
+        1);
+    EXPECT_EQ(CountLogged("Textures/there.otx"), 0);
     // Textures made by the commands are not managed.
     Command("CreateTexture made");
     Command("LoadTexture there");

@@ -202,6 +202,13 @@ TEST_F(cScreenTest, WindowSizesAreClampedCentredAndLogged) {
          "CreateWindow(\"Quillimet\", 160, 100, 960, 600, fullscreen 0)"},
         {1920, 1200, 1024, 768, "Window 1024X768.",
          "CreateWindow(\"Quillimet\", 448, 216, 1024, 768, fullscreen 0)"},
+        // Below 1 reads as 0, before the centring could overflow.
+        {1280, 800, -5, -5, "Window 960X600.",
+         "CreateWindow(\"Quillimet\", 160, 100, 960, 600, fullscreen 0)"},
+        {1280, 800, 640, -1, "Window 960X600.",
+         "CreateWindow(\"Quillimet\", 160, 100, 960, 600, fullscreen 0)"},
+        {1280, 800, INT32_MIN, INT32_MIN, "Window 960X600.",
+         "CreateWindow(\"Quillimet\", 160, 100, 960, 600, fullscreen 0)"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -246,6 +253,13 @@ TEST_F(cScreenTest, SetWindowSizeMovesOnlyAWindow) {
     renderer->SetWindowSize(640, 480);
     EXPECT_EQ(state->GetLogStartingWith({"MoveWindow"}), Lines{"MoveWindow(window1, 240, 100, 640, 480)"});
     EXPECT_EQ(renderer->GetScreenWidth(), 640);
+    // A size below 1 is the default size, three quarters of the 1280 x 800 desktop.
+    for (const auto& [w, h] : {std::pair{-5, -5}, std::pair{0, 480}, std::pair{INT32_MIN, 1}}) {
+        state->ClearLog();
+        renderer->SetWindowSize(w, h);
+        EXPECT_EQ(state->GetLogStartingWith({"MoveWindow"}),
+                  Lines{"MoveWindow(window1, 240, 100, 960, 600)"});
+    }
     delete renderer;
     renderer = nullptr;
 
@@ -277,6 +291,13 @@ TEST_F(cScreenTest, WithTheEditorRunningTheDisplayStaysInAWindow) {
     EXPECT_EQ(LinesOf(S)[0], S + "Editor found.");
     EXPECT_EQ(LinesOf(S)[2], S + "Window 960X600.");
     EXPECT_TRUE(renderer->GetScreen()->IsWindowed());
+    // A second Create looks again and finds it again.
+    log.Clear();
+    plat::GfxDevice* device = nullptr;
+    ASSERT_TRUE(renderer->GetScreen()->Create(cString("Quillimet"), 1024, 768, 32, false, &device));
+    gDevice = device;
+    ASSERT_FALSE(LinesOf(S).empty());
+    EXPECT_EQ(LinesOf(S)[0], S + "Editor found.");
     delete renderer;
     renderer = nullptr;
     plat::DisconnectEditor();

@@ -131,7 +131,17 @@ protected:
     std::string UserFolder() const { return userRoot / "TrevinorGames/Quillimet"; }
 
     // The console's lines since start-up or the last ClearLog, formatted, oldest first.
-    static std::vector<std::string> Lines() { return ReadLogLines(gConsole); }
+    // The log without the missing-texture warnings: the work folder has no Data, so every
+    // picture the display asks for is missing and named once.
+    static std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        for (std::string& line : ReadLogLines(gConsole)) {
+            if (line.rfind("ResourceManager[RESOURCEMANAGER]: Warning: Texture file '", 0) != 0) {
+                lines.push_back(std::move(line));
+            }
+        }
+        return lines;
+    }
     static void ClearLog() {
         if (gConsole) {
             gConsole->Clear();

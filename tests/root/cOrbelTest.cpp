@@ -36,7 +36,7 @@ using OrbelThreads = EngineFixture;
 TEST_F(OrbelTest, InitLogsItsStepsInOrder) {
     WriteConfig({"echo \"config ran\""});
     Start();
-    const std::string userPath = userRoot.Path() + "\\TrevinorGames\\Quillimet";
+    const std::string userPath = userRoot.Path() + "/TrevinorGames/Quillimet";
     const std::vector<std::string> expected = {
         "Orbel Engine [Oct 19 2012 / 06:55:13]",
         "Application: Orbel",
@@ -99,7 +99,7 @@ TEST_F(OrbelTest, UserPathKeepsTheBytesOfTheFolderName) {
     EXPECT_EQ(std::string(path.GetText(), path.GetLength()), root);
     Start();
     EXPECT_TRUE(std::filesystem::is_directory(root + "/TrevinorGames/Quillimet"));
-    EXPECT_TRUE(Logged("Game[GAME]: User path: " + root + "\\TrevinorGames\\Quillimet"));
+    EXPECT_TRUE(Logged("Game[GAME]: User path: " + root + "/TrevinorGames/Quillimet"));
 }
 
 // ---- Frame time ---------------------------------------------------------------------------------
@@ -519,7 +519,7 @@ TEST_F(OrbelTest, TheEditorGetsEveryLogLineThenStart) {
     ASSERT_EQ(frame.name, "start");
     EXPECT_EQ(frame.field, std::string("start") + std::string(64 - 5, '\0'));
     EXPECT_EQ(frame.data, "");
-    EXPECT_EQ(received, Lines());
+    EXPECT_EQ(received, ReadLogLines(gConsole));
 }
 
 TEST_F(OrbelThreads, EditorMessagesFromBothThreadsArriveWholeWithNamesCut) {

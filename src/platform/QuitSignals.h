@@ -1,0 +1,17 @@
+// QuitSignals: SIGTERM and SIGINT taken as a terminal program takes them. The first signal asks the
+// program to quit as a click on the window's close box does: the message pump hands out a CLOSE
+// before anything else. When the main loop does not come back to the pump within a second (a
+// long script, a tool's own frame loop), the process ends at once, as it does at a second signal
+// (one line on stderr, then the signal's own default end, so the parent sees it killed).
+#pragma once
+
+namespace plat {
+
+// Installs the handlers (once; later calls do nothing) and keeps SDL from installing its own,
+// which would only queue a quit event that a busy program never reads.
+void InstallQuitSignals();
+
+// The pump's side: true once for a signal that asked to quit, which also stops its deadline.
+bool TakeQuitSignal();
+
+}  // namespace plat
