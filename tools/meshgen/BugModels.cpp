@@ -29,6 +29,12 @@ void Eyes(cModelBuilder& model, int head, float spread, float forward, float up,
         mesh.Ball(At({side * spread, forward, up}, {size, size * 0.8f, size * 1.2f}), 8, 5, BLACK);
     }
     mesh.SetCluster(0);
+    // A glint on each eye, outside the eye cluster so that it stays white whatever the eyes wear.
+    for (float side : {-1.0f, 1.0f}) {
+        const float r = size * 0.28f;
+        mesh.Ball(At({side * (spread + size * 0.15f), forward + size * 0.62f, up + size * 0.45f}, {r, r, r}),
+                  6, 3, WHITE);
+    }
 }
 
 void Antennae(cMeshBuilder& mesh, Vec3 base, float length) {
