@@ -26,9 +26,15 @@ void Eyes(cModelBuilder& model, int head, float spread, float forward, float up,
     cMeshBuilder& mesh = model.Geometry(head);
     mesh.SetCluster(model.Cluster(head, "eye"));
     for (float side : {-1.0f, 1.0f}) {
-        mesh.Ball(At({side * spread, forward, up}, {size, size * 0.8f, size * 1.2f}), 8, 5, BLACK);
+        mesh.Ball(At({side * spread, forward, up}, {size, size * 0.8f, size * 1.2f}), 8, 5, BUG_PUPIL);
     }
     mesh.SetCluster(0);
+    // A glint on each eye, outside the eye cluster so that it stays white whatever the eyes wear.
+    for (float side : {-1.0f, 1.0f}) {
+        const float r = size * 0.28f;
+        mesh.Ball(At({side * (spread + size * 0.15f), forward + size * 0.62f, up + size * 0.45f}, {r, r, r}),
+                  6, 3, BUG_EYE_WHITE);
+    }
 }
 
 void Antennae(cMeshBuilder& mesh, Vec3 base, float length) {
@@ -69,7 +75,7 @@ void Wing(cModelBuilder& model, int wing, float side, float size) {
     if (side < 0.0f) {
         std::reverse(outline.begin(), outline.end());
     }
-    mesh.Outline(outline, At({0, 0, 0}), WING, true);
+    mesh.Outline(outline, At({0, 0, 0}), BUG_WING, true);
 }
 
 struct BeeNodes {
@@ -99,21 +105,21 @@ BeeNodes Bee(cModelBuilder& model, eBee kind, float scale) {
 
     cMeshBuilder& head = model.Geometry(n.head);
     head.Ball(At({0, 0.4f * scale, 0}, Vec3{1.35f, 1.25f, 1.3f} * scale), 10, 6, HONEY);
-    head.Ball(At(Vec3{0, 1.45f, -0.35f} * scale, Vec3{0.35f, 0.2f, 0.2f} * scale), 6, 3, PINK);
+    head.Ball(At(Vec3{0, 1.45f, -0.35f} * scale, Vec3{0.35f, 0.2f, 0.2f} * scale), 6, 3, BUG_BLUSH);
     Eyes(model, n.head, 0.75f * scale, 1.0f * scale, 0.25f * scale, 0.55f * scale);
     Antennae(head, Vec3{0, 0.8f, 1.0f} * scale, 1.6f * scale);
     if (kind == eBee::STRONG) {
         head.SetCluster(model.Cluster(n.head, "helmet"));
         head.Lathe({{1.55f, 0.0f}, {1.5f, 0.45f}, {1.2f, 1.0f}, {0.6f, 1.4f}, {0.0f, 1.5f}}, 12,
                    At(Vec3{0, 0.3f, 0.25f} * scale, Vec3{1, 1, 1} * scale), ALERT);
-        head.Box(At(Vec3{0, 0.3f, 1.2f} * scale, Vec3{0.15f, 1.2f, 0.35f} * scale), METAL);
+        head.Box(At(Vec3{0, 0.3f, 1.2f} * scale, Vec3{0.15f, 1.2f, 0.35f} * scale), BUG_HELMET);
         head.SetCluster(0);
     } else if (kind == eBee::SMART) {
         head.SetCluster(model.Cluster(n.head, "glass"));
         for (float side : {-1.0f, 1.0f}) {
             head.Lathe({{0.0f, 0.0f}, {0.6f, 0.0f}, {0.6f, 0.12f}, {0.0f, 0.12f}}, 10,
                        At(Vec3{side * 0.75f, 1.55f, 0.3f} * scale, Vec3{1, 1, 1} * scale, AboutX(-90)),
-                       GLASS);
+                       BUG_GLASS);
         }
         head.SetCluster(0);
         head.Tube({Vec3{-0.2f, 1.65f, 0.3f} * scale, Vec3{0.2f, 1.65f, 0.3f} * scale}, 0.08f * scale, 4,
@@ -121,13 +127,13 @@ BeeNodes Bee(cModelBuilder& model, eBee kind, float scale) {
     } else if (kind == eBee::QUEEN) {
         head.SetCluster(model.Cluster(n.head, "jewelery"));
         head.Lathe({{0.9f, 0.0f}, {1.0f, 0.7f}, {0.0f, 0.7f}}, 10,
-                   At(Vec3{0, 0.3f, 1.05f} * scale, Vec3{1, 1, 1} * scale), GOLD);
+                   At(Vec3{0, 0.3f, 1.05f} * scale, Vec3{1, 1, 1} * scale), BUG_CROWN);
         for (int i = 0; i < 5; ++i) {
             const float a = float(i) / 5.0f * 2.0f * PI_F;
             const Vec3 base = Vec3{std::cos(a) * 0.8f, 0.3f + std::sin(a) * 0.8f, 1.7f} * scale;
-            head.Lathe({{0.25f, 0.0f}, {0.0f, 0.6f}}, 5, At(base, Vec3{1, 1, 1} * scale), GOLD);
+            head.Lathe({{0.25f, 0.0f}, {0.0f, 0.6f}}, 5, At(base, Vec3{1, 1, 1} * scale), BUG_CROWN);
         }
-        head.Ball(At(Vec3{0, 1.3f, 1.4f} * scale, Vec3{0.3f, 0.3f, 0.3f} * scale), 6, 4, JEWEL);
+        head.Ball(At(Vec3{0, 1.3f, 1.4f} * scale, Vec3{0.3f, 0.3f, 0.3f} * scale), 6, 4, BUG_JEWEL);
         head.SetCluster(0);
     }
     Wing(model, n.wingL, -1.0f, scale);
@@ -187,9 +193,9 @@ void Bumblebee(cCatalogue& catalogue) {
     Abdomen(
         b,
         {{0.0f, -2.6f}, {2.0f, -2.0f}, {2.7f, -0.8f}, {2.8f, 0.4f}, {2.4f, 1.6f}, {1.4f, 2.5f}, {0.0f, 2.9f}},
-        {BEE_DARK, MARIGOLD, BEE_DARK, MARIGOLD, BEE_DARK, WHITE}, {0, 0, 0}, 1.0f);
+        {BUG_FUZZ, BUG_STRIPE, BUG_FUZZ, BUG_STRIPE, BUG_FUZZ, BUG_FUZZ}, {0, 0, 0}, 1.0f);
     cMeshBuilder& h = model.Geometry(head);
-    h.Ball(At({0, 0.4f, 0}, {1.5f, 1.3f, 1.4f}), 10, 6, BEE_DARK);
+    h.Ball(At({0, 0.4f, 0}, {1.5f, 1.3f, 1.4f}), 10, 6, BUG_FUZZ);
     Eyes(model, head, 0.85f, 1.0f, 0.3f, 0.5f);
     Antennae(h, {0, 0.7f, 1.0f}, 1.2f);
     Wing(model, wingL, -1.0f, 0.8f);
@@ -209,7 +215,7 @@ void Bumblebee(cCatalogue& catalogue) {
     eat.Move("head", [](float p) { return Pose{{}, {-20 * std::fabs(Wave(p, 2)), 0, 0}}; });
 }
 
-// The runner: a round red shell on six walking legs, a dark head with eyes.
+// The runner: a round blue shell on six walking legs, a dark head with eyes.
 void Runner(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("Bugs/runner", BUG_TEXTURE);
     const int body = model.Mesh("body", -1, {0, 0, 0});
@@ -224,15 +230,13 @@ void Runner(cCatalogue& catalogue) {
     model.Bone("grab", body, {0, 0.5f, 3.0f});
     cMeshBuilder& b = model.Geometry(body);
     b.Lathe({{2.3f, 0.0f}, {2.3f, 0.5f}, {2.0f, 1.4f}, {1.3f, 2.1f}, {0.0f, 2.4f}}, 14,
-            At({0, 0, 0.3f}, {1, 1.25f, 1}), ALERT);
+            At({0, 0, 0.3f}, {1, 1.25f, 1}), BUG_SHELL);
     b.Lathe({{0.0f, 0.0f}, {2.3f, 0.0f}}, 14, At({0, 0, 0.3f}, {1, 1.25f, 1}), BEE_DARK);
-    b.Box(At({0, 0, 2.1f}, {0.08f, 2.6f, 0.35f}), BLACK);
-    for (int i = 0; i < 4; ++i) {
-        const float side = i % 2 ? 1.0f : -1.0f;
-        b.Ball(At({side * 1.1f, i < 2 ? 0.9f : -1.0f, 2.0f}, {0.5f, 0.5f, 0.25f}), 6, 3, BLACK);
-    }
+    b.Box(At({0, 0, 2.1f}, {0.08f, 2.6f, 0.35f}), BUG_SHELL_DARK);
+    // A glossy patch on the shell.
+    b.Ball(At({-0.9f, 0.6f, 2.05f}, {0.45f, 0.9f, 0.2f}), 6, 3, BUG_EYE_WHITE);
     cMeshBuilder& h = model.Geometry(head);
-    h.Ball(At({0, 0.3f, 0}, {1.1f, 0.9f, 0.8f}), 10, 5, BEE_DARK);
+    h.Ball(At({0, 0.3f, 0}, {1.1f, 0.9f, 0.8f}), 10, 5, BUG_SHELL_DARK);
     Eyes(model, head, 0.6f, 0.8f, 0.3f, 0.4f);
     Antennae(h, {0, 0.6f, 0.5f}, 1.4f);
 
@@ -262,7 +266,7 @@ void Caterpillar(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("Bugs/caterpillar", BUG_TEXTURE);
     const int head = model.Mesh("head", -1, {0, 3.0f, 1.4f});
     cMeshBuilder& h = model.Geometry(head);
-    h.Ball(At({0, 0, 0}, {1.4f, 1.3f, 1.4f}), 10, 6, LEAF);
+    h.Ball(At({0, 0, 0}, {1.4f, 1.3f, 1.4f}), 10, 6, BUG_CATERPILLAR);
     Eyes(model, head, 0.6f, 1.0f, 0.4f, 0.4f);
     Antennae(h, {0, 0.3f, 1.1f}, 1.0f);
     model.Bone("grab", head, {0, 1.2f, -0.6f});
@@ -272,7 +276,7 @@ void Caterpillar(cCatalogue& catalogue) {
         const int segment = model.Mesh("seg_" + std::to_string(i), parent, offset);
         const float r = 1.25f - 0.08f * float(i);
         cMeshBuilder& s = model.Geometry(segment);
-        s.Ball(At({0, 0, 0}, {r, r, r}), 10, 5, i % 2 ? DEEP_LEAF : LEAF);
+        s.Ball(At({0, 0, 0}, {r, r, r}), 10, 5, i % 2 ? BUG_CATERPILLAR_DARK : BUG_CATERPILLAR);
         s.Tube({{-0.5f, 0, -r * 0.7f}, {-0.6f, 0, -r - 0.3f}}, 0.15f, 4, BEE_DARK);
         s.Tube({{0.5f, 0, -r * 0.7f}, {0.6f, 0, -r - 0.3f}}, 0.15f, 4, BEE_DARK);
         parent = segment;
@@ -340,12 +344,12 @@ void SpecialObjects(cCatalogue& catalogue) {
                  {0.4f, 2.4f},
                  {0.4f, 3.2f},
                  {0.0f, 3.2f}},
-                12, At({0, 0, 0}), GLASS);
+                12, At({0, 0, 0}), BUG_GLASS);
         m.Lathe({{0.0f, 0.2f}, {1.35f, 0.3f}, {1.45f, 0.9f}, {0.0f, 0.9f}}, 12, At({0, 0, 0}), GOOD);
         const int bubbles = model.Mesh("bubbles", flask, {0, 0, 3.2f});
         for (int i = 0; i < 3; ++i) {
             model.Geometry(bubbles).Ball(At({0.3f * float(i - 1), 0, 0.6f * float(i)}, {0.3f, 0.3f, 0.3f}), 6,
-                                         4, PALE_LEAF);
+                                         4, BUG_CATERPILLAR);
         }
         cClipBuilder& clip = catalogue.Clip("Bugs/lab_base_prop", 30);
         clip.Move("bubbles", [](float p) { return Pose{{0, 0, 0.8f * Bump(p)}, {}}; });

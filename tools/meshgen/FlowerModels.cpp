@@ -26,15 +26,15 @@ struct Species {
 };
 
 const Species SPECIES[] = {
-    {"daisy", eHead::PETALS, DAISY, SUNFLOWER, 12, 2.4f, 0.8f, 7.0f, 12.0f},
-    {"marigold", eHead::PETALS, MARIGOLD, AMBER, 10, 2.0f, 1.3f, 6.0f, 25.0f},
-    {"bluebell", eHead::BELLS, BLUEBELL, BLUEBELL, 3, 1.4f, 1.0f, 7.5f, 0.0f},
-    {"sunflower", eHead::PETALS, SUNFLOWER, DARK_WOOD, 14, 2.6f, 1.0f, 10.0f, 8.0f},
-    {"poppy", eHead::PETALS, POPPY, BLACK, 5, 2.6f, 2.4f, 7.0f, 30.0f},
-    {"lavender", eHead::SPIKES, LAVENDER, LAVENDER, 3, 3.0f, 0.5f, 6.0f, 70.0f},
-    {"cactus", eHead::CACTUS, CACTUS_BLOOM, SUNFLOWER, 6, 1.2f, 0.8f, 6.5f, 35.0f},
-    {"rose", eHead::ROSE, ROSE, ROSE, 8, 1.7f, 1.5f, 7.0f, 55.0f},
-    {"weed", eHead::WEED, WEED, WEED, 7, 2.0f, 0.6f, 6.0f, 20.0f},
+    {"daisy", eHead::PETALS, DAISY, FLW_HEART_DAISY, 12, 2.4f, 0.8f, 7.0f, 12.0f},
+    {"marigold", eHead::PETALS, MARIGOLD, FLW_HEART_MARIGOLD, 10, 2.0f, 1.3f, 6.0f, 25.0f},
+    {"bluebell", eHead::BELLS, BLUEBELL, FLW_HEART_BLUEBELL, 3, 1.4f, 1.0f, 7.5f, 0.0f},
+    {"sunflower", eHead::PETALS, SUNFLOWER, FLW_HEART_SUNFLOWER, 14, 2.6f, 1.0f, 10.0f, 8.0f},
+    {"poppy", eHead::PETALS, POPPY, FLW_HEART_POPPY, 5, 2.6f, 2.4f, 7.0f, 30.0f},
+    {"lavender", eHead::SPIKES, LAVENDER, FLW_HEART_LAVENDER, 3, 3.0f, 0.5f, 6.0f, 70.0f},
+    {"cactus", eHead::CACTUS, CACTUS_BLOOM, FLW_HEART_CACTUS, 6, 1.2f, 0.8f, 6.5f, 35.0f},
+    {"rose", eHead::ROSE, ROSE, FLW_HEART_ROSE, 8, 1.7f, 1.5f, 7.0f, 55.0f},
+    {"weed", eHead::WEED, WEED, FLW_HEART_WEED, 7, 2.0f, 0.6f, 6.0f, 20.0f},
 };
 
 void Soil(cModelBuilder& model, int soil, float radius) {
@@ -81,7 +81,7 @@ struct Stage {
 Stage StageLook(const Species& s, int stage) {
     switch (stage) {
         case 1:
-            return {1, 0.3f, 0.0f, 0.0f, s.petalCell, PALE_LEAF, 0, 0};
+            return {1, 0.3f, 0.0f, 0.0f, s.petalCell, FLW_LEAF_LIGHT, 0, 0};
         case 2:
             return {2, 0.7f, 0.6f, 80.0f, s.head == eHead::CACTUS ? CACTUS : LEAF, LEAF, 0, 0};
         case 3:
@@ -89,7 +89,7 @@ Stage StageLook(const Species& s, int stage) {
         case 4:
             return {4, 1.0f, 0.9f, s.openTilt - 35.0f, s.petalCell, DEEP_LEAF, -25, 0};
         default:
-            return {5, 0.9f, 0.7f, -50.0f, WILT, WILT, -45, -20};
+            return {5, 0.9f, 0.7f, -50.0f, FLW_WILTED, FLW_WILTED, -45, -20};
     }
 }
 
@@ -105,7 +105,7 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
     const int stem = model.Mesh("stem", soil, {0, 0, 0.6f});
     model.SetTurn(stem, {look.stemTurn, 0, 0});
     cMeshBuilder& st = model.Geometry(stem);
-    const int stemCell = index == 5 ? WILT : (cactus ? CACTUS : STEM);
+    const int stemCell = index == 5 ? FLW_WILTED : (cactus ? CACTUS : FLW_STEM);
     if (cactus) {
         st.Lathe({{0.0f, 0.0f}, {1.1f, 0.0f}, {1.2f, height * 0.5f}, {1.0f, height * 0.9f}, {0.0f, height}},
                  8, At({0, 0, 0}), stemCell, 22.5f);
@@ -141,7 +141,7 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
             for (int i = 0; i < 6; ++i) {
                 const float a = float(i) / 6.0f * 2.0f * PI_F;
                 l.Lathe({{0.15f, 0.0f}, {0.0f, 0.6f}}, 4,
-                        At({std::cos(a) * 1.2f, std::sin(a) * 1.2f, height * 0.3f}), WHITE);
+                        At({std::cos(a) * 1.2f, std::sin(a) * 1.2f, height * 0.3f}), FLW_SPIKE);
             }
         }
     }
@@ -151,9 +151,9 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
     cMeshBuilder& h = model.Geometry(head);
     std::vector<std::string> petalNodes;
     if (index == 1) {
-        h.Ball(At({0, 0, 0}, {0.4f, 0.4f, 0.5f}), 6, 4, PALE_LEAF);
+        h.Ball(At({0, 0, 0}, {0.4f, 0.4f, 0.5f}), 6, 4, FLW_LEAF_LIGHT);
     } else if (s.head == eHead::BELLS) {
-        h.Ball(At({0, 0, 0}, {0.35f, 0.35f, 0.35f}), 6, 4, STEM);
+        h.Ball(At({0, 0, 0}, {0.35f, 0.35f, 0.35f}), 6, 4, FLW_STEM);
         for (int i = 0; i < s.petals; ++i) {
             const int bell = model.Mesh("bell_" + std::to_string(i + 1), head,
                                         {1.4f * float(i - 1), 0.6f, -0.6f * float(i == 1 ? 0 : 1)});
@@ -173,15 +173,15 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
             for (int k = 0; k < count; ++k) {
                 const float r = 0.55f * look.petalScale * (1.0f - 0.08f * float(k));
                 sp.Ball(At({0, 0.5f * float(k) + 0.4f, 0}, {r, r * 1.2f, r}), 6, 4,
-                        index == 2 ? PALE_LEAF : look.petalCell);
+                        index == 2 ? FLW_LEAF_LIGHT : look.petalCell);
             }
-            sp.Tube({{0, 0, 0}, {0, 0.5f * float(count), 0}}, 0.12f, 4, STEM);
+            sp.Tube({{0, 0, 0}, {0, 0.5f * float(count), 0}}, 0.12f, 4, FLW_STEM);
             petalNodes.push_back(model.Nodes()[size_t(spike)].name);
         }
     } else {
         const float centre =
             s.head == eHead::ROSE ? 0.65f : (s.base == std::string("sunflower") ? 1.7f : 0.9f);
-        const int centreCell = index == 4 ? DARK_WOOD : (index == 5 ? SOIL : s.centreCell);
+        const int centreCell = index == 4 ? FLW_SEED : (index == 5 ? FLW_SOIL_DARK : s.centreCell);
         h.Ball(At({0, 0, 0}, {centre, centre, centre * 0.6f}), 10, 5, index == 2 ? LEAF : centreCell);
         if (index == 4) {
             for (int i = 0; i < 8; ++i) {

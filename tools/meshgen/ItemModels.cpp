@@ -57,7 +57,7 @@ void Well(cCatalogue& catalogue) {
     for (float side : {-1.0f, 1.0f}) {
         m.Box(At({side * 4.0f, 0, 6.5f}, {0.35f, 0.35f, 3.2f}), WOOD);
     }
-    m.Lathe({{5.6f, 0.0f}, {0.0f, 3.0f}}, 4, At({0, 0, 9.4f}, {1.0f, 0.8f, 1.0f}), ROOF, 45);
+    m.Lathe({{5.6f, 0.0f}, {0.0f, 3.0f}}, 4, At({0, 0, 9.4f}, {1.0f, 0.8f, 1.0f}), ITM_ROOF, 45);
     m.Lathe({{0.0f, 0.0f}, {5.6f, 0.0f}}, 4, At({0, 0, 9.4f}, {1.0f, 0.8f, 1.0f}), DARK_WOOD, 45);
     m.Tube({{-4.0f, 0, 7.5f}, {4.0f, 0, 7.5f}}, 0.3f, 6, DARK_WOOD);
     const int bucket = model.Mesh("bucket", base, {0, 0, 5.0f});
@@ -99,7 +99,7 @@ void Compostbin(cCatalogue& catalogue) {
         m.Box(At({4.7f, 0, z}, {0.3f, 3.7f, 0.7f}), DARK_WOOD);
     }
     m.Lathe({{4.4f, 0.0f}, {3.8f, 5.5f}, {2.0f, 7.2f}, {0.0f, 7.6f}}, 8, At({0, 0, 0}, {1.0f, 0.85f, 1.0f}),
-            SOIL, 22.5f);
+            ITM_COMPOST, 22.5f);
     for (int i = 0; i < 4; ++i) {
         m.Outline({{0.0f, 0.0f}, {0.5f, 1.0f}, {0.0f, 2.0f}, {-0.5f, 1.0f}},
                   At({-1.5f + float(i), 0.5f * float(i % 2), 7.0f}, {1, 1, 1},
@@ -142,13 +142,13 @@ void Hive(cCatalogue& catalogue, const std::string& name, float size, bool big) 
             return 5.0f * std::sqrt(std::max(0.0f, 1.0f - t * t * 0.9f)) + 0.2f;
         };
         m.Lathe({{radius(z0), z0}, {radius(z0) + 0.35f, z0 + 0.75f}, {radius(z0 + 1.5f), z0 + 1.5f}}, 14,
-                At({0, 0, 0}, {size, size, size}), i % 2 ? AMBER : HONEY);
+                At({0, 0, 0}, {size, size, size}), i % 2 ? AMBER : ITM_HIVE);
     }
     m.Lathe({{1.4f, 11.0f}, {0.0f, 11.6f}}, 14, At({0, 0, 0}, {size, size, size}), AMBER);
     m.Lathe({{1.2f, 0.0f}, {0.0f, 0.0f}}, 10, At(Vec3{0, 4.7f, 3.8f} * size, {size, size, size}, AboutX(-90)),
             BLACK);
     if (big) {
-        m.Lathe({{6.5f, 0.0f}, {0.0f, 3.5f}}, 8, At(Vec3{0, 0, 11.0f} * size, {size, size, size}), ROOF,
+        m.Lathe({{6.5f, 0.0f}, {0.0f, 3.5f}}, 8, At(Vec3{0, 0, 11.0f} * size, {size, size, size}), ITM_ROOF,
                 22.5f);
         m.Lathe({{0.0f, 0.0f}, {6.5f, 0.0f}}, 8, At(Vec3{0, 0, 11.0f} * size, {size, size, size}), DARK_WOOD,
                 22.5f);
@@ -192,10 +192,10 @@ void Meter(cCatalogue& catalogue) {
              {3.6f, -0.1f},
              {0.0f, -0.1f}},
             20, At({0, 0.8f, 12.0f}, {1, 1, 1}, AboutX(-90)), HONEY);
-    m.Lathe({{0.9f, 0.0f}, {0.0f, 1.2f}}, 8, At({0, 0.8f, 16.3f}), GOLD);
+    m.Lathe({{0.9f, 0.0f}, {0.0f, 1.2f}}, 8, At({0, 0.8f, 16.3f}), ITM_COIN);
     const int bell = model.Mesh("bell", base, {0, 0.8f, 16.6f});
     model.Geometry(bell).Lathe({{0.0f, -1.4f}, {1.0f, -1.4f}, {0.5f, -0.3f}, {0.0f, 0.0f}}, 10,
-                               At({0, 0, 1.6f}), GOLD);
+                               At({0, 0, 1.6f}), ITM_COIN);
     cClipBuilder& clip = catalogue.Clip("Items/meter", 15);
     clip.Move("bell", [](float p) { return Pose{{}, {0, 25 * Wave(p, 3) * (1.0f - p), 0}}; });
 }
@@ -261,8 +261,8 @@ void Workplaces(cCatalogue& catalogue) {
             m.Box(At({x, 0, 5.0f}, {0.35f, 0.35f, 4.0f}), WOOD);
         }
         const int roof = model.Mesh("roof", base, {0, 0, 9.0f});
-        model.Geometry(roof).Lathe({{8.0f, 0.0f}, {0.0f, 3.5f}}, 4, At({0, 0, 0}, {1.0f, 0.6f, 1.0f}), ROOF,
-                                   45);
+        model.Geometry(roof).Lathe({{8.0f, 0.0f}, {0.0f, 3.5f}}, 4, At({0, 0, 0}, {1.0f, 0.6f, 1.0f}),
+                                   ITM_ROOF, 45);
         model.Geometry(roof).Lathe({{0.0f, 0.0f}, {8.0f, 0.0f}}, 4, At({0, 0, 0}, {1.0f, 0.6f, 1.0f}),
                                    DARK_WOOD, 45);
         const int pillow = model.Mesh("pillow", base, {-3.0f, 0, 1.5f});

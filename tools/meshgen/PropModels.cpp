@@ -38,7 +38,7 @@ void Can(cCatalogue& catalogue, const std::string& name, float size) {
     cMeshBuilder& m = model.Geometry(can);
     const Vec3 s{size, size, size};
     m.Lathe({{0.0f, 0.0f}, {1.5f, 0.0f}, {1.6f, 0.3f}, {1.6f, 2.4f}, {1.3f, 2.8f}, {0.0f, 2.9f}}, 12,
-            At({0, 0, 0}, s), WATER);
+            At({0, 0, 0}, s), ITM_BLUE);
     m.Lathe({{1.62f, 1.0f}, {1.7f, 1.2f}, {1.62f, 1.4f}}, 12, At({0, 0, 0}, s), WHITE);
     m.Tube({Vec3{0, 1.2f, 0.6f} * size, Vec3{0, 2.4f, 1.6f} * size, Vec3{0, 3.2f, 2.9f} * size}, 0.3f * size,
            6, METAL);
@@ -57,10 +57,10 @@ void Sack(cMeshBuilder& m, float size) {
     const Vec3 s{size, size, size};
     m.Lathe(
         {{0.0f, 0.0f}, {1.6f, 0.1f}, {2.0f, 1.2f}, {1.9f, 2.6f}, {1.2f, 3.3f}, {0.7f, 3.5f}, {0.0f, 3.5f}},
-        10, At({0, 0, 0}, Vec3{1.0f, 0.7f, 1.0f} * size), CREAM);
+        10, At({0, 0, 0}, Vec3{1.0f, 0.7f, 1.0f} * size), ITM_BAG);
     m.Lathe({{0.72f, 3.3f}, {0.8f, 3.5f}, {0.72f, 3.7f}}, 10, At({0, 0, 0}, Vec3{1.0f, 0.7f, 1.0f} * size),
             DARK_WOOD);
-    m.Lathe({{0.9f, 3.6f}, {0.5f, 4.3f}, {0.0f, 4.4f}}, 8, At({0, 0, 0}, s), SOIL);
+    m.Lathe({{0.9f, 3.6f}, {0.5f, 4.3f}, {0.0f, 4.4f}}, 8, At({0, 0, 0}, s), ITM_COMPOST);
     m.Box(At(Vec3{0, 1.45f, 1.8f} * size, Vec3{0.9f, 0.05f, 0.6f} * size), GOOD);
 }
 
@@ -90,10 +90,10 @@ void Jars(cCatalogue& catalogue) {
         const int glass = model.Mesh("glass", -1, {0, 0, 0});
         cMeshBuilder& m = model.Geometry(glass);
         const float r = JAR_RADIUS;
-        m.Lathe({{0.0f, 0.0f}, {r * 0.9f, 0.0f}, {r, 0.4f}, {r, 2.0f}}, 16, At({0, 0, 0}), GLASS);
+        m.Lathe({{0.0f, 0.0f}, {r * 0.9f, 0.0f}, {r, 0.4f}, {r, 2.0f}}, 16, At({0, 0, 0}), ITM_GLASS);
         m.Lathe(
             {{r, 5.2f}, {r * 0.95f, 6.4f}, {r * 0.8f, 7.0f}, {r * 0.8f, JAR_HEIGHT}, {r * 0.75f, JAR_HEIGHT}},
-            16, At({0, 0, 0}), GLASS);
+            16, At({0, 0, 0}), ITM_GLASS);
         m.SetCluster(model.Cluster(glass, "label"));
         m.Lathe({{r + 0.05f, 2.0f}, {r + 0.05f, 5.2f}}, 16, At({0, 0, 0}), jar.label);
         m.SetCluster(0);
@@ -106,7 +106,7 @@ void Jars(cCatalogue& catalogue) {
              {JAR_RADIUS * 0.88f, 0.9f},
              {JAR_RADIUS * 0.7f, 1.2f},
              {0.0f, 1.25f}},
-            16, At({0, 0, 0}), GOLD);
+            16, At({0, 0, 0}), ITM_COIN);
     for (int i = 0; i < 8; ++i) {
         const float a = float(i) / 8.0f * 2.0f * PI_F;
         c.Box(At({std::cos(a) * JAR_RADIUS * 0.87f, std::sin(a) * JAR_RADIUS * 0.87f, 0.45f},
@@ -130,7 +130,7 @@ void Honey(cCatalogue& catalogue) {
                                  {r, HONEY_BOTTOM + (HONEY_TOP - HONEY_BOTTOM) * 2.0f / 3.0f},
                                  {r, HONEY_TOP},
                                  {0.0f, HONEY_TOP}},
-                                16, At({0, 0, 0}), HONEY_GLOW);
+                                16, At({0, 0, 0}), ITM_HONEY);
     model.Skin(honey, {"honey_bottom", "honey_top"}, [](Vec3 p) {
         float top = (p.z - HONEY_BOTTOM) / (HONEY_TOP - HONEY_BOTTOM);
         top = top < 0.0f ? 0.0f : (top > 1.0f ? 1.0f : top);
@@ -153,7 +153,7 @@ void Signs(cCatalogue& catalogue) {
              {1.5f, 0.3f},
              {1.5f, 0.22f},
              {0.0f, 0.22f}},
-            20, At({0, 0, 0}, {1, 1, 1}, AboutX(-90)), GOLD);
+            20, At({0, 0, 0}, {1, 1, 1}, AboutX(-90)), ITM_COIN);
     c.Box(At({0, 0.25f, 0}, {0.22f, 0.08f, 1.0f}), AMBER);
     c.Box(At({0, 0.25f, 0.55f}, {0.7f, 0.08f, 0.18f}), AMBER);
     c.Box(At({0, 0.25f, -0.55f}, {0.7f, 0.08f, 0.18f}), AMBER);
@@ -171,7 +171,7 @@ void Seeds(cCatalogue& catalogue) {
         const int packet = model.Mesh("packet", -1, {x, 0.3f * float(k % 2), 0});
         model.SetTurn(packet, {0, 8.0f * float(k - 3), 0});
         cMeshBuilder& m = model.Geometry(packet);
-        m.Box(At({0, 0, 1.0f}, {0.6f, 0.12f, 0.9f}), CREAM);
+        m.Box(At({0, 0, 1.0f}, {0.6f, 0.12f, 0.9f}), ITM_LABEL);
         m.Tube({{-0.6f, 0, 1.95f}, {0.6f, 0, 1.95f}}, 0.1f, 4, DARK_WOOD);
         m.Ball(At({0, 0.13f, 1.05f}, {0.38f, 0.06f, 0.38f}), 8, 4,
                k == 1 ? POPPY : (k == 2 ? SUNFLOWER : (k == 3 ? BLUEBELL : (k == 4 ? DAISY : LAVENDER))));
@@ -202,7 +202,7 @@ void MeterFaces(cCatalogue& catalogue) {
     for (const auto& face : faces) {
         cModelBuilder& model = catalogue.Model(face.name, ITEM_TEXTURE);
         cMeshBuilder& m = model.Geometry(model.Mesh("face", -1, {0, 0, 0}));
-        m.Disc(At(DIAL, {3.55f, 3.55f, 1}, AboutX(-90)), 24, CREAM);
+        m.Disc(At(DIAL, {3.55f, 3.55f, 1}, AboutX(-90)), 24, ITM_DIAL);
         const int steps = 12;
         const float end = PointerAngle(face.seconds);
         for (int i = 0; i < steps; ++i) {
@@ -228,7 +228,7 @@ void MeterFinger(cCatalogue& catalogue) {
     m.Lathe({{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.2f}, {0.3f, 0.35f}, {0.0f, 0.35f}}, 16,
             At({0, 0, 0}, {1, 1, 1}, AboutX(-90)), DARK_METAL);
     m.Outline({{0.0f, 3.0f}, {-0.18f, 0.0f}, {0.0f, -0.6f}, {0.18f, 0.0f}},
-              At({0, 0.2f, 0}, {1, 1, 1}, AboutX(-90).Then(AboutY(180))), ALERT, true);
+              At({0, 0.2f, 0}, {1, 1, 1}, AboutX(-90).Then(AboutY(180))), ITM_NEEDLE, true);
     // One even sweep over the 60 frames.
     const int frames = int(SWEEP_SECONDS * 15.0f);
     cClipBuilder& clip = catalogue.Clip("Items/honey_meter_finger", frames);

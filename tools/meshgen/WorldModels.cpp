@@ -28,7 +28,7 @@ float GroundHeight(float x, float y) {
 void Ground(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("World/field_ground", "grass_g01");
     cMeshBuilder& m = model.Geometry(model.Mesh("ground", -1, {0, 0, 0}));
-    m.SetPlanar(40.0f);
+    m.SetPlanar(20.0f);
     auto point = [](int i, int j) {
         const float x = -GROUND_HALF_X + 2.0f * GROUND_HALF_X * float(i) / float(GROUND_CELLS_X);
         const float y = -GROUND_HALF_Y + 2.0f * GROUND_HALF_Y * float(j) / float(GROUND_CELLS_Y);
@@ -53,7 +53,7 @@ void Conveyor(cCatalogue& catalogue) {
         }
     }
     for (float y : {-3.4f, 3.4f}) {
-        m.Box(At({0, y, 4.6f}, {half + 1.0f, 0.3f, 0.7f}), METAL);
+        m.Box(At({0, y, 4.6f}, {half + 1.0f, 0.3f, 0.7f}), WLD_BELT_METAL);
     }
     for (float x : {-half, half}) {
         m.Tube({{x, -3.0f, 4.2f}, {x, 3.0f, 4.2f}}, 0.8f, 8, DARK_METAL);
@@ -68,11 +68,11 @@ void Fence(cCatalogue& catalogue) {
     cMeshBuilder& m = model.Geometry(model.Mesh("fence", -1, {0, 0, 0}));
     for (int i = 0; i < 6; ++i) {
         const float x = -20.0f + 8.0f * float(i);
-        m.Box(At({x, 0, 3.0f}, {0.5f, 0.5f, 3.0f}), i % 2 ? WOOD : DARK_WOOD);
-        m.Lathe({{0.72f, 0.0f}, {0.0f, 0.8f}}, 4, At({x, 0, 6.0f}), WOOD, 45);
+        m.Box(At({x, 0, 3.0f}, {0.5f, 0.5f, 3.0f}), i % 2 ? WLD_FENCE : DARK_WOOD);
+        m.Lathe({{0.72f, 0.0f}, {0.0f, 0.8f}}, 4, At({x, 0, 6.0f}), WLD_FENCE, 45);
     }
     for (float z : {2.2f, 4.6f}) {
-        m.Box(At({0, 0.6f, z}, {20.5f, 0.15f, 0.45f}), WOOD);
+        m.Box(At({0, 0.6f, z}, {20.5f, 0.15f, 0.45f}), WLD_FENCE);
     }
 }
 
@@ -81,15 +81,16 @@ void Tree(cCatalogue& catalogue) {
     const int trunk = model.Mesh("trunk", -1, {0, 0, 0});
     cMeshBuilder& t = model.Geometry(trunk);
     t.Lathe({{0.0f, 0.0f}, {3.2f, 0.0f}, {2.2f, 3.0f}, {1.8f, 18.0f}, {1.2f, 24.0f}, {0.0f, 24.0f}}, 8,
-            At({0, 0, 0}), WOOD);
-    t.Tube({{0, 0, 14.0f}, {5.0f, 1.0f, 20.0f}, {7.0f, 1.0f, 23.0f}}, 0.9f, 6, WOOD);
+            At({0, 0, 0}), WLD_BARK);
+    t.Tube({{0, 0, 14.0f}, {5.0f, 1.0f, 20.0f}, {7.0f, 1.0f, 23.0f}}, 0.9f, 6, WLD_BARK);
     const int crown = model.Mesh("crown", trunk, {0, 0, 26.0f});
     cMeshBuilder& c = model.Geometry(crown);
     const Vec3 puffs[5] = {
         {0, 0, 4.0f}, {-7.0f, 2.0f, 0}, {7.0f, 0, -1.0f}, {1.0f, -6.0f, 0}, {0, 6.0f, 1.0f}};
     const float sizes[5] = {10.0f, 7.5f, 7.0f, 7.0f, 6.5f};
     for (int i = 0; i < 5; ++i) {
-        c.Ball(At(puffs[i], {sizes[i], sizes[i], sizes[i] * 0.85f}), 10, 6, i % 2 ? LEAF : DEEP_LEAF);
+        c.Ball(At(puffs[i], {sizes[i], sizes[i], sizes[i] * 0.85f}), 10, 6,
+               i % 2 ? WLD_FOLIAGE_LIGHT : WLD_FOLIAGE);
     }
 }
 
@@ -99,7 +100,7 @@ void Bush(cCatalogue& catalogue) {
     const Vec3 puffs[4] = {{0, 0, 3.5f}, {-3.5f, 1.0f, 2.5f}, {3.2f, -0.5f, 2.4f}, {0.5f, 3.0f, 2.2f}};
     for (int i = 0; i < 4; ++i) {
         const float r = i == 0 ? 4.2f : 3.0f;
-        m.Ball(At(puffs[i], {r, r, r * 0.85f}), 9, 5, i % 2 ? DEEP_LEAF : LEAF);
+        m.Ball(At(puffs[i], {r, r, r * 0.85f}), 9, 5, i % 2 ? WLD_BUSH_DARK : WLD_BUSH);
     }
     for (int i = 0; i < 5; ++i) {
         const float a = float(i) * 1.3f;
@@ -120,31 +121,31 @@ void Rock(cCatalogue& catalogue) {
             {(i == 6 ? 0.0f : std::cos(a)) * (1.0f + 0.12f * std::sin(float(i) * 2.1f)), std::sin(a) + 0.5f});
     }
     profile.insert(profile.begin(), {0.0f, profile.front().second});
-    m.Lathe(profile, 9, At({0, 0, -1.0f}, {6.0f, 4.5f, 4.0f}), STONE, 10);
+    m.Lathe(profile, 9, At({0, 0, -1.0f}, {6.0f, 4.5f, 4.0f}), WLD_ROCK, 10);
     m.Lathe({{0.0f, 0.0f}, {1.0f, 0.0f}, {0.8f, 0.6f}, {0.0f, 0.7f}}, 7,
-            At({5.0f, 2.0f, 0}, {2.0f, 1.6f, 1.6f}), STONE, 20);
+            At({5.0f, 2.0f, 0}, {2.0f, 1.6f, 1.6f}), WLD_ROCK_DARK, 20);
 }
 
 void Shed(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("World/shed", WORLD_TEXTURE);
     cMeshBuilder& m = model.Geometry(model.Mesh("shed", -1, {0, 0, 0}));
-    m.Box(At({0, 0, 6.0f}, {10.0f, 7.0f, 6.0f}), WOOD);
+    m.Box(At({0, 0, 6.0f}, {10.0f, 7.0f, 6.0f}), WLD_SHED_WALL);
     for (int i = 0; i < 6; ++i) {
         m.Box(At({-8.5f + 3.4f * float(i), 7.05f, 6.0f}, {0.3f, 0.1f, 5.8f}), DARK_WOOD);
     }
     m.Box(At({0, 7.15f, 4.0f}, {2.2f, 0.1f, 4.0f}), DARK_WOOD);
-    m.Box(At({6.0f, 7.15f, 8.0f}, {1.6f, 0.1f, 1.4f}), WATER);
-    m.Box(At({-6.0f, 7.15f, 8.0f}, {1.6f, 0.1f, 1.4f}), WATER);
+    m.Box(At({6.0f, 7.15f, 8.0f}, {1.6f, 0.1f, 1.4f}), WLD_WINDOW);
+    m.Box(At({-6.0f, 7.15f, 8.0f}, {1.6f, 0.1f, 1.4f}), WLD_WINDOW);
     // The roof: a ridge along x over both long sides.
     const float x = 11.0f;
     const Vec3 ridgeL{-x, 0, 17.0f}, ridgeR{x, 0, 17.0f};
     const Vec3 eaveFL{-x, 8.5f, 11.0f}, eaveFR{x, 8.5f, 11.0f}, eaveBL{-x, -8.5f, 11.0f},
         eaveBR{x, -8.5f, 11.0f};
-    m.Quad(eaveFL, eaveFR, ridgeR, ridgeL, ROOF);
-    m.Quad(eaveBR, eaveBL, ridgeL, ridgeR, ROOF);
+    m.Quad(eaveFL, eaveFR, ridgeR, ridgeL, WLD_SHED_ROOF);
+    m.Quad(eaveBR, eaveBL, ridgeL, ridgeR, WLD_SHED_ROOF);
     m.Quad(eaveFR, eaveFL, eaveBL, eaveBR, DARK_WOOD);
-    m.Tri(Vec3{-10.0f, 7.0f, 12.0f}, Vec3{-10.0f, 0, 17.0f}, Vec3{-10.0f, -7.0f, 12.0f}, WOOD);
-    m.Tri(Vec3{10.0f, -7.0f, 12.0f}, Vec3{10.0f, 0, 17.0f}, Vec3{10.0f, 7.0f, 12.0f}, WOOD);
+    m.Tri(Vec3{-10.0f, 7.0f, 12.0f}, Vec3{-10.0f, 0, 17.0f}, Vec3{-10.0f, -7.0f, 12.0f}, WLD_SHED_WALL);
+    m.Tri(Vec3{10.0f, -7.0f, 12.0f}, Vec3{10.0f, 0, 17.0f}, Vec3{10.0f, 7.0f, 12.0f}, WLD_SHED_WALL);
     m.Drum(At({6.0f, -3.0f, 17.0f}, {1.0f, 1.0f, 3.0f}), 8, STONE);
     m.Lathe({{0.0f, 0.0f}, {4.0f, 0.0f}, {4.0f, 0.2f}, {0.0f, 0.2f}}, 8, At({-14.0f, 5.0f, 0}), STONE, 22.5f);
 }
@@ -154,10 +155,10 @@ void Windmill(cCatalogue& catalogue) {
     const int tower = model.Mesh("tower", -1, {0, 0, 0});
     cMeshBuilder& t = model.Geometry(tower);
     t.Lathe({{0.0f, 0.0f}, {7.0f, 0.0f}, {6.5f, 2.0f}, {4.5f, 26.0f}, {0.0f, 26.0f}}, 10, At({0, 0, 0}),
-            CREAM);
-    t.Lathe({{4.9f, 25.5f}, {5.0f, 27.0f}, {2.0f, 31.0f}, {0.0f, 31.5f}}, 10, At({0, 0, 0}), ROOF);
+            WLD_TRIM);
+    t.Lathe({{4.9f, 25.5f}, {5.0f, 27.0f}, {2.0f, 31.0f}, {0.0f, 31.5f}}, 10, At({0, 0, 0}), WLD_SHED_ROOF);
     t.Box(At({0, 6.3f, 3.0f}, {1.6f, 0.4f, 3.0f}), DARK_WOOD);
-    t.Box(At({0, 5.3f, 14.0f}, {1.2f, 0.4f, 1.4f}), WATER);
+    t.Box(At({0, 5.3f, 14.0f}, {1.2f, 0.4f, 1.4f}), WLD_WINDOW);
     const int rotor = model.Mesh("rotor", tower, {0, 5.5f, 25.0f});
     cMeshBuilder& r = model.Geometry(rotor);
     r.Lathe({{0.0f, 0.0f}, {1.2f, 0.0f}, {1.0f, 1.5f}, {0.0f, 2.0f}}, 8,
@@ -165,7 +166,7 @@ void Windmill(cCatalogue& catalogue) {
     for (int i = 0; i < 4; ++i) {
         const Turn turn = AboutY(float(i) * 90.0f);
         r.Box(At(turn.Apply({0, 0.8f, 8.0f}), {0.35f, 0.25f, 8.0f}, turn), WOOD);
-        r.Box(At(turn.Apply({1.6f, 1.0f, 9.5f}), {1.4f, 0.1f, 6.0f}, turn), WHITE);
+        r.Box(At(turn.Apply({1.6f, 1.0f, 9.5f}), {1.4f, 0.1f, 6.0f}, turn), WLD_SAIL);
     }
     cClipBuilder& clip = catalogue.Clip("World/windmill", 60);
     clip.Move("rotor", [](float p) { return Pose{{}, {0, 360.0f * p, 0}}; });
