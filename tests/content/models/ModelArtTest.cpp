@@ -1,5 +1,5 @@
-// Checks of the generated models and clips in the build's Data against tests/content/
-// art-names-models.txt: every listed model and clip is there as the platform finds it (folders in
+// Checks of the generated models and clips in the build's Data against the model and clip rows of
+// tests/content/art-names.txt: every listed model and clip is there as the platform finds it (folders in
 // any case), loads through the engine's readers without a log line, has its row's nodes and
 // clusters, names only nine-character textures and stays within 100 to 1,500 triangles and 32
 // clusters; every clip keys exactly its own model's nodes at 15 frames a second, and a loop ends on
@@ -163,7 +163,7 @@ protected:
                 EXPECT_TRUE(loop == "loop" || loop == "once") << line;
                 row.loop = loop == "loop";
                 clips.push_back(row);
-            } else {
+            } else if (kind != "texture" && kind != "absent") {
                 ADD_FAILURE() << "unknown row: " << line;
             }
         }
