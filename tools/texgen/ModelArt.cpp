@@ -94,15 +94,22 @@ void AddModelArt(RecipeBook& book) {
                             cairo_stroke(cr);
                         }
                     }});
-    // The belt: dark rubber with a tread ridge every 16 texels along v.
-    book.push_back({"belt_0001", 128, 128, 128, 128, [](Canvas& c) {
-                        cairo_t* cr = c.Cr();
-                        c.SetColour(Colour::Argb(0xFF3A3A3A));
-                        cairo_paint(cr);
-                        for (int y = 0; y < 128; y += 16) {
-                            cairo_rectangle(cr, 0, y, 128, 5);
-                            c.FillVertical(y, y + 5, Colour::Argb(0xFF6A6A6A), Colour::Argb(0xFF2A2A2A));
-                        }
-                        c.Mottle(11, 16, 0.08);
-                    }});
+    // The belt: dark rubber with a tread ridge every 16 texels along u, the way the conveyor's
+    // material scrolls it, so the ridges are seen to travel.
+    book.push_back(
+        {"belt_0001", 128, 128, 128, 128, [](Canvas& c) {
+             cairo_t* cr = c.Cr();
+             c.SetColour(Colour::Argb(0xFF3A3A3A));
+             cairo_paint(cr);
+             for (int x = 0; x < 128; x += 16) {
+                 cairo_pattern_t* ridge = cairo_pattern_create_linear(x, 0, x + 5, 0);
+                 cairo_pattern_add_color_stop_rgb(ridge, 0, 0x6A / 255.0, 0x6A / 255.0, 0x6A / 255.0);
+                 cairo_pattern_add_color_stop_rgb(ridge, 1, 0x2A / 255.0, 0x2A / 255.0, 0x2A / 255.0);
+                 cairo_rectangle(cr, x, 0, 5, 128);
+                 cairo_set_source(cr, ridge);
+                 cairo_fill(cr);
+                 cairo_pattern_destroy(ridge);
+             }
+             c.Mottle(11, 16, 0.08);
+         }});
 }
