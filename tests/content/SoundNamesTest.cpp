@@ -244,6 +244,7 @@ TEST(SoundNames, TheGeneratorGivesTheSameBytesTwiceAndRefusesBadRecipes) {
         {"music/tune.txt", "tempo 120\nchords C Hm\n", "line 2: unknown chord \"Hm\""},
         {"music/tune.txt", "chords C\npattern x---\n", "line 2: pattern before any track"},
         {"music/tune.txt", "chords C\ntrack kazoo\npattern x---\n", "line 2: track needs an instrument"},
+        {"music/tune.txt", "tempo 30\nmeasures 1000\nchords C\n", "at most 10 minutes"},
     };
     for (const Bad& b : bad) {
         std::ofstream(recipes / "effects.txt", std::ios::trunc)

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double RATE = 44100.0;
+constexpr double MAX_SECONDS = 600.0;
 
 // "C", "F#m", "Bb7", "Amaj7", "Dm7", "Gsus4".
 bool ReadChord(const std::string& text, Score::Chord* chord) {
@@ -136,6 +137,10 @@ bool Score::Parse(const std::string& text, std::string* error) {
     }
     if (chords.empty()) {
         *error = "no chords";
+        return false;
+    }
+    if (measures * MeasureSeconds() > MAX_SECONDS) {
+        *error = "a track lasts at most 10 minutes";
         return false;
     }
     for (const Track& track : tracks) {
