@@ -230,17 +230,27 @@ TEST(SoundNames, TheGeneratorGivesTheSameBytesTwiceAndRefusesBadRecipes) {
     EXPECT_TRUE(SoundCheck::Check(first.Path(), {"sfx/wind", "loop"}).empty());
 
     struct Bad {
+        const char* file;
         const char* recipe;
         const char* message;
     };
     const Bad bad[] = {
-        {"effect sfx/../../escape family=effect length=0.2\nlayer wave=sine\n", "is not a name"},
-        {"effect sfx/ok family=effect length=0.2\nlayer wave=sine frq=3\n", "line 2: unknown key \"frq\""},
-        {"effect sfx/ok family=effect length=0.2\nlayer wave=sine gain=0\n", "is silent"},
-        {"layer wave=sine\n", "line 1: layer before any effect"},
+        {"effects.txt", "effect sfx/../../escape family=effect length=0.2\nlayer wave=sine\n",
+         "is not a name"},
+        {"effects.txt", "effect sfx/ok family=effect length=0.2\nlayer wave=sine frq=3\n",
+         "line 2: unknown key \"frq\""},
+        {"effects.txt", "effect sfx/ok family=effect length=0.2\nlayer wave=sine gain=0\n", "is silent"},
+        {"effects.txt", "layer wave=sine\n", "line 1: layer before any effect"},
+        {"music/tune.txt", "tempo 120\nchords C Hm\n", "line 2: unknown chord \"Hm\""},
+        {"music/tune.txt", "chords C\npattern x---\n", "line 2: pattern before any track"},
+        {"music/tune.txt", "chords C\ntrack kazoo\npattern x---\n", "line 2: track needs an instrument"},
+        {"music/tune.txt", "tempo 30\nmeasures 1000\nchords C\n", "at most 10 minutes"},
     };
     for (const Bad& b : bad) {
-        std::ofstream(recipes / "effects.txt", std::ios::trunc) << b.recipe;
+        std::ofstream(recipes / "effects.txt", std::ios::trunc)
+            << (b.file == std::string("effects.txt") ? b.recipe : effects);
+        std::ofstream(recipes / "music/tune.txt", std::ios::trunc)
+            << (b.file == std::string("effects.txt") ? "chords C\n" : b.recipe);
         TempFolder audio;
         EXPECT_NE(RunCommand("'" SFXGEN_PATH "' '" + recipes.Path() + "' '" + audio.Path() + "/Audio'", &out),
                   0)
@@ -248,6 +258,7 @@ TEST(SoundNames, TheGeneratorGivesTheSameBytesTwiceAndRefusesBadRecipes) {
         EXPECT_NE(out.find(b.message), std::string::npos) << out;
         EXPECT_FALSE(std::filesystem::exists(audio / "escape.ogg"));
         EXPECT_FALSE(std::filesystem::exists(audio / "Audio/sfx/ok.ogg"));
+        EXPECT_FALSE(std::filesystem::exists(audio / "Audio/music/tune.ogg"));
     }
 }
 

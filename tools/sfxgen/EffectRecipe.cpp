@@ -33,9 +33,8 @@ bool ReadEffectLine(const std::vector<std::string>& words, EffectRecipe* recipe,
             *error = "unknown family \"" + text + "\"";
             return false;
         }
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        double value = 0.0;
+        if (!ReadNumber(text, &value)) {
             *error = "bad value in \"" + words[i] + "\"";
             return false;
         }
@@ -56,34 +55,26 @@ bool ReadEffectLine(const std::vector<std::string>& words, EffectRecipe* recipe,
 }  // namespace
 
 bool EffectRecipe::ParseAll(const std::string& text, std::vector<EffectRecipe>* out, std::string* error) {
-    const std::vector<std::string> lines = SplitLines(text);
-    for (size_t n = 0; n < lines.size(); n++) {
-        const std::vector<std::string> words = SplitWords(lines[n]);
-        if (words.empty()) {
-            continue;
-        }
-        std::string problem;
-        bool ok = false;
-        if (words[0] == "effect") {
-            out->emplace_back();
-            ok = ReadEffectLine(words, &out->back(), &problem);
-        } else if (words[0] == "layer") {
-            if (out->empty()) {
-                problem = "layer before any effect";
-            } else {
+    return ReadLines(
+        text,
+        [out](const std::vector<std::string>& words) -> std::string {
+            std::string problem;
+            if (words[0] == "effect") {
+                out->emplace_back();
+                ReadEffectLine(words, &out->back(), &problem);
+            } else if (words[0] == "layer") {
                 Layer layer;
-                ok = layer.Parse(words, 1, &problem);
-                out->back().layers.push_back(layer);
+                if (out->empty()) {
+                    problem = "layer before any effect";
+                } else if (layer.Parse(words, 1, &problem)) {
+                    out->back().layers.push_back(layer);
+                }
+            } else {
+                problem = "unknown line \"" + words[0] + "\"";
             }
-        } else {
-            problem = "unknown line \"" + words[0] + "\"";
-        }
-        if (!ok) {
-            *error = "line " + std::to_string(n + 1) + ": " + problem;
-            return false;
-        }
-    }
-    return true;
+            return problem;
+        },
+        error);
 }
 
 std::vector<double> EffectRecipe::Render() const {

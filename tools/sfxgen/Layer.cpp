@@ -6,6 +6,7 @@
 
 #include "Noise.h"
 #include "OnePole.h"
+#include "RecipeText.h"
 #include "StateVariableFilter.h"
 
 namespace {
@@ -23,12 +24,6 @@ double PolyBlep(double t, double dt) {
         return t * t + t + t + 1.0;
     }
     return 0.0;
-}
-
-bool ReadNumber(const std::string& text, double* value) {
-    char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && std::isfinite(*value);
 }
 
 }  // namespace

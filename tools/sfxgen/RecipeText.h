@@ -2,7 +2,9 @@
 // words are separated by blanks, "#" starts a comment.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,32 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+// Calls read(words) for every line that has words; read answers a problem, or "" when the line is
+// good. false with "line N: problem" in error at the first problem.
+template <typename Read>
+bool ReadLines(const std::string& text, Read read, std::string* error) {
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t n = 0; n < lines.size(); n++) {
+        const std::vector<std::string> words = SplitWords(lines[n]);
+        if (words.empty()) {
+            continue;
+        }
+        const std::string problem = read(words);
+        if (!problem.empty()) {
+            *error = "line " + std::to_string(n + 1) + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole word as a finite decimal number.
+inline bool ReadNumber(const std::string& text, double* value) {
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(*value);
 }
 
 // A stable seed from a name (FNV-1a).

@@ -11,12 +11,7 @@
 namespace {
 
 constexpr double RATE = 44100.0;
-
-bool ReadNumber(const std::string& text, double* value) {
-    char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(*value);
-}
+constexpr double MAX_SECONDS = 600.0;
 
 // "C", "F#m", "Bb7", "Amaj7", "Dm7", "Gsus4".
 bool ReadChord(const std::string& text, Score::Chord* chord) {
@@ -95,55 +90,57 @@ bool ReadTrack(const std::vector<std::string>& words, Score::Track* track, std::
 }  // namespace
 
 bool Score::Parse(const std::string& text, std::string* error) {
-    const std::vector<std::string> lines = SplitLines(text);
-    for (size_t n = 0; n < lines.size(); n++) {
-        const std::vector<std::string> words = SplitWords(lines[n]);
-        if (words.empty()) {
-            continue;
-        }
-        std::string problem;
-        double value = 0.0;
-        const std::string& head = words[0];
-        if (head == "tempo" && words.size() == 2 && ReadNumber(words[1], &value) && value >= 30.0 &&
-            value <= 300.0) {
-            tempo = value;
-        } else if (head == "measures" && words.size() == 2 && ReadNumber(words[1], &value) && value >= 1.0 &&
-                   value <= 1000.0) {
-            measures = static_cast<int>(value);
-        } else if (head == "reverb" && words.size() == 4 && words[2] == "room" &&
-                   ReadNumber(words[1], &reverb) && ReadNumber(words[3], &room) && reverb >= 0.0 &&
-                   reverb <= 1.0 && room >= 0.0 && room <= 1.0) {
-        } else if (head == "chords" && words.size() >= 2) {
-            chords.clear();
-            for (size_t i = 1; i < words.size(); i++) {
-                Chord chord;
-                if (!ReadChord(words[i], &chord)) {
-                    problem = "unknown chord \"" + words[i] + "\"";
-                    break;
+    const bool read = ReadLines(
+        text,
+        [this](const std::vector<std::string>& words) -> std::string {
+            std::string problem;
+            double value = 0.0;
+            const std::string& head = words[0];
+            if (head == "tempo" && words.size() == 2 && ReadNumber(words[1], &value) && value >= 30.0 &&
+                value <= 300.0) {
+                tempo = value;
+            } else if (head == "measures" && words.size() == 2 && ReadNumber(words[1], &value) &&
+                       value >= 1.0 && value <= 1000.0) {
+                measures = static_cast<int>(value);
+            } else if (head == "reverb" && words.size() == 4 && words[2] == "room" &&
+                       ReadNumber(words[1], &reverb) && ReadNumber(words[3], &room) && reverb >= 0.0 &&
+                       reverb <= 1.0 && room >= 0.0 && room <= 1.0) {
+            } else if (head == "chords" && words.size() >= 2) {
+                chords.clear();
+                for (size_t i = 1; i < words.size() && problem.empty(); i++) {
+                    Chord chord;
+                    if (ReadChord(words[i], &chord)) {
+                        chords.push_back(chord);
+                    } else {
+                        problem = "unknown chord \"" + words[i] + "\"";
+                    }
                 }
-                chords.push_back(chord);
-            }
-        } else if (head == "track") {
-            tracks.emplace_back();
-            ReadTrack(words, &tracks.back(), &problem);
-        } else if (head == "pattern" && words.size() == 2) {
-            if (tracks.empty()) {
-                problem = "pattern before any track";
-            } else if (words[1].find_first_not_of(".-123456789Xxo") != std::string::npos) {
-                problem = "pattern steps are . - 1-9 X x o";
+            } else if (head == "track") {
+                tracks.emplace_back();
+                ReadTrack(words, &tracks.back(), &problem);
+            } else if (head == "pattern" && words.size() == 2) {
+                if (tracks.empty()) {
+                    problem = "pattern before any track";
+                } else if (words[1].find_first_not_of(".-123456789Xxo") != std::string::npos) {
+                    problem = "pattern steps are . - 1-9 X x o";
+                } else {
+                    tracks.back().patterns.push_back(words[1]);
+                }
             } else {
-                tracks.back().patterns.push_back(words[1]);
+                problem = "cannot read \"" + head + "\" here";
             }
-        } else {
-            problem = "cannot read \"" + lines[n] + "\"";
-        }
-        if (!problem.empty()) {
-            *error = "line " + std::to_string(n + 1) + ": " + problem;
-            return false;
-        }
+            return problem;
+        },
+        error);
+    if (!read) {
+        return false;
     }
     if (chords.empty()) {
         *error = "no chords";
+        return false;
+    }
+    if (measures * MeasureSeconds() > MAX_SECONDS) {
+        *error = "a track lasts at most 10 minutes";
         return false;
     }
     for (const Track& track : tracks) {

@@ -3,7 +3,7 @@
 #   listen.sh <mixdown> <build folder with Data/Audio> <sfxgen's listing> <out folder> [effects|menu|field]
 # effects.wav  every effect at the volume and pitch the game plays it with, each starting 0.5 s
 #              after the one before has ended (a loop twice in a row, so its seam is heard once);
-#              each start is logged
+#              each start is logged, and listed in effects-starts.txt
 # menu.wav     30 s of the menu theme at the default music setting, with hovers and clicks
 # field.wav    40 s of "field_day": the music alone, then the two ambient loops at 0.6, rain, thunder,
 #              a burst of play sounds, and after the music fades out the ambient loops alone
@@ -111,9 +111,10 @@ if [ "$only" = all ] || [ "$only" = effects ]; then
         exit 1
     fi
     arguments=()
+    : >"$out/effects-starts.txt"
     while read -r at name volume pitch pan; do
         [ "$at" = end ] && { total=$name; continue; }
-        echo "listen: $at s  $name  volume $volume pitch $pitch pan $pan"
+        echo "$at s  $name  volume $volume pitch $pitch pan $pan" | tee -a "$out/effects-starts.txt" | sed 's/^/listen: /'
         arguments+=(--effect "$name" --volume "$volume" --pitch "$pitch" --pan "$pan" --at "$at")
     done <<<"$plan"
     run effects "$total" "${arguments[@]}"

@@ -211,9 +211,13 @@ int main(int argc, char** argv) {
     for (const fs::path& path : scores) {
         const std::string name = "music/" + path.stem().string();
         Score score;
-        if (!ReadFile(path, &text) || !score.Parse(text, &error) || !PlainName(name, "music/")) {
-            std::fprintf(stderr, "sfxgen: %s: %s\n", path.c_str(),
-                         error.empty() ? "unreadable" : error.c_str());
+        if (!PlainName(name, "music/")) {
+            error = "a track's file name is <a-z 0-9 _>.txt";
+        } else if (!ReadFile(path, &text)) {
+            error = "unreadable";
+        }
+        if (!error.empty() || !score.Parse(text, &error)) {
+            std::fprintf(stderr, "sfxgen: %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }
         jobs.push_back({name, "music", 2, score.Render(NameSeed(name))});
