@@ -336,46 +336,49 @@ TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
     struct Case {
         const char* what;
         std::string bytes;   // the file's contents
-        bool folder;         // a folder stands there instead
+        char stands;         // what stands at the path: 'f' the file, 'd' a folder, 'p' a named pipe
         int mode;            // the file's permissions when not 0
         const char* damage;  // the end of the warning, null for none
         std::function<void(cProfile&)> check;
     };
     const auto level5Read = [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_05"), 2); };
     const Case cases[] = {
-        {"binary bytes", binary, false, 0, nullptr, level5Read},
-        {"a zero byte", first + std::string("SetLevelState \"level_1_06\"\0 2\r\n", 32), false, 0,
+        {"binary bytes", binary, 'f', 0, nullptr, level5Read},
+        {"a zero byte", first + std::string("SetLevelState \"level_1_06\"\0 2\r\n", 32), 'f', 0,
          "is damaged: holds a zero byte.", level5Read},
-        {"a cut last line", first + "SetLevelState \"level_1_06\" 3", false, 0, "is damaged: cut short.",
+        {"a cut last line", first + "SetLevelState \"level_1_06\" 3", 'f', 0, "is damaged: cut short.",
          [](cProfile& profile) {
              EXPECT_EQ(profile.GetLevelState("level_1_05"), 2);
              EXPECT_EQ(profile.GetLevelState("level_1_06"), 3);
          }},
-        {"LF only", "SetLevelState \"level_1_05\" 2\nSetLevelState \"level_1_06\" 3\n", false, 0,
+        {"LF only", "SetLevelState \"level_1_05\" 2\nSetLevelState \"level_1_06\" 3\n", 'f', 0,
          "is damaged: cut short.",
          [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_06"), 0); }},
-        {"1e30 and nan", CrLf({"SetLevelState a 1e30", "SetLevelState b nan", "SetItemState c -1e30"}), false,
+        {"1e30 and nan", CrLf({"SetLevelState a 1e30", "SetLevelState b nan", "SetItemState c -1e30"}), 'f',
          0, nullptr,
          [](cProfile& profile) {
              EXPECT_EQ(profile.GetLevelState("a"), INT32_MAX);
              EXPECT_EQ(profile.GetLevelState("b"), 0);
              EXPECT_EQ(profile.GetItemState("c"), INT32_MIN);
          }},
-        {"100,000 lines", many, false, 0, nullptr,
+        {"100,000 lines", many, 'f', 0, nullptr,
          [](cProfile& profile) {
              EXPECT_EQ(profile.GetItemState("item_000000"), 2);
              EXPECT_EQ(profile.GetItemState("item_099999"), 2);
          }},
-        {"no read permission", first, false, 0200, "cannot be read.", nullptr},
-        {"a folder", "", true, 0, "cannot be read.",
+        {"no read permission", first, 'f', 0200, "cannot be read.", nullptr},
+        {"a folder", "", 'd', 0, "cannot be read.",
          [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_01"), 1); }},
+        {"a named pipe", "", 'p', 0, "cannot be read.", nullptr},
     };
     const std::string path = PathOf("p");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path);
-        if (c.folder) {
+        if (c.stands == 'd') {
             std::filesystem::create_directory(path);
+        } else if (c.stands == 'p') {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         } else {
             WriteBytes(path, c.bytes);
         }
@@ -402,8 +405,10 @@ TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
                 c.check(profile);
             }
         }
-        if (c.folder) {
+        if (c.stands == 'd') {
             EXPECT_TRUE(std::filesystem::is_directory(path));
+        } else if (c.stands == 'p') {
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
         } else {
             ::chmod(path.c_str(), 0600);
             EXPECT_EQ(ReadBytes(path), c.bytes);
