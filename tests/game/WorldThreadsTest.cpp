@@ -1,0 +1,123 @@
+// The world between the two threads: a load clears the world on the job thread while the main
+// thread may still be inside the world's update, and the game object hands frames and loads over
+// through its states.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/cJobHandler.h"
+#include "game/GameFixture.h"
+#include "game/cLoadScreen.h"
+#include "render/cLayer.h"
+#include "render/cRenderer.h"
+
+namespace {
+
+// A body whose update waits while held, so a test can keep the world inside Update.
+class cHoldingProbe : public cBody {
+public:
+    cHoldingProbe() { type = "HOLDER"; }
+    cBody* Spawn(const cString& spawnName) override {
+        cHoldingProbe* probe = NEW cHoldingProbe();
+        probe->SetName(spawnName);
+        return probe;
+    }
+    void Update(float dt, float modelDt) override {
+        entered.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (hold.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        cBody::Update(dt, modelDt);
+    }
+    static std::atomic<bool> hold;
+    static std::atomic<bool> entered;
+};
+std::atomic<bool> cHoldingProbe::hold{false};
+std::atomic<bool> cHoldingProbe::entered{false};
+
+template <typename Done>
+bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class WorldThreads : public GameFixture {};
+
+TEST_F(WorldThreads, ClearWorldWaitsForAnUpdateThatIsStillRunning) {
+    Start();
+    cHoldingProbe* prototype = NEW cHoldingProbe();
+    prototype->SetName("HOLDER");
+    world->GetPrototypes().Add(prototype);
+    Load({"SpawnEntity holder HOLDER"});
+    cHoldingProbe::entered.store(false);
+    cHoldingProbe::hold.store(true);
+
+    std::thread updater([this] { world->Update(0.01f, 0.01f); });
+    ASSERT_TRUE(WaitFor([] { return cHoldingProbe::entered.load(); }));
+    std::atomic<bool> cleared{false};
+    std::thread clearer([&] {
+        world->ClearWorld();
+        cleared.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_FALSE(cleared.load()) << "ClearWorld returned while Update ran";
+    EXPECT_TRUE(world->IsInUpdate());
+    cHoldingProbe::hold.store(false);
+    updater.join();
+    clearer.join();
+    EXPECT_TRUE(cleared.load());
+    EXPECT_EQ(world->GetChildCount(), 0);
+    EXPECT_FALSE(world->IsInUpdate());
+}
+
+// "LoadWorld" queues the build; the frames fade to the load screen, the job builds the world, and
+// the frames come back to the running state with the world drawn again.
+TEST_F(WorldThreads, ALoadGoesThroughTheLoadScreenOnTheJobThread) {
+    WriteData("Worlds/test.osc", {"SpawnEntity Grid GRID", "sp FogType fog_linear", "sp FogColor FF336699"});
+    Start();
+    cLayer* worldLayer = world->GetLayer();
+    gInterpreter->ExecuteLine("LoadWorld test", game);
+    EXPECT_EQ(world->FindEntity("Grid"), nullptr) << "the command only queues the job";
+    bool sawLoading = false;
+    bool loadScreenShown = false;
+    bool worldLayerDrawnWhileLoading = false;
+    const bool done = WaitFor([&] {
+        plat::AdvanceClock(0.05);
+        game->Tick();
+        if (game->GetCurrentState() == cGame::STATE_LOADING) {
+            sawLoading = true;
+            loadScreenShown = loadScreenShown || game->GetLoadScreen()->IsShown();
+            for (int i = 0; i < gRenderer->GetLayerCount(); ++i) {
+                worldLayerDrawnWhileLoading =
+                    worldLayerDrawnWhileLoading || gRenderer->GetLayer(i) == worldLayer;
+            }
+        }
+        return game->GetCurrentState() == cGame::STATE_RUNNING &&
+               game->GetJobHandler()->GetQueuedCount() == 0;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(sawLoading);
+    EXPECT_TRUE(loadScreenShown);
+    EXPECT_FALSE(worldLayerDrawnWhileLoading);
+    EXPECT_FALSE(game->GetLoadScreen()->IsShown());
+    EXPECT_NE(world->FindEntity("Grid"), nullptr);
+    EXPECT_STREQ(world->GetWorldName().GetText(), "test");
+    EXPECT_EQ(worldLayer->GetClearColor(), 0xFF336699u);
+    bool drawn = false;
+    for (int i = 0; i < gRenderer->GetLayerCount(); ++i) {
+        drawn = drawn || gRenderer->GetLayer(i) == worldLayer;
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(worldLayer->IsVisible());
+}
+
+}  // namespace
