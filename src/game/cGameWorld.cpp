@@ -935,7 +935,7 @@ void cGameWorld::Update(float dt, float modelDt) {
     if (paused.load() || editing) {
         if (active) {
             layer->SetPaused(true);
-            cBody::Update(0.0f, 0.0f);
+            UpdateEntities(0.0f, 0.0f);
             physicsWorld->Step();
             if (editing && grassBody) {
                 grassBody->Update(modelDt, modelDt);
@@ -952,9 +952,9 @@ void cGameWorld::Update(float dt, float modelDt) {
     }
 
     if (active) {
-        for (int i = GetChildCount() - 1; i >= 0; --i) {
-            cBody* child = dynamic_cast<cBody*>(GetChild(i));
-            if (child && child->IsRemovable()) {
+        for (int i = children.GetCount() - 1; i >= 0; --i) {
+            cBody* child = static_cast<cBody*>(children[i]);
+            if (child->IsRemovable()) {
                 DeleteEntity(child);
             }
         }
@@ -977,13 +977,13 @@ void cGameWorld::Update(float dt, float modelDt) {
     accumulator += dt;
     if (accumulator < fixedStep) {
         if (active && !editing) {
-            cBody::Update(0.0f, modelDt);
+            UpdateEntities(0.0f, modelDt);
         }
     } else {
         while (accumulator >= fixedStep) {
             if (active) {
                 physicsWorld->Step();
-                cBody::Update(fixedStep, modelDt);
+                UpdateEntities(fixedStep, modelDt);
                 modelDt = 0.0f;
                 if (selectedSeed != -1) {
                     seedSelectionClock += fixedStep;
@@ -1010,6 +1010,14 @@ void cGameWorld::Update(float dt, float modelDt) {
     WatchSeeds();
     gameInterface->SetBusy(false);
     inUpdate.store(false);
+}
+
+void cGameWorld::UpdateEntities(float dt, float modelDt) {
+    // cBody::Update of the world, which has no models: every child, in name order. Every child is a
+    // body (only SpawnEntity and the grass put children here), so no cast is checked per step.
+    for (int i = 0; i < children.GetCount(); ++i) {
+        static_cast<cBody*>(children[i])->Update(dt, modelDt);
+    }
 }
 
 void cGameWorld::ScrollCreek() {
