@@ -97,7 +97,7 @@ TEST_F(WorldTest, FogFollowsItsPropertiesAndFogColorReadsBackInLowerCase) {
     EXPECT_FLOAT_EQ(world->GetProperty("FogType"), 2147483647.0f);
     Script({"sp FogColor 00000a0B"});
     EXPECT_STREQ(world->GetStringProperty("FogColor").GetText(), "a0b");
-    EXPECT_EQ(layer->GetFogColor(), 0x00000A0Bu);
+    EXPECT_EQ(layer->GetClearColor(), 0x00000A0Bu);
 }
 
 TEST_F(WorldTest, RegisteringAgainMakesNoSecondLayerOrPrototypeSet) {
