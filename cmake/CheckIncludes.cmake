@@ -4,7 +4,7 @@
 # Fails with one line per offending include.
 
 # Folders in their order, lowest first; folders of one rank are siblings that never include each
-# other.
+# other, unless they build one library (LIBRARY_<folder>): those include each other freely.
 set(RANK_platform 0)
 set(RANK_base 1)
 set(RANK_engine 2)
@@ -16,6 +16,9 @@ set(RANK_root 6)
 set(RANK_game 7)
 set(RANK_entities 7)
 set(RANK_editor 7)
+set(LIBRARY_game q_game)
+set(LIBRARY_entities q_game)
+set(LIBRARY_editor q_game)
 
 # System headers that only the platform layer may include.
 set(SEAM_PATTERN "^(SDL|SDL2/|GL/|GLES|EGL/|KHR/|sys/|unistd\\.h|fcntl\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|signal\\.h|dirent\\.h|termios\\.h)")
@@ -35,6 +38,9 @@ foreach(file IN LISTS files)
         if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
             set(target "${CMAKE_MATCH_1}")
             if(target STREQUAL folder OR NOT DEFINED RANK_${target})
+                continue()
+            endif()
+            if(DEFINED LIBRARY_${folder} AND "${LIBRARY_${folder}}" STREQUAL "${LIBRARY_${target}}")
                 continue()
             endif()
             if(NOT RANK_${target} LESS RANK_${folder})

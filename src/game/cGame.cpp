@@ -1,20 +1,45 @@
-// cGame: the game's start-up, shutdown and commands on top of the engine root.
+// cGame: the game's start-up, shutdown, states, world loading and commands on top of the engine
+// root.
 #include "game/cGame.h"
 
+#include <string>
+#include <vector>
+
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
+#include "engine/cJob.h"
+#include "engine/cJobHandler.h"
+#include "entities/ceFlower.h"
+#include "entities/ceItem.h"
+#include "game/cGameInterface.h"
+#include "game/cGameWorld.h"
+#include "game/cLevel.h"
+#include "game/cLoadScreen.h"
 #include "game/cProfile.h"
+#include "gui/cFader.h"
+#include "gui/cInterface.h"
 #include "platform/Files.h"
+#include "platform/Thread.h"
+#include "render/cLayer.h"
+#include "render/cRenderer.h"
+#include "render/cResourceManager.h"
 
 namespace {
 
 const char* const INIT_FILE = "scripts/init.osc";
 const char* const INIT_SCRIPT = "scripts/init";
+const char* const ITEM_PATTERN = "Data/Scripts/Items/*.osc";
+const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 
 }  // namespace
 
-cGame::cGame() {
+cGame::cGame()
+    : world(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
+      currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false), inUpdate(false),
+      worldLayerShown(false) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -24,15 +49,45 @@ cGame::~cGame() {
     Shutdown();
 }
 
+cGame* cGame::GetGame() {
+    return dynamic_cast<cGame*>(gEngine);
+}
+
 void cGame::RegisterCommands() {
     cOrbel::RegisterCommands();
+    if (gInterpreter) {
+        gInterpreter->AddCommand(this, CMD_LOADWORLD, "LoadWorld default");
+        gInterpreter->AddCommand(this, CMD_LOADWORLDSAVE, "LoadWorldSave default");
+    }
 }
 
 void cGame::ExecuteCommand(cCommand* command) {
-    cOrbel::ExecuteCommand(command);
+    switch (command->GetId()) {
+        case CMD_LOADWORLD:
+        case CMD_LOADWORLDSAVE:
+            if (command->GetArgumentCount() > 0) {
+                LoadWorld(command->GetArgument(0)->GetText(), true, command->GetId() == CMD_LOADWORLDSAVE);
+            }
+            return;
+        default:
+            cOrbel::ExecuteCommand(command);
+    }
 }
 
 void cGame::InitApplication() {
+    loadScreen = NEW cLoadScreen();
+    loadScreen->Create();
+    // The black curtain over the first two seconds is the interface layer's own (its Init).
+    world = NEW cGameWorld();
+    AddChild(world);
+    // On the main thread, before any load: the job thread never changes the renderer's layers.
+    world->RegisterEntityClasses();
+    worldLayerShown = true;
+    if (interface) {
+        interface->SortWidgets();
+    }
+    LoadItemClasses();
+
     // Without its start-up script the game starts as it is, but says which file it missed: a
     // missing Data folder otherwise leaves a headless run idling with no sign why.
     if (!gFileSystem || !gInterpreter) {
@@ -50,8 +105,42 @@ void cGame::InitApplication() {
     }
 }
 
+void cGame::LoadItemClasses() {
+    for (const std::string& file : plat::FindFiles(ITEM_PATTERN)) {
+        if (file.size() <= 4) {
+            continue;
+        }
+        const cString name(file.c_str(), static_cast<int>(file.size()) - 4);
+        ceItem* item = NEW ceItem();
+        item->Build(name);
+        item->SetName(name);
+        itemClasses.Add(item);
+    }
+}
+
 void cGame::ShutdownApplication() {
     profiles.DeleteAll();
+    delete currentLevel;
+    currentLevel = nullptr;
+    for (int i = 0; i < itemClasses.GetCount(); ++i) {
+        delete itemClasses[i];
+    }
+    itemClasses.Clear();
+    for (int i = 0; i < flowerSpecies.GetCount(); ++i) {
+        delete flowerSpecies[i];
+    }
+    flowerSpecies.Clear();
+    if (world) {
+        world->Shutdown();
+        RemoveChild(world);
+        delete world;
+        world = nullptr;
+    }
+    delete loadScreen;
+    loadScreen = nullptr;
+    currentState.store(STATE_NONE);
+    requestedState.store(STATE_NONE);
+    transitionStarted.store(false);
 }
 
 void cGame::LoadProfiles() {
@@ -67,4 +156,153 @@ void cGame::LoadProfiles() {
 void cGame::RequestQuit() {
     // No quit sequence exists yet: the first request ends the program.
     quit = true;
+}
+
+// ---- States ------------------------------------------------------------------------------------
+
+void cGame::RequestState(int state) {
+    if (requestedState.load() == STATE_QUITTING) {
+        quit = true;
+        return;
+    }
+    transitionStarted.store(false);
+    requestedState.store(state);
+}
+
+void cGame::EnterState(int state) {
+    cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
+    cLayer* worldLayer = world ? world->GetLayer() : nullptr;
+    if (state == STATE_LOADING) {
+        if (loadScreen) {
+            loadScreen->Show();
+            loadScreen->SetVisible(true);
+        }
+        // While loading, the frame draws the load screen but neither the world nor its interface.
+        if (worldLayer && renderer && worldLayerShown) {
+            renderer->RemoveLayer(worldLayer);
+            worldLayerShown = false;
+        }
+        if (hud) {
+            hud->SetVisible(false);
+        }
+    } else if (state == STATE_RUNNING) {
+        if (loadScreen) {
+            loadScreen->SetVisible(false);
+        }
+        if (worldLayer && renderer && !worldLayerShown) {
+            renderer->AddLayer(worldLayer);
+            renderer->SortLayers();
+            worldLayerShown = true;
+        }
+        if (hud) {
+            hud->SetVisible(true);
+        }
+    }
+    currentState.store(state);  // published once the screens are in place
+}
+
+void cGame::UpdateState() {
+    const int requested = requestedState.load();
+    const int current = currentState.load();
+    if (current == requested) {
+        return;
+    }
+    if (requested != STATE_LOADING && requested != STATE_RUNNING) {
+        return;
+    }
+    const float seconds = world && world->IsEditorMode() ? EDITOR_FADE_SECONDS : FADE_SECONDS;
+    cFader* fader = interface ? interface->GetMiddleFader() : nullptr;
+    if (!transitionStarted.load()) {
+        if (fader) {
+            fader->SetColor(0xFFFFFFFFu);
+            if (current != STATE_NONE) {
+                fader->FadeIn(seconds);
+            }
+        }
+        transitionStarted.store(true);
+        return;
+    }
+    if (fader && fader->GetState() == cFader::STATE_FADING_IN) {
+        return;
+    }
+    transitionStarted.store(false);
+    if (fader && current != STATE_NONE) {
+        fader->FadeOut(seconds);
+    }
+    EnterState(requested);
+}
+
+void cGame::UpdateApplication(float frameTime) {
+    inUpdate.store(true);
+    UpdateState();
+    if (currentState.load() == STATE_RUNNING && world) {
+        if (currentLevel && !world->IsPaused()) {
+            currentLevel->Update(frameTime);
+        }
+        world->Update(frameTime, frameTime);
+        world->UpdateTransform(cMatrix(), true);
+    }
+    inUpdate.store(false);
+}
+
+// ---- World loading -----------------------------------------------------------------------------
+
+void cGame::LoadWorld(const cString& worldName, bool queued, bool fromSave) {
+    if (!jobHandler) {
+        Log("Cannot load world '" + worldName + "'. No job thread.", LOG_REFUSED);
+        return;
+    }
+    if (queued && !jobHandler->IsJobThread()) {
+        jobHandler->AddJob(this, fromSave ? JOB_LOADWORLDSAVE : JOB_LOADWORLD,
+                           cString(fromSave ? "LoadWorldSave " : "LoadWorld ") + worldName);
+        return;
+    }
+    if (!jobHandler->IsJobThread()) {
+        // The build waits for the main thread to show the load screen: it cannot run on it.
+        Log("Cannot load world '" + worldName + "' on the main thread.", LOG_REFUSED);
+        return;
+    }
+    BuildWorld(worldName, fromSave);
+}
+
+void cGame::RunJob(cJob* job) {
+    if ((job->GetId() == JOB_LOADWORLD || job->GetId() == JOB_LOADWORLDSAVE) && job->GetArgumentCount() > 0) {
+        LoadWorld(job->GetArgument(0)->GetText(), false, job->GetId() == JOB_LOADWORLDSAVE);
+    }
+}
+
+void cGame::BuildWorld(const cString& worldName, bool fromSave) {
+    if (!world || !gFileSystem || !gInterpreter) {
+        return;
+    }
+    const cString script = fromSave ? cString(SAVE_FOLDER) + worldName : "Worlds/" + worldName;
+    cFS_File* file = gFileSystem->Open((script + ".osc").GetText());
+    const bool exists = file->Exists();
+
+    RequestState(STATE_LOADING);
+    while (!(requestedState.load() == currentState.load() && !inUpdate.load() &&
+             !(renderer && renderer->IsInFrame()))) {
+        if (jobHandler->IsStopping()) {
+            gFileSystem->Close(file);
+            return;
+        }
+        plat::Sleep(LOAD_POLL_MS);
+    }
+
+    world->RegisterEntityClasses();
+    world->ClearWorld();
+    world->ResetFog();
+    world->CreateParticleSystems();
+    if (exists) {
+        gInterpreter->SetCurrentModule(world);
+        gInterpreter->RunFile(script);
+        gInterpreter->SetCurrentModule(this);
+    }
+    world->SetWorldName(worldName);
+    world->SetupWorld();
+    if (renderer && renderer->GetResourceManager()) {
+        renderer->GetResourceManager()->DestroyUnusedMaterials();
+    }
+    RequestState(STATE_RUNNING);
+    gFileSystem->Close(file);
 }

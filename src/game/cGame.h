@@ -1,24 +1,83 @@
-// cGame: the application object, the engine root specialised for the game. So far it names the
-// application, keeps the engine's commands working and runs the start-up script; the world, the
-// menus, the levels and the profiles join it as the game is built.
+// cGame: the application object, the engine root specialised for the game. It builds the world, the
+// load screen and the item prototypes at start-up, runs the game states (running, loading) and loads
+// worlds on the job thread while the main thread shows the load screen.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
+#include "base/cNamedList.h"
 #include "base/cSearchableArray.h"
 #include "root/cOrbel.h"
 
+class cGameWorld;
+class cLevel;
+class cLoadScreen;
+class cProfile;
+class ceFlower;
+class ceItem;
+
 class cGame : public cOrbel {
 public:
+    enum GameCommand { CMD_LOADWORLD = 0, CMD_LOADWORLDSAVE = 1 };
+    enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
+    enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };
+    static constexpr float FADE_SECONDS = 0.7f;          // each way of a loading transition
+    static constexpr float EDITOR_FADE_SECONDS = 0.01f;  // the same while the world is edited
+    static constexpr int LOAD_POLL_MS = 10;
+
     cGame();
     ~cGame() override;  // shuts the engine down first, so this class's ShutdownApplication runs
+
+    // The game object when the engine root is one; null otherwise.
+    static cGame* GetGame();
 
     void ExecuteCommand(cCommand* command) override;
     void InitApplication() override;
     void ShutdownApplication() override;
+    void UpdateApplication(float frameTime) override;
     void RequestQuit() override;
     void RegisterCommands() override;
+    void RunJob(cJob* job) override;
 
-    cSearchableArray profiles;  // cProfile*, one per profile file of the user folder, by name; owned
+    void RequestState(int state);
+    void UpdateState();  // one step of the state machine, at the start of every frame
+    // Off the job thread with queued set: posts the load as a job. Otherwise builds the world now.
+    void LoadWorld(const cString& worldName, bool queued, bool fromSave);
+
+    cGameWorld* GetWorld() const { return world; }
+    cLoadScreen* GetLoadScreen() const { return loadScreen; }
+    cLevel* GetCurrentLevel() const { return currentLevel; }
+    void SetCurrentLevel(cLevel* level) { currentLevel = level; }
+    cProfile* GetCurrentProfile() const { return currentProfile; }
+    int GetCurrentState() const { return currentState.load(); }
+    int GetRequestedState() const { return requestedState.load(); }
+    bool IsInUpdate() const { return inUpdate.load(); }
+    cNamedList<ceItem>& GetItemClasses() { return itemClasses; }
+    cSearchableArray& GetLevels() { return levels; }
+    cSearchableArray& GetProfiles() { return profiles; }
+    cNamedList<ceFlower>& GetFlowerSpecies() { return flowerSpecies; }
 
 private:
+    // The world build: the world script (fresh or saved) between ClearWorld and SetupWorld, while
+    // the main thread shows the load screen.
+    void BuildWorld(const cString& worldName, bool fromSave);
+    void LoadItemClasses();
     void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
+    void EnterState(int state);
+
+    cSearchableArray highScores;          // one table per level key; owned
+    cSearchableArray levels;              // cLevel, one per level script; owned
+    cSearchableArray profiles;            // cProfile, one per profile file; owned
+    cNamedList<ceItem> itemClasses;       // one prototype per item script; owned
+    cNamedList<ceFlower> flowerSpecies;   // "00" to "07"; owned
+    cGameWorld* world;                    // owned; a child module of the game
+    cLoadScreen* loadScreen;              // owned
+    cLevel* currentLevel;                 // owned; null until a level is loaded
+    cProfile* currentProfile;             // owned; null until one is chosen
+    std::atomic<int> currentState;        // read by the job thread
+    std::atomic<int> requestedState;      // written by the job thread
+    std::atomic<bool> transitionStarted;  // the fade of the pending change has begun
+    std::atomic<bool> inUpdate;           // UpdateApplication runs
+    bool worldLayerShown;                 // the world's layer is in the renderer's list
 };

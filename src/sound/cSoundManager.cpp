@@ -1,6 +1,8 @@
 // cSoundManager: start-up of the device and the channels, the effect cache and the volume settings.
 #include "sound/cSoundManager.h"
 
+#include <mutex>
+
 #include <cstdio>
 
 #include "engine/cConsole.h"
@@ -53,6 +55,7 @@ cSoundManager::~cSoundManager() {
 
 cSoundChannel* cSoundManager::PlaySound(const cString& name, float volume, float pan, float pitch,
                                         bool loop) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     cSoundChannel* channel = GetFreeEffectChannel();
     if (channel != nullptr) {
         channel->Play(name, volume, pan, pitch, loop);
@@ -62,12 +65,14 @@ cSoundChannel* cSoundManager::PlaySound(const cString& name, float volume, float
 
 void cSoundManager::PlayMusic(const cString& name, float volume, int mode, float fadeTime,
                               int startPosition) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (!noDevice) {
         channels[0]->PlayMusic(name, volume, mode, fadeTime, startPosition);
     }
 }
 
 void cSoundManager::SetEffectsVolume(float setting) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (noDevice) {
         return;
     }
@@ -77,6 +82,7 @@ void cSoundManager::SetEffectsVolume(float setting) {
 }
 
 void cSoundManager::SetMusicVolume(float setting) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (!noDevice) {
         channels[0]->SetMasterVolume(setting * MUSIC_SCALE);
     }
@@ -111,6 +117,7 @@ cSoundChannel* cSoundManager::GetChannel(int index) const {
 }
 
 cSoundData* cSoundManager::GetSoundData(const cString& name) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (noDevice) {
         return nullptr;
     }
@@ -130,6 +137,7 @@ cSoundData* cSoundManager::GetSoundData(const cString& name) {
 }
 
 void cSoundManager::Update(float dt) {
+    std::lock_guard<std::recursive_mutex> guard(lock);
     if (noDevice) {
         return;
     }

@@ -1,8 +1,11 @@
 // cSoundManager: the sound device, the cache of decoded effects and the 32 channels: channel 0
 // streams the music, channels 1-31 play effects. Without a device (none could be opened) every
-// call does nothing and every query answers null or 0. Main thread only; it has no thread of its
-// own, the engine root calls Update once per frame.
+// call does nothing and every query answers null or 0. It has no thread of its
+// own: the engine root calls Update once per frame. Its calls hold the manager's lock, which code on
+// another thread (the world clearing its ambient loops during a load) takes around its channel calls.
 #pragma once
+
+#include <mutex>
 
 #include "base/cSearchableArray.h"
 #include "base/cString.h"
@@ -38,6 +41,7 @@ public:
     void Update(float dt);  // seconds
 
     plat::SoundDevice* GetDevice() const { return device; }  // null without a device
+    std::recursive_mutex& GetLock() { return lock; }
 
 private:
     void Create(plat::SoundBackend backend);
@@ -46,6 +50,7 @@ private:
     cSoundChannel* channels[CHANNEL_COUNT];  // owned; 0 music, 1-31 effects
     plat::SoundDevice* device;               // owned
     bool noDevice;
+    std::recursive_mutex lock;  // serialises the calls above and the channel calls of other threads
 };
 
 extern cSoundManager* gSoundManager;

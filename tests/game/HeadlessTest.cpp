@@ -660,3 +660,37 @@ TEST_F(HeadlessTest, OneQuitSignalEndsAnIdleRunThroughTheQuitSequence) {
 }
 
 }  // namespace
+
+#include "GoldenPicture.h"
+
+namespace {
+
+// A world loaded by the start-up script: the frames fade through the load screen and then draw the
+// world's camera view of a grid in linear fog; a frame well after the load matches its golden
+// picture. Regenerate after a deliberate change by copying build/golden-failures/world.png over it.
+TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
+    WriteBytes(
+        work / "Data/Worlds/test.osc",
+        CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<", "SpawnEntity Grid GRID",
+              "> Grid", "sp Size 10", "sp Color FFFFFFFF", "sp ColorHighlight FFFFFF00", "<",
+              "sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"}));
+    SetInit({"LoadWorld test"});
+    SetConfig({"screensize 800 600", "customcursors 0"});
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string picture = failures + "/world.png";
+    std::filesystem::remove(picture);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_CAPTURE=300:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=305");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/world.png"))
+        << program.Stderr();
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// ceMouseDetectorSphere: the clickable sphere of beds and items.
+#include "entities/ceMouseDetectorSphere.h"
+
+ceMouseDetectorSphere::ceMouseDetectorSphere() : hovered(false), clicked(false), owner(nullptr) {
+    type = "MOUSEDETECTORSPHERE";
+    RegisterCommands();
+}
+
+ceMouseDetectorSphere::~ceMouseDetectorSphere() {
+    if (FindGroup("MouseDetectorSpheres")) {
+        LeaveGroup("MouseDetectorSpheres");
+    }
+}
+
+void ceMouseDetectorSphere::Init() {
+    JoinGroup("MouseDetectorSpheres");
+    cpSphere::Init();
+}
+
+cBody* ceMouseDetectorSphere::Spawn(const cString& spawnName) {
+    ceMouseDetectorSphere* entity = NEW ceMouseDetectorSphere();
+    entity->SetName(spawnName);
+    return entity;
+}

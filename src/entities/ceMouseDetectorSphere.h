@@ -1,0 +1,34 @@
+// ceMouseDetectorSphere: an invisible sphere that a bed or an item places around itself to be
+// clickable. The world sets its hovered and clicked flags; the owner reads and clears them.
+#pragma once
+
+#include "scene/cpSphere.h"
+
+class cBody;
+
+class ceMouseDetectorSphere : public cpSphere {
+public:
+    ceMouseDetectorSphere();
+    ~ceMouseDetectorSphere() override;  // leaves "MouseDetectorSpheres"
+
+    void Init() override;  // joins "MouseDetectorSpheres", then "PhysicsEntities"
+    cBody* Spawn(const cString& spawnName) override;
+
+    bool IsHovered() const { return hovered; }
+    void SetHovered() { hovered = true; }
+    void ClearHovered() { hovered = false; }
+    void SetClicked() { clicked = true; }
+    bool IsClicked() const { return clicked; }
+    bool TestAndClearClicked() {
+        const bool was = clicked;
+        clicked = false;
+        return was;
+    }
+    cBody* GetOwner() const { return owner; }
+    void SetOwner(cBody* entity) { owner = entity; }
+
+private:
+    bool hovered;
+    bool clicked;
+    cBody* owner;  // the bed or item it belongs to; not owned
+};

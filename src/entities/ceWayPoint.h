@@ -1,0 +1,21 @@
+// ceWayPoint: an invisible named marker of the world: seed places, pest starts, hidden spots and
+// conveyor stations; connections between waypoints make paths.
+#pragma once
+
+#include "render/cBody.h"
+
+class ceWayPoint : public cBody {
+public:
+    enum PropertyId {
+        PROP_ISSEEDPLACE = 23,
+        PROP_ISBUGSTART = 24,
+        PROP_ISHIDDEN = 25,
+        PROP_JARWAYPOINTID = 26,
+        PROP_FIRST_DERIVED = 27,
+    };
+
+    ceWayPoint();
+
+    void Init() override;  // joins "Nulls" and "WayPoints"
+    cBody* Spawn(const cString& spawnName) override;
+};

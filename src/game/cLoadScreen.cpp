@@ -1,0 +1,120 @@
+// cLoadScreen: the load screen's layer, insect and glow.
+#include "game/cLoadScreen.h"
+
+#include "base/cString.h"
+#include "gui/cInterface.h"
+#include "gui/cInterfaceObject.h"
+#include "platform/Clock.h"
+#include "render/cLayer.h"
+#include "render/cRectangle.h"
+#include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "render/cmatBlur.h"
+#include "root/cOrbel.h"
+#include "scene/cAnimatedObject.h"
+
+namespace {
+
+struct cInsect {
+    const char* model;
+    float y;
+};
+
+const cInsect INSECTS[cLoadScreen::CHOICES] = {
+    {"Bugs/bee", -4.0f},          {"Bugs/bee_smart", -4.0f}, {"Bugs/bee_strong", -4.0f},
+    {"Bugs/bee_queen", -4.0f},    {"Bugs/bumblebee", -4.0f}, {"Bugs/runner", -20.0f},
+    {"Bugs/caterpillar", -20.0f},
+};
+
+constexpr float PI = 3.14159265f;
+
+}  // namespace
+
+cLoadScreen::cLoadScreen() : layer(nullptr), shown(false), insect(nullptr), random(0), choice(0) {}
+
+cLoadScreen::~cLoadScreen() {
+    delete layer;  // leaves the renderer's list
+    layer = nullptr;
+    delete insect;
+    insect = nullptr;
+}
+
+int cLoadScreen::NextChoice(cRandom& r) {
+    return static_cast<int>((r.Step() >> 1) % 70u) / 10;
+}
+
+const char* cLoadScreen::ChoiceModel(int insectChoice) {
+    return insectChoice >= 0 && insectChoice < CHOICES ? INSECTS[insectChoice].model : "";
+}
+
+void cLoadScreen::Create() {
+    random.SetSeed(0xEA38A250u);
+    layer = NEW cLayer();
+    layer->SetKey(LAYER_KEY);
+    if (gRenderer) {
+        gRenderer->AddLayer(layer);
+        gRenderer->SortLayers();
+    }
+    layer->SetVisible(false);
+    layer->SetClearColor(0xFFFFFFFFu);
+    layer->SetLinearFog(85.0f, 140.0f, 0xFFFFFFFFu);
+    layer->EnableBodyUpdate();
+    random.SetSeed(plat::GetTickCount());
+
+    const int configured = gEngine ? gEngine->screenWidth : 0;
+    const bool glow = configured == 0 || configured > GLOW_WIDTH;
+    cResourceManager* resources = gRenderer ? gRenderer->GetResourceManager() : nullptr;
+    cmatBlur* blur = nullptr;
+    if (glow && resources) {
+        blur = NEW cmatBlur();
+        resources->AddMaterial(blur, "GAME/Blur");
+        blur->CreateTextures();
+        layer->SetTarget(blur->FindLocalTexture("rt"));
+    }
+    shown = false;
+    if (blur && gInterface) {
+        cRectangle* rect = NEW cRectangle();
+        rect->SetCornerColors(0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu);
+        rect->SetSize(static_cast<float>(gRenderer->GetGuiWidth()), cInterface::HEIGHT);
+        rect->Build();
+        rect->SetAllMaterials(blur);
+        // The interface layer holds widgets only: the rectangle rides on a bare, click-through one.
+        cInterfaceObject* holder = NEW cInterfaceObject();
+        holder->SetName("GlowRectangle");
+        holder->AddModel(rect);
+        gInterface->AddWidget(holder);
+    }
+
+    insect = NEW cAnimatedObject();
+    Dress(0);
+    layer->AddBody(insect);
+}
+
+void cLoadScreen::Dress(int insectChoice) {
+    choice = insectChoice;
+    const cInsect& pick = INSECTS[insectChoice];
+    insect->LoadModel(2.5f, 0xFFCFCFCFu, pick.model);
+    insect->LoadAnimation(0, true, 1.0f, cString(pick.model) + "_idle");
+    insect->SetPosition(0.0f, pick.y, 100.0f);
+    insect->SetAnimationSpeed(0, 1.5f);
+    insect->PlayAnimation(0);
+    insect->SetMaterialByName("SYSTEM/yblended");
+    cMatrix m = insect->GetLocalMatrix();
+    m.SetRotationEuler(0.0f, PI, 0.0f);
+    insect->SetLocalMatrix(m);
+}
+
+void cLoadScreen::Show() {
+    if (!insect) {
+        return;
+    }
+    insect->Clear();
+    Dress(NextChoice(random));
+}
+
+void cLoadScreen::SetVisible(bool flag) {
+    shown = flag;
+    if (layer) {
+        layer->SetVisible(flag);
+    }
+}
