@@ -59,5 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     setup->interpreter = NEW cInterpreter();  // fresh tables for the next input
     delete interpreter;
+    // The log lines go too: a ring that keeps them from input to input looks like memory kept in
+    // global state, and libFuzzer would turn its leak check off.
+    setup->console->Clear();
     return 0;
 }
