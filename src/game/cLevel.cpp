@@ -397,7 +397,10 @@ void cLevel::UpdateProperty(cProperty* property) {
                 value = seedAvailable[id - PROP_SAVE_SEEDAVAILABLE0] ? 1.0f : 0.0f;
                 break;
             }
-            cModule::UpdateProperty(property);
+            // The level's other properties are plain stored values.
+            if (id < PROP_WORLD || id > PROP_SAVE_WEEDTIMER) {
+                cModule::UpdateProperty(property);
+            }
             return;
     }
     property->SetValue(0, value);
@@ -455,7 +458,9 @@ void cLevel::CommitProperty(cProperty* property) {
                 seedAvailable[id - PROP_SAVE_SEEDAVAILABLE0] = value != 0.0f;
                 return;
             }
-            cModule::CommitProperty(property);
+            if (id < PROP_WORLD || id > PROP_SAVE_WEEDTIMER) {
+                cModule::CommitProperty(property);
+            }
     }
 }
 

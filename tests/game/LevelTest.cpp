@@ -130,6 +130,17 @@ TEST_F(LevelTest, LivePropertiesReadAndCommitTheirMembers) {
     EXPECT_FALSE(level.seedAvailable[3]);
     gInterpreter->ExecuteLine("sp IsTimerStarted 0", &level);
     EXPECT_FALSE(level.timerStarted);
+
+    // Stored properties keep their values, and no property of the level is refused.
+    const size_t before = ReadLogLines(gConsole).size();
+    gInterpreter->ExecuteLine("sp MoneyGoal 800", &level);
+    gInterpreter->ExecuteLine("sp Type challenge", &level);
+    EXPECT_FLOAT_EQ(level.GetProperty("MoneyGoal"), 800.0f);
+    EXPECT_EQ(level.GetStringProperty("Type"), "challenge");
+    level.Reset();
+    cString text;
+    level.WriteScript(text, cString(), false);
+    EXPECT_EQ(ReadLogLines(gConsole).size(), before);
 }
 
 TEST_F(LevelTest, ResetEmptiesTheListsAndSetsTheSlotsEmpty) {
