@@ -2,6 +2,7 @@
 // its fixed steps, mouse picking, camera placement, ambient sounds and the seed watchdog.
 #include "game/cGameWorld.h"
 
+#include "base/MathUtil.h"
 #include <cmath>
 #include <mutex>
 
@@ -76,6 +77,21 @@ void DropContacts(cArray<cContact>& contacts, const cBody* entity) {
             contacts.Remove(i);
         }
     }
+}
+
+// Takes every entry of the system out of the effector's targets.
+void DropSystem(cParticleEffector& effector, const cParticleSystem* system) {
+    cArray<cParticleSystem*> kept;
+    for (int i = 0; i < effector.GetSystemCount(); ++i) {
+        if (effector.GetSystem(i) != system) {
+            kept.Add(effector.GetSystem(i));
+        }
+    }
+    effector.ClearSystems();
+    for (int i = 0; i < kept.GetCount(); ++i) {
+        effector.AddSystem(kept[i]);
+    }
+    kept.Free();
 }
 
 struct cCameraPreset {
@@ -549,6 +565,15 @@ void cGameWorld::ForgetEntity(cBody* entity) {
     if (hovered == entity) {
         hovered = nullptr;
     }
+    // A holder's system goes with it: the force fields must not push it any more.
+    if (ceParticleHolder* holder =
+            IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {
+        if (holder->particleSystem) {
+            for (cpeField& field : fields) {
+                DropSystem(field, holder->particleSystem);
+            }
+        }
+    }
     // Every pointer the next Update or click would follow.
     if (camera == entity) {
         camera = nullptr;
@@ -654,7 +679,7 @@ ceItem* cGameWorld::FindSeedItem(int level) const {
     for (int i = 0; i < items->GetCount(); ++i) {
         cModule* item = (*items)[i];
         if (item->GetStringProperty("ItemClass") == "seed" &&
-            static_cast<int>(item->GetProperty("ItemLevel")) == level) {
+            TruncateToInt(item->GetProperty("ItemLevel")) == level) {
             return dynamic_cast<ceItem*>(item);
         }
     }
@@ -677,14 +702,14 @@ void cGameWorld::RebuildFoliage() {
             if (!control) {
                 continue;
             }
-            const int shape = static_cast<int>(control->GetProperty("Shape"));
+            const int shape = TruncateToInt(control->GetProperty("Shape"));
             const float p0 = control->GetProperty("ShapeParam0");
             const float p1 = control->GetProperty("ShapeParam1");
-            const int function = static_cast<int>(control->GetProperty("Function"));
+            const int function = TruncateToInt(control->GetProperty("Function"));
             const float maxSize = control->GetProperty("MaxSize");
             const float minSize = control->GetProperty("MinSize");
-            const int slot = static_cast<int>(control->GetProperty("Slot"));
-            const int count = static_cast<int>(control->GetProperty("Count"));
+            const int slot = TruncateToInt(control->GetProperty("Slot"));
+            const int count = TruncateToInt(control->GetProperty("Count"));
             const uint32_t colour = cArgument::ReadHex(control->GetStringProperty("Color").GetText());
             const cVector at = control->GetPosition();
             const cVector direction = control->GetDirection();
@@ -870,7 +895,7 @@ void cGameWorld::CommitProperty(cProperty* property) {
     const float v = property->GetValue(0);
     switch (property->GetId()) {
         case PROP_FOGTYPE:
-            fogType = static_cast<int32_t>(v);
+            fogType = TruncateToInt(v);
             break;
         case PROP_FOGCOLOR:
             fogColor = cArgument::ReadHex(property->GetText().GetText());
@@ -935,7 +960,7 @@ void cGameWorld::Update(float dt, float modelDt) {
     if (paused.load() || editing) {
         if (active) {
             layer->SetPaused(true);
-            cBody::Update(0.0f, 0.0f);
+            UpdateEntities(0.0f, 0.0f);
             physicsWorld->Step();
             if (editing && grassBody) {
                 grassBody->Update(modelDt, modelDt);
@@ -952,9 +977,9 @@ void cGameWorld::Update(float dt, float modelDt) {
     }
 
     if (active) {
-        for (int i = GetChildCount() - 1; i >= 0; --i) {
-            cBody* child = dynamic_cast<cBody*>(GetChild(i));
-            if (child && child->IsRemovable()) {
+        for (int i = children.GetCount() - 1; i >= 0; --i) {
+            cBody* child = static_cast<cBody*>(children[i]);
+            if (child->IsRemovable()) {
                 DeleteEntity(child);
             }
         }
@@ -977,13 +1002,13 @@ void cGameWorld::Update(float dt, float modelDt) {
     accumulator += dt;
     if (accumulator < fixedStep) {
         if (active && !editing) {
-            cBody::Update(0.0f, modelDt);
+            UpdateEntities(0.0f, modelDt);
         }
     } else {
         while (accumulator >= fixedStep) {
             if (active) {
                 physicsWorld->Step();
-                cBody::Update(fixedStep, modelDt);
+                UpdateEntities(fixedStep, modelDt);
                 modelDt = 0.0f;
                 if (selectedSeed != -1) {
                     seedSelectionClock += fixedStep;
@@ -1010,6 +1035,14 @@ void cGameWorld::Update(float dt, float modelDt) {
     WatchSeeds();
     gameInterface->SetBusy(false);
     inUpdate.store(false);
+}
+
+void cGameWorld::UpdateEntities(float dt, float modelDt) {
+    // cBody::Update of the world, which has no models: every child, in name order. Every child is a
+    // body (only SpawnEntity and the grass put children here), so no cast is checked per step.
+    for (int i = 0; i < children.GetCount(); ++i) {
+        static_cast<cBody*>(children[i])->Update(dt, modelDt);
+    }
 }
 
 void cGameWorld::ScrollCreek() {
@@ -1186,7 +1219,7 @@ void cGameWorld::WatchSeeds() {
             if (item->GetStringProperty("ItemClass") == "seed") {
                 const float seeds = item->GetProperty("Save_Seeds");
                 seedCounters[SEEDS_IN_BOXES] += seeds;
-                if (selectedSeed != -1 && static_cast<int>(item->GetProperty("ItemLevel")) == selectedSeed) {
+                if (selectedSeed != -1 && TruncateToInt(item->GetProperty("ItemLevel")) == selectedSeed) {
                     selectedStock += seeds;
                 }
             }
@@ -1195,12 +1228,12 @@ void cGameWorld::WatchSeeds() {
     if (cNamedList<cModule>* collectibles = GroupMembers("Collectibles")) {
         for (int i = 0; i < collectibles->GetCount(); ++i) {
             cModule* c = (*collectibles)[i];
-            if (static_cast<int>(c->GetProperty("Save_ClassID")) != ceCollectible::CLASS_SEED) {
+            if (TruncateToInt(c->GetProperty("Save_ClassID")) != ceCollectible::CLASS_SEED) {
                 continue;
             }
             if (c->GetProperty("Save_Clickable") == 0.0f) {
                 seedCounters[SEEDS_FLYING] += 1.0f;
-                if (static_cast<int>(c->GetProperty("Save_SubIndex")) == selectedSeed) {
+                if (TruncateToInt(c->GetProperty("Save_SubIndex")) == selectedSeed) {
                     seedCounters[SEEDS_FLYING_SELECTED] += 1.0f;
                 }
             } else {
@@ -1243,7 +1276,7 @@ void cGameWorld::HandleEvent(cInterfaceObject* sender, int code, int ownerId, fl
         return;
     }
     if (code == cInterfaceObject::EVENT_MOUSEDOWN) {
-        const int button = static_cast<int>(x);
+        const int button = TruncateToInt(x);
         if (button == 0) {
             LeftButtonDown();
         } else if (button == 2) {

@@ -156,6 +156,7 @@ public:
 
 private:
     void ApplyLayerFog();
+    void UpdateEntities(float dt, float modelDt);
     // Takes the entity out of every list that points at it.
     void ForgetEntity(cBody* entity);
     void Pick();

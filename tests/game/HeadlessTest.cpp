@@ -567,6 +567,40 @@ TEST_F(HeadlessTest, TheConsoleViewShowsTheOpenConsoleAndHidesWhenItCloses) {
 
 }  // namespace
 
+#include "GoldenPicture.h"
+
+namespace {
+
+// A world loaded by the start-up script: the frames fade through the load screen and then draw the
+// world's camera view of a grid in linear fog; a frame well after the load matches its golden
+// picture. Regenerate after a deliberate change by copying build/golden-failures/world.png over it.
+TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
+    WriteBytes(
+        work / "Data/Worlds/test.osc",
+        CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<", "SpawnEntity Grid GRID",
+              "> Grid", "sp Size 10", "sp Color FFFFFFFF", "sp ColorHighlight FFFFFF00", "<",
+              "sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"}));
+    SetInit({"LoadWorld test"});
+    SetConfig({"screensize 800 600", "customcursors 0"});
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string picture = failures + "/world.png";
+    std::filesystem::remove(picture);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_CAPTURE=300:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=305");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/world.png"))
+        << program.Stderr();
+}
+
+}  // namespace
+
 namespace {
 
 // A level in the real program: read at start-up and by "LoadLevel", its immediate light shown as
@@ -576,8 +610,11 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
                CrLf({"sp World test", "sp DayTime 20", "echo level-read",
                      "setlight 0 ff3366cc 20242424 ffffffff 0.7 60 0 30 0 1000", "Script \"wait 1\"",
                      "Script \"echo after-wait\"", "Script \"starttimer\""}));
-    WriteBytes(work / "Data/Worlds/test.osc",
-               CrLf({"sp FogType 1", "sp FogColor ff204010", "sp FogStart 10", "sp FogEnd 500"}));
+    WriteBytes(
+        work / "Data/Worlds/test.osc",
+        CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<", "SpawnEntity Grid GRID",
+              "> Grid", "sp Size 10", "sp Color FFFFFFFF", "sp ColorHighlight FFFFFF00", "<",
+              "sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"}));
     SetInit({"LoadLevel test"});
     SetConfig({"screensize 800 600", "fullscreen 0"});
     const std::string picture = work / "level.png";
@@ -597,12 +634,12 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     const Picture frame(picture);
     ASSERT_EQ(frame.width, 800) << program.Stderr();
     ASSERT_EQ(frame.height, 600);
-    // The background is the level's fog colour (33 66 cc), not the world's (20 40 10).
+    // The background is the level's fog colour (33 66 cc), not the world's (40 80 c0).
     int level = 0, worldFog = 0;
     for (size_t i = 0; i < frame.rgba.size(); i += 4) {
         const uint8_t* p = &frame.rgba[i];
         level += p[0] == 0x33 && p[1] == 0x66 && p[2] == 0xCC;
-        worldFog += p[0] == 0x20 && p[1] == 0x40 && p[2] == 0x10;
+        worldFog += p[0] == 0x40 && p[1] == 0x80 && p[2] == 0xC0;
     }
     EXPECT_GT(level, 800 * 600 * 9 / 10);
     EXPECT_EQ(worldFog, 0);

@@ -1,0 +1,102 @@
+// Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 20 frames of
+// the world with clicks. One game object on the recording display serves the whole run, in a
+// temporary working folder made once; every input starts from a cleared world.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/cMatrix.h"
+#include "engine/cInterpreter.h"
+#include "game/cGame.h"
+#include "game/cGameWorld.h"
+#include "gui/cInterfaceObject.h"
+#include "platform/Clock.h"
+#include "platform/RecordingAdapter.h"
+
+namespace {
+
+constexpr int MAX_LINES = 512;
+constexpr int FRAMES = 20;
+
+void WriteFile(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+struct Setup {
+    Setup() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        std::filesystem::current_path(pattern);
+        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("QUILLIMET_LOG_STDERR");
+        WriteFile("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
+        WriteFile("Data/Scripts/lang0_chars.osc", "");
+        WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
+        WriteFile("Data/Scripts/Items/seedbox.osc",
+                  "sp ItemClass seed\r\nsp ItemLevel 1\r\nsp Save_Seeds 3\r\n");
+        plat::SetManualClock(1000);
+        plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+        game = NEW cGame();
+        game->Init();
+        if (!game->GetWorld()) {
+            std::abort();
+        }
+    }
+
+    cGame* game;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup* setup = new Setup();
+    cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
+    if (!world) {
+        return 0;
+    }
+
+    world->ClearWorld();
+    world->ResetFog();
+    world->CreateParticleSystems();
+    gInterpreter->SetCurrentModule(world);
+    const char* text = reinterpret_cast<const char*>(data);
+    size_t start = 0;
+    int lines = 0;
+    while (start <= size && lines < MAX_LINES) {
+        size_t end = start;
+        while (end + 1 < size && !(text[end] == '\r' && text[end + 1] == '\n')) {
+            ++end;
+        }
+        if (end + 1 >= size) {
+            end = size;
+        }
+        gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)));
+        ++lines;
+        start = end + 2;
+    }
+    world = setup->game->GetWorld();
+    if (!world) {
+        return 0;
+    }
+    gInterpreter->SetCurrentModule(world);
+    world->SetupWorld();
+
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        world->Update(1.0f / 60.0f, 1.0f / 60.0f);
+        world->UpdateTransform(cMatrix(), true);
+        if (frame % 5 == 4) {
+            world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEDOWN, 0, static_cast<float>(frame % 3),
+                               0.0f, 0);
+        }
+    }
+    return 0;
+}
