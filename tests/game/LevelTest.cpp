@@ -10,6 +10,7 @@
 #include "entities/ceBug.h"
 #include "entities/ceCamera.h"
 #include "game/LevelFixture.h"
+#include "platform/Thread.h"
 #include "sound/OggTone.h"
 #include "sound/cSoundChannel.h"
 #include "sound/cSoundManager.h"
@@ -268,6 +269,30 @@ TEST_F(LevelTest, ActorVerbsDriveTheNamedBug) {
     world->SpawnEntity("stone", "WAYPOINT");
     Run({"actor destroy stone", "actor noshadow nobody"});
     EXPECT_FALSE(Find<cBody>("stone")->IsDead());
+}
+
+TEST_F(LevelTest, AnActorDestroyedWhileItsClassLoadsGoesOnlyAfterTheLoad) {
+    WriteData("Scripts/Bugs/bee.osc", {"sp MaxHealth 2"});
+    Begin({});
+    world->SpawnEntity("wp1", "WAYPOINT");
+    Run({"actor create queen bee wp1", "actor destroy queen"});
+    ceBug* queen = Find<ceBug>("queen");
+    ASSERT_NE(queen, nullptr);
+    if (queen->GetPendingJobs() > 0) {
+        for (int i = 0; i < 3; ++i) {
+            world->Update(0.02f, 0.02f);
+        }
+        if (queen->GetPendingJobs() > 0) {
+            EXPECT_EQ(world->FindEntity("queen"), queen) << "kept while its job holds it";
+        }
+    }
+    while (queen->GetPendingJobs() > 0) {
+        plat::Sleep(5);
+    }
+    for (int i = 0; i < 3; ++i) {
+        world->Update(0.02f, 0.02f);
+    }
+    EXPECT_EQ(world->FindEntity("queen"), nullptr);
 }
 
 TEST_F(LevelTest, GuiTextStylesPlaceTheirHolders) {
