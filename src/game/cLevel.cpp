@@ -1300,7 +1300,10 @@ void cLevel::RunOrder(float dt) {
             }
         }
         if (standing > 0 && allFull) {
-            const int reward = orderBonus + GetTimeBonus();
+            // Bonuses come from scripts at any size: the sum stays a 32-bit amount.
+            const int64_t sum = static_cast<int64_t>(orderBonus) + GetTimeBonus();
+            const int reward =
+                static_cast<int>(sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum));
             if (levelClock > 0.0f) {
                 SetProp("LevelMoney", Prop("LevelMoney") + static_cast<float>(reward));
                 SetProp("Stat_CompletedOrders", Prop("Stat_CompletedOrders") + 1.0f);

@@ -154,14 +154,18 @@ TEST_F(LevelOrderTest, TheWarningComesOnceAndNeverForAnOrderOfThirtySecondsOrLes
 TEST_F(LevelOrderTest, CompletionPaysTheBonusAndTheTimeLeftsShare) {
     struct Row {
         float dayTime;
+        int orderBonus;
         float money;  // paid
     };
-    for (const Row& row : {Row{100.0f, 52.0f}, Row{0.0f, 0.0f}}) {
-        SCOPED_TRACE(row.dayTime);
+    const Row rows[] = {{100.0f, 50, 52.0f},  // 50 + trunc(10 x 19.98 / 68)
+                        {0.0f, 50, 0.0f},     // the day is over: nothing paid, the jars still go
+                        {100.0f, INT32_MAX, static_cast<float>(INT32_MAX)}};  // the sum stays 32-bit
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.orderBonus);
         BeginOrders({}, row.dayTime);
         level->orderTimeOut = 20.02f;
         level->orderTimeOutMax = 68.0f;
-        level->orderBonus = 50;
+        level->orderBonus = row.orderBonus;
         level->timeBonus = 10;
         ceJar* jar = world->GetJar(1);
         jar->state = ceJar::STATE_STANDING;

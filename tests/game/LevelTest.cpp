@@ -204,6 +204,24 @@ TEST_F(LevelTest, LoadRunsTheLevelScriptOrTheSavedCopyWhoseOriginalNameNamesIt) 
     EXPECT_FALSE(level.IsSkipLocked());
 }
 
+TEST_F(LevelTest, TheStartUpReadsEveryLevelScriptIntoTheList) {
+    WriteData("Scripts/Levels/level_b.osc", {"sp World \"beta\"", "sp MapX 40"});
+    WriteData("Scripts/Levels/Level_a.osc", {"sp World \"alpha\"", "Script \"wait 1\""});
+    WriteData("Scripts/Levels/notes.txt", {"sp World \"none\""});
+    Start();
+    cSearchableArray& levels = game->GetLevels();
+    ASSERT_EQ(levels.GetCount(), 2);
+    cLevel* a = dynamic_cast<cLevel*>(levels.Find("Level_a"));
+    cLevel* b = dynamic_cast<cLevel*>(levels.Find("level_b"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetWorldName(), "alpha");
+    EXPECT_EQ(a->GetName(), "Level_a");
+    EXPECT_EQ(a->GetQueuedLineCount(), 1);
+    EXPECT_FLOAT_EQ(b->GetProperty("MapX"), 40.0f);
+    EXPECT_EQ(game->GetCurrentLevel(), nullptr) << "none of them is played";
+}
+
 TEST_F(LevelTest, CamAndCamtJumpAndPanToAnEntity) {
     Begin({});
     world->SpawnEntity("wp1", "WAYPOINT")->SetPosition(10.0f, 20.0f, -5.0f);
