@@ -97,6 +97,11 @@ cString LightArguments(const cLevel::cLightState& s) {
            Fixed(s.fogStart) + " " + Fixed(s.fogEnd);
 }
 
+// Half the interface width, in whole units as the layout halves it.
+int HalfGuiWidth() {
+    return gRenderer ? gRenderer->GetGuiWidth() / 2 : 0;
+}
+
 float Mix(float from, float to, float t) {
     return to * t + from * (1.0f - t);
 }
@@ -551,10 +556,6 @@ void cLevel::FlashExplosionLight(const cVector& where, int form, uint32_t colour
         light->SetPosition(where);
         light->Flash(form, colour, intensity, reach, seconds);
     }
-}
-
-static int HalfGuiWidth() {
-    return gRenderer ? gRenderer->GetGuiWidth() / 2 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
