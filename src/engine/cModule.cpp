@@ -16,9 +16,16 @@ constexpr int NUMBER_WIDTH = 0;  // written numbers: "%0.10f"
 constexpr int NUMBER_PRECISION = 10;
 const char* const CRLF = "\r\n";
 
+bool ExcludedFromScript(cModule* child) {
+    return !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" || child->GetType() == "CAMERA" ||
+           child->FindGroup(cString("Helpers")) != nullptr;
+}
+
+}  // namespace
+
 // The script form has no escapes: a quote ends a token and a line break ends the line. Those
 // characters are left out so that every written line reads back as written. Returns whether any was.
-bool StripUnwritable(const cString& text, cString& out) {
+bool cModule::StripUnwritable(const cString& text, cString& out) {
     out = cString();
     bool stripped = false;
     const char* c = text.GetText();
@@ -31,13 +38,6 @@ bool StripUnwritable(const cString& text, cString& out) {
     }
     return stripped;
 }
-
-bool ExcludedFromScript(cModule* child) {
-    return !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" || child->GetType() == "CAMERA" ||
-           child->FindGroup(cString("Helpers")) != nullptr;
-}
-
-}  // namespace
 
 cModule::cModule() : type("UNKNOWN"), parent(nullptr), childCursor(0), saveable(true) {
     name = "Unnamed";

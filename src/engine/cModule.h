@@ -74,6 +74,10 @@ public:
     cGroup* FindGroup(const cString& name) const;
     cNamedList<cGroup>& GetGroups() { return groups; }
 
+    // The script form has no escapes: out is the text without quotes and line breaks, so that a
+    // written line reads back as written. Returns whether any was left out.
+    static bool StripUnwritable(const cString& text, cString& out);
+
     // Scripts and log
     bool Execute(const cString& line);
     void RunScript(const cString& name);

@@ -32,6 +32,7 @@ namespace {
 const char* const INIT_FILE = "scripts/init.osc";
 const char* const INIT_SCRIPT = "scripts/init";
 const char* const ITEM_PATTERN = "Data/Scripts/Items/*.osc";
+const char* const LEVEL_PATTERN = "Data/Scripts/Levels/*.osc";
 const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 
 }  // namespace
@@ -58,6 +59,7 @@ void cGame::RegisterCommands() {
     if (gInterpreter) {
         gInterpreter->AddCommand(this, CMD_LOADWORLD, "LoadWorld default");
         gInterpreter->AddCommand(this, CMD_LOADWORLDSAVE, "LoadWorldSave default");
+        gInterpreter->AddCommand(this, CMD_LOADLEVEL, "LoadLevel default");
     }
 }
 
@@ -67,6 +69,11 @@ void cGame::ExecuteCommand(cCommand* command) {
         case CMD_LOADWORLDSAVE:
             if (command->GetArgumentCount() > 0) {
                 LoadWorld(command->GetArgument(0)->GetText(), true, command->GetId() == CMD_LOADWORLDSAVE);
+            }
+            return;
+        case CMD_LOADLEVEL:
+            if (command->GetArgumentCount() > 0) {
+                LoadLevel(command->GetArgument(0)->GetText());
             }
             return;
         default:
@@ -86,6 +93,7 @@ void cGame::InitApplication() {
     if (interface) {
         interface->SortWidgets();
     }
+    LoadLevels();
     LoadItemClasses();
 
     // Without its start-up script the game starts as it is, but says which file it missed: a
@@ -118,10 +126,24 @@ void cGame::LoadItemClasses() {
     }
 }
 
+void cGame::LoadLevels() {
+    for (const std::string& file : plat::FindFiles(LEVEL_PATTERN)) {
+        if (file.size() <= 4) {
+            continue;
+        }
+        const cString name(file.c_str(), static_cast<int>(file.size()) - 4);
+        cLevel* level = NEW cLevel();
+        level->Load(name, false);
+        level->SetName(name);
+        levels.Add(level);
+    }
+}
+
 void cGame::ShutdownApplication() {
     profiles.DeleteAll();
     delete currentLevel;
     currentLevel = nullptr;
+    levels.DeleteAll();
     for (int i = 0; i < itemClasses.GetCount(); ++i) {
         delete itemClasses[i];
     }
@@ -265,6 +287,21 @@ void cGame::LoadWorld(const cString& worldName, bool queued, bool fromSave) {
     BuildWorld(worldName, fromSave);
 }
 
+void cGame::LoadLevel(const cString& levelName) {
+    if (currentLevel) {
+        currentLevel->Reset();
+    } else {
+        currentLevel = NEW cLevel();
+    }
+    currentLevel->Load(levelName, false);
+    const cString worldName = currentLevel->GetWorldName();
+    if (jobHandler && jobHandler->IsJobThread()) {
+        BuildWorld(worldName, false);
+    } else {
+        LoadWorld(worldName, true, false);
+    }
+}
+
 void cGame::RunJob(cJob* job) {
     if ((job->GetId() == JOB_LOADWORLD || job->GetId() == JOB_LOADWORLDSAVE) && job->GetArgumentCount() > 0) {
         LoadWorld(job->GetArgument(0)->GetText(), false, job->GetId() == JOB_LOADWORLDSAVE);
@@ -302,6 +339,9 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     world->SetupWorld();
     if (renderer && renderer->GetResourceManager()) {
         renderer->GetResourceManager()->DestroyUnusedMaterials();
+    }
+    if (fromSave && currentLevel) {
+        currentLevel->Execute("start");
     }
     RequestState(STATE_RUNNING);
     gFileSystem->Close(file);

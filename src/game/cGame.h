@@ -19,7 +19,7 @@ class ceItem;
 
 class cGame : public cOrbel {
 public:
-    enum GameCommand { CMD_LOADWORLD = 0, CMD_LOADWORLDSAVE = 1 };
+    enum GameCommand { CMD_LOADWORLD = 0, CMD_LOADWORLDSAVE = 1, CMD_LOADLEVEL = 3 };
     enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
     enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };
     static constexpr float FADE_SECONDS = 0.7f;          // each way of a loading transition
@@ -44,6 +44,8 @@ public:
     void UpdateState();  // one step of the state machine, at the start of every frame
     // Off the job thread with queued set: posts the load as a job. Otherwise builds the world now.
     void LoadWorld(const cString& worldName, bool queued, bool fromSave);
+    // Loads the level script on this thread, then its world (as a job off the job thread).
+    void LoadLevel(const cString& levelName);
 
     cGameWorld* GetWorld() const { return world; }
     cLoadScreen* GetLoadScreen() const { return loadScreen; }
@@ -64,6 +66,7 @@ private:
     void BuildWorld(const cString& worldName, bool fromSave);
     void LoadItemClasses();
     void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
+    void LoadLevels();
     void EnterState(int state);
 
     cSearchableArray highScores;          // one table per level key; owned

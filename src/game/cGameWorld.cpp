@@ -388,7 +388,7 @@ void cGameWorld::SetupWorld() {
 
         cLevel* level = CurrentLevel();
         if (level) {
-            if (!level->IsLoadedFromSave()) {
+            if (!level->IsFromSave()) {
                 const int setups[3][2] = {{0, 0}, {1, 1}, {2, 1}};
                 for (int i = 0; i < 3; ++i) {
                     if (jars[i + 1]) {
@@ -1104,7 +1104,7 @@ void cGameWorld::PlaceCamera(bool force) {
     }
     cLevel* level = CurrentLevel();
     const bool shop = gameInterface->GetMode() == cGameInterface::MODE_SHOP;
-    if (!force && !(level && (level->IsStarted() || menuBackdrop || shop))) {
+    if (!force && !(level && (level->IsSkipLocked() || menuBackdrop || shop))) {
         return;
     }
     const float gw = GuiWidth();
@@ -1206,7 +1206,7 @@ void cGameWorld::UpdateAmbientSounds(float dt) {
 
 void cGameWorld::WatchSeeds() {
     cLevel* level = CurrentLevel();
-    if (!level || !level->IsStarted()) {
+    if (!level || !level->IsSkipLocked()) {
         return;
     }
     for (float& counter : seedCounters) {

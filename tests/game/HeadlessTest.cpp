@@ -694,3 +694,49 @@ TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level in the real program: read at start-up and by "LoadLevel", its immediate light shown as
+// the world's fog and its queued lines run after their wait once the world stands.
+TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
+    WriteBytes(work / "Data/Scripts/Levels/test.osc",
+               CrLf({"sp World test", "sp DayTime 20", "echo level-read",
+                     "setlight 0 ff3366cc 20242424 ffffffff 0.7 60 0 30 0 1000", "Script \"wait 1\"",
+                     "Script \"echo after-wait\"", "Script \"starttimer\""}));
+    WriteBytes(
+        work / "Data/Worlds/test.osc",
+        CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<", "SpawnEntity Grid GRID",
+              "> Grid", "sp Size 10", "sp Color FFFFFFFF", "sp ColorHighlight FFFFFF00", "<",
+              "sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"}));
+    SetInit({"LoadLevel test"});
+    SetConfig({"screensize 800 600", "fullscreen 0"});
+    const std::string picture = work / "level.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_CAPTURE=1000:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=1001");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::vector<std::string> lines = program.Lines();
+    const int read = Find(lines, "level-read");
+    ASSERT_GE(read, 0) << program.Stderr();
+    EXPECT_GT(Find(lines, "after-wait", read), read) << program.Stderr();
+
+    const Picture frame(picture);
+    ASSERT_EQ(frame.width, 800) << program.Stderr();
+    ASSERT_EQ(frame.height, 600);
+    // The background is the level's fog colour (33 66 cc), not the world's (40 80 c0).
+    int level = 0, worldFog = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        const uint8_t* p = &frame.rgba[i];
+        level += p[0] == 0x33 && p[1] == 0x66 && p[2] == 0xCC;
+        worldFog += p[0] == 0x40 && p[1] == 0x80 && p[2] == 0xC0;
+    }
+    EXPECT_GT(level, 800 * 600 * 9 / 10);
+    EXPECT_EQ(worldFog, 0);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Fuzz target: the input (split at CR LF) as a level script on a fresh current level whose world is
+// then set up (the first run of its queue), 50 frames of the level in play, then the level written
+// as script, loaded from that text as a saved game into another fresh level and written again. One
+// game object on the recording display serves the whole run, in a temporary working folder made once.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/cMatrix.h"
+#include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
+#include "game/cGame.h"
+#include "game/cGameInterface.h"
+#include "game/cGameWorld.h"
+#include "game/cLevel.h"
+#include "platform/Clock.h"
+#include "platform/RecordingAdapter.h"
+#include "platform/Thread.h"
+
+namespace {
+
+constexpr int MAX_LINES = 512;
+constexpr int FRAMES = 50;
+const char* const SAVED = "fuzz_level";
+
+void WriteFile(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+struct Setup {
+    Setup() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        std::filesystem::current_path(pattern);
+        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("QUILLIMET_LOG_STDERR");
+        savedPath = pattern + "/TrevinorGames/Quillimet/" + SAVED + ".osc";
+        WriteFile("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0TWO\0a\nb\0", 18));
+        WriteFile("Data/Scripts/lang0_chars.osc", "");
+        WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
+        WriteFile("Data/Scripts/Items/meter.osc", "sp ItemClass meter\r\nsp WorldID all\r\n");
+        WriteFile("Data/Scripts/Items/seedbox.osc",
+                  "sp ItemClass seed\r\nsp ItemLevel 1\r\nsp Save_Seeds 3\r\nsp WorldID all\r\n");
+        plat::SetManualClock(1000);
+        plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+        game = NEW cGame();
+        game->Init();
+        if (!game->GetWorld()) {
+            std::abort();
+        }
+    }
+
+    // As a load does, which runs as a job after those already queued: no class load still runs on an
+    // entity that clearing the world deletes.
+    void WaitForJobs() const {
+        while (game->GetJobHandler() && game->GetJobHandler()->GetQueuedCount() > 0) {
+            plat::Sleep(1);
+        }
+    }
+    // A fresh level in place of the game's current one.
+    cLevel* FreshLevel() {
+        delete game->GetCurrentLevel();
+        cLevel* level = NEW cLevel();
+        game->SetCurrentLevel(level);
+        return level;
+    }
+
+    cGame* game;
+    std::string savedPath;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup* setup = new Setup();
+    cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
+    if (!world) {
+        return 0;
+    }
+
+    cLevel* level = setup->FreshLevel();
+    const char* text = reinterpret_cast<const char*>(data);
+    size_t start = 0;
+    int lines = 0;
+    while (start <= size && lines < MAX_LINES) {
+        size_t end = start;
+        while (end + 1 < size && !(text[end] == '\r' && text[end + 1] == '\n')) {
+            ++end;
+        }
+        if (end + 1 >= size) {
+            end = size;
+        }
+        gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)), level);
+        ++lines;
+        start = end + 2;
+    }
+    world = setup->game->GetWorld();
+    level = setup->game->GetCurrentLevel();
+    if (!world || !level) {
+        return 0;
+    }
+
+    setup->WaitForJobs();
+    world->ClearWorld();
+    world->ResetFog();
+    world->CreateParticleSystems();
+    world->SetupWorld();  // runs the level's first queued lines
+    if (world->GetGameInterface()) {
+        world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
+    }
+    for (int frame = 0; frame < FRAMES && setup->game->GetCurrentLevel() == level; ++frame) {
+        level->Update(0.02f);
+        world->Update(0.02f, 0.02f);
+        world->UpdateTransform(cMatrix(), true);
+    }
+    level = setup->game->GetCurrentLevel();
+    if (!level) {
+        return 0;
+    }
+
+    cString written;
+    level->WriteScript(written, cString(), false);
+    WriteFile(setup->savedPath, written.GetText());
+    cLevel* resumed = setup->FreshLevel();
+    resumed->Load(SAVED, true);
+    cString again;
+    resumed->WriteScript(again, cString(), false);
+    return 0;
+}
