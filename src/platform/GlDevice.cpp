@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/MainWindow.h"
+#include "platform/MipChain.h"
 
 namespace plat {
 
@@ -42,6 +43,24 @@ TexelLayout LayoutOf(GfxFormat format, bool withTexels) {
         return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
     }
     return {withTexels ? GL_RGBA : GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+}
+
+// Levels 1 and down of the texture bound on unit 0, made from level 0's texels on the CPU.
+void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const TexelLayout& layout) {
+    const uint32_t bytes = GfxBytesPerTexel(desc.format);
+    uint32_t width = desc.width, height = desc.height;
+    const uint8_t* above = texels;
+    std::vector<uint8_t> levels[2];  // the level made and the one it was made from
+    for (GLint level = 1; width > 1 || height > 1; ++level) {
+        const uint32_t w = NextLevelSize(width), h = NextLevelSize(height);
+        std::vector<uint8_t>& out = levels[level & 1];
+        DownsampleLevel(above, width, height, bytes, out, w, h);
+        glTexImage2D(GL_TEXTURE_2D, level, layout.internalFormat, GLsizei(w), GLsizei(h), 0, layout.format,
+                     layout.type, out.data());
+        above = out.data();
+        width = w;
+        height = h;
+    }
 }
 
 GLenum CompareFunction(uint32_t value) {
@@ -272,7 +291,7 @@ public:
                 if (upload) {
                     data->uploadedVersion = texture->GetVersion();
                     if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                        glGenerateMipmap(GL_TEXTURE_2D);
+                        UploadMipChain(texture->GetTexels(), desc, layout);
                     }
                 }
             }
@@ -311,7 +330,7 @@ public:
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height),
                                 layout.format, layout.type, texture->GetTexels());
                 if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                    glGenerateMipmap(GL_TEXTURE_2D);
+                    UploadMipChain(texture->GetTexels(), desc, layout);
                 }
                 data->uploadedVersion = texture->GetVersion();
             }
@@ -705,6 +724,9 @@ GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
         return GFX_ERR_INVALID_CALL;
     }
     impl->stageTextures[stage] = texture;
+    if (texture != nullptr) {
+        impl->Prepare(texture);  // made and filled on its first use
+    }
     return GFX_OK;
 }
 
@@ -783,7 +805,12 @@ GfxResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
 }
 
 void GlDevice::UploadTexture(GfxTexture* texture) {
-    impl->Prepare(texture);
+    // A texture no draw has read yet gets its GL object when one first does (SetTexture, or as a
+    // target): a picture loaded but never shown costs no GPU copy.
+    auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
+    if (data != nullptr && data->name != 0) {
+        impl->Prepare(texture);
+    }
 }
 
 void GlDevice::TextureDestroyed(GfxTexture* texture) {

@@ -315,6 +315,29 @@ TEST_F(GlDeviceTest, TextureFormatsReadAsTheFixedFunctionDeviceReadsThem) {
     }
 }
 
+// A mipmapped texture gets its whole chain: drawn into one pixel, a 4 x 4 texture samples its 1 x 1
+// level, the mean of all 16 texels (each level the mean of the 2 x 2 texels above it).
+TEST_F(GlDeviceTest, AMipmappedTextureSamplesItsSmallestLevelWhenMinified) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, GFX_USAGE_AUTOGENMIPMAP, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
+        GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    for (uint32_t t = 0; t < 16; ++t) {
+        const uint32_t texel = 0xFF000000u | (255 - 16 * t) << 16 | 16 * t;  // red falls as blue rises
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + t * 4, &texel, 4);
+    }
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
+    device->SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_POINT);
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(At(0, 0), 0xFF870078u);  // red 255 - 120, blue 120
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(GlDeviceTest, VertexFormatsIndexSizesAndLines) {
     struct Lit {  // XYZ | NORMAL | DIFFUSE | TEX1, 36 bytes
         float x, y, z, nx, ny, nz;
