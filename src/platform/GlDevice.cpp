@@ -538,16 +538,25 @@ GlDevice::~GlDevice() {
     SDL_GL_DeleteContext(impl->context);
 }
 
-GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps) {
+GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps,
+                           void* spareContext) {
     (void)caps;
     SDL_Window* window = static_cast<SDL_Window*>(sdlWindow);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    // A second context costs the driver's start-up again: the spare one serves when it can.
+    SDL_GLContext context = static_cast<SDL_GLContext>(spareContext);
+    if (context != nullptr && SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
     if (context == nullptr) {
-        return nullptr;
+        context = SDL_GL_CreateContext(window);
+        if (context == nullptr) {
+            return nullptr;
+        }
     }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(0);
