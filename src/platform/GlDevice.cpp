@@ -45,8 +45,10 @@ TexelLayout LayoutOf(GfxFormat format, bool withTexels) {
     return {withTexels ? GL_RGBA : GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
 }
 
-// Levels 1 and down of the texture bound on unit 0, made from level 0's texels on the CPU.
-void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const TexelLayout& layout) {
+// Levels 1 and down of the texture bound on unit 0, made from level 0's texels on the CPU; into the
+// storage the levels have already when `replace` is set.
+void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const TexelLayout& layout,
+                    bool replace) {
     const uint32_t bytes = GfxBytesPerTexel(desc.format);
     uint32_t width = desc.width, height = desc.height;
     const uint8_t* above = texels;
@@ -55,8 +57,13 @@ void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const Tex
         const uint32_t w = NextLevelSize(width), h = NextLevelSize(height);
         std::vector<uint8_t>& out = levels[level & 1];
         DownsampleLevel(above, width, height, bytes, out, w, h);
-        glTexImage2D(GL_TEXTURE_2D, level, layout.internalFormat, GLsizei(w), GLsizei(h), 0, layout.format,
-                     layout.type, out.data());
+        if (replace) {
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(w), GLsizei(h), layout.format, layout.type,
+                            out.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, level, layout.internalFormat, GLsizei(w), GLsizei(h), 0,
+                         layout.format, layout.type, out.data());
+        }
         above = out.data();
         width = w;
         height = h;
@@ -177,8 +184,20 @@ public:
     uint32_t fvf = 0;
     bool inScene = false;
     Cache cache;
-    std::mutex pendingMutex;  // guards the two lists: released on another thread
+    // A released texture's GL object with its storage, kept for the next texture of its kind: a
+    // fresh object of that size costs the driver an allocation and its clearing on every load.
+    struct Spare {
+        GLuint name;
+        uint32_t width, height, usage;
+        GfxFormat format;
+        size_t bytes;
+    };
+    static constexpr size_t SPARE_BYTES = 32u << 20;  // at most this much storage waits
+    std::vector<Spare> spares;                        // oldest first
+    size_t spareBytes = 0;
+    std::mutex pendingMutex;  // guards the lists: released on another thread
     std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers;
+    std::vector<Spare> pendingSpares;
     std::atomic<bool> anyPending{false};  // the lists above are not empty
 
     Impl() {
@@ -242,12 +261,23 @@ public:
             return;
         }
         std::vector<GLuint> textures, framebuffers, renderbuffers;
+        std::vector<Spare> released;
         {
             std::lock_guard<std::mutex> lock(pendingMutex);
             anyPending.store(false, std::memory_order_relaxed);
             textures.swap(pendingTextures);
             framebuffers.swap(pendingFramebuffers);
             renderbuffers.swap(pendingRenderbuffers);
+            released.swap(pendingSpares);
+        }
+        for (const Spare& spare : released) {
+            spares.push_back(spare);
+            spareBytes += spare.bytes;
+        }
+        while (spareBytes > SPARE_BYTES && !spares.empty()) {
+            textures.push_back(spares.front().name);
+            spareBytes -= spares.front().bytes;
+            spares.erase(spares.begin());
         }
         if (!renderbuffers.empty()) {
             glDeleteRenderbuffers(GLsizei(renderbuffers.size()), renderbuffers.data());
@@ -262,6 +292,45 @@ public:
         }
     }
 
+    // Whether a texture of this kind may take or leave a spare: one filled from its CPU copy.
+    static bool Reusable(const GfxSurfaceDesc& desc) { return (desc.usage & GFX_USAGE_RENDERTARGET) == 0; }
+
+    // A spare of the texture's size, format and chain becomes its GL object, filled from the CPU
+    // copy into the storage it has; false when none waits (or the texture is locked).
+    bool TakeSpare(GfxTexture* texture, GlTextureData* data) {
+        const GfxSurfaceDesc& desc = texture->GetDesc();
+        if (!Reusable(desc)) {
+            return false;
+        }
+        for (size_t i = 0; i < spares.size(); ++i) {
+            const Spare& spare = spares[i];
+            if (spare.width != desc.width || spare.height != desc.height || spare.format != desc.format ||
+                spare.usage != desc.usage) {
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(texture->GetMutex());
+            if (texture->IsLocked()) {
+                return false;
+            }
+            data->name = spare.name;
+            spareBytes -= spare.bytes;
+            spares.erase(spares.begin() + std::ptrdiff_t(i));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, data->name);
+            cache.boundTexture[0] = data->name;
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const TexelLayout layout = LayoutOf(desc.format, true);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height), layout.format,
+                            layout.type, texture->GetTexels());
+            if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+                UploadMipChain(texture->GetTexels(), desc, layout, true);
+            }
+            data->uploadedVersion = texture->GetVersion();
+            return true;
+        }
+        return false;
+    }
+
     // The texture's GL object, made and filled from the CPU copy when that changed.
     GlTextureData* Prepare(GfxTexture* texture) {
         auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
@@ -270,6 +339,9 @@ public:
         }
         const GfxSurfaceDesc& desc = texture->GetDesc();
         bool alphaOnly = desc.format == GFX_FMT_A8;
+        if (data->name == 0 && TakeSpare(texture, data)) {
+            return data;
+        }
         if (data->name == 0) {
             glGenTextures(1, &data->name);
             glActiveTexture(GL_TEXTURE0);
@@ -291,7 +363,7 @@ public:
                 if (upload) {
                     data->uploadedVersion = texture->GetVersion();
                     if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                        UploadMipChain(texture->GetTexels(), desc, layout);
+                        UploadMipChain(texture->GetTexels(), desc, layout, false);
                     }
                 }
             }
@@ -330,7 +402,7 @@ public:
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height),
                                 layout.format, layout.type, texture->GetTexels());
                 if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                    UploadMipChain(texture->GetTexels(), desc, layout);
+                    UploadMipChain(texture->GetTexels(), desc, layout, true);
                 }
                 data->uploadedVersion = texture->GetVersion();
             }
@@ -523,6 +595,9 @@ GlDevice::~GlDevice() {
             glDeleteRenderbuffers(1, &data->depth);
             data->name = data->framebuffer = data->depth = 0;
         }
+    }
+    for (const Impl::Spare& spare : impl->spares) {
+        glDeleteTextures(1, &spare.name);
     }
     impl->FreeBackBuffer();
     glDeleteSamplers(GFX_MAX_STAGES, impl->samplers);
@@ -837,7 +912,13 @@ void GlDevice::TextureDestroyed(GfxTexture* texture) {
         return;
     }
     std::lock_guard<std::mutex> lock(d.pendingMutex);
-    if (data->name != 0) {
+    const GfxSurfaceDesc& desc = texture->GetDesc();
+    const size_t bytes = size_t(texture->GetPitch()) * desc.height *
+                         ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0 ? 4 : 3) / 3;  // a chain adds a third
+    if (data->name != 0 && Impl::Reusable(desc) && data->uploadedVersion != ~0ull &&
+        bytes <= Impl::SPARE_BYTES) {
+        d.pendingSpares.push_back({data->name, desc.width, desc.height, desc.usage, desc.format, bytes});
+    } else if (data->name != 0) {
         d.pendingTextures.push_back(data->name);
     }
     if (data->framebuffer != 0) {
