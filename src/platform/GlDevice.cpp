@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Environment.h"
 #include "platform/MainWindow.h"
 #include "platform/MipChain.h"
 
@@ -183,6 +184,7 @@ public:
     GfxRect scissor;
     uint32_t fvf = 0;
     bool inScene = false;
+    bool headless = false;  // the window is never seen
     Cache cache;
     // A released texture's GL object with its storage, kept for the next texture of its kind: a
     // fresh object of that size costs the driver an allocation and its clearing on every load.
@@ -639,6 +641,7 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
     Impl& d = *device->impl;
     d.window = window;
     d.context = context;
+    d.headless = IsHeadless();
     d.thread = std::this_thread::get_id();
     if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -708,17 +711,21 @@ GfxResult GlDevice::Present() {
         x1 = x0 + w;
         y1 = y0 + h;
     }
-    d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
-    d.BindDrawFramebuffer(0);
-    if (x0 > 0 || y0 > 0) {  // the bars
-        glClearColor(0, 0, 0, 1);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT);
+    // A headless run's window is never seen (captures read the back buffer itself), so the copy
+    // into it, which on a software rasteriser also builds a shader, is left out there.
+    if (!d.headless) {
+        d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
+        d.BindDrawFramebuffer(0);
+        if (x0 > 0 || y0 > 0) {  // the bars
+            glClearColor(0, 0, 0, 1);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        // The back buffer's first row is the top one: the blit turns it over.
+        glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
     }
-    // The back buffer's first row is the top one: the blit turns it over.
-    glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
     // Mouse positions come in window coordinates, which may differ from drawable pixels.
