@@ -15,6 +15,7 @@
 #include "platform/Environment.h"
 #include "platform/MainWindow.h"
 #include "platform/MipChain.h"
+#include "platform/QuitSignals.h"
 
 namespace plat {
 
@@ -727,6 +728,7 @@ GfxResult GlDevice::Present() {
                           GL_LINEAR);
     }
     SDL_GL_SwapWindow(d.window);
+    EndFrameForQuitSignal();  // a tool's frame loop stops here
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
     // Mouse positions come in window coordinates, which may differ from drawable pixels.
     int w = 0, h = 0;
