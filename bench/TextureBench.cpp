@@ -1,7 +1,7 @@
 // TextureBench: loading a 1024 x 1024 texture file on the GL device (SDL's offscreen driver when
 // there is no display) against two peers, in the same run:
 //   load/otx    cTexture::LoadOtx: the file through the file system, the header checks, the copy
-//               into the device texture, and the upload it queues, run at the next BeginScene
+//               into the device texture, and the upload at its first use (SetTexture)
 //   floor/copy  the same file's bytes read through the file system and uploaded into a GL texture
 //               with glTexSubImage2D: what any loader has to do; goal: load/otx at most 1.2 x this
 //   peer/png    stb_image decoding the same picture from PNG bytes in memory (no upload); goal:
@@ -58,7 +58,10 @@ void LoadOtx(benchmark::State& state) {
     for (auto _ : state) {
         cTexture texture;
         benchmark::DoNotOptimize(texture.LoadOtx("bench", "bench", cTexture::TYPE_NORMAL, false));
-        gDevice->BeginScene();  // the queued upload runs here
+        texture.Prepare();
+        gDevice->BeginScene();
+        gDevice->SetTexture(0, texture.GetD3DTexture());  // its first use: the upload runs here
+        gDevice->SetTexture(0, nullptr);
         gDevice->EndScene();
         glFinish();
     }

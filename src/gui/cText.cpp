@@ -90,27 +90,59 @@ __attribute__((always_inline)) inline void PutGlyph(const GlyphStyle& s, int k, 
                                                     float& maxWidth) {
     const float f = s.f;
     const float w = s.widths[code];
-    if (PROPORTIONAL) {
-        g -= f * 0.5f * (1.0f - w);
-    }
-    const float left = g + s.ox;
+    // The glyph sits half its unused width left of the pen; the pen then moves by the glyph's own
+    // advance, one addition, so that glyph after glyph waits on a single sum.
+    const float left = PROPORTIONAL ? g - f * 0.5f * (1.0f - w) + s.ox : g + s.ox;
     WriteGlyphQuad(s.vertices + k * 4, left, left + f, s.top, s.bottom, s.oz, s.topColor, s.bottomColor,
                    code);
     WriteGlyphIndices(s.indices + k * 6, k);
-    maxWidth = std::max(maxWidth, g + f + s.ox);
-    g += PROPORTIONAL ? f * (s.advance - (1.0f - w) * 0.5f) : f * s.advance;
+    maxWidth = std::max(maxWidth, left + f);
+    g += PROPORTIONAL ? f * (s.advance - (1.0f - w)) : f * s.advance;
 }
 
+// The font-texture cell of each one-byte code: its left and top texture coordinates.
+struct CellOrigins {
+    float uv[256][2];
+    constexpr CellOrigins() : uv{} {
+        for (int c = 0; c < 256; ++c) {
+            uv[c][0] = float(c % 16) * GLYPH_CELL;
+            uv[c][1] = float(c / 16) * GLYPH_CELL;
+        }
+    }
+};
+constexpr CellOrigins CELL_ORIGINS;
+
 // Places the one-byte glyphs from at up to stop or the first byte that starts a step; returns
-// where it stopped. Out of line and free of calls, so that the loop's values stay in registers.
+// where it stopped. Out of line and free of calls, so that the loop's values stay in registers:
+// the cells come from a table, and the six indices of each quad are the last quad's plus 4, kept
+// as two words (16-bit lanes, which never carry: the last index is below 65,536).
 template <bool PROPORTIONAL>
 __attribute__((noinline)) int PlaceGlyphs(const GlyphStyle s, const uint8_t* bytes, int at, int stop,
                                           int& glyphs, float& penX, float& maxWidth) {
     int k = glyphs;
     float g = penX;
     float right = maxWidth;
+    const uint64_t first = uint64_t(4 * k);
+    uint64_t lowIndices = first | (first + 1) << 16 | (first + 2) << 32 | (first + 3) << 48;
+    uint32_t highIndices = uint32_t(first + 2) | uint32_t(first + 1) << 16;
+    const float f = s.f;
     while (at < stop && BYTE_KINDS.kind[bytes[at]] != BYTE_STEP) {
-        PutGlyph<PROPORTIONAL>(s, k, bytes[at], g, right);
+        const unsigned code = bytes[at];
+        const float w = s.widths[code];
+        const float left = PROPORTIONAL ? g - f * 0.5f * (1.0f - w) + s.ox : g + s.ox;
+        const float cu = CELL_ORIGINS.uv[code][0];
+        const float cv = CELL_ORIGINS.uv[code][1];
+        GlyphVertex* v = s.vertices + k * 4;
+        v[0] = {left, s.top, s.oz, s.topColor, cu, cv};
+        v[1] = {left + f, s.top, s.oz, s.topColor, cu + GLYPH_CELL, cv};
+        v[2] = {left, s.bottom, s.oz, s.bottomColor, cu, cv + GLYPH_CELL};
+        v[3] = {left + f, s.bottom, s.oz, s.bottomColor, cu + GLYPH_CELL, cv + GLYPH_CELL};
+        std::memcpy(s.indices + k * 6, &lowIndices, 8);
+        std::memcpy(s.indices + k * 6 + 4, &highIndices, 4);
+        lowIndices += 0x0004000400040004ull;
+        highIndices += 0x00040004u;
+        right = std::max(right, left + f);
+        g += PROPORTIONAL ? f * (s.advance - (1.0f - w)) : f * s.advance;
         ++k;
         ++at;
     }

@@ -2,6 +2,7 @@
 #include "platform/GfxTexture.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/GfxDevice.h"
 #include "platform/GfxSurface.h"
@@ -11,7 +12,11 @@ namespace plat {
 GfxTexture::GfxTexture(GfxDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                        GfxFormat format, GfxPool pool)
     : device(device), levels(levels), bytesPerTexel(GfxBytesPerTexel(format)), pitch(width * bytesPerTexel),
-      texels(size_t(pitch) * height), references(1), version(0), locked(false), lockWrites(false) {
+      texels(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(pitch) * height, 1), 1))),
+      references(1), version(0), locked(false), lockWrites(false) {
+    if (!texels) {
+        throw std::bad_alloc();  // as the vector it stands for would
+    }
     desc.format = format;
     desc.usage = usage;
     desc.pool = pool;
@@ -90,7 +95,7 @@ GfxResult GfxTexture::LockRect(uint32_t level, GfxLockedRect& lockedRect, const 
         offset = size_t(rect->top) * pitch + size_t(rect->left) * bytesPerTexel;
     }
     lockedRect.pitch = int32_t(pitch);
-    lockedRect.bits = texels.data() + offset;
+    lockedRect.bits = texels.get() + offset;
     return GFX_OK;
 }
 

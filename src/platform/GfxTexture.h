@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,8 +46,8 @@ public:
     const GfxSurfaceDesc& GetDesc() const { return desc; }
     uint32_t GetPitch() const { return pitch; }
     uint32_t GetBytesPerTexel() const { return bytesPerTexel; }
-    uint8_t* GetTexels() { return texels.data(); }  // level 0, top row first; hold GetMutex
-    const uint8_t* GetTexels() const { return texels.data(); }
+    uint8_t* GetTexels() { return texels.get(); }  // level 0, top row first; hold GetMutex
+    const uint8_t* GetTexels() const { return texels.get(); }
     std::mutex& GetMutex() const { return mutex; }
     uint64_t GetVersion() const { return version.load(std::memory_order_acquire); }  // +1 per write
     void MarkWritten() { version.fetch_add(1, std::memory_order_acq_rel); }
@@ -67,7 +68,12 @@ private:
     uint32_t levels;
     uint32_t bytesPerTexel;
     uint32_t pitch;  // bytes
-    std::vector<uint8_t> texels;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    // Zeroed by calloc: a large copy's fresh pages are zero already, so a texture filled at once
+    // (a file's texels) is written once, not cleared first.
+    std::unique_ptr<uint8_t, Free> texels;
     std::vector<GfxSurface*> surfaces;  // one per level, made on first request, owned
     std::unique_ptr<BackendData> backendData;
     std::atomic<uint32_t> references;

@@ -43,10 +43,10 @@ GlAdapter* GlAdapter::Create() {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     SDL_GL_MakeCurrent(probe, nullptr);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(probe);
 
     GlAdapter* adapter = new GlAdapter();
+    adapter->probeWindow = probe;
+    adapter->probeContext = context;
     adapter->caps.devCaps = GFX_DEVCAPS_HWTRANSFORMANDLIGHT;
     adapter->caps.vertexProcessingCaps = GFX_VTXPCAPS_TEXGEN_SPHEREMAP;
     adapter->caps.maxTextureWidth = adapter->caps.maxTextureHeight = uint32_t(maxSize);
@@ -87,7 +87,19 @@ GlAdapter* GlAdapter::Create() {
 }
 
 GlAdapter::~GlAdapter() {
+    DropProbe();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlAdapter::DropProbe() {
+    if (probeContext != nullptr) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(probeContext));
+        probeContext = nullptr;
+    }
+    if (probeWindow != nullptr) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(probeWindow));
+        probeWindow = nullptr;
+    }
 }
 
 GfxResult GlAdapter::GetAdapterDisplayMode(GfxDisplayMode& mode) {
@@ -125,7 +137,9 @@ GfxResult GlAdapter::CreateDevice(void* focusWindow, uint32_t flags, GfxPresentP
     if (GfxBytesPerTexel(parameters.backBufferFormat) != 4) {
         return GFX_ERR_NOT_AVAILABLE;
     }
-    GlDevice* made = GlDevice::Create(parameters.deviceWindow, parameters, caps);
+    GlDevice* made = GlDevice::Create(parameters.deviceWindow, parameters, caps, probeContext);
+    probeContext = nullptr;  // the device's now, or deleted
+    DropProbe();
     if (made == nullptr) {
         return GFX_ERR_NOT_AVAILABLE;
     }

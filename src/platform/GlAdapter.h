@@ -39,10 +39,15 @@ protected:
 
 private:
     GlAdapter() = default;
+    void DropProbe();
 
     GfxDisplayMode desktop;
     GfxCaps caps;
     std::vector<GfxDisplayMode> modes;  // sorted, one format (each format has the same list)
+    // The probe's window and GL context, kept for the first device (destroying the last GL window
+    // unloads the GL library, and the context with it); owned until then.
+    void* probeWindow = nullptr;
+    void* probeContext = nullptr;
 };
 
 }  // namespace plat

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Environment.h"
 #include "platform/MainWindow.h"
+#include "platform/MipChain.h"
+#include "platform/QuitSignals.h"
 
 namespace plat {
 
@@ -42,6 +45,31 @@ TexelLayout LayoutOf(GfxFormat format, bool withTexels) {
         return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
     }
     return {withTexels ? GL_RGBA : GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+}
+
+// Levels 1 and down of the texture bound on unit 0, made from level 0's texels on the CPU; into the
+// storage the levels have already when `replace` is set.
+void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const TexelLayout& layout,
+                    bool replace) {
+    const uint32_t bytes = GfxBytesPerTexel(desc.format);
+    uint32_t width = desc.width, height = desc.height;
+    const uint8_t* above = texels;
+    std::vector<uint8_t> levels[2];  // the level made and the one it was made from
+    for (GLint level = 1; width > 1 || height > 1; ++level) {
+        const uint32_t w = NextLevelSize(width), h = NextLevelSize(height);
+        std::vector<uint8_t>& out = levels[level & 1];
+        DownsampleLevel(above, width, height, bytes, out, w, h);
+        if (replace) {
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(w), GLsizei(h), layout.format, layout.type,
+                            out.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, level, layout.internalFormat, GLsizei(w), GLsizei(h), 0,
+                         layout.format, layout.type, out.data());
+        }
+        above = out.data();
+        width = w;
+        height = h;
+    }
 }
 
 GLenum CompareFunction(uint32_t value) {
@@ -157,9 +185,22 @@ public:
     GfxRect scissor;
     uint32_t fvf = 0;
     bool inScene = false;
+    bool headless = false;  // the window is never seen
     Cache cache;
-    std::mutex pendingMutex;  // guards the two lists: released on another thread
+    // A released texture's GL object with its storage, kept for the next texture of its kind: a
+    // fresh object of that size costs the driver an allocation and its clearing on every load.
+    struct Spare {
+        GLuint name;
+        uint32_t width, height, usage;
+        GfxFormat format;
+        size_t bytes;
+    };
+    static constexpr size_t SPARE_BYTES = 32u << 20;  // at most this much storage waits
+    std::vector<Spare> spares;                        // oldest first
+    size_t spareBytes = 0;
+    std::mutex pendingMutex;  // guards the lists: released on another thread
     std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers;
+    std::vector<Spare> pendingSpares;
     std::atomic<bool> anyPending{false};  // the lists above are not empty
 
     Impl() {
@@ -223,12 +264,23 @@ public:
             return;
         }
         std::vector<GLuint> textures, framebuffers, renderbuffers;
+        std::vector<Spare> released;
         {
             std::lock_guard<std::mutex> lock(pendingMutex);
             anyPending.store(false, std::memory_order_relaxed);
             textures.swap(pendingTextures);
             framebuffers.swap(pendingFramebuffers);
             renderbuffers.swap(pendingRenderbuffers);
+            released.swap(pendingSpares);
+        }
+        for (const Spare& spare : released) {
+            spares.push_back(spare);
+            spareBytes += spare.bytes;
+        }
+        while (spareBytes > SPARE_BYTES && !spares.empty()) {
+            textures.push_back(spares.front().name);
+            spareBytes -= spares.front().bytes;
+            spares.erase(spares.begin());
         }
         if (!renderbuffers.empty()) {
             glDeleteRenderbuffers(GLsizei(renderbuffers.size()), renderbuffers.data());
@@ -243,6 +295,45 @@ public:
         }
     }
 
+    // Whether a texture of this kind may take or leave a spare: one filled from its CPU copy.
+    static bool Reusable(const GfxSurfaceDesc& desc) { return (desc.usage & GFX_USAGE_RENDERTARGET) == 0; }
+
+    // A spare of the texture's size, format and chain becomes its GL object, filled from the CPU
+    // copy into the storage it has; false when none waits (or the texture is locked).
+    bool TakeSpare(GfxTexture* texture, GlTextureData* data) {
+        const GfxSurfaceDesc& desc = texture->GetDesc();
+        if (!Reusable(desc)) {
+            return false;
+        }
+        for (size_t i = 0; i < spares.size(); ++i) {
+            const Spare& spare = spares[i];
+            if (spare.width != desc.width || spare.height != desc.height || spare.format != desc.format ||
+                spare.usage != desc.usage) {
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(texture->GetMutex());
+            if (texture->IsLocked()) {
+                return false;
+            }
+            data->name = spare.name;
+            spareBytes -= spare.bytes;
+            spares.erase(spares.begin() + std::ptrdiff_t(i));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, data->name);
+            cache.boundTexture[0] = data->name;
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const TexelLayout layout = LayoutOf(desc.format, true);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height), layout.format,
+                            layout.type, texture->GetTexels());
+            if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+                UploadMipChain(texture->GetTexels(), desc, layout, true);
+            }
+            data->uploadedVersion = texture->GetVersion();
+            return true;
+        }
+        return false;
+    }
+
     // The texture's GL object, made and filled from the CPU copy when that changed.
     GlTextureData* Prepare(GfxTexture* texture) {
         auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
@@ -251,6 +342,9 @@ public:
         }
         const GfxSurfaceDesc& desc = texture->GetDesc();
         bool alphaOnly = desc.format == GFX_FMT_A8;
+        if (data->name == 0 && TakeSpare(texture, data)) {
+            return data;
+        }
         if (data->name == 0) {
             glGenTextures(1, &data->name);
             glActiveTexture(GL_TEXTURE0);
@@ -272,7 +366,7 @@ public:
                 if (upload) {
                     data->uploadedVersion = texture->GetVersion();
                     if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                        glGenerateMipmap(GL_TEXTURE_2D);
+                        UploadMipChain(texture->GetTexels(), desc, layout, false);
                     }
                 }
             }
@@ -311,7 +405,7 @@ public:
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height),
                                 layout.format, layout.type, texture->GetTexels());
                 if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                    glGenerateMipmap(GL_TEXTURE_2D);
+                    UploadMipChain(texture->GetTexels(), desc, layout, true);
                 }
                 data->uploadedVersion = texture->GetVersion();
             }
@@ -505,6 +599,9 @@ GlDevice::~GlDevice() {
             data->name = data->framebuffer = data->depth = 0;
         }
     }
+    for (const Impl::Spare& spare : impl->spares) {
+        glDeleteTextures(1, &spare.name);
+    }
     impl->FreeBackBuffer();
     glDeleteSamplers(GFX_MAX_STAGES, impl->samplers);
     glDeleteBuffers(1, &impl->vertexBuffer);
@@ -519,16 +616,25 @@ GlDevice::~GlDevice() {
     SDL_GL_DeleteContext(impl->context);
 }
 
-GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps) {
+GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps,
+                           void* spareContext) {
     (void)caps;
     SDL_Window* window = static_cast<SDL_Window*>(sdlWindow);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    // A second context costs the driver's start-up again: the spare one serves when it can.
+    SDL_GLContext context = static_cast<SDL_GLContext>(spareContext);
+    if (context != nullptr && SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
     if (context == nullptr) {
-        return nullptr;
+        context = SDL_GL_CreateContext(window);
+        if (context == nullptr) {
+            return nullptr;
+        }
     }
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(0);
@@ -536,6 +642,7 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
     Impl& d = *device->impl;
     d.window = window;
     d.context = context;
+    d.headless = IsHeadless();
     d.thread = std::this_thread::get_id();
     if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -605,18 +712,23 @@ GfxResult GlDevice::Present() {
         x1 = x0 + w;
         y1 = y0 + h;
     }
-    d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
-    d.BindDrawFramebuffer(0);
-    if (x0 > 0 || y0 > 0) {  // the bars
-        glClearColor(0, 0, 0, 1);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT);
+    // A headless run's window is never seen (captures read the back buffer itself), so the copy
+    // into it, which on a software rasteriser also builds a shader, is left out there.
+    if (!d.headless) {
+        d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
+        d.BindDrawFramebuffer(0);
+        if (x0 > 0 || y0 > 0) {  // the bars
+            glClearColor(0, 0, 0, 1);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        // The back buffer's first row is the top one: the blit turns it over.
+        glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
     }
-    // The back buffer's first row is the top one: the blit turns it over.
-    glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
+    EndFrameForQuitSignal();  // a tool's frame loop stops here
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
     // Mouse positions come in window coordinates, which may differ from drawable pixels.
     int w = 0, h = 0;
@@ -705,6 +817,9 @@ GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
         return GFX_ERR_INVALID_CALL;
     }
     impl->stageTextures[stage] = texture;
+    if (texture != nullptr) {
+        impl->Prepare(texture);  // made and filled on its first use
+    }
     return GFX_OK;
 }
 
@@ -783,7 +898,12 @@ GfxResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
 }
 
 void GlDevice::UploadTexture(GfxTexture* texture) {
-    impl->Prepare(texture);
+    // A texture no draw has read yet gets its GL object when one first does (SetTexture, or as a
+    // target): a picture loaded but never shown costs no GPU copy.
+    auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
+    if (data != nullptr && data->name != 0) {
+        impl->Prepare(texture);
+    }
 }
 
 void GlDevice::TextureDestroyed(GfxTexture* texture) {
@@ -801,7 +921,13 @@ void GlDevice::TextureDestroyed(GfxTexture* texture) {
         return;
     }
     std::lock_guard<std::mutex> lock(d.pendingMutex);
-    if (data->name != 0) {
+    const GfxSurfaceDesc& desc = texture->GetDesc();
+    const size_t bytes = size_t(texture->GetPitch()) * desc.height *
+                         ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0 ? 4 : 3) / 3;  // a chain adds a third
+    if (data->name != 0 && Impl::Reusable(desc) && data->uploadedVersion != ~0ull &&
+        bytes <= Impl::SPARE_BYTES) {
+        d.pendingSpares.push_back({data->name, desc.width, desc.height, desc.usage, desc.format, bytes});
+    } else if (data->name != 0) {
         d.pendingTextures.push_back(data->name);
     }
     if (data->framebuffer != 0) {

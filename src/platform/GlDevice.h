@@ -16,8 +16,10 @@ namespace plat {
 
 class GlDevice : public GfxDevice {
 public:
-    // Null when the window cannot have a 3.3 core context.
-    static GlDevice* Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps);
+    // Null when the window cannot have a 3.3 core context. A spare context (made for the same
+    // attributes) is taken over when it can be made current on the window, and deleted otherwise.
+    static GlDevice* Create(void* sdlWindow, GfxPresentParameters& parameters, const GfxCaps& caps,
+                            void* spareContext = nullptr);
 
     GfxResult TestCooperativeLevel() override { return GFX_OK; }
     GfxResult Reset(GfxPresentParameters& parameters) override;

@@ -18,6 +18,7 @@ constexpr unsigned GRACE_SECONDS = 1;  // for the main loop to take the first si
 std::atomic<int> gSignal{0};      // the first quit signal; 0 before one came
 std::atomic<bool> gTaken{false};  // the pump handed it out
 std::atomic<bool> gInstalled{false};
+std::atomic<bool> gPumped{false};  // a message pump has looked for a signal
 
 void EndNow(int signal) {
     ::signal(signal, SIG_DFL);
@@ -73,12 +74,30 @@ void InstallQuitSignals() {
 }
 
 bool TakeQuitSignal() {
+    gPumped.store(true);
     if (gSignal.load() == 0 || gTaken.load()) {
         return false;
     }
     gTaken.store(true);
     alarm(0);
     return true;
+}
+
+void EndFrameForQuitSignal() {
+    const int signal = gSignal.load();
+    if (signal == 0 || gTaken.load() || gPumped.load()) {
+        return;
+    }
+    static const char line[] = "Quit signal: ending after the frame.\n";
+    Write(line, sizeof(line) - 1);
+    EndNow(signal);
+}
+
+void ResetQuitSignalsForTesting() {
+    alarm(0);
+    gSignal.store(0);
+    gTaken.store(false);
+    gPumped.store(false);
 }
 
 }  // namespace plat

@@ -22,7 +22,11 @@ float Gain(int hundredthsDb) {
 
 SoundBuffer::SoundBuffer(SoundDevice* owner, int channelCount, int bytes)
     : device(owner), channels(channelCount), frameCount(bytes / (2 * channelCount)),
-      data(static_cast<size_t>(bytes), 0) {}
+      data(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1))), size(data ? bytes : 0) {
+    if (!data) {
+        frameCount = 0;  // plays as silence of no length
+    }
+}
 
 bool SoundBuffer::Lock(int offset, int bytes, void** first, int* firstBytes, void** second,
                        int* secondBytes) {
@@ -32,10 +36,10 @@ bool SoundBuffer::Lock(int offset, int bytes, void** first, int* firstBytes, voi
         return false;
     }
     const int head = bytes < size - offset ? bytes : size - offset;
-    *first = data.data() + offset;
+    *first = data.get() + offset;
     *firstBytes = head;
     if (second != nullptr && secondBytes != nullptr) {
-        *second = head < bytes ? data.data() : nullptr;
+        *second = head < bytes ? data.get() : nullptr;
         *secondBytes = bytes - head;
     } else if (head < bytes) {
         return false;
@@ -127,12 +131,12 @@ int SoundBuffer::GetFrequency() const {
 
 int16_t SoundBuffer::SampleAt(int64_t frame, int channel) const {
     int16_t sample;
-    std::memcpy(&sample, data.data() + (frame * channels + channel) * 2, 2);
+    std::memcpy(&sample, data.get() + (frame * channels + channel) * 2, 2);
     return sample;
 }
 
 void SoundBuffer::MixInto(float* left, float* right, int frames) {
-    if (!playing) {
+    if (!playing || frameCount == 0) {
         return;
     }
     const float gain = Gain(volume);
@@ -141,7 +145,7 @@ void SoundBuffer::MixInto(float* left, float* right, int frames) {
     const bool audible = gainLeft > 0.0f || gainRight > 0.0f;
     const uint64_t step = (static_cast<uint64_t>(frequency) << 32) / SoundDevice::SAMPLE_RATE;
     const uint64_t end = static_cast<uint64_t>(frameCount) << 32;
-    const int16_t* samples = reinterpret_cast<const int16_t*>(data.data());
+    const int16_t* samples = reinterpret_cast<const int16_t*>(data.get());
     const int last = channels - 1;  // the right sample's offset in a frame
 
     int i = 0;

@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace plat {
 
@@ -29,7 +30,7 @@ public:
     SoundBuffer& operator=(const SoundBuffer&) = delete;
 
     int GetChannels() const { return channels; }
-    int GetSize() const { return static_cast<int>(data.size()); }  // bytes
+    int GetSize() const { return size; }  // bytes
 
     // Pointers into the buffer's memory for bytes [offset, offset + bytes), split in two where the
     // range wraps past the end (second null and 0 otherwise). False for a range outside the buffer.
@@ -57,11 +58,17 @@ public:
 private:
     int16_t SampleAt(int64_t frame, int channel) const;
 
-    SoundDevice* device;        // not owned; owns this buffer
-    int channels;               // 1 or 2
-    int64_t frameCount;         // whole frames in the buffer
-    std::vector<uint8_t> data;  // 16-bit little-endian samples, interleaved
-    uint64_t position = 0;      // play position in frames, 32.32 fixed point
+    SoundDevice* device;  // not owned; owns this buffer
+    int channels;         // 1 or 2
+    int64_t frameCount;   // whole frames in the buffer
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    // 16-bit little-endian samples, interleaved; zeroed by calloc, whose fresh pages cost neither
+    // time nor memory until a sound is written into them.
+    std::unique_ptr<uint8_t, Free> data;
+    int size;               // bytes
+    uint64_t position = 0;  // play position in frames, 32.32 fixed point
     bool playing = false;
     bool looping = false;
     int volume = VOLUME_MAX;

@@ -43,7 +43,10 @@ SoundDevice* SoundDevice::Create(SoundBackend backend) {
     want.freq = SAMPLE_RATE;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = BLOCK_FRAMES;
+    // SDL lets a closing device drain two of its blocks first: on the dummy driver, which plays
+    // nothing, a small block keeps that wait (and the run's end) short.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    want.samples = driver != nullptr && SDL_strcmp(driver, "dummy") == 0 ? DUMMY_BLOCK_FRAMES : BLOCK_FRAMES;
     want.callback = MixCallback;
     want.userdata = device;
     SDL_AudioSpec have{};

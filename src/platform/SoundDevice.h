@@ -18,7 +18,8 @@ enum class SoundBackend { SDL, MANUAL };
 class SoundDevice {
 public:
     static constexpr int SAMPLE_RATE = 44100;
-    static constexpr int BLOCK_FRAMES = 1024;  // the most one mixing pass takes; SDL's block
+    static constexpr int BLOCK_FRAMES = 1024;       // the most one mixing pass takes; SDL's block
+    static constexpr int DUMMY_BLOCK_FRAMES = 128;  // SDL's block on its dummy driver
 
     // Null when the backend gives no output (SDL: no driver opens).
     static SoundDevice* Create(SoundBackend backend);

@@ -17,6 +17,15 @@ cResourceManager* gResourceManager = nullptr;
 
 namespace {
 
+// The key of a file name: ASCII letters in lower case, other bytes as they are.
+std::string FileKey(const cString& name) {
+    std::string key(name.GetText(), size_t(name.GetLength()));
+    for (char& c : key) {
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    return key;
+}
+
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 cResourceManager::MaterialDropHook gMaterialDropHook = nullptr;
@@ -414,6 +423,14 @@ cTexture* cResourceManager::FindTexture(const cString& textureName, bool loadIfM
     Guard guard(lock);
     cTexture* texture = static_cast<cTexture*>(textures.Find(textureName));
     if (!texture && loadIfMissing) {
+        // The file system matches names whatever their case, so a name that differs from a loaded
+        // one in case alone names the same file: the texture loaded from it serves.
+        const auto loaded = fileTextures.find(FileKey(textureName));
+        if (loaded != fileTextures.end()) {
+            return loaded->second;
+        }
+    }
+    if (!texture && loadIfMissing) {
         LoadTexture(textureName, textureName, cTexture::TYPE_MIPMAPPED, false);
         texture = static_cast<cTexture*>(textures.Find(textureName));
         if (texture) {
@@ -429,6 +446,7 @@ cTexture* cResourceManager::TakeTextureSlot(const cString& textureName, bool& li
     if (!texture) {
         return NEW cTexture();
     }
+    ForgetFile(texture);
     // Rebuilt in place: records and the persistent flag stay, the managed flag is a new one's.
     texture->Destroy();
     texture->SetManaged(false);
@@ -460,10 +478,14 @@ cTexture* cResourceManager::LoadTexture(const cString& textureName, const cStrin
     Guard guard(lock);
     bool listed = false;
     cTexture* texture = TakeTextureSlot(textureName, listed);
-    if (!texture->LoadOtx(fileName, textureName, textureType, withChannelData) && gFileSystem) {
+    if (texture->LoadOtx(fileName, textureName, textureType, withChannelData)) {
+        if (fileName == textureName) {
+            fileTextures[FileKey(fileName)] = texture;
+        }
+    } else if (gFileSystem) {
         // Named once: a lookup that finds the empty texture later, or a reload, says nothing more.
         const cString path = "Textures/" + fileName + ".otx";
-        if (missingFiles.insert(std::string(path.GetText(), size_t(path.GetLength()))).second) {
+        if (missingFiles.insert(FileKey(path)).second) {
             Log("Texture file '" + path + "' not found.", LOG_MISSING);
         }
     }
@@ -492,7 +514,14 @@ void cResourceManager::DetachTexture(cTexture* texture) {
     }
 }
 
+void cResourceManager::ForgetFile(cTexture* texture) {
+    for (auto at = fileTextures.begin(); at != fileTextures.end();) {
+        at = at->second == texture ? fileTextures.erase(at) : std::next(at);
+    }
+}
+
 void cResourceManager::DeleteTexture(cTexture* texture) {
+    ForgetFile(texture);
     textures.Remove(texture);
     texture->SetParent(nullptr);
     delete texture;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/cSearchableArray.h"
@@ -118,6 +119,7 @@ private:
     // Takes the texture off every holder: model groups and material stages and local lists.
     void DetachTexture(cTexture* texture);
     void DeleteTexture(cTexture* texture);  // unlisted and deleted
+    void ForgetFile(cTexture* texture);     // no longer stands for the file it was loaded from
     bool IsListed(const cTexture* texture) const;
     // The constant's value for the argument's word, -1 when it is none.
     int ConstantOf(const cCommand* command, int index) const;
@@ -129,6 +131,8 @@ private:
     cSearchableArray textures;          // cTexture*, by name; not owned by the list
     cSearchableArray generators;        // spawned cTextureGenerator*, by name; also children
     int configuredScreenWidth;
+    std::unordered_map<std::string, cTexture*>
+        fileTextures;                              // file name, any case -> the texture loaded from it
     std::unordered_set<std::string> missingFiles;  // texture files named in the log as missing, once each
     mutable std::recursive_mutex lock;
 };

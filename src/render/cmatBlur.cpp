@@ -2,6 +2,7 @@
 #include "render/cmatBlur.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/cMemoryManager.h"
 #include "platform/GfxTypes.h"
@@ -12,33 +13,32 @@ namespace {
 
 constexpr int TEXEL_BYTES = 4;
 
-// Sixteen bytes at once in 16-bit lanes (the compiler's vector types): no lane overflows, since
-// 31 x 255 + 255 and 4 x 255 fit. A colour byte of 255 stays 255 through the 1-2-1 passes, which
-// keeps alpha there. The wide lanes stay inside the loops (never passed to or from a function).
-constexpr size_t STEP = 16;
+// Thirty-two bytes at once (the compiler's vector types); the blend in 16-bit lanes, where the
+// difference of two bytes fits, the 1-2-1 passes on the bytes themselves. A colour byte of 255
+// stays 255 through the 1-2-1 passes, which keeps alpha there. The vectors stay inside the loops
+// (never passed to or from a function).
+constexpr size_t STEP = 32;
 typedef uint8_t Bytes __attribute__((vector_size(STEP)));
 typedef uint16_t Lanes __attribute__((vector_size(STEP * 2)));
-constexpr Bytes ALPHA = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // B, G, R, A
+typedef int16_t Signed __attribute__((vector_size(STEP * 2)));
+constexpr Bytes ALPHA = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
+                         0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};  // B, G, R, A
 
-inline Bytes Load(const uint8_t* bytes) {
-    Bytes word;
-    std::memcpy(&word, bytes, sizeof(word));
-    return word;
-}
+// Vectors to and from memory; macros, so the wide types never cross a call.
+#define LOAD(bytes)                                                                                          \
+    ({                                                                                                       \
+        Bytes word_;                                                                                         \
+        std::memcpy(&word_, (bytes), sizeof(word_));                                                         \
+        word_;                                                                                               \
+    })
+#define STORE(bytes, value)                                                                                  \
+    do {                                                                                                     \
+        const Bytes stored_ = (value);                                                                       \
+        std::memcpy((bytes), &stored_, sizeof(stored_));                                                     \
+    } while (false)
 
-inline void Store(uint8_t* bytes, Bytes word) {
-    std::memcpy(bytes, &word, sizeof(word));
-}
-
-#define WIDE(bytes) __builtin_convertvector(Load(bytes), Lanes)
+#define WIDE(bytes) __builtin_convertvector(LOAD(bytes), Lanes)
 #define NARROW(lanes) __builtin_convertvector(lanes, Bytes)
-
-void ToHistory(const uint8_t* output, int outputPitch, uint8_t* history, int width, int height) {
-    const size_t row = size_t(width) * TEXEL_BYTES;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(history + size_t(y) * row, output + size_t(y) * size_t(outputPitch), row);
-    }
-}
 
 }  // namespace
 
@@ -125,55 +125,107 @@ void cmatBlur::CopyRenderTarget(float dt) {
     cMaterial::Update(dt);
 }
 
-void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch,
-                      uint8_t* history, int width, int height) {
-    const size_t rowBytes = size_t(width) * TEXEL_BYTES;
-    // Temporal blend against the last result, straight into the history.
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = input + size_t(y) * size_t(inputPitch);
-        uint8_t* last = history + size_t(y) * rowBytes;
-        size_t i = 0;
-        for (; i + STEP <= rowBytes; i += STEP) {
-            Store(last + i, NARROW((WIDE(last + i) * 31 + WIDE(in + i)) >> 5) | ALPHA);
-        }
-        for (; i < rowBytes; ++i) {
-            last[i] = (i & 3) == 3 ? uint8_t(255) : uint8_t((31u * last[i] + in[i]) / 32u);
-        }
+namespace {
+
+// The mean of two byte vectors, floored, without widening. Two of them give the 1-2-1 filter:
+// floor((floor((a + c) / 2) + b) / 2) is floor((a + 2b + c) / 4) for whole numbers.
+#define HALF_SUM(a, b) (((a) & (b)) + (((a) ^ (b)) >> 1))
+
+// One row blended and blurred across into `across`.
+__attribute__((always_inline)) inline void BlendAcross(const uint8_t* in, const uint8_t* last, uint8_t* blend,
+                                                       uint8_t* across, size_t rowBytes) {
+    size_t i = 0;
+    for (; i + STEP <= rowBytes; i += STEP) {
+        // (31 x last + in) / 32, floored, is last + (in - last) / 32 floored: a signed shift.
+        const Lanes before = WIDE(last + i);
+        const Signed step = (Signed)(WIDE(in + i) - before) >> 5;
+        STORE(blend + i, NARROW(before + (Lanes)step) | ALPHA);
+    }
+    for (; i < rowBytes; ++i) {
+        blend[i] = (i & 3) == 3 ? uint8_t(255) : uint8_t((31u * last[i] + in[i]) / 32u);
     }
     // Across: the first and last column keep the blend.
-    for (int y = 0; y < height; ++y) {
-        uint8_t* out = output + size_t(y) * size_t(outputPitch);
-        const uint8_t* last = history + size_t(y) * rowBytes;
-        std::memcpy(out, last, rowBytes);
-        if (width < 3) {
+    if (rowBytes < 3 * TEXEL_BYTES) {
+        std::memcpy(across, blend, rowBytes);
+        return;
+    }
+    const size_t end = rowBytes - TEXEL_BYTES;
+    std::memcpy(across, blend, TEXEL_BYTES);
+    std::memcpy(across + end, blend + end, TEXEL_BYTES);
+    i = TEXEL_BYTES;
+    for (; i + STEP <= end; i += STEP) {
+        const Bytes sides = HALF_SUM(LOAD(blend + i - TEXEL_BYTES), LOAD(blend + i + TEXEL_BYTES));
+        const Bytes here = LOAD(blend + i);
+        STORE(across + i, HALF_SUM(sides, here));
+    }
+    for (; i < end; ++i) {
+        across[i] = uint8_t((unsigned(blend[i - TEXEL_BYTES]) + 2u * blend[i] + blend[i + TEXEL_BYTES]) / 4u);
+    }
+}
+
+// One row blurred down from the rows above and below it into the output and the history.
+__attribute__((always_inline)) inline void Down(const uint8_t* above, const uint8_t* here,
+                                                const uint8_t* below, uint8_t* out, uint8_t* history,
+                                                size_t rowBytes) {
+    size_t i = 0;
+    for (; i + STEP <= rowBytes; i += STEP) {
+        const Bytes sides = HALF_SUM(LOAD(above + i), LOAD(below + i));
+        const Bytes middle = LOAD(here + i);
+        const Bytes result = HALF_SUM(sides, middle);
+        STORE(out + i, result);
+        STORE(history + i, result);
+    }
+    for (; i < rowBytes; ++i) {
+        out[i] = history[i] = uint8_t((unsigned(above[i]) + 2u * here[i] + below[i]) / 4u);
+    }
+}
+
+// One pass down the rows: each row is blended and blurred across into a ring of three, and the row
+// above it, now with both neighbours there, is blurred down (the first and last row keep their
+// values). A history row is read (for its blend) before it is written (as the result).
+__attribute__((always_inline)) inline void FilterRows(uint8_t* output, int outputPitch, const uint8_t* input,
+                                                      int inputPitch, uint8_t* history, int width, int height,
+                                                      uint8_t* scratch) {
+    const size_t rowBytes = size_t(width) * TEXEL_BYTES;
+    uint8_t* blend = scratch;
+    uint8_t* ring[3] = {scratch + rowBytes, scratch + 2 * rowBytes, scratch + 3 * rowBytes};
+    for (int y = 0; y <= height; ++y) {
+        if (y < height) {
+            BlendAcross(input + size_t(y) * size_t(inputPitch), history + size_t(y) * rowBytes, blend,
+                        ring[y % 3], rowBytes);
+        }
+        if (y == 0) {
             continue;
         }
-        const size_t end = rowBytes - TEXEL_BYTES;
-        size_t i = TEXEL_BYTES;
-        for (; i + STEP <= end; i += STEP) {
-            const Lanes here = WIDE(last + i);
-            Store(out + i,
-                  NARROW((WIDE(last + i - TEXEL_BYTES) + here + here + WIDE(last + i + TEXEL_BYTES)) >> 2));
-        }
-        for (; i < end; ++i) {
-            out[i] = uint8_t((unsigned(last[i - TEXEL_BYTES]) + 2u * last[i] + last[i + TEXEL_BYTES]) / 4u);
-        }
+        const int row = y - 1;
+        const bool border = row == 0 || row == height - 1;
+        const uint8_t* here = ring[row % 3];
+        Down(border ? here : ring[(row + 2) % 3], here, border ? here : ring[(row + 1) % 3],
+             output + size_t(row) * size_t(outputPitch), history + size_t(row) * rowBytes, rowBytes);
     }
-    // Down: the first and last row keep their values.
-    ToHistory(output, outputPitch, history, width, height);
-    for (int y = 1; y < height - 1; ++y) {
-        uint8_t* out = output + size_t(y) * size_t(outputPitch);
-        const uint8_t* above = history + size_t(y - 1) * rowBytes;
-        const uint8_t* here = history + size_t(y) * rowBytes;
-        const uint8_t* below = history + size_t(y + 1) * rowBytes;
-        size_t i = 0;
-        for (; i + STEP <= rowBytes; i += STEP) {
-            const Lanes middle = WIDE(here + i);
-            Store(out + i, NARROW((WIDE(above + i) + middle + middle + WIDE(below + i)) >> 2));
-        }
-        for (; i < rowBytes; ++i) {
-            out[i] = uint8_t((unsigned(above[i]) + 2u * here[i] + below[i]) / 4u);
-        }
+}
+
+// The same for processors with AVX2, whose 32-byte registers hold sixteen 16-bit lanes at once.
+__attribute__((target("avx2"))) void FilterRowsAvx2(uint8_t* output, int outputPitch, const uint8_t* input,
+                                                    int inputPitch, uint8_t* history, int width, int height,
+                                                    uint8_t* scratch) {
+    FilterRows(output, outputPitch, input, inputPitch, history, width, height, scratch);
+}
+
+void FilterRowsPlain(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch, uint8_t* history,
+                     int width, int height, uint8_t* scratch) {
+    FilterRows(output, outputPitch, input, inputPitch, history, width, height, scratch);
+}
+
+}  // namespace
+
+void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, int inputPitch,
+                      uint8_t* history, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return;
     }
-    ToHistory(output, outputPitch, history, width, height);
+    std::vector<uint8_t> scratch(4 * size_t(width) * TEXEL_BYTES);
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    (avx2 ? FilterRowsAvx2 : FilterRowsPlain)(output, outputPitch, input, inputPitch, history, width, height,
+                                              scratch.data());
 }

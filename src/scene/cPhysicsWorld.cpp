@@ -1,6 +1,8 @@
 // cPhysicsWorld: detection over the spatial hash and the impulse resolution of the contacts.
 #include "scene/cPhysicsWorld.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "scene/cPhysicsEntity.h"
@@ -84,20 +86,29 @@ void cPhysicsWorld::DetectCollisions() {
             cBodyList& neighbours = p->GetNeighbours();
             const int neighbourCount = neighbours.GetCount();
             const cBox box = p->GetWorldBox();  // held in registers across the walk
-            for (int n = 0; n < neighbourCount; ++n) {
-                // The list keeps the serials, so half the neighbours are passed over unread; of
-                // the others the flags are read only when the boxes overlap.
-                if (neighbours.GetSerial(n) >= serial) {
-                    continue;
+            // The list keeps the serials, so half the neighbours are passed over unread: first
+            // those made before p are gathered without a branch (which of them are earlier
+            // follows no pattern a branch could learn), a block at a time; of those the flags are
+            // read only when the boxes overlap.
+            int earlier[64];
+            for (int start = 0; start < neighbourCount; start += 64) {
+                const int end = std::min(neighbourCount, start + 64);
+                int found = 0;
+                for (int n = start; n < end; ++n) {
+                    earlier[found] = n;
+                    found += neighbours.GetSerial(n) < serial ? 1 : 0;
                 }
-                cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
-                if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() ||
-                    !p->CanInteract(q)) {
-                    continue;
-                }
-                const cContact c = p->Collide(q, true);
-                if (c.hit) {
-                    Route(c, p, q, false);
+                for (int e = 0; e < found; ++e) {
+                    const int n = earlier[e];
+                    cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
+                    if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() ||
+                        !p->CanInteract(q)) {
+                        continue;
+                    }
+                    const cContact c = p->Collide(q, true);
+                    if (c.hit) {
+                        Route(c, p, q, false);
+                    }
                 }
             }
             continue;

@@ -315,6 +315,66 @@ TEST_F(GlDeviceTest, TextureFormatsReadAsTheFixedFunctionDeviceReadsThem) {
     }
 }
 
+// A mipmapped texture gets its whole chain: drawn into one pixel, a 4 x 4 texture samples its 1 x 1
+// level, the mean of all 16 texels (each level the mean of the 2 x 2 texels above it).
+TEST_F(GlDeviceTest, AMipmappedTextureSamplesItsSmallestLevelWhenMinified) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, GFX_USAGE_AUTOGENMIPMAP, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
+        GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    for (uint32_t t = 0; t < 16; ++t) {
+        const uint32_t texel = 0xFF000000u | (255 - 16 * t) << 16 | 16 * t;  // red falls as blue rises
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + t * 4, &texel, 4);
+    }
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
+    device->SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_POINT);
+    Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(At(0, 0), 0xFF870078u);  // red 255 - 120, blue 120
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// A released texture's GL storage serves the next texture of its kind: what that one shows is its
+// own texels, at every level of its chain.
+TEST_F(GlDeviceTest, ATextureTakingOverAReleasedOnesStorageShowsItsOwnTexels) {
+    auto make = [&](uint32_t usage, uint32_t texel) {
+        GfxTexture* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(8, 8, 1, usage, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
+                  GFX_OK);
+        GfxLockedRect locked;
+        EXPECT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+        for (int t = 0; t < 64; ++t) {
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + t * 4, &texel, 4);
+        }
+        texture->UnlockRect(0);
+        return texture;
+    };
+    device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
+    device->SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_POINT);
+    for (uint32_t usage : {0u, uint32_t(GFX_USAGE_AUTOGENMIPMAP)}) {
+        SCOPED_TRACE(usage);
+        GfxTexture* first = make(usage, 0xFFFF0000);
+        device->SetTexture(0, first);
+        Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);
+        device->SetTexture(0, nullptr);
+        first->Release();
+        device->Present();  // the released storage waits here
+        GfxTexture* second = make(usage, 0xFF00FF00);
+        device->SetTexture(0, second);
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+        Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);  // level 0
+        Quad(9.5f, -0.5f, 10.5f, 0.5f, 0.5f, 0xFFFFFFFF);  // minified 8 times: the last level
+        EXPECT_EQ(At(3, 3), 0xFF00FF00u);
+        EXPECT_EQ(At(10, 0), 0xFF00FF00u);
+        device->SetTexture(0, nullptr);
+        second->Release();
+    }
+}
+
 TEST_F(GlDeviceTest, VertexFormatsIndexSizesAndLines) {
     struct Lit {  // XYZ | NORMAL | DIFFUSE | TEX1, 36 bytes
         float x, y, z, nx, ny, nz;

@@ -60,6 +60,26 @@ TEST_F(cResourceManagerTest, FindTextureAlwaysYieldsAManagedMipmappedTexture) {
             "ResourceManager[RESOURCEMANAGER]: Warning: Texture file 'Textures/missing.otx' not found."),
         1);
     EXPECT_EQ(CountLogged("Textures/there.otx"), 0);
+}
+
+// The file system matches names whatever their case: a lookup that differs from a loaded file's
+// name in case alone gets the texture loaded from it, as long as that texture stands for the file.
+TEST_F(cResourceManagerTest, OneFileIsLoadedOnceWhateverTheCaseOfItsName) {
+    WriteBytes("Data/Textures/Fonts/face.otx", OtxBytes(2, 2, 2, 2, std::vector<uint8_t>(16, 0x40)));
+    cTexture* loaded = manager->LoadTexture("Fonts/face", "Fonts/face", cTexture::TYPE_MIPMAPPED, false);
+    ASSERT_EQ(loaded->GetWidth(), 2);
+    EXPECT_EQ(manager->FindTexture("fonts/FACE", true), loaded);
+    EXPECT_EQ(manager->FindTexture("fonts/face", false), nullptr) << "a plain lookup takes the name as it is";
+    // Gone or rebuilt from something else, it no longer stands for the file: the file loads afresh.
+    manager->DestroyTexture("Fonts/face");
+    cTexture* again = manager->FindTexture("fonts/face", true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetName(), "fonts/face");
+    EXPECT_EQ(again->GetWidth(), 2);
+    manager->CreateTexture("fonts/face", 4, 4, cTexture::FORMAT_ARGB32, cTexture::TYPE_NORMAL, false);
+    cTexture* fresh = manager->FindTexture("Fonts/Face", true);
+    EXPECT_EQ(fresh->GetName(), "Fonts/Face");
+    EXPECT_EQ(fresh->GetWidth(), 2);
     // Textures made by the commands are not managed.
     Command("CreateTexture made");
     Command("LoadTexture there");

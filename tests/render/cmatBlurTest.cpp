@@ -180,6 +180,71 @@ TEST(cmatBlurFilter, BordersAreBlendedNotBlurredAcross) {
     EXPECT_EQ(frame.Out(N - 2, 1), 10);
 }
 
+// Any bytes and any size: the frame as the three steps say it, one after the other, on plain
+// integers (the fast paths and the row tails alike), also over several frames of its own history.
+TEST(cmatBlurFilter, AnySizeAndAnyBytesGiveTheThreeStepsExactly) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {3, 2}, {7, 5}, {9, 33}, {33, 9}, {128, 128}};
+    uint32_t seed = 7;
+    auto next = [&seed] { return uint8_t((seed = seed * 1664525u + 1013904223u) >> 24); };
+    for (const auto& [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const int pitch = w * 4 + 8;
+        std::vector<uint8_t> history(size_t(w) * h * 4), expected = history;
+        for (uint8_t& b : history) {
+            b = next();
+        }
+        expected = history;
+        for (int frame = 0; frame < 3; ++frame) {
+            std::vector<uint8_t> input(size_t(pitch) * h), output(size_t(pitch) * h, 0xEE);
+            for (uint8_t& b : input) {
+                b = next();
+            }
+            auto at = [w](int x, int y, int c) { return (size_t(y) * w + x) * 4 + c; };
+            std::vector<int> blend(expected.size()), across(expected.size());
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    for (int c = 0; c < 4; ++c) {
+                        blend[at(x, y, c)] =
+                            c == 3 ? 255
+                                   : (31 * expected[at(x, y, c)] + input[size_t(y) * pitch + x * 4 + c]) / 32;
+                    }
+                }
+            }
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    for (int c = 0; c < 4; ++c) {
+                        across[at(x, y, c)] =
+                            x == 0 || x == w - 1
+                                ? blend[at(x, y, c)]
+                                : (blend[at(x - 1, y, c)] + 2 * blend[at(x, y, c)] + blend[at(x + 1, y, c)]) /
+                                      4;
+                    }
+                }
+            }
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    for (int c = 0; c < 4; ++c) {
+                        expected[at(x, y, c)] = uint8_t(y == 0 || y == h - 1 ? across[at(x, y, c)]
+                                                                             : (across[at(x, y - 1, c)] +
+                                                                                2 * across[at(x, y, c)] +
+                                                                                across[at(x, y + 1, c)]) /
+                                                                                   4);
+                    }
+                }
+            }
+            cmatBlur::Filter(output.data(), pitch, input.data(), pitch, history.data(), w, h);
+            ASSERT_EQ(history, expected) << "frame " << frame;
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(std::memcmp(output.data() + size_t(y) * pitch, expected.data() + size_t(y) * w * 4,
+                                      size_t(w) * 4),
+                          0)
+                    << "row " << y;
+                ASSERT_EQ(output[size_t(y) * pitch + w * 4], 0xEE) << "padding written";
+            }
+        }
+    }
+}
+
 // The read-back comes inside the frame, before anything of the frame is drawn.
 using cmatBlurFrameTest = RecordingFixture;
 
