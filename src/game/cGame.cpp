@@ -18,6 +18,7 @@
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cLoadScreen.h"
+#include "game/cScriptedClick.h"
 #include "gui/cFader.h"
 #include "gui/cInterface.h"
 #include "platform/Files.h"
@@ -87,6 +88,7 @@ void cGame::InitApplication() {
     AddChild(world);
     // On the main thread, before any load: the job thread never changes the renderer's layers.
     world->RegisterEntityClasses();
+    cScriptedClick::Install();
     worldLayerShown = true;
     if (interface) {
         interface->SortWidgets();
@@ -123,6 +125,7 @@ void cGame::LoadItemClasses() {
 }
 
 void cGame::ShutdownApplication() {
+    cScriptedClick::Uninstall();
     delete currentLevel;
     currentLevel = nullptr;
     for (int i = 0; i < itemClasses.GetCount(); ++i) {

@@ -600,3 +600,65 @@ TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The input file's click lines in the real program: each aims the pointer through the camera until
+// the world hovers the entity, then presses; a pest loses health to a left click; a name that is
+// not there and an entity out of view are warned about once each, and the lines after them run.
+TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
+    WriteBytes(work / "Data/Worlds/test.osc", CrLf({"SpawnEntity Camera CAMERA",
+                                                    "> Camera",
+                                                    "sp Position 0 0 -100",
+                                                    "<",
+                                                    "SpawnEntity ball MOUSEDETECTORSPHERE",
+                                                    "> ball",
+                                                    "sp Position 20 0 0",
+                                                    "<",
+                                                    "SpawnEntity ball2 MOUSEDETECTORSPHERE",
+                                                    "> ball2",
+                                                    "sp Position 0 20 0",
+                                                    "<",
+                                                    "SpawnEntity far MOUSEDETECTORSPHERE",
+                                                    "> far",
+                                                    "sp Position 5000 0 0",
+                                                    "<",
+                                                    "SpawnEntity pest1 BUG",
+                                                    "> pest1",
+                                                    "SetBugClass runner",
+                                                    "sp Position -20 0 0",
+                                                    "sp Save_Health 3",
+                                                    "<"}));
+    WriteBytes(work / "Data/Scripts/Bugs/runner.osc", CrLf({"sp MaxHealth 3"}));
+    SetInit({"LoadWorld test"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    WriteBytes(work / "input.txt",
+               CrLf({"150 click ball", "150 click pest1", "150 rightclick ball2", "150 click ball 0.5 0 0",
+                     "150 click nobody", "150 click far", "150 console", "150 text echo clicks-done",
+                     "150 keydown Return", "150 keyup Return", "151 text GameWorld/pest1/pp Save_Health",
+                     "151 keydown Return", "151 keyup Return", "152 text quit", "152 keydown Return"}));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1000");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::string& err = program.Stderr();
+    auto count = [&err](const std::string& text) {
+        int n = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) {
+            n++;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Input: click 'nobody' not reached."), 1) << err;
+    EXPECT_EQ(count("Input: click 'far' not reached."), 1) << err;
+    for (const char* reached : {"'ball'", "'ball2'", "'pest1'"}) {
+        EXPECT_EQ(count(std::string("Input: click ") + reached), 0) << reached << "\n" << err;
+    }
+    EXPECT_EQ(count("clicks-done"), 2) << "the lines after the clicks still run\n" << err;
+    EXPECT_NE(err.find("Save_Health 2"), std::string::npos) << err;
+}
+
+}  // namespace
