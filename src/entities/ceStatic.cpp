@@ -9,6 +9,17 @@ ceStatic::ceStatic() : modelObject(nullptr) {
     RegisterStringProperty("Model", PROP_MODEL, "", 0);
 }
 
+ceStatic::~ceStatic() {
+    // The body's child walk deletes a child's children before the child, and the model object's
+    // destructor still reads its node list: it goes first, on its own.
+    if (modelObject) {
+        RemoveChild(modelObject);
+        modelObject->SetParent(nullptr);
+        delete modelObject;
+        modelObject = nullptr;
+    }
+}
+
 void ceStatic::Init() {
     if (modelObject) {
         return;

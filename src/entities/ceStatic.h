@@ -10,6 +10,7 @@ public:
     enum PropertyId { PROP_MODEL = 23, PROP_FIRST_DERIVED = 24 };
 
     ceStatic();
+    ~ceStatic() override;  // deletes the model object itself, before the other children
 
     // Makes the model object: an unsaveable child that shows the model.
     void Init() override;
