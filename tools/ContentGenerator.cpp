@@ -1,6 +1,7 @@
 // ContentGenerator: writes the generated content of the build folder given as the one argument:
 //   Data/Textures/glass_reflection_01.otx, glass_reflection_02.otx  environment maps for the shiny
 //       materials' sphere-mapped reflection stage: smooth sky-to-ground gradients with a soft light
+//   Data/Textures/gui/main/arrow.otx  the hint arrow: a white arrow pointing up, with soft edges
 //   branding/splash1.jpg .. splash3.jpg  the brand pictures the intro shows
 #include <algorithm>
 #include <cmath>
@@ -95,6 +96,31 @@ std::vector<uint8_t> Splash(int width, int height, const Color& from, const Colo
     return rgba;
 }
 
+// The hint arrow, B, G, R, A: white, its coverage in alpha; a shaft over a head in the bottom half,
+// pointing down (the hint's sprite turns its corners half a turn, which a world sprite, whose y
+// grows up, undoes: it points down at its object).
+std::vector<uint8_t> Arrow(int size) {
+    std::vector<uint8_t> texels(size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size - 0.5f;  // -0.5 .. 0.5 across
+            const float v = 1.0f - (y + 0.5f) / size;  // 0 at the bottom
+            float inside = 0.0f;
+            if (v < 0.5f) {
+                inside = v * 0.9f - std::fabs(u);  // the head widens downwards
+            } else {
+                inside = 0.15f - std::fabs(u);  // the shaft
+                inside = std::min(inside, 0.97f - v);
+            }
+            const float coverage = std::clamp(inside * size * 0.5f + 0.5f, 0.0f, 1.0f);
+            uint8_t* texel = texels.data() + (size_t(y) * size + x) * 4;
+            texel[0] = texel[1] = texel[2] = 255;
+            texel[3] = Byte(coverage);
+        }
+    }
+    return texels;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +141,10 @@ int main(int argc, char** argv) {
                        REFLECTION_SIZE, REFLECTION_SIZE, SphereMap(REFLECTION_SIZE, clear)) &&
               WriteOtx(root + "/Data/Textures/glass_reflection_02.otx", REFLECTION_SIZE, REFLECTION_SIZE,
                        REFLECTION_SIZE, REFLECTION_SIZE, SphereMap(REFLECTION_SIZE, dusk));
+    constexpr int ARROW_SIZE = 64;
+    std::filesystem::create_directories(root + "/Data/Textures/gui/main", ignored);
+    ok = ok && WriteOtx(root + "/Data/Textures/gui/main/arrow.otx", ARROW_SIZE, ARROW_SIZE, ARROW_SIZE,
+                        ARROW_SIZE, Arrow(ARROW_SIZE));
     const struct {
         Color from, to, emblem;
         int rings;
