@@ -15,7 +15,8 @@ class WayPointTest : public GameFixture {};
 TEST_F(WayPointTest, ALinkIsWrittenBackInItsBlockAndStartsTruncate) {
     Start();
     Load({"SpawnEntity wp1 WAYPOINT", "SpawnEntity wp2 WAYPOINT", "SpawnEntity start1 START", "> wp1",
-          "ConnectTo wp2", "<", "> start1", "sp SideID 2.7", "sp Index -1.5", "<"});
+          "ConnectTo wp2", "sp IsSeedPlace 1", "sp JarWaypointID 3", "<", "> start1", "sp SideID 2.7",
+          "sp Index -1.5", "<"});
     cString out;
     world->WriteScript(out, "", true);
     const std::string text = out.GetText();
@@ -25,6 +26,11 @@ TEST_F(WayPointTest, ALinkIsWrittenBackInItsBlockAndStartsTruncate) {
     const size_t link = text.find("ConnectTo", block);
     EXPECT_LT(link, end) << text;
     EXPECT_NE(text.find("wp2", link), std::string::npos);
+
+    EXPECT_EQ(world->FindEntity("wp1")->GetProperty("IsSeedPlace"), 1.0f);
+    EXPECT_EQ(world->FindEntity("wp1")->GetProperty("JarWaypointID"), 3.0f);
+    EXPECT_NE(text.find("JarWaypointID"), std::string::npos);
+    EXPECT_FALSE(Logged("not implemented")) << "the waypoint's numbers live in its properties";
 
     ceStart* start = Find<ceStart>("start1");
     ASSERT_NE(start, nullptr);
