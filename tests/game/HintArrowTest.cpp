@@ -1,4 +1,5 @@
-// A hint arrow drawn by the real device: a style-3 text held above a prop, against a golden picture.
+// Pop-up texts drawn by the real device: a style-3 hint arrow held above a prop and a style-4 text
+// held on the screen, against a golden picture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +18,7 @@ namespace {
 class HintArrowTest : public GameFixture {};
 
 // Regenerate after a deliberate change by copying build/golden-failures/hintarrow.png over it.
-TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsProp) {
+TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsPropAboveAScreenText) {
     const std::string command = std::string("'") + MODELTOOL_BINARY + "' rig Data >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::filesystem::path built = std::filesystem::path(QUILLIMET_BUILD_DIR) / "Data";
@@ -49,11 +50,16 @@ TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsProp) {
     ASSERT_NE(hint, nullptr);
     hint->Show(true, 3, 0.5f, 1.0f, 0.5f, false, cVector(0.0f, 5.0f, -1.0f), "Here", 1.0f, 0xFFFFFF80u,
                0xFFFF8000u);
+    ceTextHolder* banner = dynamic_cast<ceTextHolder*>(world->SpawnEntity("banner", "TEXTHOLDER"));
+    banner->Show(false, 4, 0.5f, 10.0f, 0.5f, true, cVector(0.0f, 900.0f, 0.0f), "Well done", 64.0f,
+                 0xFFFFFFFFu, 0xFF40C0FFu);
+    // On the screen, centred across (the 1600-unit widget at x 0) and 900 units down.
     for (int i = 0; i < 205; ++i) {
         plat::AdvanceClock(1.0 / 60.0);
         game->Tick();
     }
     EXPECT_EQ(hint->phase, ceTextHolder::PHASE_HOLD);
+    EXPECT_EQ(banner->phase, ceTextHolder::PHASE_HOLD);
     EXPECT_TRUE(golden::Matches(actual, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hintarrow.png"));
 }
 
