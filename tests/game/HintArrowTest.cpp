@@ -50,10 +50,11 @@ TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsPropAboveAScreenText) {
     ASSERT_NE(hint, nullptr);
     hint->Show(true, 3, 0.5f, 1.0f, 0.5f, false, cVector(0.0f, 5.0f, -1.0f), "Here", 1.0f, 0xFFFFFF80u,
                0xFFFF8000u);
+    // On the screen, centred across (the 1600-unit widget at x 0) and 900 units down.
     ceTextHolder* banner = dynamic_cast<ceTextHolder*>(world->SpawnEntity("banner", "TEXTHOLDER"));
+    ASSERT_NE(banner, nullptr);
     banner->Show(false, 4, 0.5f, 10.0f, 0.5f, true, cVector(0.0f, 900.0f, 0.0f), "Well done", 64.0f,
                  0xFFFFFFFFu, 0xFF40C0FFu);
-    // On the screen, centred across (the 1600-unit widget at x 0) and 900 units down.
     for (int i = 0; i < 205; ++i) {
         plat::AdvanceClock(1.0 / 60.0);
         game->Tick();
