@@ -659,6 +659,8 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
         EXPECT_EQ(count(std::string("Input: click ") + reached), 0) << reached << "\n" << err;
     }
     EXPECT_EQ(count("clicks-done"), 2) << "the lines after the clicks still run\n" << err;
+    EXPECT_GT(err.find("clicks-done"), err.find("Input: click 'far' not reached."))
+        << "they wait for the clicks";
     EXPECT_NE(err.find("Save_Health 2"), std::string::npos) << err;
 }
 
