@@ -14,6 +14,7 @@ class cSteered : public ceActive {
 public:
     cSteered() { SetMass(1.0f); }
     float Damping() const { return linearDamping; }
+    bool BoundsWaiting() const { return boundsDirty; }  // cleared by the physics step
 };
 
 class ceActiveTest : public InterpreterFixture {
@@ -94,7 +95,9 @@ TEST_F(ceActiveTest, NoTimeOrAnActiveModeSkipTheSteering) {
     cSteered paused;
     paused.targetDirection = cVector(1, 0, 1);
     paused.SetVelocity(cVector(0, 50, 0));
+    paused.SetRadius(2.0f);
     paused.Update(0.0f, 0.0f);
+    EXPECT_FALSE(paused.BoundsWaiting()) << "the physics step still runs";
     EXPECT_EQ(paused.targetDirection.z, 1.0f) << "no clamp";
     ExpectUnit(paused.GetLocalMatrix().GetRow(1), cVector(0, 1, 0));
     EXPECT_EQ(paused.GetVelocity().y, 50.0f) << "no push, no cap";
