@@ -1,5 +1,6 @@
 // Fuzz target: the test-input reader. Every line that is neither skipped nor an event is listed as
 // an error, in order, and every event is one the pump can push as it stands.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -52,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case plat::InputEvent::Kind::BUTTONDOWN:
             case plat::InputEvent::Kind::BUTTONUP:
                 Check(event.button >= 0 && event.button <= 2);
+                break;
+            case plat::InputEvent::Kind::CLICK:
+                Check(event.button == 0 || event.button == 2);
+                Check(!event.text.empty());
+                Check(event.text.find_first_of(" \t\r\n") == std::string::npos);
+                for (float component : event.offset) {
+                    Check(std::isfinite(component));
+                    Check(event.hasOffset || component == 0.0f);
+                }
                 break;
             default:
                 break;

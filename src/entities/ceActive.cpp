@@ -1,6 +1,8 @@
 // ceActive: the steering sphere.
 #include "entities/ceActive.h"
 
+#include <algorithm>
+
 #include "base/MathUtil.h"
 #include "engine/cProperty.h"
 
@@ -69,5 +71,24 @@ void ceActive::CommitProperty(cProperty* property) {
 }
 
 void ceActive::Update(float dt, float modelDt) {
+    if (activeMode == 0 && dt != 0.0f) {
+        const float w = std::min(dt * directionFactor, 1.0f);
+        SetAngularVelocity(cVector());
+        if (targetDirection.z > 0.25f || targetDirection.z < -0.25f) {
+            targetDirection.z = targetDirection.z > 0.0f ? 0.25f : -0.25f;
+            targetDirection.Normalize();
+        }
+        SetDirection(local.GetRow(1) * (1.0f - w) + targetDirection * w);
+        Accelerate(local.GetRow(1) * acceleration);
+        // A negative speed (scripts are data) counts as 0, so a resting sphere, whose zero velocity
+        // has no length to set, is left as it is.
+        const float cap = std::max(targetSpeed, 0.0f);
+        cVector v = GetVelocity();
+        if (v.Length() > cap) {
+            v.SetLength(cap);
+            SetVelocity(v);
+        }
+        SetLinearDamping(1.0f);
+    }
     cpSphere::Update(dt, modelDt);
 }

@@ -9,5 +9,16 @@ public:
 
     ceAnimated();
 
+    void UpdateProperty(cProperty* property) override;  // its own three read as stored
+    void CommitProperty(cProperty* property) override;
     cBody* Spawn(const cString& spawnName) override;
+
+    // Loads a model and its track 0 for an owner that plays it itself; the track is left stopped
+    // and "Model" and "Animation" are not changed.
+    void Setup(const cString& model, const cString& animation, const cString& material, float scale,
+               bool loop, bool pingPong, float speed);
+
+private:
+    void StartAnimation(const cString& animationName);  // track 0, looping, speed 1
+    const cString& StoredText(int id) const;
 };

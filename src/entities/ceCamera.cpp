@@ -88,11 +88,46 @@ void ceCamera::SetOrientation() {
     orientation.RotateX(HALF_PI);
 }
 
+namespace {
+
+// One step of a timed move of a target: linear from start to end; ends exactly at the end.
+void StepMove(cVector& target, const cVector& start, const cVector& end, float& duration, float& elapsed,
+              float dt) {
+    if (duration == 0.0f) {
+        return;
+    }
+    elapsed += dt;
+    if (elapsed >= duration) {
+        target = end;
+        duration = elapsed = 0.0f;
+    } else {
+        target = start + (end - start) * (elapsed / duration);
+    }
+}
+
+}  // namespace
+
+float ceCamera::Draw() {
+    return static_cast<float>(random.Step() / 4294967296.0);
+}
+
 void ceCamera::Update(float dt, float modelDt) {
     SetOrientation();
+    StepMove(eyeTarget, eyeMoveStart, eyeMoveEnd, eyeMoveDuration, eyeMoveElapsed, dt);
+    StepMove(lookAtTarget, lookMoveStart, lookMoveEnd, lookMoveDuration, lookMoveElapsed, dt);
     if (mode == MODE_FOLLOW) {
         lookAtPoint += (lookAtTarget - lookAtPoint) * (followRate * dt);
         SetVelocity(cVector());
+        if (longestInterval > 0.0f) {
+            shakeCountdown -= dt;
+            if (shakeCountdown <= 0.0f) {
+                shakeCountdown = shortestInterval + (longestInterval - shortestInterval) * Draw();
+                shakeGoal.x = shakeAmplitude * (-1.0f + 2.0f * Draw());
+                shakeGoal.y = shakeAmplitude * (-1.0f + 2.0f * Draw());
+                shakeGoal.z = shakeAmplitude * (-1.0f + 2.0f * Draw());
+            }
+            shakeOffset += (shakeGoal - shakeOffset) * (shakeRate * dt);
+        }
         SetPosition(position + (eyeTarget + shakeOffset - position) * (followRate * dt));
         cVector d = lookAtPoint - position;
         d.Normalize();

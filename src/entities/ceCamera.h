@@ -52,5 +52,6 @@ public:
 
 private:
     void SetOrientation();  // the rotation of the local matrix from the angles
+    float Draw();           // the random word stepped, over 2^32
     cMatrix orientation;
 };

@@ -28,11 +28,31 @@ void ceLight::Flash(int32_t form, uint32_t colour, float intensity, float reach,
     flashReach = reach;
     timer = seconds;
     life = seconds;
+    if (form == 0) {
+        const cVector p = GetPosition();
+        light.SetPoint(p.x, p.y, p.z, colour, intensity, reach);
+    }
 }
 
 void ceLight::Update(float dt, float modelDt) {
     (void)dt;
-    (void)modelDt;
+    const float t = modelDt;
+    if (t != 0.0f && timer != 0.0f) {
+        timer -= t;
+        if (timer <= 0.0f) {
+            light.type = cLight::NONE;
+            timer = 0.0f;
+        } else {
+            const float f = timer / life;
+            // Form 1 rises over the first 15 % of the flash, then fades over the rest.
+            float k = f;
+            if (flashForm == 1) {
+                k = f > 0.85f ? (1.0f - f) / 0.15f : f / 0.85f;
+            }
+            const cVector p = GetPosition();
+            light.SetPoint(p.x, p.y, p.z, flashColour, flashIntensity * k, flashReach * k);
+        }
+    }
     if (light.type == cLight::DIRECTIONAL) {
         cVector d = local.GetRow(1);
         d.Normalize();

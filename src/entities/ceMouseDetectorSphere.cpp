@@ -22,3 +22,16 @@ cBody* ceMouseDetectorSphere::Spawn(const cString& spawnName) {
     entity->SetName(spawnName);
     return entity;
 }
+
+void ceMouseDetectorSphere::SetOwner(cBody* entity) {
+    owner = entity;
+    ownerName = entity ? entity->GetName() : cString();
+}
+
+cBody* ceMouseDetectorSphere::GetOwner() const {
+    const cModule* world = GetParent();
+    if (!world || !owner) {
+        return owner;
+    }
+    return world->FindChild(ownerName) == owner ? owner : nullptr;
+}

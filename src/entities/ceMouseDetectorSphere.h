@@ -2,6 +2,7 @@
 // clickable. The world sets its hovered and clicked flags; the owner reads and clears them.
 #pragma once
 
+#include "base/cString.h"
 #include "scene/cpSphere.h"
 
 class cBody;
@@ -24,11 +25,14 @@ public:
         clicked = false;
         return was;
     }
-    cBody* GetOwner() const { return owner; }
-    void SetOwner(cBody* entity) { owner = entity; }
+    // The owner while the sphere's parent (the world) still holds it among its children, looked up
+    // by its name as saved references are; null once it was deleted. Unparented: the owner as set.
+    cBody* GetOwner() const;
+    void SetOwner(cBody* entity);
 
 private:
     bool hovered;
     bool clicked;
-    cBody* owner;  // the bed or item it belongs to; not owned
+    cBody* owner;  // the bed or item it belongs to; not owned, only compared while in a world
+    cString ownerName;
 };

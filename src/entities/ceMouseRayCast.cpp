@@ -65,16 +65,16 @@ const cContact* ceMouseRayCast::FindContact(const cBody* body) {
 }
 
 void ceMouseRayCast::Update(float dt, float modelDt) {
-    if (viewLayer) {
+    const float w = gRenderer ? static_cast<float>(gRenderer->GetScreenWidth()) : 0.0f;
+    const float h = gRenderer ? static_cast<float>(gRenderer->GetScreenHeight()) : 0.0f;
+    const float g = gRenderer ? static_cast<float>(gRenderer->GetGuiWidth()) : 0.0f;
+    // Without a screen the pointer's sideways term would divide by zero and a NaN line would enter
+    // the collision pass: the ray then keeps its last line and pick, as without a view layer.
+    if (viewLayer && w > 0.0f && h > 0.0f && g > 0.0f) {
         cMatrix toWorld;
         toWorld.Invert(viewLayer->GetView());
         const float f = std::tan(30.0f * 3.14159265f / 180.0f);
-        const float w = gRenderer ? static_cast<float>(gRenderer->GetScreenWidth()) : 0.0f;
-        const float h = gRenderer ? static_cast<float>(gRenderer->GetScreenHeight()) : 0.0f;
-        const float g = gRenderer ? static_cast<float>(gRenderer->GetGuiWidth()) : 0.0f;
-        // Without a screen the sideways term would divide zero by zero: the ray then runs through
-        // the middle column of the view instead of becoming NaN.
-        const float across = h > 0.0f && g > 0.0f ? w * f * (mouse.x / g - 0.5f) / h : 0.0f;
+        const float across = w * f * (mouse.x / g - 0.5f) / h;
         const float up = -(mouse.y / 1200.0f - 0.5f) * f;
         const cVector nearPoint(across * 20.0f, up * 20.0f, 10.0f);
         const cVector farPoint(across * 2000.0f, up * 2000.0f, 1000.0f);

@@ -1,5 +1,6 @@
-// ceTextHolder: a pop-up text in the world or on the screen. Show starts its appear, hold and fade
-// animation; so far it keeps what it was asked to show.
+// ceTextHolder: a pop-up text in the world or on the screen. Show starts it; the holder then runs
+// it through its appear, hold and fade phases in one of five styles and kills itself at the end.
+// Style 3 in the world is a hint arrow that points down at the position, with its text above.
 #pragma once
 
 #include <cstdint>
@@ -8,29 +9,64 @@
 #include "base/cVector.h"
 #include "render/cBody.h"
 
+class cSprite;
+class cText;
+
 class ceTextHolder : public cBody {
 public:
-    ceTextHolder();
-    ~ceTextHolder() override;
+    enum Phase { PHASE_IDLE = 0, PHASE_APPEAR = 1, PHASE_HOLD = 2, PHASE_FADE = 3 };
 
-    void Init() override;  // joins "TextHolders"
+    ceTextHolder();
+    ~ceTextHolder() override;  // an on-screen text still attached leaves the interface with it
+
+    void Init() override;  // the text widget, the arrow sprite, "TextHolders"
+    void Update(float dt, float modelDt) override;
     cBody* Spawn(const cString& spawnName) override;
 
-    void Show(bool inWorld, int style, float appear, float hold, float fade, bool endFlag,
-              const cVector& where, const cString& text, float size, uint32_t colourTop,
+    void Show(bool inWorld, int style, float appear, float hold, float fade, bool autoFade,
+              const cVector& where, const cString& shown, float size, uint32_t colourTop,
               uint32_t colourBottom);
-    void SetFont(const cString& name) { fontName = name; }
+    void SetFont(const cString& name);  // one the interface has loaded; nothing before Init
+    void SetVelocity(const cVector& value) { velocity = value; }
+    void AllowFade() { autoFade = true; }
 
-    cVector driftVelocity;  // units per second, set by the caller right after Show
-    bool endFlag;           // set to dismiss a text that waits in its hold phase
+    // A colour with its alpha scaled by f (0 to 1) as the fades do it.
+    static uint32_t FadeColour(uint32_t colour, float f);
 
-    // What the last Show asked for.
-    bool inWorld;
-    int style;                             // 0-5
+    cSprite* GetArrow() const { return arrow; }
+    cText* GetText() const { return text; }
+    bool IsTextOnScreen() const { return onScreen; }
+
+    cSprite* arrow;  // a model of the body; owned through the model list
+    cText* text;     // a child of the holder in the world, of the in-game interface on the screen
+    int32_t phase;
+    int32_t style;                         // 1-5; another style shows only in its hold
     float appearTime, holdTime, fadeTime;  // seconds
-    cVector showPosition;
-    cString text;
-    float size;
+    bool autoFade;                         // false: the hold lasts until AllowFade or Kill
+    bool inWorld;
     uint32_t colourTop, colourBottom;  // ARGB
-    cString fontName;
+    float size;                        // glyph width and height at full size
+    cVector position;                  // world position, or interface x, y
+    cVector velocity;                  // added to the position each second
+    float phaseTime;                   // seconds in the current phase
+    float age;                         // seconds since the holder was made
+
+    // What the last frame laid out: glyph size, the text's offset, the arrow's size and bob.
+    float glyph;
+    cVector textOffset;
+    float arrowWidth, arrowHeight;
+    float arrowBob;  // top and bottom edge offsets, in units of the size
+
+private:
+    // One frame of the appear (appearing) or fade row of the style with f.
+    void ApplyRow(float f, bool appearing);
+    void ApplyHold();
+    // Glyphs, colours, the text's offset and the position with its shifts.
+    void Place(float glyph, float f, float vertical, float across, float rise);
+    void SetArrow(float f, float k);
+    void Bob();
+    // Takes the on-screen widget out of the in-game interface and deletes it, once.
+    void DropScreenText();
+
+    bool onScreen;  // the widget is a child of the in-game interface
 };

@@ -16,6 +16,9 @@ public:
 
     ceWayPoint();
 
+    // Ids 23 to 26 keep their values in the properties themselves.
+    void UpdateProperty(cProperty* property) override;
+    void CommitProperty(cProperty* property) override;
     void Init() override;  // joins "Nulls" and "WayPoints"
     cBody* Spawn(const cString& spawnName) override;
 };

@@ -19,6 +19,8 @@
 #include "game/cLevel.h"
 #include "game/cLoadScreen.h"
 #include "game/cProfile.h"
+
+#include "game/cScriptedClick.h"
 #include "gui/cFader.h"
 #include "gui/cInterface.h"
 #include "platform/Files.h"
@@ -89,6 +91,7 @@ void cGame::InitApplication() {
     AddChild(world);
     // On the main thread, before any load: the job thread never changes the renderer's layers.
     world->RegisterEntityClasses();
+    cScriptedClick::Install();
     worldLayerShown = true;
     if (interface) {
         interface->SortWidgets();
@@ -141,6 +144,7 @@ void cGame::LoadLevels() {
 
 void cGame::ShutdownApplication() {
     profiles.DeleteAll();
+    cScriptedClick::Uninstall();
     delete currentLevel;
     currentLevel = nullptr;
     levels.DeleteAll();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace plat {
@@ -46,6 +47,20 @@ std::optional<Number> ReadNumber(std::string_view field) {
     Number value{};
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
     if (error != std::errc() || end != field.data() + field.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A decimal number with an optional sign, point and exponent; finite only.
+std::optional<float> ReadFloat(std::string_view field) {
+    if (field.empty() || field[0] == '+') {
+        return std::nullopt;
+    }
+    float value = 0.0f;
+    auto [end, error] =
+        std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -122,6 +137,24 @@ std::optional<InputEvent> ReadLine(std::string_view line) {
         }
         event.kind = InputEvent::Kind::WHEEL;
         event.notches = *notches;
+    } else if (word == "click" || word == "rightclick") {
+        const std::string_view name = NextField(rest);
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        event.kind = InputEvent::Kind::CLICK;
+        event.text = std::string(name);
+        event.button = word == "click" ? 0 : 2;
+        if (!OnlyBlanks(rest)) {
+            for (float& component : event.offset) {
+                std::optional<float> value = ReadFloat(NextField(rest));
+                if (!value) {
+                    return std::nullopt;
+                }
+                component = *value;
+            }
+            event.hasOffset = true;
+        }
     } else if (word == "leave") {
         event.kind = InputEvent::Kind::LEAVE;
     } else if (word == "console") {

@@ -8,6 +8,8 @@
 //   <frame> wheel <notches>     (positive turned away from the user)
 //   <frame> leave               (the pointer left the window)
 //   <frame> console             (open the console)
+//   <frame> click <entity> [<dx> <dy> <dz>]        <frame> rightclick <entity> [<dx> <dy> <dz>]
+// (a click on a world entity by its name, the offset added to its point; the game drives it)
 // Lines end with LF or CR LF; empty lines, lines of blanks and lines starting with "#" are skipped.
 // Other fields are separated by runs of blanks (spaces or tabs); frames are 32-bit whole numbers.
 // A line that cannot be read is listed with its number and left out; the rest still count.
@@ -21,17 +23,19 @@
 namespace plat {
 
 struct InputEvent {
-    enum class Kind { KEYDOWN, KEYUP, TEXT, MOVE, BUTTONDOWN, BUTTONUP, WHEEL, LEAVE, CONSOLE };
+    enum class Kind { KEYDOWN, KEYUP, TEXT, MOVE, BUTTONDOWN, BUTTONUP, WHEEL, LEAVE, CONSOLE, CLICK };
 
     uint32_t frame = 0;  // released once the pump has reported this many frames
     int line = 0;        // the file's line (1 the first); 0 for an event made in code
     Kind kind = Kind::LEAVE;
     int scancode = 0;  // KEYDOWN, KEYUP: an SDL scancode, never unknown
-    std::string text;  // TEXT: at least one byte, no NUL
+    std::string text;  // TEXT: at least one byte, no NUL; CLICK: the entity's name
     int x = 0;         // MOVE
     int y = 0;
-    int button = 0;   // BUTTONDOWN, BUTTONUP: 0 left, 1 middle, 2 right
-    int notches = 0;  // WHEEL
+    int button = 0;          // BUTTONDOWN, BUTTONUP, CLICK: 0 left, 1 middle, 2 right
+    int notches = 0;         // WHEEL
+    bool hasOffset = false;  // CLICK: the three finite numbers that follow the name
+    float offset[3] = {0.0f, 0.0f, 0.0f};
 };
 
 struct InputScriptError {

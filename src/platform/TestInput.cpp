@@ -25,6 +25,8 @@ bool gFileChecked = false;        // QUILLIMET_INPUT was looked at
 int gPointerX = 0;                // where the last injected move put the pointer
 int gPointerY = 0;
 Uint32 gConsoleEventType = 0;
+ClickDriver* gClickDriver = nullptr;  // not owned
+bool gClicking = false;               // a click line runs: the lines after it wait
 
 Uint32 MainWindowId() {
     auto* window = static_cast<SDL_Window*>(GetMainWindow());
@@ -197,8 +199,26 @@ bool InjectEvent(const InputEvent& event) {
             return InjectMouseLeave();
         case InputEvent::Kind::CONSOLE:
             return InjectConsoleRequest();
+        case InputEvent::Kind::CLICK:
+            if (gClickDriver == nullptr) {
+                std::fprintf(stderr, "QUILLIMET_INPUT: click '%s' skipped, nothing drives clicks\n",
+                             event.text.c_str());
+                return false;
+            }
+            gClickDriver->Begin(event);
+            gClicking = gClickDriver->Step();
+            return true;
     }
     return false;
+}
+
+void SetClickDriver(ClickDriver* driver) {
+    gClickDriver = driver;
+    gClicking = false;
+}
+
+ClickDriver* GetClickDriver() {
+    return gClickDriver;
 }
 
 void SetInputScript(std::vector<InputEvent> events) {
@@ -248,6 +268,12 @@ void ReleaseInput(uint32_t framesReported) {
         gFileChecked = true;
         LoadFromEnvironment();
     }
+    if (gClicking) {
+        gClicking = gClickDriver != nullptr && gClickDriver->Step();
+        if (gClicking) {
+            return;
+        }
+    }
     if (gWaiting.empty() || gWaiting.front().frame > framesReported) {
         return;
     }
@@ -257,7 +283,7 @@ void ReleaseInput(uint32_t framesReported) {
     // What SDL's queue has no room for waits for the next release; the pump drains the queue
     // between them. An event larger than the whole queue goes when the queue is empty.
     int queued = QueuedEvents();
-    while (!gWaiting.empty() && gWaiting.front().frame <= framesReported) {
+    while (!gWaiting.empty() && gWaiting.front().frame <= framesReported && !gClicking) {
         const int needed = EventsNeeded(gWaiting.front());
         if (queued > 0 && queued + needed > QUEUE_LIMIT) {
             return;
@@ -270,6 +296,7 @@ void ReleaseInput(uint32_t framesReported) {
 
 void ClearInput() {
     gWaiting.clear();
+    gClicking = false;
     gFileChecked = false;
     gPointerX = 0;
     gPointerY = 0;

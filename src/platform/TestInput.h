@@ -35,6 +35,18 @@ bool InjectMouseLeave();
 bool InjectConsoleRequest();
 bool InjectEvent(const InputEvent& event);
 
+// The game's driver of scripted clicks: Begin takes a click line when its frame has come, then Step
+// runs once a frame, from that same frame on, until it returns false; the lines after a click wait
+// for its end. Without a driver a click line is reported on stderr and skipped.
+class ClickDriver {
+public:
+    virtual ~ClickDriver() = default;
+    virtual void Begin(const InputEvent& click) = 0;
+    virtual bool Step() = 0;  // false once the click is done or given up
+};
+void SetClickDriver(ClickDriver* driver);  // null: none; not owned
+ClickDriver* GetClickDriver();
+
 // Scripted events for the pump to release frame by frame, sorted by frame (stable); replaces any
 // still waiting. Frames count from the start of the run or the pump's last ClearMessages.
 void SetInputScript(std::vector<InputEvent> events);

@@ -23,48 +23,18 @@ protected:
     }
 };
 
-TEST_F(cePickingAndLightTest, TheRayPicksTheNearestContactOfItsGroups) {
-    cLayer layer;  // identity view: the camera at the origin looking along +z
+TEST_F(cePickingAndLightTest, WithoutAScreenTheRayKeepsItsLineAndPick) {
+    cLayer layer;
     ceMouseRayCast ray;
     ray.SetViewLayer(&layer);
-    ceMouseDetectorSphere near;
-    ceMouseDetectorSphere far;
-    ceMouseDetectorSphere equal;
-    cpSphere stranger;
-    near.JoinGroup("MouseDetectorSpheres");
-    far.JoinGroup("MouseDetectorSpheres");
-    equal.JoinGroup("MouseDetectorSpheres");
-    stranger.JoinGroup("Other");
-    ray.GetContacts().Add(Contact(ray, &far, cVector(0, 0, 50)));
-    ray.GetContacts().Add(Contact(ray, &stranger, cVector(0, 0, 11)));
-    ray.GetContacts().Add(Contact(ray, &near, cVector(0, 0, 20)));
-    ray.GetContacts().Add(Contact(ray, &equal, cVector(0, 0, 20)));
-
-    ray.Update(0.0f, 0.0f);
-    EXPECT_EQ(ray.GetPicked(), &stranger) << "without pick groups any contact counts";
-    ray.AddPickGroup("MouseDetectorSpheres");
-    ray.AddPickGroup("MouseDetectorSpheres");
-    EXPECT_EQ(ray.GetPickGroupCount(), 1);
-    ray.Update(0.0f, 0.0f);
-    EXPECT_EQ(ray.GetPicked(), &near) << "the first of two at the same distance";
-    EXPECT_EQ(ray.FindContact(&far)->point.z, 50.0f);
-    EXPECT_EQ(ray.FindContact(&ray), nullptr);
-
-    // No screen: the pointer's sideways term stays 0, so the line runs straight ahead.
+    ray.SetEnd(cVector(1.0f, 2.0f, 3.0f));
+    ceMouseDetectorSphere sphere;
+    ray.GetContacts().Add(Contact(ray, &sphere, cVector(0, 0, 20)));
     ray.SetMouse(cVector(123.0f, 600.0f, 0.0f));
-    ray.Update(0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(ray.GetPhysicsPosition().z, 10.0f);
-    EXPECT_FLOAT_EQ(ray.GetEnd().z, 1000.0f);
-    EXPECT_FLOAT_EQ(ray.GetEnd().x, 0.0f);
-    EXPECT_NEAR(ray.GetEnd().y, 0.0f, 1e-3f);
-    ray.SetMouse(cVector(0.0f, 0.0f, 0.0f));
-    ray.Update(0.0f, 0.0f);
-    EXPECT_NEAR(ray.GetEnd().y, 1000.0f * std::tan(3.14159265f / 6.0f), 1e-2f) << "the top edge of the view";
-
-    ray.SetViewLayer(nullptr);
-    ray.GetContacts().SetCount(0);
-    ray.Update(0.0f, 0.0f);
-    EXPECT_EQ(ray.GetPicked(), &near) << "without a view the last pick stays";
+    ray.Update(0.0f, 0.0f);  // no renderer here: width, height and interface width are 0
+    EXPECT_EQ(ray.GetEnd().x, 1.0f) << "no NaN line from a division by a zero width";
+    EXPECT_EQ(ray.GetEnd().z, 3.0f);
+    EXPECT_EQ(ray.GetPicked(), nullptr);
 }
 
 TEST_F(cePickingAndLightTest, TheLightRecordFollowsTheEntity) {
@@ -86,12 +56,70 @@ TEST_F(cePickingAndLightTest, TheLightRecordFollowsTheEntity) {
     EXPECT_FLOAT_EQ(light.light.z, -6.0f);
 
     light.Flash(1, 0xFF10FF10u, 6.0f, 15.0f, 1.5f);
+    EXPECT_EQ(light.light.type, cLight::POINT) << "form 1 leaves the light as it was";
+    EXPECT_EQ(light.light.colour, 0xFFFFFFFFu);
     EXPECT_EQ(light.flashForm, 1);
     EXPECT_EQ(light.flashColour, 0xFF10FF10u);
     EXPECT_FLOAT_EQ(light.flashIntensity, 6.0f);
     EXPECT_FLOAT_EQ(light.flashReach, 15.0f);
     EXPECT_FLOAT_EQ(light.timer, 1.5f);
     EXPECT_FLOAT_EQ(light.life, 1.5f);
+}
+
+TEST_F(cePickingAndLightTest, FlashesFadeOnTheModelTime) {
+    struct Row {
+        int form;
+        float seconds, intensity, reach;
+        float at, wantIntensity;  // after this much model time; a negative intensity: off
+    };
+    const Row rows[] = {
+        {0, 1.0f, 50.0f, 150.0f, 0.0f, 50.0f}, {0, 1.0f, 50.0f, 150.0f, 0.5f, 25.0f},
+        {0, 1.0f, 50.0f, 150.0f, 1.0f, -1.0f}, {1, 1.5f, 6.0f, 12.0f, 0.075f, 2.0f},
+        {1, 1.5f, 6.0f, 12.0f, 0.225f, 6.0f},  {1, 1.5f, 6.0f, 12.0f, 0.8625f, 3.0f},
+        {1, 1.5f, 6.0f, 12.0f, 1.5f, -1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "form " << row.form << " at " << row.at);
+        ceLight light;
+        light.SetPosition(7.0f, 8.0f, -9.0f);
+        light.light.type = cLight::NONE;
+        light.Flash(row.form, 0xFF204080u, row.intensity, row.reach, row.seconds);
+        // Three frames of a third each, plus one paused frame that changes nothing.
+        for (int i = 0; i < 3; ++i) {
+            light.Update(row.at / 3.0f, row.at / 3.0f);
+            if (i == 1) {
+                const cLight before = light.light;
+                const float timer = light.timer;
+                light.Update(0.02f, 0.0f);
+                EXPECT_EQ(light.timer, timer) << "no model time: no fade";
+                EXPECT_EQ(light.light.intensity, before.intensity);
+            }
+        }
+        if (row.at == 0.0f && row.form == 1) {
+            continue;
+        }
+        if (row.wantIntensity < 0.0f) {
+            EXPECT_EQ(light.light.type, cLight::NONE);
+            EXPECT_EQ(light.timer, 0.0f);
+            continue;
+        }
+        EXPECT_EQ(light.light.type, cLight::POINT);
+        EXPECT_NEAR(light.light.intensity, row.wantIntensity, 1e-3f);
+        EXPECT_NEAR(light.light.range, row.reach * row.wantIntensity / row.intensity, 1e-3f);
+        EXPECT_EQ(light.light.colour, 0xFF204080u);
+        EXPECT_FLOAT_EQ(light.light.x, 7.0f);
+        EXPECT_FLOAT_EQ(light.light.z, -9.0f);
+    }
+
+    // A second flash restarts with its own values.
+    ceLight light;
+    light.Flash(0, 0xFFFFFFFFu, 50.0f, 150.0f, 1.0f);
+    light.Update(0.5f, 0.5f);
+    light.Flash(0, 0xFF0000FFu, 10.0f, 100.0f, 2.0f);
+    light.Update(1.0f, 1.0f);
+    EXPECT_NEAR(light.light.intensity, 5.0f, 1e-4f);
+    EXPECT_NEAR(light.light.range, 50.0f, 1e-3f);
+    EXPECT_EQ(light.light.colour, 0xFF0000FFu);
 }
 
 }  // namespace

@@ -662,6 +662,7 @@ TEST_F(HeadlessTest, OneQuitSignalEndsAnIdleRunThroughTheQuitSequence) {
 }  // namespace
 
 #include "GoldenPicture.h"
+#include "PictureWriter.h"
 
 namespace {
 
@@ -737,6 +738,152 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     }
     EXPECT_GT(level, 800 * 600 * 9 / 10);
     EXPECT_EQ(worldFog, 0);
+}
+
+// The input file's click lines in the real program: each aims the pointer through the camera until
+// the world hovers the entity, then presses; a pest loses health to a left click; a name that is
+// not there and an entity out of view are warned about once each, and the lines after them run.
+TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
+    WriteBytes(work / "Data/Worlds/test.osc", CrLf({"SpawnEntity Camera CAMERA",
+                                                    "> Camera",
+                                                    "sp Position 0 0 -100",
+                                                    "<",
+                                                    "SpawnEntity ball MOUSEDETECTORSPHERE",
+                                                    "> ball",
+                                                    "sp Position 20 0 0",
+                                                    "<",
+                                                    "SpawnEntity ball2 MOUSEDETECTORSPHERE",
+                                                    "> ball2",
+                                                    "sp Position 0 20 0",
+                                                    "<",
+                                                    "SpawnEntity far MOUSEDETECTORSPHERE",
+                                                    "> far",
+                                                    "sp Position 5000 0 0",
+                                                    "<",
+                                                    "SpawnEntity pest1 BUG",
+                                                    "> pest1",
+                                                    "SetBugClass runner",
+                                                    "sp Position -20 0 0",
+                                                    "sp Save_Health 3",
+                                                    "<"}));
+    WriteBytes(work / "Data/Scripts/Bugs/runner.osc", CrLf({"sp MaxHealth 3"}));
+    SetInit({"LoadWorld test"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    WriteBytes(work / "input.txt",
+               CrLf({"150 click ball", "150 click pest1", "150 rightclick ball2", "150 click ball 0.5 0 0",
+                     "150 click nobody", "150 click far", "150 console", "150 text echo clicks-done",
+                     "150 keydown Return", "150 keyup Return", "151 text GameWorld/pest1/pp Save_Health",
+                     "151 keydown Return", "151 keyup Return", "152 text quit", "152 keydown Return"}));
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1000");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::string& err = program.Stderr();
+    auto count = [&err](const std::string& text) {
+        int n = 0;
+        for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) {
+            n++;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Input: click 'nobody' not reached."), 1) << err;
+    EXPECT_EQ(count("Input: click 'far' not reached."), 1) << err;
+    for (const char* reached : {"'ball'", "'ball2'", "'pest1'"}) {
+        EXPECT_EQ(count(std::string("Input: click ") + reached), 0) << reached << "\n" << err;
+    }
+    EXPECT_EQ(count("clicks-done"), 2) << "the lines after the clicks still run\n" << err;
+    EXPECT_GT(err.find("clicks-done"), err.find("Input: click 'far' not reached."))
+        << "they wait for the clicks";
+    EXPECT_NE(err.find("Save_Health 2"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int STATIC_COLUMNS = 290;  // the static prop's side of the props frame
+
+// Pixels of columns left .. right - 1 that differ between two pictures of the same size.
+int ChangedIn(const Picture& a, const Picture& b, int left, int right) {
+    int changed = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = left; x < right; ++x) {
+            const size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+            changed += a.rgba[at] != b.rgba[at] || a.rgba[at + 1] != b.rgba[at + 1] ||
+                       a.rgba[at + 2] != b.rgba[at + 2];
+        }
+    }
+    return changed;
+}
+
+// A static prop on the left and an animated one on the right, lit by a LIGHT entity: the left part of
+// the frame 2 s in matches its golden picture (the bend's phase hangs on when the load ends, which
+// the job thread decides); a quarter of the bend later only the animated prop has moved.
+// Regenerate after a deliberate change by copying build/golden-failures/props.png over it.
+TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
+    const std::string command =
+        std::string("'") + MODELTOOL_BINARY + "' rig '" + (work / "Data") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    WriteBytes(work / "Data/Worlds/props.osc", CrLf({"SpawnEntity Camera CAMERA",
+                                                     "> Camera",
+                                                     "sp Position 0 1.25 -9",
+                                                     "<",
+                                                     "SpawnEntity light LIGHT",
+                                                     "> light",
+                                                     "sp Direction 0.4 0.3 1",
+                                                     "<",
+                                                     "SpawnEntity rock STATIC",
+                                                     "> rock",
+                                                     "sp Position -1.5 0 0",
+                                                     "sp Model test/rig",
+                                                     "<",
+                                                     "SpawnEntity mill ANIMATED",
+                                                     "> mill",
+                                                     "sp Animation test/rig_bend",
+                                                     "sp Model test/rig",
+                                                     "sp Position 1.5 0 0",
+                                                     "<",
+                                                     "SpawnEntity wpEye WAYPOINT",
+                                                     "> wpEye",
+                                                     "sp Position 0 0 -9",
+                                                     "<",
+                                                     "SpawnEntity wpLook WAYPOINT"}));
+    SetInit({"LoadWorld props"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string picture = failures + "/props.png";
+    const std::string frame = work / "frame.png";
+    const std::string first = work / "first.png";
+    const std::string later = work / "later.png";
+    std::filesystem::remove(picture);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    // The bend swings once in 2 s: 25 frames are a quarter of it.
+    environment.push_back("QUILLIMET_CAPTURE=100:" + frame + ",110:" + first + ",135:" + later);
+    environment.push_back("QUILLIMET_QUIT_AFTER=140");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    const Picture a(first), b(later);
+    ASSERT_EQ(a.width, 640) << program.Stderr();
+    ASSERT_EQ(b.width, 640);
+    EXPECT_EQ(ChangedIn(a, b, 0, STATIC_COLUMNS), 0) << "the static prop stays";
+    EXPECT_GT(ChangedIn(a, b, STATIC_COLUMNS, 640), 100) << "the animated prop bends";
+    const Picture whole(frame);
+    ASSERT_EQ(whole.width, 640);
+    std::vector<uint8_t> left;
+    for (int y = 0; y < whole.height; ++y) {
+        const auto row = whole.rgba.begin() + std::ptrdiff_t(y) * whole.width * 4;
+        left.insert(left.end(), row, row + STATIC_COLUMNS * 4);
+    }
+    ASSERT_TRUE(WritePng(picture, STATIC_COLUMNS, whole.height, left));
+    EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/props.png"))
+        << program.Stderr();
 }
 
 }  // namespace

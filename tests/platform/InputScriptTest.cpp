@@ -99,6 +99,55 @@ TEST(InputScriptTest, BadLinesAreListedAndSkipped) {
     ASSERT_EQ(script.errors.size(), 1u);
 }
 
+TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
+    struct Case {
+        const char* line;
+        const char* name;
+        int button;
+        bool hasOffset;
+        float dx, dy, dz;
+    };
+    const Case good[] = {
+        {"3 click MouseDetector", "MouseDetector", 0, false, 0, 0, 0},
+        {"3 rightclick bed_1 ", "bed_1", 2, false, 0, 0, 0},
+        {"4 click pest1 1.5 -2 3e1", "pest1", 0, true, 1.5f, -2.0f, 30.0f},
+        {"4\tclick\tpest1\t0 0 -.5", "pest1", 0, true, 0.0f, 0.0f, -0.5f},
+    };
+    for (const Case& c : good) {
+        SCOPED_TRACE(c.line);
+        plat::InputScript script = plat::ParseInputScript(c.line);
+        EXPECT_TRUE(script.errors.empty());
+        ASSERT_EQ(script.events.size(), 1u);
+        const plat::InputEvent& e = script.events[0];
+        EXPECT_EQ(e.kind, Kind::CLICK);
+        EXPECT_EQ(e.text, c.name);
+        EXPECT_EQ(e.button, c.button);
+        EXPECT_EQ(e.hasOffset, c.hasOffset);
+        EXPECT_EQ(e.offset[0], c.dx);
+        EXPECT_EQ(e.offset[1], c.dy);
+        EXPECT_EQ(e.offset[2], c.dz);
+    }
+    const char* bad[] = {
+        "0 click",            // no entity
+        "0 click a 1",        // one offset of three
+        "0 click a 1 2",      // two
+        "0 click a 1 2 3 4",  // a fourth
+        "0 click a 1 2 x",    // not a number
+        "0 click a 1 2 inf",  // not finite
+        "0 click a 1 2 nan",
+        "0 click a 1 2 0x10",       // no hexadecimal
+        "0 click a +1 2 3",         // no plus sign
+        "0 rightclick a 1e99 0 0",  // beyond float
+        "0 Click a",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        plat::InputScript script = plat::ParseInputScript(line);
+        EXPECT_TRUE(script.events.empty());
+        EXPECT_EQ(script.errors.size(), 1u);
+    }
+}
+
 TEST(InputScriptTest, LineEndsCommentsAndLineNumbers) {
     const std::string bytes = "# a comment line\r\n"
                               "\r\n"

@@ -1,0 +1,120 @@
+// cScriptedClick: the test-input file's clicks on world entities.
+#include "game/cScriptedClick.h"
+
+#include <cmath>
+
+#include "engine/cConsole.h"
+#include "entities/ceMouseDetectorSphere.h"
+#include "entities/ceMouseRayCast.h"
+#include "game/cGame.h"
+#include "game/cGameWorld.h"
+#include "render/cLayer.h"
+#include "render/cRenderer.h"
+
+namespace {
+
+cScriptedClick gScriptedClick;
+
+bool IsType(const cModule* module, const char* typeName) {
+    return module && module->GetType() == typeName;
+}
+
+}  // namespace
+
+void cScriptedClick::Install() {
+    plat::SetClickDriver(&gScriptedClick);
+}
+
+void cScriptedClick::Uninstall() {
+    if (plat::GetClickDriver() == &gScriptedClick) {
+        plat::SetClickDriver(nullptr);
+    }
+}
+
+void cScriptedClick::Begin(const plat::InputEvent& click) {
+    name = click.text;
+    button = click.button;
+    hasOffset = click.hasOffset;
+    offset = cVector(click.offset[0], click.offset[1], click.offset[2]);
+    stage = STAGE_AIM;
+    frames = 0;
+    hoveredFrames = 0;
+}
+
+bool cScriptedClick::GiveUp() {
+    LogMessage("Input: click '" + cString(name.c_str()) + "' not reached.", LOG_MISSING, "Game", "GAME");
+    return false;
+}
+
+cBody* cScriptedClick::Target(cGameWorld& world, cBody* entity) {
+    if (IsType(entity, "MOUSEDETECTORSPHERE")) {
+        return entity;
+    }
+    for (int i = 0; i < world.GetChildCount(); ++i) {
+        cModule* child = world.GetChild(i);
+        if (!IsType(child, "MOUSEDETECTORSPHERE")) {
+            continue;
+        }
+        ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(child);
+        if (sphere && sphere->GetOwner() == entity) {
+            return sphere;
+        }
+    }
+    return entity;
+}
+
+bool cScriptedClick::Project(const cGameWorld& world, const cVector& point, int& px, int& py) {
+    cLayer* layer = world.GetLayer();
+    if (!layer || !gRenderer) {
+        return false;
+    }
+    const float w = static_cast<float>(gRenderer->GetScreenWidth());
+    const float h = static_cast<float>(gRenderer->GetScreenHeight());
+    if (w <= 0.0f || h <= 0.0f) {
+        return false;
+    }
+    // The mouse ray's line read backwards: the camera-space point at its depth under the pointer.
+    const cVector c = point * layer->GetView();
+    if (!(c.z > 10.0f)) {
+        return false;  // behind the ray's near point
+    }
+    const float f = std::tan(30.0f * 3.14159265f / 180.0f);
+    const float x = w * (0.5f + c.x * h / (2.0f * c.z * w * f));
+    const float y = h * (0.5f - c.y / (2.0f * c.z * f));
+    if (!(x >= 0.0f && x < w && y >= 0.0f && y < h)) {
+        return false;
+    }
+    px = static_cast<int>(x);
+    py = static_cast<int>(y);
+    return true;
+}
+
+bool cScriptedClick::Step() {
+    if (stage == STAGE_RELEASE) {
+        plat::InjectMouseButton(button, false);
+        return false;
+    }
+    cGame* game = cGame::GetGame();
+    cGameWorld* world = game ? game->GetWorld() : nullptr;
+    cBody* entity = world ? world->FindEntity(cString(name.c_str())) : nullptr;
+    if (!entity || frames >= MAX_FRAMES) {
+        return GiveUp();
+    }
+    frames++;
+    cBody* target = Target(*world, entity);
+    const ceMouseRayCast* ray = world->GetRayCast();
+    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target);
+    hoveredFrames = hovered ? hoveredFrames + 1 : 0;
+    if (hoveredFrames >= (hasOffset ? 2 : 1)) {
+        plat::InjectMouseButton(button, true);
+        stage = STAGE_RELEASE;
+        return true;
+    }
+    // Where the last frame's transform pass put it.
+    int px = 0;
+    int py = 0;
+    if (Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py)) {
+        plat::InjectMouseMove(px, py);
+    }
+    return true;
+}

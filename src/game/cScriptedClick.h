@@ -1,0 +1,44 @@
+// cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
+// the entity through the play camera (its detector sphere, else the entity itself, plus the line's
+// offset); once the world hovers the entity it presses the button, and releases it a frame later.
+// An entity that is not there, or not hovered within 120 frames, is warned about and given up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/cVector.h"
+#include "platform/TestInput.h"
+
+class cBody;
+class cGameWorld;
+
+class cScriptedClick : public plat::ClickDriver {
+public:
+    static constexpr int MAX_FRAMES = 120;
+
+    // The game's driver, set while the game runs.
+    static void Install();
+    static void Uninstall();
+
+    void Begin(const plat::InputEvent& click) override;
+    bool Step() override;
+
+    // The window pixel under which the point is seen, false when it lies outside the view.
+    static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
+
+private:
+    enum Stage { STAGE_AIM, STAGE_RELEASE };
+
+    bool GiveUp();
+    // The detector sphere whose owner the entity is, or the entity itself.
+    static cBody* Target(cGameWorld& world, cBody* entity);
+
+    std::string name;
+    int button = 0;  // 0 left, 2 right
+    bool hasOffset = false;
+    cVector offset;
+    Stage stage = STAGE_AIM;
+    int frames = 0;         // frames spent aiming
+    int hoveredFrames = 0;  // frames in a row the entity was hovered
+};
