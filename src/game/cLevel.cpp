@@ -531,7 +531,7 @@ ceTextHolder* cLevel::ShowText(bool inWorld, int style, float hold, float fade, 
         world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
     if (holder) {
         holder->Show(inWorld, style, 1.0f, hold, fade, true, where, text, size, top, bottom);
-        holder->driftVelocity = drift;
+        holder->SetVelocity(drift);
     }
     return holder;
 }
@@ -918,7 +918,7 @@ void cLevel::GuiText(const cCommand* command) {
         }
         holder->Show(false, pieces[i].style, 1.0f, seconds, 1.0f, true, pieces[i].where, pieces[i].text, size,
                      top, bottom);
-        holder->driftVelocity = pieces[i].drift;
+        holder->SetVelocity(pieces[i].drift);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "entities/ceJar.h"
 #include "entities/ceLight.h"
 #include "game/LevelFixture.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
 
 namespace {
 
@@ -113,14 +115,14 @@ TEST_F(LevelOrderTest, ANewOrderCallsItsJarsAndTellsTheInterface) {
 
     const std::vector<ceTextHolder*> texts = Texts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0]->text, "Make these") << "more than one jar";
+    EXPECT_EQ(texts[0]->GetText()->GetText(), "Make these") << "more than one jar";
     EXPECT_FALSE(texts[0]->inWorld);
-    EXPECT_FLOAT_EQ(texts[0]->showPosition.x, static_cast<float>(HalfWidth()) - 800.0f);
-    EXPECT_FLOAT_EQ(texts[0]->showPosition.y, 128.0f);
-    EXPECT_EQ(texts[1]->text, "New order");
+    EXPECT_FLOAT_EQ(texts[0]->position.x, static_cast<float>(HalfWidth()) - 800.0f);
+    EXPECT_FLOAT_EQ(texts[0]->position.y, 128.0f);
+    EXPECT_EQ(texts[1]->GetText()->GetText(), "New order");
     EXPECT_TRUE(texts[1]->inWorld);
-    EXPECT_FLOAT_EQ(texts[1]->showPosition.x, 8.0f);
-    EXPECT_FLOAT_EQ(texts[1]->showPosition.z, 2.0f);
+    EXPECT_FLOAT_EQ(texts[1]->position.x, 8.0f);
+    EXPECT_FLOAT_EQ(texts[1]->position.z, 2.0f);
     ceLight* light = world->GetExplosionLight();
     EXPECT_EQ(light->flashForm, 0);
     EXPECT_FLOAT_EQ(light->flashIntensity, 3.0f);

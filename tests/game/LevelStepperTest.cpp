@@ -8,6 +8,8 @@
 #include "entities/ceCamera.h"
 #include "entities/ceItem.h"
 #include "game/LevelFixture.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
 
 namespace {
 
@@ -195,11 +197,11 @@ TEST_F(LevelStepperTest, SeedsLeftInTheLastTwoSecondsPayFiveEach) {
     EXPECT_FLOAT_EQ(level->GetProperty("LevelMoney"), 20.0f);
     const std::vector<ceTextHolder*> texts = Texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0]->text, "+$20");
+    EXPECT_EQ(texts[0]->GetText()->GetText(), "+$20");
     EXPECT_TRUE(texts[0]->inWorld);
-    EXPECT_FLOAT_EQ(texts[0]->showPosition.x, 10.0f);
-    EXPECT_FLOAT_EQ(texts[0]->showPosition.z, -3.0f);
-    EXPECT_FLOAT_EQ(texts[0]->driftVelocity.z, -1.0f);
+    EXPECT_FLOAT_EQ(texts[0]->position.x, 10.0f);
+    EXPECT_FLOAT_EQ(texts[0]->position.z, -3.0f);
+    EXPECT_FLOAT_EQ(texts[0]->velocity.z, -1.0f);
     EXPECT_FLOAT_EQ(texts[0]->size, 3.5f);
     EXPECT_EQ(texts[0]->colourTop, 0x9080C0FFu);
     Frames(10);

@@ -10,6 +10,8 @@
 #include "entities/ceBug.h"
 #include "entities/ceCamera.h"
 #include "game/LevelFixture.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
 #include "platform/Thread.h"
 #include "sound/OggTone.h"
 #include "sound/cSoundChannel.h"
@@ -352,17 +354,17 @@ TEST_F(LevelTest, GuiTextStylesPlaceTheirHolders) {
             const Holder& h = row.holders[i];
             EXPECT_FALSE(texts[i]->inWorld);
             EXPECT_EQ(texts[i]->style, h.style);
-            EXPECT_FLOAT_EQ(texts[i]->showPosition.x, h.x);
-            EXPECT_FLOAT_EQ(texts[i]->showPosition.y, h.y);
-            EXPECT_FLOAT_EQ(texts[i]->driftVelocity.x, h.driftX);
-            EXPECT_EQ(texts[i]->text, h.text);
+            EXPECT_FLOAT_EQ(texts[i]->position.x, h.x);
+            EXPECT_FLOAT_EQ(texts[i]->position.y, h.y);
+            EXPECT_FLOAT_EQ(texts[i]->velocity.x, h.driftX);
+            EXPECT_EQ(texts[i]->GetText()->GetText(), h.text);
             EXPECT_FLOAT_EQ(texts[i]->holdTime, 5.0f);
             EXPECT_FLOAT_EQ(texts[i]->appearTime, 1.0f);
             EXPECT_FLOAT_EQ(texts[i]->fadeTime, 1.0f);
-            EXPECT_TRUE(texts[i]->endFlag);
+            EXPECT_TRUE(texts[i]->autoFade);
             EXPECT_EQ(texts[i]->colourTop, 0xFF112233u);
             EXPECT_EQ(texts[i]->colourBottom, 0xFF445566u);
-            EXPECT_EQ(texts[i]->fontName, "menufont_02");
+            EXPECT_EQ(texts[i]->GetText()->GetFont(), gInterface->FindFont(false, cString("menufont_02")));
         }
     }
     for (ceTextHolder* old : Texts()) {
@@ -370,7 +372,11 @@ TEST_F(LevelTest, GuiTextStylesPlaceTheirHolders) {
     }
     Run({"guitext 0 HELLO 64 0 0 ffffffff ffffffff 5 1"});
     ASSERT_EQ(Texts().size(), 1u);
-    EXPECT_EQ(Texts()[0]->fontName, "") << "font 1 keeps the holder's own";
+    ceTextHolder* fresh = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Fresh", "TEXTHOLDER"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Texts()[0]->GetText()->GetFont(), fresh->GetText()->GetFont())
+        << "font 1 keeps the holder's own";
+    world->DeleteEntity(fresh);
 }
 
 TEST_F(LevelTest, MovieShowsTheBarsAtOnceInTheFirstRunAndSlidesThemLater) {

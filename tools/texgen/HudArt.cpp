@@ -30,14 +30,15 @@ void Cap(Canvas& c, double y, double h) {
 }  // namespace
 
 void AddHudArt(RecipeBook& book) {
+    // The hint arrow, pointing down at what it shows: the world sprite keeps the picture as drawn.
     book.push_back({"gui/main/arrow", 128, 128, 128, 128, [](Canvas& c) {
                         c.WithShadow(3, 5, 4, 0.5, [&](bool) {
                             cairo_t* cr = c.Cr();
-                            cairo_move_to(cr, 64, 8);
+                            cairo_move_to(cr, 64, 116);
                             cairo_line_to(cr, 112, 62);
                             cairo_line_to(cr, 82, 62);
-                            cairo_line_to(cr, 82, 116);
-                            cairo_line_to(cr, 46, 116);
+                            cairo_line_to(cr, 82, 8);
+                            cairo_line_to(cr, 46, 8);
                             cairo_line_to(cr, 46, 62);
                             cairo_line_to(cr, 16, 62);
                             cairo_close_path(cr);
