@@ -20,9 +20,21 @@ public:
     bool IsStarted() const { return skipLock; }  // "start" has run: the level proper has begun
     bool IsMenuMode() const { return menuMode; }
     bool IsLoadedFromSave() const { return loadedFromSave; }
+    // The running order's full and remaining time, seconds; 0 when no order runs.
+    float GetOrderTimeOut() const { return orderTimeOut; }
+    float GetOrderTimeOutMax() const { return orderTimeOutMax; }
+    // The player did what the hint asks for; kept until the tutorial's hints come with the level.
+    void CompleteTutorialStep(const cString& hintId) {
+        lastTutorialStep = hintId;
+        ++tutorialSteps;
+    }
 
-    bool menuMode;        // a menu backdrop
-    bool skipLock;        // set by "start"; the world places the camera
-    bool loadedFromSave;  // the level part of a saved game
-    int seedDrops;        // DropSeeds calls
+    bool menuMode;          // a menu backdrop
+    bool skipLock;          // set by "start"; the world places the camera
+    bool loadedFromSave;    // the level part of a saved game
+    int seedDrops;          // DropSeeds calls
+    float orderTimeOut;     // seconds
+    float orderTimeOutMax;  // seconds
+    cString lastTutorialStep;
+    int tutorialSteps;
 };
