@@ -141,8 +141,9 @@ ceItem::ceItem()
     : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), random(plat::GetTickCount()),
       fadeTimer(0.0f), model(nullptr), coinSign(nullptr), arrowSign(nullptr), seedPackets{}, meterFaces{},
       meterFinger(nullptr), compostBags{}, specialObject(nullptr), specialProp(nullptr), compostStock(0),
-      clockTime(0.0f), beesCreated(false), workerSerial(0), refNode(nullptr), built(false), detector(nullptr),
-      dropMarker(nullptr), markerBobTimer(0.0f), markerAppearTimer(0.0f), owned(false), unlocked(false) {
+      clockTime(0.0f), beesCreated(false), workerSerial(0), refNode(nullptr), built(false),
+      detector(nullptr), partSerials{}, dropMarker(nullptr), markerBobTimer(0.0f), markerAppearTimer(0.0f),
+      owned(false), unlocked(false) {
     type = "ITEM";
     SetRadius(1.0f);
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
@@ -170,6 +171,10 @@ ceItem::ceItem()
 }
 
 ceItem::~ceItem() {
+    CheckWorldParts();
+    if (detector) {
+        detector->SetOwner(nullptr);  // the world keeps the sphere
+    }
     waterFlowEmitter.ClearSystems();
     waterStreamEmitter.ClearSystems();
     if (FindGroup("Items")) {
@@ -281,6 +286,7 @@ void ceItem::CommitProperty(cProperty* property) {
             }
             return;
         case PROP_SAVE_SPECTIMER:
+            CheckWorldParts();
             specTimer = v;
             if (v > 0.0f && v < WORK_CLOSING) {
                 PlayFromStart(model, 1);
@@ -301,6 +307,7 @@ void ceItem::CommitProperty(cProperty* property) {
             beesCreated = v != 0.0f;
             return;
         case PROP_SAVE_WORKERBEEID:
+            CheckWorldParts();
             if (cGameWorld* world = World()) {
                 ceBug* bee = dynamic_cast<ceBug*>(world->FindChild(text));
                 AssignWorker(bee);
@@ -334,6 +341,7 @@ cAnimatedObject* ceItem::MakePart(cAnimatedObject* existing, const cString& name
 }
 
 void ceItem::Build(const cString& itemScriptName) {
+    CheckWorldParts();
     // 1. Fresh state; the parts that are reloaded lose their models.
     // A build always loads the script's model: the model is emptied below.
     built = false;
@@ -401,6 +409,8 @@ void ceItem::Build(const cString& itemScriptName) {
                 if (!detector) {
                     detector = dynamic_cast<ceMouseDetectorSphere*>(
                         world->SpawnEntity("MouseDetector", "MOUSEDETECTORSPHERE"));
+                    partNames[0] = detector ? detector->GetName() : cString();
+                    partSerials[0] = detector ? detector->GetSerial() : 0;
                 }
                 if (detector) {
                     detector->SetPosition(r + cVector(0.0f, 0.0f, refOffset));
@@ -481,6 +491,10 @@ void ceItem::Build(const cString& itemScriptName) {
         if (special && !specialObject && world) {
             specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
             specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
+            partNames[1] = specialObject ? specialObject->GetName() : cString();
+            partSerials[1] = specialObject ? specialObject->GetSerial() : 0;
+            partNames[2] = specialProp ? specialProp->GetName() : cString();
+            partSerials[2] = specialProp ? specialProp->GetSerial() : 0;
             ceAnimated* const both[2] = {specialObject, specialProp};
             const char* const names[2] = {special->base, special->prop};
             cVector direction = special->direction;
@@ -756,6 +770,26 @@ ceBug* ceItem::GetWorkerBee() const {
     return found == workerBee && found->GetSerial() == workerSerial ? workerBee : nullptr;
 }
 
+void ceItem::CheckWorldParts() {
+    cBody* const parts[3] = {detector, specialObject, specialProp};
+    const cModule* world = parent;
+    for (int i = 0; i < 3; ++i) {
+        if (!parts[i] || !world) {
+            continue;  // outside a world nothing deletes them
+        }
+        const cBody* found = dynamic_cast<const cBody*>(world->FindChild(partNames[i]));
+        if (found != parts[i] || found->GetSerial() != partSerials[i]) {
+            if (i == 0) {
+                detector = nullptr;
+            } else if (i == 1) {
+                specialObject = nullptr;
+            } else {
+                specialProp = nullptr;
+            }
+        }
+    }
+}
+
 void ceItem::AssignWorker(ceBug* bee) {
     workerBee = bee;
     workerName = bee ? bee->GetName() : cString();
@@ -779,6 +813,7 @@ void ceItem::PlayUseEffect() {
 }
 
 void ceItem::StartWork() {
+    CheckWorldParts();
     if (!workerBee) {
         return;
     }
@@ -1400,6 +1435,7 @@ void ceItem::PlaceSpecialObjects() {
 }
 
 void ceItem::Update(float dt, float modelDt) {
+    CheckWorldParts();
     if (modelDt == 0.0f) {
         cpSphere::Update(dt, modelDt);
         return;

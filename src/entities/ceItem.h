@@ -192,6 +192,9 @@ private:
     void FadeStep(float modelDt);
     void UpdatePickability();
     // Helpers
+    // Forgets the world entities the item uses (detector, special objects) that are no longer in the
+    // world, so that nothing follows a deleted one.
+    void CheckWorldParts();
     void AssignWorker(ceBug* bee);
     ceBug* ChooseBee() const;
     void SetupRestBase(const ceBug* bee);
@@ -238,9 +241,12 @@ private:
     cBody* refNode;  // the model's first node named "ref..."; not owned
     bool built;
     ceMouseDetectorSphere* detector;  // world entity; not owned
-    cSprite* dropMarker;              // one of the item's models; owned
-    float markerBobTimer;             // seconds
-    float markerAppearTimer;          // seconds, 0 to 0.5
+    // Name and creation serial of each world entity the item uses: detector, special object, prop.
+    cString partNames[3];
+    uint64_t partSerials[3];
+    cSprite* dropMarker;      // one of the item's models; owned
+    float markerBobTimer;     // seconds
+    float markerAppearTimer;  // seconds, 0 to 0.5
     // This frame's ownership flags.
     bool owned;
     bool unlocked;

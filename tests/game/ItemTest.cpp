@@ -232,6 +232,22 @@ TEST_F(ItemTest, ASecondBuildKeepsTheWorldPartsAndReloadsTheModelPacketsAndBags)
     EXPECT_NE(gym->GetRefNode(), nullptr);
 }
 
+TEST_F(ItemTest, WorldPartsDeletedByTheWorldAreForgottenAndAnItemLeavesItsSphereOwnerless) {
+    ceItem* gym = Item("gym", {"sp ItemClass gym"});
+    world->DeleteEntity(gym->GetDetector());
+    world->DeleteEntity(gym->GetSpecialObject());
+    Frame(gym);
+    EXPECT_EQ(gym->GetDetector(), nullptr);
+    EXPECT_EQ(gym->GetSpecialObject(), nullptr);
+    EXPECT_NE(gym->GetSpecialProp(), nullptr);
+    gym->Build("gym");
+    ASSERT_NE(gym->GetDetector(), nullptr) << "the next build makes a new one";
+    ceMouseDetectorSphere* sphere = gym->GetDetector();
+    EXPECT_EQ(sphere->GetOwner(), gym);
+    world->DeleteEntity(gym);
+    EXPECT_EQ(sphere->GetOwner(), nullptr);
+}
+
 TEST_F(ItemTest, SavedPropertiesCommitAsTheirFieldsDo) {
     ceItem* item = Item("gym", {"sp ItemClass gym", "sp SpecAnim test/click", "sp ClickAnim 0"});
     cAnimatedObject* model = item->GetItemModel();
