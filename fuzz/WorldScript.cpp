@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
 #include "entities/ceItem.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
@@ -57,13 +59,17 @@ struct Setup {
         WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
         WriteFile("Data/Scripts/Items/seedbox.osc",
                   "sp ItemClass seed\r\nsp ItemLevel 1\r\nsp Save_Seeds 3\r\n");
-        // Items of every world, built with a model that has the ref node and the class nodes.
+        // Items of every world, built with a model that has the ref node and the class nodes (no hive:
+        // its bees load their class as jobs, one per pause of the job thread).
         WriteFile("Data/Models/fuzz/item.o3dt",
                   "*ROOT item_root\r\n*PARENT Scene_Root\r\n*BONE ref_top\r\n*NEUTRALPOS 0 10 0\r\n"
                   "*PARENT item_root\r\n*BONE slot_a\r\n*PARENT item_root\r\n*BONE water_flow\r\n"
                   "*PARENT item_root\r\n");
-        const char* const items[][2] = {{"gym_f", "gym"},        {"hive_f", "hive"}, {"meter_f", "meter"},
-                                        {"pots_f", "container"}, {"bin_f", "bin"},   {"faucet_w4", "faucet"}};
+        const char* const items[][2] = {{"gym_f", "gym"},
+                                        {"meter_f", "meter"},
+                                        {"pots_f", "container"},
+                                        {"bin_f", "bin"},
+                                        {"faucet_w4", "faucet"}};
         for (const auto& item : items) {
             WriteFile(std::string("Data/Scripts/Items/") + item[0] + ".osc",
                       std::string("sp WorldID all\r\nsp Model fuzz/item\r\nsp ItemLevel 1\r\nsp RefSize 3\r\n"
@@ -97,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
+    // Bug classes the last input asked for load before their bugs are deleted, as a world load
+    // on the job thread only starts after them.
+    while (gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     setup->profile.states.clear();
     setup->profile.SetProperty("TotalMoney", 0, 100.0f);
     world->ClearWorld();

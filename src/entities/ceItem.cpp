@@ -175,6 +175,17 @@ ceItem::~ceItem() {
     if (detector) {
         detector->SetOwner(nullptr);  // the world keeps the sphere
     }
+    // The model objects go one by one: each deletes its own nodes.
+    cArray<cAnimatedObject*> parts;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (cAnimatedObject* part = dynamic_cast<cAnimatedObject*>(GetChild(i))) {
+            parts.Add(part);
+        }
+    }
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        RemoveChild(parts[i]);
+        delete parts[i];
+    }
     waterFlowEmitter.ClearSystems();
     waterStreamEmitter.ClearSystems();
     if (FindGroup("Items")) {

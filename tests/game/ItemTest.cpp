@@ -85,6 +85,10 @@ protected:
         world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
     }
     void TearDown() override {
+        // Bug classes asked for asynchronously load before their bugs are deleted.
+        for (int i = 0; i < 500 && gEngine->GetJobHandler()->GetQueuedCount() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         ceItem::SetProfileAccess(nullptr);
         world->ClearWorld();
         game->SetCurrentLevel(nullptr);
