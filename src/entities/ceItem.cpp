@@ -1039,6 +1039,13 @@ void ceItem::UpdatePackets() {
 }
 
 void ceItem::UpdateWater(float modelDt) {
+    // The emitters follow the world's "ps_spark" as it is now: a script may have despawned it.
+    waterFlowEmitter.ClearSystems();
+    waterStreamEmitter.ClearSystems();
+    if (cParticleSystem* spark = World()->FindParticleSystem("ps_spark")) {
+        waterFlowEmitter.AddSystem(spark);
+        waterStreamEmitter.AddSystem(spark);
+    }
     if (model->IsAnimationPlaying()) {
         const cString name = GetName();
         cBody* flow = dynamic_cast<cBody*>(model->FindInTree("water_flow"));

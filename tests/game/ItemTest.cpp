@@ -20,6 +20,7 @@
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "scene/cAnimatedObject.h"
+#include "scene/cSkin.h"
 #include "scene/cSprite.h"
 
 namespace {
@@ -63,6 +64,10 @@ protected:
                    "*NEUTRALPOS 1 2 3", "*PARENT item_root", "*BONE water_flow", "*NEUTRALPOS 0 3 0",
                    "*PARENT item_root"});
         WriteData("Models/test/plain.o3dt", {"*ROOT item_root", "*PARENT Scene_Root"});
+        // A bag with a skin, whose colour shows its fades.
+        WriteData("Models/props/compost_bag_place.o3dt",
+                  {"*ROOT bag_root", "*PARENT Scene_Root", "*MESH bag", "*PARENT Scene_Root", "*VERTICES 1",
+                   "0 0 1", "*DEFORMERS", "bag_root", "*WEIGHTS", "1"});
         WriteData("Models/test/click.oant", {"*ROOT item_root", "*LOCALPOS 0 0 0 0", "*LOCALPOS 30 0 0 1"});
         WriteData("Models/test/long.oant", {"*ROOT item_root", "*LOCALPOS 0 0 0 0", "*LOCALPOS 300 0 0 1"});
         WriteData("Models/items/honey_meter_finger.oant",
@@ -703,8 +708,24 @@ TEST_F(ItemTest, SeedPacketsShowTheBoxAndItsFreeSeeds) {
     }
 }
 
-TEST_F(ItemTest, CompostBagsShowTheStock) {
+// The colour of a part's skin.
+uint32_t SkinColor(cAnimatedObject* part) {
+    const cSkin* skin = part ? cAnimatedObject::GetSkin(part->FindNode("bag")) : nullptr;
+    return skin ? skin->GetColor() : 0x12345678u;
+}
+
+TEST_F(ItemTest, CompostBagsShowTheStockAndThePromisedUnits) {
     ceItem* bin = Item("bin", {"sp ItemClass bin", "sp ItemLevel 1", "sp Save_CompostStock 2"});
+    ceFlower* bed = dynamic_cast<ceFlower*>(world->SpawnEntity("bed", "FLOWER"));
+    bed->RegisterProperty("Save_CompostLeft", -1, 1.0f, 0);
+    bed->RegisterProperty("Save_WaterMidTimer", -1, 0.0f, 0);
+    bed->assignedBee = Bee("bee", "bee");
+    EXPECT_EQ(SkinColor(bin->GetCompostBag(0)), 0x00FFFFFFu) << "bags start transparent";
+    Frame(bin);
+    Frame(bin);
+    EXPECT_EQ(SkinColor(bin->GetCompostBag(0)), 0xFFFFFFFFu);
+    EXPECT_EQ(SkinColor(bin->GetCompostBag(1)), 0xCF803030u) << "the unit promised to the bed";
+    EXPECT_EQ(SkinColor(bin->GetCompostBag(2)), 0x00FFFFFFu);
     ceItem* trash = Item("trash", {"sp ItemClass bin", "sp ItemLevel 0"});
     EXPECT_EQ(trash->GetCompostBag(0), nullptr) << "a trash can has no bags";
     Frame(bin);
