@@ -2,6 +2,7 @@
 // the world with clicks. A started level with a player's profile gives the world its field items. One game
 // object on the recording display serves the whole run, in a temporary working folder made once; every input
 // starts from a cleared world.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,9 @@
 #include <thread>
 
 #include "base/cMatrix.h"
+#include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
-#include "engine/cJobHandler.h"
+#include "entities/ceBug.h"
 #include "entities/ceItem.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
@@ -94,6 +96,20 @@ struct Setup {
     cFuzzProfile profile;
 };
 
+bool BugJobsPending() {
+    cGroup* bugs = gInterpreter ? gInterpreter->FindGroupByName("Bugs") : nullptr;
+    if (!bugs) {
+        return false;
+    }
+    for (int i = 0; i < bugs->GetMembers().GetCount(); ++i) {
+        const ceBug* bug = dynamic_cast<const ceBug*>(bugs->GetMembers()[i]);
+        if (bug && bug->GetPendingJobs() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    // Bug classes the last input asked for load before their bugs are deleted, as a world load
-    // on the job thread only starts after them.
-    while (gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() > 0) {
+    // Bug classes the last input asked for load before their bugs are deleted, as a world load on
+    // the job thread only starts after them. The wait is bounded: a load the input queued waits for
+    // frames that never come and holds the job thread.
+    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     setup->profile.states.clear();
