@@ -64,6 +64,30 @@ protected:
                    "*NEUTRALPOS 1 2 3", "*PARENT item_root", "*BONE water_flow", "*NEUTRALPOS 0 3 0",
                    "*PARENT item_root"});
         WriteData("Models/test/plain.o3dt", {"*ROOT item_root", "*PARENT Scene_Root"});
+        // A ref node and a skin with a hull group and a shadow group.
+        WriteData("Models/test/skinned.o3dt", {"*ROOT item_root",
+                                               "*PARENT Scene_Root",
+                                               "*BONE ref_top",
+                                               "*PARENT item_root",
+                                               "*MESH body",
+                                               "*PARENT Scene_Root",
+                                               "*VERTICES 3",
+                                               "0 0 0",
+                                               "1 0 0",
+                                               "0 1 0",
+                                               "*INDICES 2",
+                                               "0 1 2",
+                                               "0 2 1",
+                                               "*CLUSTER hull",
+                                               "0",
+                                               "*CLUSTER shadow",
+                                               "1",
+                                               "*DEFORMERS",
+                                               "item_root",
+                                               "*WEIGHTS",
+                                               "1",
+                                               "1",
+                                               "1"});
         // A bag with a skin, whose colour shows its fades.
         WriteData("Models/props/compost_bag_place.o3dt",
                   {"*ROOT bag_root", "*PARENT Scene_Root", "*MESH bag", "*PARENT Scene_Root", "*VERTICES 1",
@@ -169,6 +193,34 @@ TEST_F(ItemTest, BuildSetsTheProfileStateAndTheSuspension) {
         ceItem* item = Item(name, {"sp Locked " + std::to_string(w[0]), "sp Price " + std::to_string(w[1])});
         EXPECT_EQ(item->IsBusy(), w[2] != 0) << name;
         EXPECT_FALSE(item->IsOwned()) << "no profile, no owner";
+    }
+}
+
+TEST_F(ItemTest, AnItemNotOwnedIsBuiltWithTheNotOwnedLook) {
+    profile.states["offered"] = 0;
+    WriteData("Scripts/Items/offered.osc", {"sp Model test/skinned", "sp Price 10"});
+    WriteData("Scripts/Items/free.osc", {"sp Model test/skinned"});
+    struct Case {
+        const char* name;
+        const char* hull;  // null: the model's own materials
+        const char* shadow;
+    };
+    for (const Case& c :
+         {Case{"offered", "SYSTEM/yblendednotexture", "SYSTEM/blended"}, Case{"free", nullptr, nullptr}}) {
+        ceItem* item = dynamic_cast<ceItem*>(world->SpawnEntity(c.name, "ITEM"));
+        item->Build(c.name);
+        cSkin* skin = cAnimatedObject::GetSkin(item->GetItemModel()->FindNode("body"));
+        ASSERT_NE(skin, nullptr) << c.name;
+        const cString hull = skin->GetMaterialName(skin->FindGroup("hull"));
+        const cString shadow = skin->GetMaterialName(skin->FindGroup("shadow"));
+        if (c.hull) {
+            EXPECT_STREQ(hull.GetText(), c.hull);
+            EXPECT_STREQ(shadow.GetText(), c.shadow);
+        } else {
+            EXPECT_STRNE(hull.GetText(), "SYSTEM/yblendednotexture")
+                << "an owned item keeps its model's look";
+            EXPECT_STRNE(shadow.GetText(), "SYSTEM/blended");
+        }
     }
 }
 
