@@ -555,6 +555,23 @@ TEST_F(ItemTest, OfferedSignsAndSuspensionFollowTheShop) {
     EXPECT_FALSE(lone->IsBusy());
 }
 
+TEST_F(ItemTest, OfferedItemsShowGreyWhenAffordableAndRedWhenNot) {
+    profile.SetProperty("TotalMoney", 0, 20.0f);
+    WriteData("Scripts/Items/cheap.osc", {"sp Model test/skinned", "sp Price 20"});
+    WriteData("Scripts/Items/dear.osc", {"sp Model test/skinned", "sp Price 21"});
+    Mode(cGameInterface::MODE_SHOP);
+    for (const auto& [name, colour] :
+         {std::pair<const char*, uint32_t>{"cheap", 0xC0808080u}, {"dear", 0xC0800000u}}) {
+        ceItem* item = dynamic_cast<ceItem*>(world->SpawnEntity(name, "ITEM"));
+        item->Build(name);
+        Frame(item);
+        Frame(item);
+        const cSkin* skin = cAnimatedObject::GetSkin(item->GetItemModel()->FindNode("body"));
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->GetColor(), colour) << name;
+    }
+}
+
 TEST_F(ItemTest, AContainerIsPickableOnlyOutsidePlayMode) {
     ceItem* container = Item("pots", {"sp ItemClass container"});
     Frame(container, 0.01f);
@@ -650,6 +667,9 @@ TEST_F(ItemTest, ACancelBeforeArrivalFreesTheItemAndAfterArrivalChangesNothing) 
     Click(lab);
     Frame(lab);
     ASSERT_EQ(lab->GetPendingWorkerBee(), bee);
+    Frame(lab, 0.1f);
+    EXPECT_EQ(lab->GetDropMarker()->GetColor(), 0x58FFFFFFu) << "alpha 47 + 0.1 s x 416, growing in";
+    EXPECT_TRUE(lab->GetDropMarker()->IsVisible());
     lab->ReleasePendingWorkerBee();
     Frame(lab);
     EXPECT_EQ(lab->workerBee, nullptr);
