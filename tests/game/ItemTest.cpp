@@ -409,6 +409,14 @@ TEST_F(ItemTest, TakeSeedMakesASeedForTheBoxUntilItIsEmpty) {
     EXPECT_EQ(box->GetSeeds(), 0);
     EXPECT_EQ(box->TakeSeed(), nullptr);
     EXPECT_EQ(box->GetSeeds(), 0);
+
+    // A world that cannot make the collectible keeps the seed in the box.
+    box->AddSeeds(1);
+    cBody* collectibles = world->GetPrototypes().Find("COLLECTIBLE");
+    world->GetPrototypes().Remove(collectibles);
+    EXPECT_EQ(box->TakeSeed(), nullptr);
+    EXPECT_EQ(box->GetSeeds(), 1);
+    world->GetPrototypes().Add(collectibles);
 }
 
 // ---------------------------------------------------------------------------------------------------
