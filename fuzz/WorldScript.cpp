@@ -1,17 +1,25 @@
 // Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 20 frames of
-// the world with clicks. One game object on the recording display serves the whole run, in a
-// temporary working folder made once; every input starts from a cleared world.
+// the world with clicks. A started level with a player's profile gives the world its field items. One game
+// object on the recording display serves the whole run, in a temporary working folder made once; every input
+// starts from a cleared world.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/cMatrix.h"
+#include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
+#include "entities/ceBug.h"
+#include "entities/ceItem.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "game/cLevel.h"
 #include "gui/cInterfaceObject.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAdapter.h"
@@ -26,6 +34,16 @@ void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream out(name, std::ios::binary);
     out << text;
 }
+
+// A player's profile for the shop: item states and money, fresh for every input.
+class cFuzzProfile : public cModule, public ceItem::cProfileAccess {
+public:
+    cFuzzProfile() { RegisterProperty("TotalMoney", -1, 100.0f, 0); }
+    cModule* GetProfile() override { return this; }
+    int GetItemState(const cString& itemName) override { return states[itemName.GetText()]; }
+    void SetItemState(const cString& itemName, int state) override { states[itemName.GetText()] = state; }
+    std::map<std::string, int> states;
+};
 
 struct Setup {
     Setup() {
@@ -43,6 +61,23 @@ struct Setup {
         WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
         WriteFile("Data/Scripts/Items/seedbox.osc",
                   "sp ItemClass seed\r\nsp ItemLevel 1\r\nsp Save_Seeds 3\r\n");
+        // Items of every world, built with a model that has the ref node and the class nodes (no hive:
+        // its bees load their class as jobs, one per pause of the job thread).
+        WriteFile("Data/Models/fuzz/item.o3dt",
+                  "*ROOT item_root\r\n*PARENT Scene_Root\r\n*BONE ref_top\r\n*NEUTRALPOS 0 10 0\r\n"
+                  "*PARENT item_root\r\n*BONE slot_a\r\n*PARENT item_root\r\n*BONE water_flow\r\n"
+                  "*PARENT item_root\r\n");
+        const char* const items[][2] = {{"gym_f", "gym"},
+                                        {"meter_f", "meter"},
+                                        {"pots_f", "container"},
+                                        {"bin_f", "bin"},
+                                        {"faucet_w4", "faucet"}};
+        for (const auto& item : items) {
+            WriteFile(std::string("Data/Scripts/Items/") + item[0] + ".osc",
+                      std::string("sp WorldID all\r\nsp Model fuzz/item\r\nsp ItemLevel 1\r\nsp RefSize 3\r\n"
+                                  "sp ItemClass ") +
+                          item[1] + "\r\n");
+        }
         plat::SetManualClock(1000);
         plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
         game = NEW cGame();
@@ -50,10 +85,30 @@ struct Setup {
         if (!game->GetWorld()) {
             std::abort();
         }
+        level = NEW cLevel();
+        level->skipLock = true;
+        game->SetCurrentLevel(level);
+        ceItem::SetProfileAccess(&profile);
     }
 
     cGame* game;
+    cLevel* level;
+    cFuzzProfile profile;
 };
+
+bool BugJobsPending() {
+    cGroup* bugs = gInterpreter ? gInterpreter->FindGroupByName("Bugs") : nullptr;
+    if (!bugs) {
+        return false;
+    }
+    for (int i = 0; i < bugs->GetMembers().GetCount(); ++i) {
+        const ceBug* bug = dynamic_cast<const ceBug*>(bugs->GetMembers()[i]);
+        if (bug && bug->GetPendingJobs() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -64,6 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
+    // Bug classes the last input asked for load before their bugs are deleted, as a world load on
+    // the job thread only starts after them. The wait is bounded: a load the input queued waits for
+    // frames that never come and holds the job thread.
+    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    setup->profile.states.clear();
+    setup->profile.SetProperty("TotalMoney", 0, 100.0f);
     world->ClearWorld();
     world->ResetFog();
     world->CreateParticleSystems();

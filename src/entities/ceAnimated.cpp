@@ -71,6 +71,7 @@ void ceAnimated::Setup(const cString& model, const cString& animation, const cSt
     if (!modelObject) {
         Init();
     }
+    setupModel = model;
     modelObject->Clear();
     modelObject->LoadModel(scale, 0xFFFFFFFFu, model);
     modelObject->ClearSaveable();

@@ -17,8 +17,11 @@ public:
     // and "Model" and "Animation" are not changed.
     void Setup(const cString& model, const cString& animation, const cString& material, float scale,
                bool loop, bool pingPong, float speed);
+    const cString& GetSetupModel() const { return setupModel; }  // the last Setup's model
 
 private:
     void StartAnimation(const cString& animationName);  // track 0, looping, speed 1
     const cString& StoredText(int id) const;
+
+    cString setupModel;
 };

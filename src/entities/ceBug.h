@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/cArray.h"
 #include "base/cRandom.h"
 #include "base/cString.h"
 #include "engine/cWorker.h"
@@ -60,6 +61,19 @@ public:
         ++cancelCount;
     }
 
+    // The command queue as beds and items fill it; the scoring and the behaviour that takes the
+    // commands come with the bees.
+    struct cCommandRecord {
+        int type;
+        cBody* target;  // not owned
+    };
+    void QueueCommand(int commandType, cBody* target) { queue.Add(cCommandRecord{commandType, target}); }
+    float ScoreCommand(int commandType) const {
+        (void)commandType;
+        return 0.0f;
+    }
+    void NextCommandOrIdle() { ++idleCount; }
+
     bool IsBee() const { return bee; }
     bool IsDying() const { return bugState == STATE_DYING; }
     bool IsClassReady() const { return classReady.load(std::memory_order_acquire); }
@@ -100,6 +114,8 @@ public:
     cBody* cancelTarget;  // not owned
     bool cancelJobsToo;
     int cancelCount;
+    cArray<cCommandRecord> queue;
+    int idleCount;  // NextCommandOrIdle calls
 
 private:
     std::atomic<bool> classReady;  // set by the class load, possibly on the job thread

@@ -1,17 +1,154 @@
-// ceItem: the field item entity.
+// ceItem: the field item entity: build, shop, work and per-class upkeep.
 #include "entities/ceItem.h"
 
+#include <cmath>
+
 #include "base/MathUtil.h"
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
+#include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/ceAnimated.h"
 #include "entities/ceBug.h"
+#include "entities/ceCollectible.h"
+#include "entities/ceFlower.h"
+#include "entities/ceMouseDetectorSphere.h"
+#include "game/cGame.h"
+#include "game/cGameInterface.h"
+#include "game/cGameWorld.h"
+#include "game/cLevel.h"
+#include "platform/Clock.h"
+#include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "scene/cAnimatedObject.h"
+#include "scene/cSprite.h"
+#include "sound/cSoundManager.h"
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr float FADE = 0.5f;        // seconds of a slow colour fade
+constexpr float QUICK_FADE = 0.1f;  // seconds of a hover fade
+constexpr uint32_t WHITE = 0xFFFFFFFFu;
+constexpr uint32_t CLEAR = 0x00FFFFFFu;
+constexpr uint32_t GONE = 0x0E0E0E0Eu;
+constexpr uint32_t PROMISED = 0xCF803030u;
+
+ceItem::cProfileAccess* gProfileAccess = nullptr;
+
+cNamedList<cModule>* Members(const char* groupName) {
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
+    return group ? &group->GetMembers() : nullptr;
+}
+
+// The world position of a body from its local matrices, whether or not a transform pass has run.
+cVector WorldPositionOf(const cBody* body) {
+    cVector p;
+    for (const cBody* b = body; b; b = dynamic_cast<const cBody*>(b->GetParent())) {
+        p = p * b->GetLocalMatrix();
+    }
+    return p;
+}
+
+// A number property of another module, 0 when it has none.
+float NumberOf(cModule* module, const char* name, int component = 0) {
+    return module && module->HasProperty(name) ? module->GetProperty(name, component) : 0.0f;
+}
+
+void PlayFromStart(cBone* bone, int n) {
+    if (bone) {
+        bone->PlayAnimation(n);
+    }
+}
+
+// The model object of a prop: its first animated child.
+cBone* PropModel(ceAnimated* prop) {
+    if (!prop) {
+        return nullptr;
+    }
+    for (int i = 0; i < prop->GetChildCount(); ++i) {
+        if (cBone* bone = dynamic_cast<cBone*>(prop->GetChild(i))) {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+struct cSpecialRow {
+    const char* itemClass;
+    const char* base;
+    const char* prop;
+    cVector direction;
+    const char* node;      // where the special objects stand
+    cVector markerOffset;  // of the drop marker from the ref node
+};
+const cSpecialRow SPECIALS[] = {
+    {"gym", "bugs/gym_base", "bugs/gym_base_prop", cVector(-0.2f, 1.0f, 0.0f), "anim_pos_gym",
+     cVector(-3, 12, 0)},
+    {"lab", "bugs/lab_base", "bugs/lab_base_prop", cVector(-1.2f, 1.0f, 0.0f), "anim_pos_lab",
+     cVector(-6, 6, 0)},
+    {"rest", "bugs/rest_base_bee", "bugs/rest_base_prop", cVector(-0.6f, 1.0f, 0.0f), "anim_pos_rest",
+     cVector(-4.5f, 9, 0)},
+};
+
+const cSpecialRow* FindSpecial(const cString& itemClass) {
+    for (const cSpecialRow& row : SPECIALS) {
+        if (itemClass == row.itemClass) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ceItem::SetProfileAccess(cProfileAccess* access) {
+    gProfileAccess = access;
+}
+
+ceItem::cProfileAccess* ceItem::GetProfileAccess() {
+    return gProfileAccess;
+}
+
+const ceItem::cUseSound* ceItem::FindUseSound(const cString& itemClass, const cString& moduleName,
+                                              float itemLevel) {
+    static const cUseSound FAUCET_B{"sfx/item_faucetb", 0.7f, 1.2f};
+    static const cUseSound FAUCET{"sfx/item_faucet", 0.7f, 1.0f};
+    static const cUseSound WELL{"sfx/item_well", 1.0f, 1.0f};
+    static const cUseSound TRASHCAN{"sfx/item_trashcan", 1.0f, 1.2f};
+    static const cUseSound COMPOST{"sfx/item_compost", 1.0f, 0.8f};
+    static const cUseSound HIVE{"sfx/item_hive", 0.7f, 1.2f};
+    if (itemClass == "faucet") {
+        if (moduleName == "faucet_w1") {
+            return &FAUCET_B;
+        }
+        if (moduleName == "faucet_w3") {
+            return &FAUCET;
+        }
+        if (moduleName == "faucet_w2" || moduleName == "faucet_w4") {
+            return &WELL;
+        }
+        return nullptr;
+    }
+    if (itemClass == "bin") {
+        return itemLevel == 0.0f ? &TRASHCAN : &COMPOST;
+    }
+    return itemClass == "hive" ? &HIVE : nullptr;
+}
 
 ceItem::ceItem()
-    : seeds(0), specTimer(0.0f), beesCreated(false), workerBee(nullptr), displayPart(nullptr), owned(false),
-      unlocked(false), affordable(false), superseded(false), upgradeAvailable(false),
-      upgradeAffordable(false) {
+    : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), random(plat::GetTickCount()),
+      fadeTimer(0.0f), model(nullptr), coinSign(nullptr), arrowSign(nullptr), seedPackets{}, meterFaces{},
+      meterFinger(nullptr), compostBags{}, specialObject(nullptr), specialProp(nullptr), compostStock(0),
+      clockTime(0.0f), beesCreated(false), workerSerial(0), refNode(nullptr), built(false),
+      detector(nullptr), partSerials{}, dropMarker(nullptr), markerBobTimer(0.0f), markerAppearTimer(0.0f),
+      owned(false), unlocked(false) {
     type = "ITEM";
-    RegisterCommands();
+    SetRadius(1.0f);
+    if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
+        RegisterCommands();
+    }
     RegisterStringProperty("ItemClass", PROP_ITEMCLASS, "", 0);
     RegisterProperty("ItemLevel", PROP_ITEMLEVEL, 0.0f, 0);
     RegisterStringProperty("WorldID", PROP_WORLDID, "", 0);
@@ -27,18 +164,73 @@ ceItem::ceItem()
     RegisterProperty("CoinOffset", PROP_COINOFFSET, 0.0f, 0);
     RegisterProperty("Save_SpecTimer", PROP_SAVE_SPECTIMER, 0.0f, 0);
     RegisterProperty("Save_Seeds", PROP_SAVE_SEEDS, 0.0f, 0);
+    RegisterProperty("Save_CompostStock", PROP_SAVE_COMPOSTSTOCK, 0.0f, 0);
     RegisterProperty("Save_ClockTime", PROP_SAVE_CLOCKTIME, 0.0f, 0);
     RegisterProperty("Save_BeesCreated", PROP_SAVE_BEESCREATED, 0.0f, 0);
     RegisterStringProperty("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, "", 0);
 }
 
 ceItem::~ceItem() {
+    CheckWorldParts();
+    if (detector) {
+        detector->SetOwner(nullptr);  // the world keeps the sphere
+    }
+    // The model objects go one by one: each deletes its own nodes.
+    cArray<cAnimatedObject*> parts;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (cAnimatedObject* part = dynamic_cast<cAnimatedObject*>(GetChild(i))) {
+            parts.Add(part);
+        }
+    }
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        RemoveChild(parts[i]);
+        delete parts[i];
+    }
+    waterFlowEmitter.ClearSystems();
+    waterStreamEmitter.ClearSystems();
     if (FindGroup("Items")) {
         LeaveGroup("Items");
     }
 }
 
+void ceItem::RegisterCommands() {
+    if (!gInterpreter || gInterpreter->HasModuleCommands(type)) {
+        return;
+    }
+    gInterpreter->AddCommand(this, CMD_CONNECTTO, "ConnectTo entity");
+    gInterpreter->AddCommand(this, CMD_DISCONNECTFROM, "DisconnectFrom entity");
+    gInterpreter->AddCommand(this, CMD_SETMATERIAL, "SetMaterial * null");
+}
+
+void ceItem::ExecuteCommand(cCommand* command) {
+    if (command->GetId() != CMD_SETMATERIAL) {
+        cpSphere::ExecuteCommand(command);
+        return;
+    }
+    if (!model || command->GetArgumentCount() < 2) {
+        return;
+    }
+    const cString from = command->GetArgument(0)->GetText();
+    const cString to = command->GetArgument(1)->GetText();
+    if (from == "*") {
+        model->SetMaterialByName(to);
+    } else {
+        model->SetMaterialByGroupName(from, to);
+    }
+}
+
 void ceItem::Init() {
+    initialised = true;
+    model = NEW cAnimatedObject();
+    model->SetName("model");
+    model->ClearSaveable();
+    AddChild(model);
+    if (cGameWorld* world = World()) {
+        if (cParticleSystem* spark = world->FindParticleSystem("ps_spark")) {
+            waterFlowEmitter.AddSystem(spark);
+            waterStreamEmitter.AddSystem(spark);
+        }
+    }
     JoinGroup("Items");
 }
 
@@ -48,13 +240,8 @@ cBody* ceItem::Spawn(const cString& spawnName) {
     return entity;
 }
 
-void ceItem::Build(const cString& itemScriptName) {
-    beesCreated = false;
-    scriptName = itemScriptName;
-    if (gInterpreter) {
-        gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
-    }
-}
+// ---------------------------------------------------------------------------------------------------
+// Properties
 
 void ceItem::UpdateProperty(cProperty* property) {
     switch (property->GetId()) {
@@ -64,40 +251,1239 @@ void ceItem::UpdateProperty(cProperty* property) {
         case PROP_SAVE_SEEDS:
             property->SetValue(0, static_cast<float>(seeds));
             return;
+        case PROP_SAVE_COMPOSTSTOCK:
+            property->SetValue(0, static_cast<float>(compostStock));
+            return;
+        case PROP_SAVE_CLOCKTIME:
+            property->SetValue(0, clockTime);
+            return;
         case PROP_SAVE_BEESCREATED:
             property->SetValue(0, beesCreated ? 1.0f : 0.0f);
             return;
-        case PROP_SAVE_WORKERBEEID:
-            property->SetText(workerBee ? workerBee->GetName() : cString());
+        case PROP_SAVE_WORKERBEEID: {
+            const ceBug* bee = GetWorkerBee();
+            property->SetText(bee ? bee->GetName() : cString());
             return;
+        }
         default:
             break;
     }
-    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_SAVE_WORKERBEEID) {
+    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_COINOFFSET) {
         return;  // plain values kept in the property
     }
     cpSphere::UpdateProperty(property);
 }
 
 void ceItem::CommitProperty(cProperty* property) {
+    const float v = property->GetValue(0);
+    const bool loads = model && initialised && !built;
+    const cString text = property->GetText();
+    const bool named = text.GetLength() > 0 && text != "0";
     switch (property->GetId()) {
+        case PROP_MODEL:
+            if (loads) {
+                model->LoadModel(1.0f, WHITE, text);
+                model->ClearSaveable();
+            }
+            return;
+        case PROP_CLICKANIM:
+            if (loads && named) {
+                model->LoadAnimation(0, false, 2.0f, text);
+            }
+            return;
+        case PROP_SPECANIM:
+            if (loads && named) {
+                model->LoadAnimation(1, false, 1.5f, text);
+            }
+            return;
         case PROP_SAVE_SPECTIMER:
-            specTimer = property->GetValue(0);
+            CheckWorldParts();
+            specTimer = v;
+            if (v > 0.0f && v < WORK_CLOSING) {
+                PlayFromStart(model, 1);
+                SuspendSpecialObjects(false);
+            }
             return;
         case PROP_SAVE_SEEDS:
-            seeds = TruncateToInt(property->GetValue(0));
+            seeds = TruncateToInt(v);
+            return;
+        case PROP_SAVE_COMPOSTSTOCK:
+            compostStock = 0;
+            AddCompost(TruncateToInt(v));
+            return;
+        case PROP_SAVE_CLOCKTIME:
+            clockTime = v;
             return;
         case PROP_SAVE_BEESCREATED:
-            beesCreated = property->GetValue(0) != 0.0f;
+            beesCreated = v != 0.0f;
             return;
         case PROP_SAVE_WORKERBEEID:
-            workerBee = parent ? dynamic_cast<ceBug*>(parent->FindChild(property->GetText())) : nullptr;
+            CheckWorldParts();
+            if (cGameWorld* world = World()) {
+                ceBug* bee = dynamic_cast<ceBug*>(world->FindChild(text));
+                AssignWorker(bee);
+                if (bee && GetStringProperty("ItemClass") == "rest") {
+                    SetupRestBase(bee);
+                    PlaySpecialObjects();
+                }
+            }
             return;
         default:
             break;
     }
-    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_SAVE_WORKERBEEID) {
+    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_COINOFFSET) {
         return;
     }
     cpSphere::CommitProperty(property);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Build
+
+cAnimatedObject* ceItem::MakePart(cAnimatedObject* existing, const cString& name) {
+    if (existing) {
+        return existing;
+    }
+    cAnimatedObject* part = NEW cAnimatedObject();
+    part->SetName(name);
+    part->ClearSaveable();
+    AddChild(part);
+    return part;
+}
+
+void ceItem::Build(const cString& itemScriptName) {
+    CheckWorldParts();
+    // 1. Fresh state; the parts that are reloaded lose their models.
+    // A build always loads the script's model: the model is emptied below.
+    built = false;
+    beesCreated = false;
+    scriptName = itemScriptName;
+    if (model) {
+        model->Clear();
+    }
+    for (cAnimatedObject* part : seedPackets) {
+        if (part) {
+            part->ClearSaveable();
+            part->Clear();
+        }
+    }
+    for (cAnimatedObject* part : compostBags) {
+        if (part) {
+            part->ClearSaveable();
+            part->Clear();
+        }
+    }
+    refNode = nullptr;
+
+    // 2. The script; while not built, its model settings load.
+    if (gInterpreter) {
+        gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
+    }
+    const cString itemClass = GetStringProperty("ItemClass");
+    const float itemLevel = GetProperty("ItemLevel");
+    cGameWorld* world = World();
+
+    // 3. A prototype carries only its script's values.
+    if (model) {
+        // 4. Suspension and profile state.
+        SetBusy(true);
+        const bool locked = GetProperty("Locked") != 0.0f;
+        const float price = GetProperty("Price");
+        if (Profile()) {
+            if (!locked) {
+                const int state = GetState();
+                if (price != 0.0f && state == STATE_NONE) {
+                    SetState(scriptName, STATE_OFFERED);
+                } else if (price == 0.0f && (state == STATE_NONE || state == STATE_OFFERED)) {
+                    SetState(scriptName, STATE_OWNED);
+                }
+            }
+            SetBusy(false);
+            if (GetState() < STATE_OWNED) {
+                model->SetMaterialByName("SYSTEM/yblendednotexture");
+                model->SetMaterialByGroupName("shadow", "SYSTEM/blended");
+            }
+        } else if (!locked && price == 0.0f) {
+            SetBusy(false);
+        }
+
+        // 5. The ref node places the detector, the signs and the class parts.
+        refNode = dynamic_cast<cBody*>(model->FindInTreeByPrefix("ref"));
+        if (refNode == model) {
+            refNode = nullptr;  // the model object itself is no node of the model
+        }
+        if (refNode) {
+            const cVector r = RefPosition();
+            const float refOffset = GetProperty("RefOffset");
+            // 6. Detector.
+            if (world) {
+                if (!detector) {
+                    detector = dynamic_cast<ceMouseDetectorSphere*>(
+                        world->SpawnEntity("MouseDetector", "MOUSEDETECTORSPHERE"));
+                    partNames[0] = detector ? detector->GetName() : cString();
+                    partSerials[0] = detector ? detector->GetSerial() : 0;
+                }
+                if (detector) {
+                    detector->SetPosition(r + cVector(0.0f, 0.0f, refOffset));
+                    detector->SetRadius(GetProperty("RefSize"));
+                    detector->SetOwner(this);
+                }
+            }
+            // 7, 8. The signs at the raised place.
+            const bool hadCoin = coinSign != nullptr;
+            coinSign = MakePart(coinSign, "coin_sign");
+            if (!hadCoin) {
+                coinSign->LoadModel(2.5f, WHITE, "props/coin_a");
+            }
+            coinSign->SetPosition(SignPlace(true));
+            coinSign->SetMaterialByName("SYSTEM/b_metal_03");
+            const bool hadArrow = arrowSign != nullptr;
+            arrowSign = MakePart(arrowSign, "arrow_sign");
+            if (!hadArrow) {
+                arrowSign->LoadModel(3.5f, WHITE, "props/arrow_a");
+            }
+            arrowSign->SetPosition(SignPlace(true));
+            arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
+
+            // 9. Class parts.
+            if (itemClass == "bin" && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
+                for (int n = 0; n < COMPOST_BAGS; ++n) {
+                    cAnimatedObject*& bag = compostBags[n];
+                    bag = MakePart(bag, "compost_bag");
+                    bag->LoadModel(1.0f, WHITE, "props/compost_bag_place");
+                    bag->ClearSaveable();
+                    const cString node = cString("compost_bag_pos_") + cString(n + 1, 1);
+                    if (cBone* place = model->FindNode(node)) {
+                        bag->SetPosition(WorldPositionOf(place));
+                    }
+                    bag->SetMaterialByName("SYSTEM/blendedlighted");
+                    bag->SetColor(CLEAR);
+                    bag->SetBusy(true);
+                }
+            } else if (itemClass == "seed") {
+                for (int i = 0; i < SEED_PACKETS; ++i) {
+                    cAnimatedObject*& packet = seedPackets[i];
+                    packet = MakePart(packet, "seed_packet");
+                    packet->LoadModel(1.0f, WHITE, cString("props/seed_0") + cString(i % 5 + 1, 1));
+                    packet->ClearSaveable();
+                    cMatrix placed;
+                    placed.SetTranslation(r + cVector(-2.5f, 0.0f, 0.0f));
+                    if (i >= 10) {
+                        placed.RotateY(PI / 4.0f);
+                    }
+                    packet->SetLocalMatrix(placed);
+                    if (i < 5) {
+                        packet->SetColor(PROMISED);
+                    }
+                    packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
+                    packet->SetBusy(true);
+                }
+            } else if (itemClass == "meter" && !meterFinger) {
+                const char* const faces[METER_FACES] = {
+                    "items/honey_meter_face_a", "items/honey_meter_face_b", "items/honey_meter_face_c"};
+                for (int i = 0; i < METER_FACES; ++i) {
+                    meterFaces[i] = MakePart(nullptr, "meter_face");
+                    meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
+                    meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
+                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR);
+                }
+                meterFinger = MakePart(nullptr, "meter_finger");
+                meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
+                meterFinger->SetMaterialByName("SYSTEM/z_metal_03");
+                meterFinger->SetBusy(false);
+                meterFinger->LoadAnimation(0, false, 1.0f, "items/honey_meter_finger");
+                meterFinger->SetAnimationTime(0, 0.0f);
+                meterFinger->InvalidateSkins();
+            }
+        }
+
+        // 11. The training base and its prop.
+        const cSpecialRow* special = FindSpecial(itemClass);
+        if (special && !specialObject && world) {
+            specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
+            specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
+            partNames[1] = specialObject ? specialObject->GetName() : cString();
+            partSerials[1] = specialObject ? specialObject->GetSerial() : 0;
+            partNames[2] = specialProp ? specialProp->GetName() : cString();
+            partSerials[2] = specialProp ? specialProp->GetSerial() : 0;
+            ceAnimated* const both[2] = {specialObject, specialProp};
+            const char* const names[2] = {special->base, special->prop};
+            cVector direction = special->direction;
+            direction.Normalize();
+            for (int i = 0; i < 2; ++i) {
+                if (both[i]) {
+                    both[i]->Setup(names[i], names[i], "SYSTEM/blendedlighted", 0.7f, true, false, 2.0f);
+                    PlayFromStart(PropModel(both[i]), 0);
+                    both[i]->SetDirection(direction);
+                    both[i]->SetBusy(true);
+                }
+            }
+        }
+        // 12. The drop marker.
+        if (specialObject) {
+            if (!dropMarker) {
+                dropMarker = NEW cSprite();
+                dropMarker->SetColor(0xA0FFFFFFu);
+                dropMarker->SetAllMaterials(cString("SYSTEM/yblended"));
+                dropMarker->SetAllTexturesByName("gui/main/drop_a_pipe", 0);
+                dropMarker->SetSize(5.0f, 5.0f);
+                dropMarker->SetFramesPerRow(1);
+                dropMarker->SetFrame(0);
+                dropMarker->Build();
+                AddModel(dropMarker);
+                dropMarker->SetOwner(this);
+                dropMarker->SetVisible(false);
+            }
+            specialObject->ClearSaveable();
+            if (specialProp) {
+                specialProp->ClearSaveable();
+            }
+        }
+    }
+    // 13.
+    built = true;
+    random.SetSeed(plat::GetTickCount());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Queries
+
+cModule* ceItem::Profile() {
+    return gProfileAccess ? gProfileAccess->GetProfile() : nullptr;
+}
+
+float ceItem::Money() {
+    cModule* profile = Profile();
+    return profile ? profile->GetProperty("TotalMoney") : 0.0f;
+}
+
+void ceItem::SetMoney(float value) {
+    if (cModule* profile = Profile()) {
+        profile->SetProperty("TotalMoney", 0, value);
+    }
+}
+
+int ceItem::GetState() {
+    return Profile() ? gProfileAccess->GetItemState(scriptName) : STATE_NONE;
+}
+
+void ceItem::SetState(const cString& itemName, int state) {
+    if (Profile()) {
+        gProfileAccess->SetItemState(itemName, state);
+    }
+}
+
+cGameWorld* ceItem::World() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetWorld() : nullptr;
+}
+
+cLevel* ceItem::Level() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetCurrentLevel() : nullptr;
+}
+
+void ceItem::Sound(const char* name, float volume, float pitch) {
+    if (gSoundManager) {
+        gSoundManager->PlaySound(name, volume, 0.0f, pitch, false);
+    }
+}
+
+void ceItem::CompleteStep(cLevel* level, const char* step) {
+    if (level) {
+        level->CompleteTutorialStep(step);
+    }
+}
+
+bool ceItem::IsOwned() {
+    return Profile() && GetState() >= STATE_OWNED;
+}
+
+bool ceItem::IsUnlocked() {
+    return Profile() && GetState() >= STATE_OFFERED;
+}
+
+bool ceItem::CanAfford() {
+    return World() && Profile() && GetProperty("Price") <= Money();
+}
+
+bool ceItem::IsUpgradeAvailable() {
+    const cString upgrade = GetStringProperty("Upgrade");
+    return IsOwned() && upgrade.GetLength() > 0 && gProfileAccess->GetItemState(upgrade) >= STATE_OFFERED;
+}
+
+ceItem* ceItem::FindUpgradeItem() {
+    if (!World() || !Level()) {
+        return nullptr;
+    }
+    const cString upgrade = GetStringProperty("Upgrade");
+    if (cNamedList<cModule>* items = Members("Items")) {
+        for (int i = 0; i < items->GetCount(); ++i) {
+            cModule* other = (*items)[i];
+            if (other != this && other->GetName() == upgrade) {
+                return dynamic_cast<ceItem*>(other);
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool ceItem::CanAffordUpgrade() {
+    if (!World() || !Profile()) {
+        return false;
+    }
+    const cString upgrade = GetStringProperty("Upgrade");
+    const float money = Money();
+    if (cNamedList<cModule>* items = Members("Items")) {
+        for (int i = 0; i < items->GetCount(); ++i) {
+            cModule* other = (*items)[i];
+            if (other != this && other->GetName() == upgrade && other->GetProperty("Price") <= money) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ceItem::CheckSuperseded() {
+    cArray<ceItem*> walked;
+    return WalkSuperseded(walked);
+}
+
+bool ceItem::WalkSuperseded(cArray<ceItem*>& walked) {
+    walked.Add(this);
+    const cString upgrade = GetStringProperty("Upgrade");
+    if (upgrade.GetLength() == 0) {
+        return false;
+    }
+    cNamedList<cModule>* items = Members("Items");
+    if (!items) {
+        return false;
+    }
+    for (int i = 0; i < items->GetCount(); ++i) {
+        ceItem* other = dynamic_cast<ceItem*>((*items)[i]);
+        if (!other || other == this || other->GetScriptName() != upgrade) {
+            continue;
+        }
+        if (Profile() && other->GetState() >= STATE_OWNED) {
+            SetState(scriptName, STATE_REPLACED);
+            return true;
+        }
+        bool seen = false;
+        for (int k = 0; k < walked.GetCount(); ++k) {
+            seen = seen || walked[k] == other;
+        }
+        if (seen) {
+            Log("The upgrade chain comes back to '" + other->GetScriptName() + "'.", 2);
+            continue;
+        }
+        if (other->WalkSuperseded(walked)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ceItem::IsUpgradeTarget() {
+    if (cNamedList<cModule>* items = Members("Items")) {
+        for (int i = 0; i < items->GetCount(); ++i) {
+            cModule* other = (*items)[i];
+            if (other != this && other->GetStringProperty("Upgrade") == scriptName) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ceItem::AddCompost(int32_t n) {
+    compostStock += n;
+    if (compostStock < 0) {
+        compostStock = 0;
+    } else if (compostStock > MAX_COMPOST) {
+        compostStock = MAX_COMPOST;
+    }
+}
+
+int32_t ceItem::CountFreeSeeds() {
+    const int32_t species = TruncateToInt(GetProperty("ItemLevel"));
+    int32_t n = seeds;
+    if (cNamedList<cModule>* collectibles = Members("Collectibles")) {
+        for (int i = 0; i < collectibles->GetCount(); ++i) {
+            const ceCollectible* seed = dynamic_cast<const ceCollectible*>((*collectibles)[i]);
+            if (seed && !seed->IsDead() && seed->classId == ceCollectible::CLASS_SEED && !seed->clickable &&
+                seed->subIndex == species) {
+                ++n;
+            }
+        }
+    }
+    if (cNamedList<cModule>* flowers = Members("Flowers")) {
+        for (int i = 0; i < flowers->GetCount(); ++i) {
+            const ceFlower* bed = dynamic_cast<const ceFlower*>((*flowers)[i]);
+            if (bed && bed->state == ceFlower::STATE_PLANNED && bed->flowerIndex == species) {
+                --n;
+            }
+        }
+    }
+    return n < seeds ? n : seeds;
+}
+
+int32_t ceItem::CountFreeCompost() {
+    int32_t n = compostStock;
+    if (cNamedList<cModule>* flowers = Members("Flowers")) {
+        for (int i = 0; i < flowers->GetCount(); ++i) {
+            ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
+            if (bed && bed->assignedBee && NumberOf(bed, "Save_WaterMidTimer") == 0.0f &&
+                NumberOf(bed, "Save_CompostLeft") != 0.0f) {
+                --n;
+            }
+        }
+    }
+    if (cNamedList<cModule>* bugs = Members("Bugs")) {
+        for (int i = 0; i < bugs->GetCount(); ++i) {
+            ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
+            if (bug && !bug->IsDead() && bug->IsBee() && NumberOf(bug, "Save_CompostAmount") != 0.0f) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+ceCollectible* ceItem::TakeSeed() {
+    cGameWorld* world = World();
+    if (!world || seeds == 0) {
+        return nullptr;
+    }
+    ceCollectible* seed = dynamic_cast<ceCollectible*>(world->SpawnEntity("seed", "COLLECTIBLE"));
+    if (!seed) {
+        return nullptr;  // nothing taken when no seed can be made
+    }
+    --seeds;
+    seed->SetClassID(ceCollectible::CLASS_SEED);
+    seed->SetSubIndex(TruncateToInt(GetProperty("ItemLevel")));
+    seed->launchTarget = this;
+    return seed;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Work
+
+ceBug* ceItem::GetWorkerBee() const {
+    if (!workerBee) {
+        return nullptr;
+    }
+    cGameWorld* world = World();
+    if (!world || workerName.GetLength() == 0) {
+        return workerBee;  // set by hand outside a world
+    }
+    cBody* found = dynamic_cast<cBody*>(world->FindChild(workerName));
+    return found == workerBee && found->GetSerial() == workerSerial ? workerBee : nullptr;
+}
+
+void ceItem::CheckWorldParts() {
+    cBody* const parts[3] = {detector, specialObject, specialProp};
+    const cModule* world = parent;
+    for (int i = 0; i < 3; ++i) {
+        if (!parts[i] || !world) {
+            continue;  // outside a world nothing deletes them
+        }
+        const cBody* found = dynamic_cast<const cBody*>(world->FindChild(partNames[i]));
+        if (found != parts[i] || found->GetSerial() != partSerials[i]) {
+            if (i == 0) {
+                detector = nullptr;
+            } else if (i == 1) {
+                specialObject = nullptr;
+            } else {
+                specialProp = nullptr;
+            }
+        }
+    }
+}
+
+void ceItem::AssignWorker(ceBug* bee) {
+    workerBee = bee;
+    workerName = bee ? bee->GetName() : cString();
+    workerSerial = bee ? bee->GetSerial() : 0;
+    if (bee) {
+        workerBasePosition =
+            cVector(NumberOf(bee, "Save_BasePosition", 0), NumberOf(bee, "Save_BasePosition", 1),
+                    NumberOf(bee, "Save_BasePosition", 2));
+    }
+}
+
+void ceItem::PlayUseEffect() {
+    if (!model || model->IsAnimationPlaying()) {
+        return;
+    }
+    model->PlayAnimation(0);
+    if (const cUseSound* sound =
+            FindUseSound(GetStringProperty("ItemClass"), GetName(), GetProperty("ItemLevel"))) {
+        Sound(sound->name, sound->volume, sound->pitch);
+    }
+}
+
+void ceItem::StartWork() {
+    CheckWorldParts();
+    if (!workerBee) {
+        return;
+    }
+    specTimer += 0.01f;
+    PlayFromStart(model, 1);
+    SuspendSpecialObjects(false);
+}
+
+void ceItem::PlaySpecialObjects() {
+    PlayFromStart(PropModel(specialObject), 0);
+    PlayFromStart(PropModel(specialProp), 0);
+}
+
+void ceItem::SuspendSpecialObjects(bool suspended) {
+    if (specialObject) {
+        specialObject->SetBusy(suspended);
+    }
+    if (specialProp) {
+        specialProp->SetBusy(suspended);
+    }
+}
+
+void ceItem::SetupRestBase(const ceBug* bee) {
+    if (!specialObject || !bee) {
+        return;
+    }
+    const cString& beeClass = bee->GetClassName();
+    const char* base = beeClass == "bee_strong"  ? "bugs/rest_base_strong"
+                       : beeClass == "bee_smart" ? "bugs/rest_base_smart"
+                                                 : "bugs/rest_base_bee";
+    specialObject->Setup(base, base, "SYSTEM/blendedlighted", 0.7f, true, false, 2.0f);
+}
+
+ceBug* ceItem::ChooseBee() const {
+    cNamedList<cModule>* bugs = Members("Bugs");
+    if (!bugs) {
+        return nullptr;
+    }
+    const cString itemClass = const_cast<ceItem*>(this)->GetStringProperty("ItemClass");
+    ceBug* best = nullptr;
+    for (int i = 0; i < bugs->GetCount(); ++i) {
+        ceBug* bee = dynamic_cast<ceBug*>((*bugs)[i]);
+        if (!bee || bee->IsDead() || !bee->IsBee()) {
+            continue;
+        }
+        if ((itemClass == "gym" && bee->GetClassName() == "bee_strong") ||
+            (itemClass == "lab" && bee->GetClassName() == "bee_smart") ||
+            (itemClass == "rest" && bee->speedUpTimer != 0.0f)) {
+            continue;
+        }
+        if (!best || bee->ScoreCommand(CMD_WORK) > best->ScoreCommand(CMD_WORK)) {
+            best = bee;
+        }
+    }
+    return best;
+}
+
+void ceItem::Work(cLevel* level, bool clicked) {
+    if (!clicked) {
+        return;
+    }
+    const cString itemClass = GetStringProperty("ItemClass");
+    if (itemClass == "meter") {
+        return;
+    }
+    if (!FindSpecial(itemClass)) {
+        PlayUseEffect();
+        return;
+    }
+    if (workerBee) {
+        return;  // busy until the work is over
+    }
+    PlayUseEffect();
+    ceBug* bee = ChooseBee();
+    if (!bee) {
+        return;
+    }
+    bee->QueueCommand(CMD_WORK, this);
+    AssignWorker(bee);
+    if (itemClass == "rest") {
+        SetupRestBase(bee);
+        PlaySpecialObjects();
+    }
+    Sound("sfx/menu_click", 0.5f, 1.0f);
+    if (itemClass == "rest") {
+        CompleteStep(level, "HINT_ARROW_REST");
+    }
+}
+
+void ceItem::UpdateWork(float modelDt) {
+    if (!workerBee || specTimer == 0.0f) {
+        return;
+    }
+    specTimer = std::fmin(specTimer + modelDt, WORK_SECONDS);
+    if (specTimer > WORK_CLOSING && specTimer - modelDt <= WORK_CLOSING) {
+        model->PlayAnimationBackward(1);
+    }
+    if (specTimer < WORK_SECONDS) {
+        return;
+    }
+    ceBug* bee = GetWorkerBee();
+    cGameWorld* world = World();
+    cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
+    const cString itemClass = GetStringProperty("ItemClass");
+    const char* hint = nullptr;
+    if (itemClass == "gym") {
+        if (bee) {
+            bee->SetBugClass("bee_strong", true);
+        }
+        hint = "HINT_BOX_STRONGREADY";
+    } else if (itemClass == "lab") {
+        if (bee) {
+            bee->SetBugClass("bee_smart", true);
+        }
+        hint = "HINT_BOX_SMARTREADY";
+    } else if (itemClass == "rest") {
+        if (bee) {
+            bee->SpeedUp(SPEEDUP_SECONDS);
+            bee->SetBugClass(bee->GetClassName(), true);
+        }
+        hint = "HINT_BOX_SPEEDREADY";
+    }
+    if (hint && hud) {
+        hud->SetHintText(0, hint);
+    }
+    specTimer = 0.0f;
+    if (bee) {
+        bee->NextCommandOrIdle();
+    }
+    AssignWorker(nullptr);
+    model->PlayAnimation(0);
+    SuspendSpecialObjects(true);
+}
+
+void ceItem::UpdateMarker(cLevel* level, float modelDt) {
+    const cSpecialRow* special = FindSpecial(GetStringProperty("ItemClass"));
+    if (!dropMarker || !special || level->IsMenuMode()) {
+        return;
+    }
+    markerBobTimer += modelDt;
+    const cVector at =
+        RefPosition() + special->markerOffset + cVector(0.0f, 0.0f, std::sin(PI * markerBobTimer) - 4.0f);
+    cMatrix placed = dropMarker->GetLocalMatrix();
+    placed.SetTranslation(at);
+    dropMarker->SetLocalMatrix(placed);
+    if (workerBee && specTimer == 0.0f) {
+        markerAppearTimer = std::fmin(markerAppearTimer + modelDt, 0.5f);
+        const uint32_t a = static_cast<uint32_t>(TruncateToInt(markerAppearTimer * 416.0f + 47.0f));
+        dropMarker->SetColor((a << 24) + 0xFFFFFFu);
+        const float size = 20.0f - 20.0f * markerAppearTimer;
+        dropMarker->SetSize(size, size);
+        dropMarker->SetVisible(true);
+    } else if (detector && specTimer == 0.0f && IsPlayMode()) {
+        markerAppearTimer = 0.0f;
+        if (detector->IsHovered()) {
+            dropMarker->SetColor(0xC0000000u);
+            dropMarker->SetSize(10.0f, 10.0f);
+            dropMarker->SetVisible(true);
+        } else {
+            dropMarker->SetVisible(false);
+        }
+    } else {
+        markerAppearTimer = 0.0f;
+        dropMarker->SetVisible(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Upkeep
+
+void ceItem::UpdateBags() {
+    const int32_t free = compostBags[0] ? CountFreeCompost() : 0;
+    for (int n = 0; n < COMPOST_BAGS; ++n) {
+        cAnimatedObject* bag = compostBags[n];
+        if (!bag) {
+            continue;
+        }
+        if (compostStock > n) {
+            bag->SetBusy(false);
+            bag->FadeToColor(free > n ? WHITE : PROMISED, FADE);
+        } else {
+            bag->FadeToColor(CLEAR, FADE);
+        }
+    }
+}
+
+void ceItem::UpdatePackets() {
+    if (!seedPackets[0]) {
+        return;
+    }
+    const int32_t s = seeds;
+    const int32_t f = CountFreeSeeds();
+    for (int i = 0; i < SEED_PACKETS; ++i) {
+        bool shown;
+        if (i < 4) {
+            shown = s == i + 1;
+        } else if (i == 4) {
+            shown = s >= 5;
+        } else if (i < 9) {
+            shown = f == i - 4;
+        } else if (i == 9) {
+            shown = f >= 5;
+        } else if (i < 14) {
+            shown = f == i - 4;
+        } else {
+            shown = f >= 10;
+        }
+        if (seedPackets[i]) {
+            seedPackets[i]->SetBusy(!shown);
+        }
+    }
+}
+
+void ceItem::UpdateWater(float modelDt) {
+    // The emitters follow the world's "ps_spark" as it is now: a script may have despawned it.
+    waterFlowEmitter.ClearSystems();
+    waterStreamEmitter.ClearSystems();
+    if (cParticleSystem* spark = World()->FindParticleSystem("ps_spark")) {
+        waterFlowEmitter.AddSystem(spark);
+        waterStreamEmitter.AddSystem(spark);
+    }
+    if (model->IsAnimationPlaying()) {
+        const cString name = GetName();
+        cBody* flow = dynamic_cast<cBody*>(model->FindInTree("water_flow"));
+        if (!flow) {
+            flow = dynamic_cast<cBody*>(model->FindInTree("flow_water"));
+        }
+        if (flow) {
+            const float v = name == "faucet_w4" ? 5.0f : name == "faucet_w1" ? 0.7f : 0.0f;
+            waterFlowEmitter.SetRate(100.0f);
+            waterFlowEmitter.SetSource(WorldPositionOf(flow), 0.0f);
+            waterFlowEmitter.SetVelocity(cVector(v, 0.0f, 0.0f), 1.5f, cpeSimplePointEmitter::SPREAD_BALL);
+        } else {
+            waterFlowEmitter.SetRate(0.0f);
+        }
+        if (cBody* stream = dynamic_cast<cBody*>(model->FindInTree("water_stream"))) {
+            waterStreamEmitter.SetRate(60.0f);
+            waterStreamEmitter.SetSource(WorldPositionOf(stream), 0.0f);
+            if (name == "faucet_w4") {
+                waterStreamEmitter.SetVelocity(cVector(8.0f, 0.0f, 0.5f), 0.5f,
+                                               cpeSimplePointEmitter::SPREAD_BALL);
+            }
+        } else {
+            waterStreamEmitter.SetRate(0.0f);
+        }
+    } else {
+        waterFlowEmitter.SetRate(0.0f);
+        waterStreamEmitter.SetRate(0.0f);
+    }
+    waterFlowEmitter.Update(modelDt);
+    waterStreamEmitter.Update(modelDt);
+}
+
+void ceItem::UpdateMeter(cLevel* level, float modelDt) {
+    if (!meterFinger) {
+        return;
+    }
+    const float t = level->GetOrderTimeOutMax();
+    const float left = level->GetOrderTimeOut();
+    if (t != 0.0f) {
+        float k;
+        int face;
+        if (t >= 190.0f) {
+            face = 2;
+            k = 4.0f;
+        } else if (t < 100.0f) {
+            face = 0;
+            k = 1.8f;
+        } else {
+            face = 1;
+            k = 2.8f;
+        }
+        for (int i = 0; i < METER_FACES; ++i) {
+            if (meterFaces[i]) {
+                meterFaces[i]->FadeToColor(i == face ? WHITE : CLEAR, FADE);
+            }
+        }
+        const float span = t - 8.0f;
+        float d = t - left - 5.0f;
+        if (d < 0.0f) {
+            d = 0.0f;
+        }
+        if (d > span) {
+            d = span;
+            if (!model->IsAnimationPlaying()) {
+                model->PlayAnimation(0);
+                Sound("sfx/event_bell", 1.0f, 1.0f);
+            }
+        }
+        clockTime += (d - clockTime) * modelDt;
+        // A dial without a span (an order of no wait) shows its end.
+        meterFinger->SetAnimationTime(0, span > 0.0f ? clockTime / span * k : k);
+    }
+    meterFinger->InvalidateSkins();
+}
+
+void ceItem::CreateAtLevelStart(cLevel* level) {
+    cGame* game = cGame::GetGame();
+    cGameWorld* world = World();
+    if (beesCreated || !level->IsSkipLocked() || !game || game->GetCurrentState() == cGame::STATE_LOADING ||
+        !world) {
+        return;
+    }
+    const cString itemClass = GetStringProperty("ItemClass");
+    if (itemClass == "hive" && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
+        const cVector r = RefPosition();
+        const int last = level->GetName() == "level_4_09" ? 0 : TruncateToInt(GetProperty("ItemLevel"));
+        for (int i = 0; i <= last; ++i) {
+            ceBug* bee = world->SpawnPest("bee", "bee", 0, "");
+            if (!bee) {
+                continue;
+            }
+            const float r1 = random.Float(1.0f);
+            const float r2 = random.Float(1.0f);
+            bee->SetPosition(r + cVector(80.0f * r2 - 40.0f, 30.0f * r1 - 60.0f, -60.0f));
+            cVector base;
+            bool hasBase = true;
+            if (i == 0 || i == 1) {
+                base.z = random.FloatRange(-8.0f, 5.0f) - 8.0f;
+                base.y = random.FloatRange(0.0f, 4.0f) + 10.0f;
+                base.x = i == 1 ? random.FloatRange(0.0f, 2.0f) + 8.0f : 0.0f;
+            } else if (i == 2) {
+                base.z = random.FloatRange(-10.0f, 0.0f) - 8.0f;
+                base.y = random.FloatRange(0.0f, 4.0f) + 10.0f;
+                base.x = random.FloatRange(-2.0f, 0.0f) - 8.0f;
+            } else {
+                hasBase = false;
+            }
+            if (hasBase && bee->HasProperty("Save_BasePosition")) {
+                const cVector at = r + base;
+                bee->SetProperty("Save_BasePosition", 0, at.x);
+                bee->SetProperty("Save_BasePosition", 1, at.y);
+                bee->SetProperty("Save_BasePosition", 2, at.z);
+            }
+        }
+    } else if (itemClass == "container" && Profile() && GetState() == STATE_OWNED) {
+        if (cBone* first = model->GetNode(0)) {
+            for (int i = 0; i < first->GetChildCount(); ++i) {
+                cBody* slot = dynamic_cast<cBody*>(first->GetChild(i));
+                if (!slot || slot->GetName().Left(3) == "ref") {
+                    continue;
+                }
+                if (cBody* bed = world->SpawnEntity("flower", "FLOWER")) {
+                    bed->SetPosition(WorldPositionOf(slot));
+                }
+            }
+        }
+    }
+    beesCreated = true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Shop
+
+bool ceItem::IsShopMode() const {
+    cGameWorld* world = World();
+    return world && world->GetGameInterface() &&
+           world->GetGameInterface()->GetMode() == cGameInterface::MODE_SHOP;
+}
+
+bool ceItem::IsPlayMode() const {
+    cGameWorld* world = World();
+    return world && world->GetGameInterface() &&
+           world->GetGameInterface()->GetMode() == cGameInterface::MODE_PLAY;
+}
+
+cVector ceItem::RefPosition() const {
+    return refNode ? WorldPositionOf(refNode) : cVector();
+}
+
+cVector ceItem::SignPlace(bool raised) {
+    return RefPosition() +
+           cVector(0.0f, 0.0f,
+                   GetProperty("RefOffset") + GetProperty("CoinOffset") + (raised ? RAISED : 0.0f));
+}
+
+void ceItem::DriftSign(cAnimatedObject* sign, const cVector& place, float modelDt) {
+    if (sign) {
+        const cVector p = sign->GetPosition();
+        sign->SetPosition(p + (place - p) * modelDt);
+    }
+}
+
+void ceItem::ComputeFlags() {
+    if (Profile()) {
+        const int state = GetState();
+        owned = state >= STATE_OWNED;
+        unlocked = state >= STATE_OFFERED;
+    } else {
+        owned = GetProperty("Locked") == 0.0f && GetProperty("Price") == 0.0f;
+        unlocked = GetProperty("Locked") == 0.0f;
+    }
+}
+
+void ceItem::SpinSigns(float modelDt) {
+    if (coinSign) {
+        cMatrix m = coinSign->GetLocalMatrix();
+        m.RotateY(modelDt * PI);
+        coinSign->SetLocalMatrix(m);
+    }
+    if (arrowSign) {
+        cMatrix m = arrowSign->GetLocalMatrix();
+        m.RotateY(-modelDt * PI);
+        arrowSign->SetLocalMatrix(m);
+    }
+}
+
+void ceItem::HandleClicks(cLevel* level) {
+    if (!detector) {
+        return;
+    }
+    const cString itemClass = GetStringProperty("ItemClass");
+    if (level->IsSkipLocked()) {
+        if (itemClass == "seed" && detector->TestAndClearClicked()) {
+            Sound("sfx/gui_click", 0.8f, 1.0f);
+            const int species = TruncateToInt(GetProperty("ItemLevel"));
+            if (cGameWorld* world = World()) {
+                world->SelectSeed(species);
+            }
+            if (species == 1) {
+                CompleteStep(level, "HINT_ARROW_PICKSEED");
+            }
+            PlayUseEffect();
+        } else if (itemClass == "hive" && detector->TestAndClearClicked()) {
+            PlayUseEffect();
+        }
+    }
+    if (!owned) {
+        Buy(level, detector->TestAndClearClicked());
+    }
+    if (owned && IsUpgradeAvailable()) {
+        Upgrade(level, detector->TestAndClearClicked());
+    } else if (owned) {
+        Work(level, detector->TestAndClearClicked());
+    }
+}
+
+void ceItem::Buy(cLevel* level, bool clicked) {
+    const float price = GetProperty("Price");
+    const bool free = price == 0.0f && GetState() == STATE_OFFERED;
+    const bool attempt = free || (clicked && IsShopMode() && !IsBusy());
+    if (!attempt || price > Money()) {
+        return;
+    }
+    SetState(scriptName, STATE_OWNED);
+    owned = true;
+    built = false;
+    Build(scriptName);
+    SetMoney(Money() - price);
+    PlayUseEffect();
+    CompleteStep(level, "GUI_CLICKTOBUY");
+    if (price != 0.0f) {
+        Sound("sfx/gui_buy", 1.0f, 2.0f);
+    }
+}
+
+void ceItem::Upgrade(cLevel* level, bool clicked) {
+    const cString upgrade = GetStringProperty("Upgrade");
+    cNamedList<cModule>* items = Members("Items");
+    if (!items) {
+        return;
+    }
+    for (int i = 0; i < items->GetCount(); ++i) {
+        ceItem* next = dynamic_cast<ceItem*>((*items)[i]);
+        if (!next || next == this || next->GetName() != upgrade) {
+            continue;
+        }
+        const float price = next->GetProperty("Price");
+        const bool attempt =
+            (clicked && IsShopMode()) ||
+            (price == 0.0f && gProfileAccess->GetItemState(next->GetScriptName()) == STATE_OFFERED);
+        if (!attempt || price > Money()) {
+            continue;
+        }
+        SetState(upgrade, STATE_OWNED);
+        next->built = false;
+        next->Build(next->GetName());
+        next->PlayUseEffect();
+        SetMoney(Money() - price);
+        SetState(scriptName, STATE_REPLACED);
+        built = false;
+        Build(scriptName);
+        CompleteStep(level, "GUI_CLICKTOUPGRADE");
+        if (price != 0.0f) {
+            Sound("sfx/gui_upgrade", 1.0f, 1.0f);
+        }
+        owned = false;
+        return;
+    }
+}
+
+void ceItem::FadeStep(float modelDt) {
+    if (fadeTimer < 0.5f) {
+        fadeTimer += modelDt;
+    }
+    if (fadeTimer >= 0.5f) {
+        fadeTimer = 0.5f;
+        SetBusy(true);
+    }
+}
+
+void ceItem::Hide(float modelDt) {
+    DriftSign(coinSign, SignPlace(true), modelDt);
+    DriftSign(arrowSign, SignPlace(true), modelDt);
+    if (coinSign) {
+        coinSign->FadeToColor(GONE, FADE);
+    }
+    if (arrowSign) {
+        arrowSign->FadeToColor(GONE, FADE);
+    }
+    model->FadeToColor(GONE, FADE);
+    FadeStep(modelDt);
+}
+
+void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
+    if (!detector || !refNode) {
+        return;
+    }
+    const bool shop = IsShopMode();
+    const bool hovered = detector->IsHovered() && !level->IsMenuMode();
+    const bool superseded = CheckSuperseded();
+    const float money = Money();
+    if (owned && !superseded) {
+        const bool upgradeAvailable = IsUpgradeAvailable();
+        DriftSign(coinSign, SignPlace(true), modelDt);
+        DriftSign(arrowSign, SignPlace(!(upgradeAvailable && shop)), modelDt);
+        bool upgradeTooDear = false;
+        if (upgradeAvailable && shop) {
+            const cString upgrade = GetStringProperty("Upgrade");
+            if (cNamedList<cModule>* items = Members("Items")) {
+                for (int i = 0; i < items->GetCount(); ++i) {
+                    cModule* other = (*items)[i];
+                    upgradeTooDear = upgradeTooDear || (other != this && other->GetName() == upgrade &&
+                                                        other->GetProperty("Price") > money);
+                }
+            }
+        }
+        if (upgradeTooDear) {
+            model->FadeToColor(hovered ? 0xFFFF4040u : 0xFF800000u, hovered ? QUICK_FADE : FADE);
+            if (arrowSign) {
+                arrowSign->FadeToColor(hovered ? 0xFFFF4040u : 0x80402020u, hovered ? QUICK_FADE : FADE);
+            }
+        } else {
+            const bool seedBox = GetStringProperty("ItemClass") == "seed" && level->IsSkipLocked();
+            const bool noSeeds = seedBox && CountFreeSeeds() == 0;
+            if (hovered) {
+                model->FadeToColor(noSeeds ? 0xFFFF4040u : WHITE, QUICK_FADE);
+            } else if (seedBox) {
+                model->FadeToColor(noSeeds ? 0xFF603030u : 0xFF808080u, FADE);
+            } else {
+                model->FadeToColor(0xFFC0C0C0u, FADE);
+            }
+            if (arrowSign) {
+                arrowSign->FadeToColor(hovered ? WHITE : 0x80A0A0A0u, hovered ? QUICK_FADE : FADE);
+            }
+        }
+        SetBusy(false);
+        fadeTimer = 0.0f;
+        return;
+    }
+    const bool target = IsUpgradeTarget();
+    if (shop) {
+        if (unlocked && !superseded && !target) {
+            DriftSign(coinSign, SignPlace(false), modelDt);
+            const bool affordable = GetProperty("Price") <= money;
+            model->FadeToColor(hovered ? (affordable ? WHITE : 0xFFFF4040u)
+                                       : (affordable ? 0xC0808080u : 0xC0800000u),
+                               hovered ? QUICK_FADE : FADE);
+            if (coinSign) {
+                coinSign->FadeToColor(hovered ? (affordable ? WHITE : 0xFFFF4040u)
+                                              : (affordable ? 0x80A0A0A0u : 0x80402020u),
+                                      hovered ? QUICK_FADE : FADE);
+            }
+            SetBusy(false);
+            fadeTimer = 0.0f;
+        } else if (unlocked) {
+            model->FadeToColor(GONE, FADE);
+            FadeStep(modelDt);
+            DriftSign(arrowSign, SignPlace(true), modelDt);
+        } else {
+            Hide(modelDt);
+        }
+        return;
+    }
+    if (unlocked && NumberOf(level, "ShowShopItems") != 0.0f) {
+        if (!superseded && !target) {
+            model->FadeToColor(0xC0808080u, FADE);
+            fadeTimer = 0.0f;
+            SetBusy(false);
+        }
+        return;
+    }
+    Hide(modelDt);
+}
+
+void ceItem::UpdatePickability() {
+    if (detector) {
+        detector->SetCanBeHit(!IsBusy() && !(GetStringProperty("ItemClass") == "container" && IsPlayMode()));
+    }
+    for (cAnimatedObject* sign : {coinSign, arrowSign}) {
+        if (!sign) {
+            continue;
+        }
+        if (sign->GetPosition().z < SIGN_HIDDEN_Z) {
+            sign->SetColor(0x000E0E0Eu);
+            sign->SetVisible(false);
+        } else {
+            sign->SetVisible(true);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame
+
+void ceItem::PlaceSpecialObjects() {
+    const cSpecialRow* special = FindSpecial(GetStringProperty("ItemClass"));
+    if (!special || !specialObject || !specialProp || !model) {
+        return;
+    }
+    if (cBone* node = model->FindNode(special->node)) {
+        const cVector at = WorldPositionOf(node);
+        specialObject->SetPosition(at);
+        specialProp->SetPosition(at);
+    }
+}
+
+void ceItem::Update(float dt, float modelDt) {
+    CheckWorldParts();
+    if (modelDt == 0.0f) {
+        cpSphere::Update(dt, modelDt);
+        return;
+    }
+    ComputeFlags();
+    PlaceSpecialObjects();
+    UpdatePackets();
+    UpdateBags();
+    cLevel* level = Level();
+    if (model && World() && level) {
+        UpdateMarker(level, modelDt);
+        UpdateWork(modelDt);
+        UpdateWater(modelDt);
+        UpdateMeter(level, modelDt);
+        if (IsShopMode()) {
+            SpinSigns(modelDt);
+        } else {
+            CreateAtLevelStart(level);
+        }
+        if (Profile()) {
+            HandleClicks(level);
+        }
+        if (detector && refNode) {
+            detector->SetPosition(RefPosition() + cVector(0.0f, 0.0f, GetProperty("RefOffset")));
+        }
+        UpdateShopDisplay(level, modelDt);
+    }
+    UpdatePickability();
+    if (!unlocked && !IsBusy()) {
+        SetBusy(true);
+    }
+    cpSphere::Update(dt, modelDt);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -554,6 +555,22 @@ void cGameWorld::DespawnEntity(const cString& entityName) {
 }
 
 void cGameWorld::ForgetEntity(cBody* entity) {
+    // A holder's system goes with it: the force fields keep the others.
+    if (ceParticleHolder* holder =
+            IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {
+        for (cpeField& field : fields) {
+            cArray<cParticleSystem*> kept;
+            for (int i = 0; i < field.GetSystemCount(); ++i) {
+                if (field.GetSystem(i) != holder->particleSystem) {
+                    kept.Add(field.GetSystem(i));
+                }
+            }
+            field.ClearSystems();
+            for (int i = 0; i < kept.GetCount(); ++i) {
+                field.AddSystem(kept[i]);
+            }
+        }
+    }
     if (ceLight* light = IsType(entity, "LIGHT") ? dynamic_cast<ceLight*>(entity) : nullptr) {
         lights.RemoveValue(&light->light);
     }

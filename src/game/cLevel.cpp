@@ -62,9 +62,9 @@ cNamedList<cModule>* GroupMembers(const char* groupName) {
     return group ? &group->GetMembers() : nullptr;
 }
 
-// Where an item shows its texts: its display part, else the item itself.
+// Where an item shows its texts: its display part (the model's ref node), else the item itself.
 cVector DisplayPoint(ceItem* item) {
-    const cBody* part = item->displayPart ? item->displayPart : item;
+    const cBody* part = item->GetRefNode() ? item->GetRefNode() : item;
     return part->GetWorldMatrix().GetTranslation();
 }
 

@@ -170,8 +170,14 @@ public:
     void EndSkip();
     void ApplyLight();
 
-    // Left to the pests, seeds, weeds, power-ups and tutorial rules: they do nothing yet.
-    void CompleteTutorialStep(const cString& hintId) { (void)hintId; }
+    // Left to the pests, seeds, weeds, power-ups and tutorial rules: they do nothing yet, but the
+    // last tutorial step reported is kept.
+    void CompleteTutorialStep(const cString& hintId) {
+        lastTutorialStep = hintId;
+        ++tutorialSteps;
+    }
+    cString lastTutorialStep;  // the last step reported
+    int tutorialSteps = 0;     // steps reported
     void UsePowerUp(int slot) { (void)slot; }
     int SpawnPest(int kind) {
         (void)kind;

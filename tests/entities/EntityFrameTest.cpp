@@ -135,6 +135,7 @@ TEST_F(EntityFrameTest, PropertyIdsContinueTheBase) {
         {[] { return NEW ceItem(); }, "Locked", 30},
         {[] { return NEW ceItem(); }, "Price", 34},
         {[] { return NEW ceItem(); }, "Save_Seeds", 40},
+        {[] { return NEW ceItem(); }, "Save_CompostStock", 41},
         {[] { return NEW ceCollectible(); }, "Save_ClassID", 27},
         {[] { return NEW ceCollectible(); }, "Save_Clickable", 35},
     };

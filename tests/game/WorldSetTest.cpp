@@ -76,6 +76,21 @@ TEST_F(WorldSetTest, TheSixSystemsTheirFieldsAndTheFourJars) {
     EXPECT_NE(world->FindEntity("ps_smoke1"), nullptr) << "the holder keeps its name";
 }
 
+TEST_F(WorldSetTest, ADespawnedHolderLeavesItsFieldAndAHugeFogTypeStopsAtTheIntegerEnd) {
+    Start();
+    Load({});
+    cParticleSystem* spark = world->FindParticleSystem("ps_spark");
+    ASSERT_NE(spark, nullptr);
+    ASSERT_EQ(world->GetField(3).GetSystemCount(), 1);
+    Script({"DespawnEntity ps_spark"});
+    EXPECT_EQ(world->GetField(3).GetSystemCount(), 0);
+    EXPECT_EQ(world->GetField(0).GetSystemCount(), 1) << "the other fields keep theirs";
+    world->Update(0.05f, 0.05f);  // the fields run without the freed system
+
+    Script({"sp FogType 1e30"});
+    EXPECT_FLOAT_EQ(world->GetProperty("FogType"), 2147483647.0f);
+}
+
 TEST_F(WorldSetTest, TheLevelGetsTheItemsOfItsWorldAndThoseOfAll) {
     WriteData("Scripts/Items/a_plain.osc", {"sp ItemClass faucet"});
     WriteData("Scripts/Items/b_everywhere.osc", {"sp WorldID all"});
