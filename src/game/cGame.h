@@ -50,6 +50,7 @@ public:
     cLevel* GetCurrentLevel() const { return currentLevel; }
     void SetCurrentLevel(cLevel* level) { currentLevel = level; }
     cProfile* GetCurrentProfile() const { return currentProfile; }
+    void SetCurrentProfile(cProfile* profile) { currentProfile = profile; }
     int GetCurrentState() const { return currentState.load(); }
     int GetRequestedState() const { return requestedState.load(); }
     bool IsInUpdate() const { return inUpdate.load(); }

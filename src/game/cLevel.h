@@ -16,6 +16,10 @@ public:
     // Seeds for a field that has none left.
     void DropSeeds() { ++seedDrops; }
     void Update(float dt) { (void)dt; }
+    // The cut-scene skip the skip button asks for.
+    void RequestSkip() { ++skipRequests; }
+    // The power-up of slot 0-2, once its four pieces are found.
+    void UsePowerUp(int slot) { lastPowerUp = slot; }
 
     bool IsStarted() const { return skipLock; }  // "start" has run: the level proper has begun
     bool IsMenuMode() const { return menuMode; }
@@ -25,4 +29,6 @@ public:
     bool skipLock;        // set by "start"; the world places the camera
     bool loadedFromSave;  // the level part of a saved game
     int seedDrops;        // DropSeeds calls
+    int skipRequests;     // RequestSkip calls
+    int lastPowerUp;      // slot of the last UsePowerUp; -1 none
 };
