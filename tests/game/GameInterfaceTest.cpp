@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenPicture.h"
 #include "base/Color.h"
 #include "game/GameFixture.h"
 #include "game/cGameInterface.h"
@@ -17,6 +18,9 @@
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
+#include "platform/Clock.h"
+#include "platform/GfxAdapter.h"
+#include "platform/ScopedEnv.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 
@@ -52,16 +56,25 @@ std::string Language() {
 
 class GameInterfaceTest : public GameFixture {
 protected:
-    // The game at a screen size, with a level and a profile current and a world set up.
-    void StartAt(int width, int height, const char* levelName = "level_1_01") {
+    // The game at a screen size, with a level and a profile current and a world set up; on the
+    // recording display, or with realDevice on the real one.
+    void StartAt(int width, int height, const char* levelName = "level_1_01", bool realDevice = false) {
         WriteConfig({"screensize " + std::to_string(width) + " " + std::to_string(height)});
         WriteBytes("Data/Scripts/lang0.oln", Language());
         std::filesystem::create_directories("Data/Textures");
-        for (const char* folder : {"gui", "Particles"}) {
-            std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/Textures/" + folder,
-                                            std::string("Data/Textures/") + folder);
+        for (const char* folder : {"Textures/gui", "Textures/Particles", "Textures/Fonts", "FontMetrics"}) {
+            std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder,
+                                            std::string("Data/") + folder);
         }
-        Start();
+        if (realDevice) {
+            plat::SetGfxAdapterFactory(nullptr);
+            game = NEW cGame();
+            game->Init();
+            world = game->GetWorld();
+            ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
+        } else {
+            Start();
+        }
         level = NEW cLevel();
         level->SetName(levelName);
         for (const char* name : {"MoneyGoal", "MoneyExpert", "LevelMoney"}) {
@@ -738,6 +751,42 @@ TEST_F(GameInterfaceTest, TheQueenWobblesAndTheCoinLightPulses) {
     game->SetCurrentProfile(nullptr);
     Run(1.0f);
     EXPECT_FLOAT_EQ(hud->runTime, t);
+}
+
+// ---- as a player sees it ----
+
+// The real device draws the HUD over an empty world: 2 s into the shop, and 3 s into play with a hint
+// open; both frames are compared with their golden pictures. Regenerate after a deliberate change by
+// copying build/golden-failures/hud_shop.png and hud_play.png over those in tests/game/golden, after
+// looking at them.
+TEST_F(GameInterfaceTest, ShopAndPlayLookAsTheirGoldenPictures) {
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string shop = failures + "/hud_shop.png";
+    const std::string play = failures + "/hud_play.png";
+    std::filesystem::remove(shop);
+    std::filesystem::remove(play);
+    ScopedEnv capture{"QUILLIMET_CAPTURE", ("119:" + shop + ",299:" + play).c_str()};
+    ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
+    StartAt(640, 400, "level_1_01", true);
+    level->SetProperty("MoneyGoal", 0, 500.0f);
+    level->SetProperty("MoneyExpert", 0, 1000.0f);
+    profile->SetProperty("TotalMoney", 0, 250.0f);
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            plat::AdvanceClock(1.0 / 60.0);
+            game->Tick();
+        }
+    };
+    frames(120);
+    hud->HandleEvent(hud->startButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+    EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_PLAY);
+    hud->SetHintText(1, "HINT_A");
+    frames(185);
+    EXPECT_EQ(hud->hintState, 2);
+    EXPECT_TRUE(golden::Matches(shop, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_shop.png"));
+    EXPECT_TRUE(golden::Matches(play, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_play.png"));
 }
 
 }  // namespace
