@@ -89,7 +89,7 @@ protected:
         game->SetCurrentLevel(level);
         profile = NEW cProfile();
         game->SetCurrentProfile(profile);
-        Load({});
+        Load(worldScript);
         hud = world->GetGameInterface();
         ASSERT_NE(hud, nullptr);
         startMode = hud->GetMode();
@@ -123,6 +123,7 @@ protected:
     cGameInterface* hud = nullptr;
     float W = 0.0f;
     int startMode = -1;  // the mode the world's set-up left
+    std::vector<std::string> worldScript;
 };
 
 // Where a panel fade to a colour ends: the engine's colour blend stops a step short of full.
@@ -755,19 +756,23 @@ TEST_F(GameInterfaceTest, TheQueenWobblesAndTheCoinLightPulses) {
 
 // ---- as a player sees it ----
 
-// The real device draws the HUD over an empty world: 2 s into the shop, and 3 s into play with a hint
-// open; both frames are compared with their golden pictures. Regenerate after a deliberate change by
-// copying build/golden-failures/hud_shop.png and hud_play.png over those in tests/game/golden, after
-// looking at them.
-TEST_F(GameInterfaceTest, ShopAndPlayLookAsTheirGoldenPictures) {
-    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+// The real device draws the HUD over a world of plain fog colour: 2 s into the shop, 3 s into play
+// with a hint open, and 5 s into a cut-scene's letterbox; the frames are compared with their golden
+// pictures. Then a 1 s fade to black is half way at 0.5 s. Regenerate after a deliberate change by
+// copying build/golden-failures/hud_*.png over those in tests/game/golden, after looking at them.
+TEST_F(GameInterfaceTest, ShopPlayAndLetterboxLookAsTheirGoldenPictures) {
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
     std::filesystem::create_directories(failures);
-    const std::string shop = failures + "/hud_shop.png";
-    const std::string play = failures + "/hud_play.png";
-    std::filesystem::remove(shop);
-    std::filesystem::remove(play);
-    ScopedEnv capture{"QUILLIMET_CAPTURE", ("119:" + shop + ",299:" + play).c_str()};
+    const char* const names[] = {"hud_shop", "hud_play", "hud_letterbox", "hud_fade"};
+    const int frameAt[] = {119, 299, 604, 634};
+    std::string entries;
+    for (int i = 0; i < 4; ++i) {
+        std::filesystem::remove(failures + names[i] + ".png");
+        entries += (i ? "," : "") + std::to_string(frameAt[i]) + ":" + failures + names[i] + ".png";
+    }
+    ScopedEnv capture{"QUILLIMET_CAPTURE", entries.c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
+    worldScript = {"sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"};
     StartAt(640, 400, "level_1_01", true);
     level->SetProperty("MoneyGoal", 0, 500.0f);
     level->SetProperty("MoneyExpert", 0, 1000.0f);
@@ -785,8 +790,23 @@ TEST_F(GameInterfaceTest, ShopAndPlayLookAsTheirGoldenPictures) {
     hud->SetHintText(1, "HINT_A");
     frames(185);
     EXPECT_EQ(hud->hintState, 2);
-    EXPECT_TRUE(golden::Matches(shop, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_shop.png"));
-    EXPECT_TRUE(golden::Matches(play, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_play.png"));
+    hud->SetLetterbox(true, false);
+    frames(300);
+    hud->Fade(0xFF000000u, 1.0f);
+    frames(35);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(golden::Matches(failures + names[i] + ".png",
+                                    std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/" + names[i] + ".png"));
+    }
+    golden::Picture before, fading;
+    ASSERT_TRUE(golden::Load(failures + "hud_letterbox.png", before));
+    ASSERT_TRUE(golden::Load(failures + "hud_fade.png", fading));
+    const size_t centre = (static_cast<size_t>(before.height / 2) * before.width + before.width / 2) * 4;
+    for (int channel = 0; channel < 3; ++channel) {
+        const float shown = before.rgba[centre + channel];
+        ASSERT_GT(shown, 0.0f);
+        EXPECT_NEAR(fading.rgba[centre + channel] / shown, 0.5f, 0.1f) << channel;
+    }
 }
 
 }  // namespace
