@@ -794,13 +794,13 @@ TEST_F(GameInterfaceTest, ShopPlayAndLetterboxLookAsTheirGoldenPictures) {
     frames(300);
     hud->Fade(0xFF000000u, 1.0f);
     frames(35);
+    golden::Picture before, fading;  // read first: a matching picture is removed
+    ASSERT_TRUE(golden::Load(failures + "hud_letterbox.png", before));
+    ASSERT_TRUE(golden::Load(failures + "hud_fade.png", fading));
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(golden::Matches(failures + names[i] + ".png",
                                     std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/" + names[i] + ".png"));
     }
-    golden::Picture before, fading;
-    ASSERT_TRUE(golden::Load(failures + "hud_letterbox.png", before));
-    ASSERT_TRUE(golden::Load(failures + "hud_fade.png", fading));
     const size_t centre = (static_cast<size_t>(before.height / 2) * before.width + before.width / 2) * 4;
     for (int channel = 0; channel < 3; ++channel) {
         const float shown = before.rgba[centre + channel];
