@@ -62,6 +62,7 @@ void cGame::RegisterCommands() {
         gInterpreter->AddCommand(this, CMD_LOADWORLD, "LoadWorld default");
         gInterpreter->AddCommand(this, CMD_LOADWORLDSAVE, "LoadWorldSave default");
         gInterpreter->AddCommand(this, CMD_LOADLEVEL, "LoadLevel default");
+        gInterpreter->AddCommand(this, CMD_LASTPROFILE, "LastProfile null");
     }
 }
 
@@ -78,9 +79,26 @@ void cGame::ExecuteCommand(cCommand* command) {
                 LoadLevel(command->GetArgument(0)->GetText());
             }
             return;
+        case CMD_LASTPROFILE:
+            if (command->GetArgumentCount() > 0) {
+                // Only a profile whose file is still there: a gone one leaves the game without one.
+                const cString name = command->GetArgument(0)->GetText();
+                const cString path = GetUserPath() + "/TrevinorGames/Quillimet/" + name + ".osc";
+                if (plat::FileExists(path.GetText())) {
+                    SetProfile(name);
+                }
+            }
+            return;
         default:
             cOrbel::ExecuteCommand(command);
     }
+}
+
+void cGame::SetProfile(const cString& name) {
+    Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
+    delete currentProfile;
+    currentProfile = NEW cProfile();
+    currentProfile->Load(name);
 }
 
 void cGame::InitApplication() {
@@ -144,6 +162,8 @@ void cGame::LoadLevels() {
 
 void cGame::ShutdownApplication() {
     profiles.DeleteAll();
+    delete currentProfile;
+    currentProfile = nullptr;
     cScriptedClick::Uninstall();
     delete currentLevel;
     currentLevel = nullptr;

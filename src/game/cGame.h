@@ -19,7 +19,7 @@ class ceItem;
 
 class cGame : public cOrbel {
 public:
-    enum GameCommand { CMD_LOADWORLD = 0, CMD_LOADWORLDSAVE = 1, CMD_LOADLEVEL = 3 };
+    enum GameCommand { CMD_LOADWORLD = 0, CMD_LOADWORLDSAVE = 1, CMD_LOADLEVEL = 3, CMD_LASTPROFILE = 4 };
     enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
     enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };
     static constexpr float FADE_SECONDS = 0.7f;          // each way of a loading transition
@@ -52,6 +52,10 @@ public:
     cLevel* GetCurrentLevel() const { return currentLevel; }
     void SetCurrentLevel(cLevel* level) { currentLevel = level; }
     cProfile* GetCurrentProfile() const { return currentProfile; }
+    void SetCurrentProfile(cProfile* profile) { currentProfile = profile; }
+    // Makes the profile of that file name current: a new profile loaded by the name (a missing file
+    // gives the default profile, which is saved).
+    void SetProfile(const cString& name);
     int GetCurrentState() const { return currentState.load(); }
     int GetRequestedState() const { return requestedState.load(); }
     bool IsInUpdate() const { return inUpdate.load(); }

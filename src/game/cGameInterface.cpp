@@ -1,26 +1,317 @@
-// cGameInterface: the in-game interface's modes and the state the world and the level set on it.
+// cGameInterface: the HUD's widgets, its display modes with their timed follow-ups, the letterbox,
+// the fade, the order icons, the events of its buttons and slots, and the queen's hint box.
 #include "game/cGameInterface.h"
 
+#include <cstdio>
+
+#include "base/MathUtil.h"
+#include "engine/cInterpreter.h"
+#include "game/HudTerms.h"
+#include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "game/cLevel.h"
+#include "game/cProfile.h"
+#include "gui/cButton.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
+#include "gui/ciImagePanel.h"
+#include "platform/Clock.h"
 #include "render/cRenderer.h"
+#include "scene/cSprite.h"
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+constexpr uint32_t CLEAR_WHITE = 0x00FFFFFFu;
+constexpr uint32_t CLEAR_BLACK = 0x00000000u;
+constexpr uint32_t PALE_TOP = 0xFFFFFFC0u;
+constexpr uint32_t PALE_BOTTOM = 0xFFFFC080u;
+constexpr uint32_t CLEAR_PALE_TOP = 0x00FFFFC0u;
+constexpr uint32_t CLEAR_PALE_BOTTOM = 0x00FFC080u;
+constexpr uint32_t BAR_BLACK = 0xAF000000u;
+constexpr uint32_t PORTRAIT_SHOWN = 0xCFFFFFFFu;
+constexpr uint32_t LIGHT_SHOWN = 0x9FFFFFFFu;
+const char* const MAIN_FONT = "menufont_01";
+const char* const BUTTON_IMAGE = "gui/menu/menu_popup_button_dir";
+const char* const NO_SKIP_LEVEL = "level_4_11";
+
+const char* const MOOD_PORTRAITS[cGameInterface::FIRST_TROPHY_PORTRAIT] = {
+    "gui/main/queen_explanatory", "gui/main/queen_friendly", "gui/main/queen_furious",
+    "gui/main/queen_rueful",      "gui/main/queen_whatsup",  "gui/main/bug_bumblebee",
+    "gui/main/bug_caterpillar",   "gui/main/bug_runner",
+};
+const char* const POWER_UP_WORDS[cGameInterface::POWER_UP_TYPES] = {"rain_",  "speed_", "pesticide_",
+                                                                    "money_", "time_",  "seeds_"};
+const char* const TROPHY_LEVEL_WORDS[hud::TROPHY_LEVELS] = {"TROPHY_NEWBRONZE", "TROPHY_NEWSILVER",
+                                                            "TROPHY_NEWGOLD"};
+
+cString Text(const char* id) {
+    return gInterpreter ? gInterpreter->GetText(id) : cString();
+}
+
+cString Number(int32_t n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(n));
+    return cString(digits);
+}
+
+ciImagePanel* MakePanel(cInterfaceObject* parent, const char* name, const char* image, float x, float y) {
+    ciImagePanel* panel = NEW ciImagePanel();
+    panel->SetName(name);
+    if (image) {
+        panel->SetImage(image);
+        if (!panel->GetSprite()->GetTexture(0, 0)) {
+            panel->SetSize(0.0f, 0.0f);  // a missing picture shows nothing, not a screen-sized block
+        }
+    }
+    panel->SetIPosition(x, y);
+    parent->AddChild(panel);
+    return panel;
+}
+
+struct cTextLook {
+    float glyphWidth, glyphHeight, spacing, lineSpacing;
+    int alignment;
+    uint32_t top, bottom;
+};
+
+cText* MakeText(cInterfaceObject* parent, const char* name, const cString& content, const char* font, float x,
+                float y, float w, float h, const cTextLook& look) {
+    cText* text = NEW cText();
+    text->SetName(name);
+    text->SetFont(cString(font));
+    text->SetStyle(look.alignment, look.top, look.glyphWidth, look.glyphHeight, look.spacing, look.bottom,
+                   look.lineSpacing);
+    text->SetText(content);
+    text->SetRect(x, y, w, h);
+    parent->AddChild(text);
+    return text;
+}
+
+cButton* MakeButton(cInterfaceObject* parent, const char* name, const char* labelId, float x, float y,
+                    cEventHandler* handler) {
+    cButton* button = NEW cButton();
+    button->SetName(name);
+    button->Setup(Text(labelId), MAIN_FONT, 56.0f, cButton::LOOK_IMAGE, cButton::MODE_PUSH, 0xFFFFC000u,
+                  0xFF800000u, 0.0f);
+    button->SetImage(BUTTON_IMAGE);
+    button->SetTextOffset(0.0f, 0.0f, 0.0f);
+    button->SetIPosition(x, y);
+    button->SetEventHandler(handler);
+    parent->AddChild(button);
+    return button;
+}
+
+cGame* Game() {
+    return cGame::GetGame();
+}
+
+cLevel* CurrentLevel() {
+    cGame* game = Game();
+    return game ? game->GetCurrentLevel() : nullptr;
+}
+
+bool IsPortrait(int index) {
+    return index >= 0 && index < cGameInterface::PORTRAITS;
+}
+
+}  // namespace
 
 cGameInterface::cGameInterface(cGameWorld* owner)
-    : nextMode(0), nextModeDelay(0.0f), letterboxOn(false), letterboxImmediate(false), hintStyle(-1),
-      hintBoxBusy(false), fadeColour(0), fadeSeconds(0.0f), orderKinds{-1, -1, -1}, lastEventCode(-1),
-      eventCount(0), world(owner), mode(MODE_HIDDEN) {
+    : nextMode(0), nextModeDelay(0.0f), runTime(0.0f), displayedMoney(0.0f), hoverTime(0.0f), coinCount(0),
+      lastClock(0), coinTimer(0.0f), goalLabelTimer(0.0f),
+      tooltipClearTimer(0.0f), pieceStart{}, pieceProgress{}, hintPortrait(-1), pendingPortrait(-1),
+      hintState(0), hintTimer(0.0f), clockShown(false),
+      tooltipHasCounts(false), trophyValues{-1, -1, -1, -1, -1, -1, -1, -1}, random(plat::GetTickCount()),
+      letterboxOn(false), levelWon(false), orderIconTimer(0.0f), orderKinds{-1, -1, -1}, lastFadeColour(0),
+      lastFadeSeconds(0.0f), lastLetterboxImmediate(false), lastEventCode(-1), eventCount(0), world(owner),
+      width(0), mode(MODE_HIDDEN) {
     SetName("GameInterface");
     type = "GAMEINTERFACE";
     className = "GameInterface";
     SetKey(ORDER_KEY);
     SetHitTransparent(false);
     SetOwnerId(0);
-    const int width = gRenderer ? gRenderer->GetGuiWidth() : 0;
-    SetRect(0.0f, 0.0f, width > 0 ? static_cast<float>(width) : 1600.0f, SCREEN_HEIGHT);
+    const int guiWidth = gRenderer ? gRenderer->GetGuiWidth() : 0;
+    width = guiWidth > 0 ? guiWidth : static_cast<int>(cInterface::DEFAULT_WIDTH);
+    const float W = static_cast<float>(width);
+    const float halfW = static_cast<float>(width / 2);
+    SetRect(0.0f, 0.0f, W, SCREEN_HEIGHT);
+
+    const cTextLook rowLook{40.0f, 40.0f, 0.01f, -0.3f, cText::ALIGN_LEFT, PALE_TOP, PALE_BOTTOM};
+    const cTextLook labelLook{
+        36.0f, 36.0f, -0.02f, -0.2f, cText::ALIGN_LEFT, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM};
+
+    for (int i = 0; i < TOOLTIP_ROWS; ++i) {
+        tooltipCounts[i] = MakeText(this, "tooltipCounts", "x1", MAIN_FONT, 0.0f, 0.0f, 0.0f, 0.0f, rowLook);
+        tooltipCounts[i]->SetBusy(true);
+    }
+    const char* const icons[TOOLTIP_ROWS] = {"gui/main/drop_a_a",         "gui/main/compost_sp_a",
+                                             "gui/main/flower_icon_00_a", "Particles/nectar_a",
+                                             "Particles/seeds_a",         "gui/main/coin_sp_a"};
+    for (int i = 0; i < TOOLTIP_ROWS; ++i) {
+        tooltipIcons[i] = MakePanel(this, "tooltipIcons", icons[i], 0.0f, 0.0f);
+        tooltipIcons[i]->SetColor(CLEAR_WHITE);
+        tooltipIcons[i]->SetBusy(true);
+    }
+    cSprite* seeds = tooltipIcons[4]->GetSprite();
+    seeds->SetFramesPerRow(2);
+    seeds->SetFrame(0);
+
+    carriedSeedIcon = MakePanel(this, "carriedSeedIcon", nullptr, 0.0f, 0.0f);
+    carriedSeedIcon->SetColor(0xAFFFFFFFu);
+    carriedSeedIcon->SetBusy(true);
+
+    fadePanel = MakePanel(this, "fadePanel", nullptr, 0.0f, 0.0f);
+    fadePanel->SetSize(W + 1.0f, 1201.0f);
+    fadePanel->SetColor(CLEAR_BLACK);
+
+    letterboxTop = MakePanel(this, "letterboxTop", "gui/main/maingui_black", 0.0f, -144.0f);
+    letterboxTop->SetSize(W + 1.0f, 136.0f);
+    letterboxTop->SetColor(CLEAR_BLACK);
+    letterboxBottom = MakePanel(this, "letterboxBottom", "gui/main/maingui_black", 0.0f, 1264.0f);
+    letterboxBottom->SetSize(W + 1.0f, 136.0f);
+    letterboxBottom->SetColor(CLEAR_BLACK);
+    skipButton = MakeButton(letterboxBottom, "skipButton", "GUI_SKIP", W - 384.0f, 144.0f, this);
+
+    bottomBar = MakePanel(this, "bottomBar", "gui/main/bottom_bar", 0.0f, 1216.0f);
+    bottomBar->SetSize(W + 1.0f, 128.0f);
+    bottomBar->GetSprite()->SetMaterialByName(0, cString("SYSTEM/blendedguiwrap"));
+    bottomBar->GetSprite()->SetTextureRect(0.0f, 0.05f, (W + 1.0f) / 512.0f, 1.0f);  // repeats sideways
+    bottomBar->SetColor(0xC0FFFFFFu);
+    coinIcon = MakePanel(bottomBar, "coinIcon", "gui/main/coin_sp_a", 288.0f, 64.0f);
+    coinGauge = MakePanel(bottomBar, "coinGauge", "gui/main/coin_feeder_down", -256.0f, -64.0f);
+    for (int i = 0; i < COINS; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "coin%02d", i);
+        coins[i] = MakePanel(coinGauge, name, "gui/main/coin", 64.0f, 128.0f - 10.0f * static_cast<float>(i));
+    }
+    coinGaugeTop = MakePanel(bottomBar, "coinGaugeTop", "gui/main/coin_feeder_up", -256.0f, -320.0f);
+    expertLabel = MakeText(coinGaugeTop, "expertLabel", Text("GUI_EXPERT"), MAIN_FONT, 176.0f, 168.0f, 384.0f,
+                           64.0f, labelLook);
+    goalArrow = MakePanel(coinGaugeTop, "goalArrow", "gui/main/arrow_coin", 0.0f, 328.0f);
+    goalLabel = MakeText(goalArrow, "goalLabel", Text("GUI_GOAL"), MAIN_FONT, 192.0f, 10.0f, 384.0f, 64.0f,
+                         labelLook);
+    coinLight = MakePanel(bottomBar, "coinLight", "gui/main/coin_light", -256.0f, -192.0f);
+
+    for (int k = 0; k < SLOTS; ++k) {
+        const float y = 192.0f * static_cast<float>(k);
+        powerUpBox[k] = MakePanel(this, "powerUpBox", "gui/main/hidden_box", W - 384.0f, y);
+        powerUpBox[k]->SetColor(CLEAR_WHITE);
+        powerUpGlow[k] = MakePanel(this, "powerUpGlow", "gui/main/hidden_hud_glow", W - 256.0f, y);
+        powerUpGlow[k]->SetColor(CLEAR_WHITE);
+        powerUpSlot[k] = MakePanel(this, "powerUpSlot", nullptr, W - 256.0f, y);
+        powerUpSlot[k]->SetSize(256.0f, 256.0f);
+        powerUpSlot[k]->SetColor(CLEAR_WHITE);
+        powerUpSlot[k]->SetHitTransparent(true);
+        powerUpSlot[k]->SetEventHandler(this);
+        for (int j = 0; j < 4; ++j) {
+            cSprite* piece = NEW cSprite();
+            piece->SetSize(256.0f, 256.0f);
+            piece->SetColor(CLEAR_WHITE);
+            piece->SetMaterialByName(0, cString("SYSTEM/blendedgui"));
+            piece->SetPosition(0.0f, 0.0f, 0.0f);
+            piece->Build();
+            powerUpSlot[k]->AddModel(piece);
+            powerUpPiece[4 * k + j] = piece;
+        }
+    }
+
+    queenTextPanel = MakePanel(bottomBar, "queenTextPanel", "gui/main/queen_text", W - 1344.0f, -128.0f);
+    queenTextPanel->SetColor(CLEAR_WHITE);
+    queenText = MakeText(queenTextPanel, "queenText", cString(), "menufont_02", 240.0f, 64.0f, 528.0f, 384.0f,
+                         {52.0f, 52.0f, -0.02f, -0.3f, cText::ALIGN_LEFT, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM});
+    queenFrame = MakePanel(bottomBar, "queenFrame", "gui/main/queen_frame", W + 16.0f, -320.0f);
+    queenLight = MakePanel(queenFrame, "queenLight", "gui/main/queen_light", 32.0f, 40.0f);
+    queenLight->SetColor(CLEAR_BLACK);
+    for (int i = 0; i < PORTRAITS; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "portrait%02d", i);
+        const bool trophy = i >= FIRST_TROPHY_PORTRAIT;
+        portraits[i] = MakePanel(queenFrame, name, PortraitImage(i).GetText(), trophy ? 160.0f : 32.0f,
+                                 trophy ? 168.0f : 40.0f);
+        if (trophy) {
+            portraits[i]->SetSize(192.0f, 192.0f);
+        }
+        portraits[i]->SetColor(CLEAR_BLACK);
+    }
+
+    clockPanel = MakePanel(this, "clockPanel", "gui/main/time_display", halfW - 192.0f, -257.0f);
+    clockText = MakeText(clockPanel, "clockText", "10:00", MAIN_FONT, 0.0f, 8.0f, 384.0f, 72.0f,
+                         {56.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_CENTER, 0x8FFFFFC0u, 0xCFFFC080u});
+    const cTextLook shadowLook{80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u};
+    shopLabelShadow = MakeText(bottomBar, "shopLabelShadow", Text("GUI_SHOP"), MAIN_FONT, 44.0f, 36.0f,
+                               512.0f, 256.0f, shadowLook);
+    shopLabel = MakeText(bottomBar, "shopLabel", Text("GUI_SHOP"), MAIN_FONT, 32.0f, 44.0f, 512.0f, 256.0f,
+                         {80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x20FFC000u, 0xFF800000u});
+    moneyShadow = MakeText(bottomBar, "moneyShadow", "0", MAIN_FONT, 364.0f, 56.0f, 512.0f, 256.0f,
+                           {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u});
+    moneyText = MakeText(bottomBar, "moneyText", "0", MAIN_FONT, 352.0f, 64.0f, 512.0f, 256.0f,
+                         {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0xCFFFFF00u, 0xFF804000u});
+    startButton = MakeButton(bottomBar, "startButton", "GUI_START", halfW - 161.0f, 16.0f, this);
+    tooltipTitle = MakeText(this, "tooltipTitle", cString(), MAIN_FONT, 0.0f, 0.0f, 768.0f, 512.0f,
+                            {56.0f, 56.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, PALE_TOP, PALE_BOTTOM});
+    tooltipText = MakeText(this, "tooltipText", cString(), MAIN_FONT, 0.0f, 0.0f, 512.0f, 768.0f, rowLook);
+    for (int k = 0; k < ORDER_ICONS; ++k) {
+        const float x = halfW - 128.0f + 96.0f * static_cast<float>(k);
+        orderIconShadow[k] = MakePanel(this, "orderIconShadow", "gui/main/flower_icon_01_a", x, 200.0f);
+        orderIconShadow[k]->SetColor(CLEAR_BLACK);
+        orderIconShadow[k]->SetBusy(true);
+        orderIcon[k] = MakePanel(this, "orderIcon", "gui/main/flower_icon_01_a", x, 200.0f);
+        orderIcon[k]->SetColor(CLEAR_WHITE);
+        orderIcon[k]->SetBusy(true);
+    }
 }
 
 cGameInterface::~cGameInterface() {
     world = nullptr;  // the world may be going away: mode 0 must not pause it
     SetMode(MODE_HIDDEN);
+    // Out of the layer's lists before the widgets go, so nothing later updates a freed interface.
+    if (gInterface) {
+        gInterface->RemoveWidget(this);
+    }
+}
+
+cString cGameInterface::PortraitImage(int index) {
+    if (index < 0 || index >= PORTRAITS) {
+        return cString();
+    }
+    if (index < FIRST_TROPHY_PORTRAIT) {
+        return MOOD_PORTRAITS[index];
+    }
+    const int trophy = (index - FIRST_TROPHY_PORTRAIT) % hud::TROPHIES + 1;
+    const int level = (index - FIRST_TROPHY_PORTRAIT) / hud::TROPHIES + 1;
+    return "gui/main/trophy_0" + Number(trophy) + "_0" + Number(level);
+}
+
+cString cGameInterface::HintText(int portrait, const cString& textId) {
+    const cString main = gInterpreter ? gInterpreter->GetText(textId) : cString();
+    if (portrait < FIRST_TROPHY_PORTRAIT || portrait >= PORTRAITS) {
+        return main;  // a mood, a pest, or an index outside the pictures: the text alone
+    }
+    const int trophy = (portrait - FIRST_TROPHY_PORTRAIT) % hud::TROPHIES;
+    const int level = (portrait - FIRST_TROPHY_PORTRAIT) / hud::TROPHIES;
+    const int32_t threshold = hud::TrophyThreshold(trophy, level);
+    return Text(TROPHY_LEVEL_WORDS[level]) + " " + Text(("TROPHY_NAME_0" + Number(trophy + 1)).GetText()) +
+           "\n\n" + hud::FormatInts(main, &threshold, 1);
+}
+
+void cGameInterface::HideBar() {
+    hud::SlideAndSuspend(bottomBar, 0.0f, 1264.0f, 1.0f);
+    hud::Slide(coinGauge, -256.0f, -64.0f, 1.0f);
+    hud::Slide(coinGaugeTop, -256.0f, -320.0f, 1.0f);
+    hud::Slide(coinLight, -256.0f, -192.0f, 1.0f);
+    hud::Slide(queenFrame, static_cast<float>(width) + 16.0f, -320.0f, 1.0f);
+    hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
+    hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+}
+
+void cGameInterface::ShowPlayBar() {
+    hud::Slide(bottomBar, 0.0f, 1075.0f, 1.0f);
+    hud::Slide(coinGauge, 0.0f, -64.0f, 1.0f);
+    hud::Slide(coinGaugeTop, 0.0f, -320.0f, 1.0f);
+    hud::Slide(coinLight, 0.0f, -192.0f, 1.0f);
+    hud::Slide(queenFrame, static_cast<float>(width) - 447.0f, -320.0f, 1.0f);
 }
 
 void cGameInterface::SetMode(int m) {
@@ -38,19 +329,35 @@ void cGameInterface::SetMode(int m) {
             if (world) {
                 world->SetPaused(true);
             }
+            HideBar();
+            hud::SlideAndSuspend(shopLabel, -256.0f, 44.0f, 1.0f);
+            hud::SlideAndSuspend(shopLabelShadow, -244.0f, 36.0f, 1.0f);
             break;
         case MODE_START:
             FollowUp(MODE_START2, 2.0f);
-            hintStyle = -1;
+            for (int& value : trophyValues) {
+                value = -1;
+            }
+            hintState = 0;
+            hintTimer = 0.0f;
+            hintPortrait = -1;
+            pendingPortrait = -1;
             hintTextId = cString();
-            hintBoxBusy = false;
+            pendingHintId = cString();
             SetTooltipTitle(cString());
+            LoadPowerUpTextures();
             break;
         case MODE_START2:
             FollowUp(MODE_PLAY, 1.0f);
             break;
+        case MODE_PLAY:
+            EnterPlay();
+            break;
         case MODE_RESULT:
             FollowUp(MODE_MENUS, 8.0f);
+            break;
+        case MODE_SHOP:
+            EnterShop();
             break;
         default:
             break;
@@ -58,25 +365,360 @@ void cGameInterface::SetMode(int m) {
     mode.store(m);
 }
 
-void cGameInterface::Update(float dt, float modelDt) {
-    // The follow-up counts only while the world runs.
-    if (nextModeDelay > 0.0f && world && !world->IsPaused()) {
-        nextModeDelay -= dt;
-        if (nextModeDelay <= 0.0f) {
-            nextModeDelay = 0.0f;
-            SetMode(nextMode);
+void cGameInterface::LoadPowerUpTextures() {
+    static const char* const PICTURES[] = {"point_01", "point_02", "point_03", "point_04", "hud_01",
+                                           "hud_02",   "hud_03",   "hud_04",   "hud_00"};
+    for (const char* word : POWER_UP_WORDS) {
+        for (const char* picture : PICTURES) {
+            powerUpSlot[0]->SetImage(cString("gui/main/hidden_") + word + picture);
         }
     }
-    cInterfaceObject::Update(dt, modelDt);
+    powerUpSlot[0]->SetSize(256.0f, 256.0f);  // the slot keeps the size it was made with
+}
+
+void cGameInterface::EnterPlay() {
+    const float halfW = static_cast<float>(width / 2);
+    if (!letterboxOn) {
+        ShowPlayBar();
+    }
+    hud::Slide(coinIcon, 288.0f, 192.0f, 1.0f);
+    hud::Slide(moneyText, 352.0f, 192.0f, 1.0f);
+    hud::Slide(moneyShadow, 364.0f, 184.0f, 1.0f);
+    levelWon = false;
+    for (ciImagePanel* coin : coins) {
+        hud::Place(coin, 64.0f, -72.0f);
+        hud::Set(coin, CLEAR_WHITE);
+    }
+    hud::Place(goalArrow, -16.0f, 392.0f);
+    goalLabelTimer = 4.0f;
+    if (cLevel* level = CurrentLevel()) {
+        if (!level->IsFromSave()) {
+            level->SetProperty("LevelMoney", 0, 0.0f);
+        }
+        const float goal = level->GetProperty("MoneyGoal");
+        const float expert = level->GetProperty("MoneyExpert");
+        // The gauge is 200 units tall for the expert sum; without a positive expert sum the arrow
+        // stands at the top rather than at an undefined place.
+        const float arrowY = expert > 0.0f ? 392.0f - 200.0f * goal / expert : 192.0f;
+        hud::Slide(goalArrow, -16.0f, std::isfinite(arrowY) ? arrowY : 192.0f, 2.0f, 1.0f);
+        goalLabel->SetText(Text("GUI_GOAL") + ":\n#Ca#ca$" + Number(TruncateToInt(goal)));
+        expertLabel->SetText(Text("GUI_EXPERT") + ":\n#Ca#ca$" + Number(TruncateToInt(expert)));
+    }
+    displayedMoney = 0.0f;
+    coinTimer = 0.0f;
+    coinCount = 0;
+    hud::Slide(shopLabel, -256.0f, 44.0f, 1.0f);
+    hud::Slide(shopLabelShadow, -244.0f, 36.0f, 1.0f);
+    hud::Slide(startButton, halfW - 161.0f, 256.0f, 1.0f);
+}
+
+void cGameInterface::EnterShop() {
+    const float W = static_cast<float>(width);
+    SetLetterbox(false, false);
+    cGame* game = Game();
+    if (cProfile* profile = game ? game->GetCurrentProfile() : nullptr) {
+        displayedMoney = profile->GetProperty("TotalMoney");
+    }
+    hud::Slide(bottomBar, 0.0f, 1075.0f, 2.0f);
+    hud::Slide(shopLabel, 32.0f, 44.0f, 1.0f);
+    hud::Slide(shopLabelShadow, 44.0f, 36.0f, 1.0f);
+    hud::Slide(coinGauge, -256.0f, -64.0f, 1.0f);
+    hud::Slide(coinGaugeTop, -256.0f, -320.0f, 1.0f);
+    hud::Slide(coinLight, -256.0f, -192.0f, 1.0f);
+    hud::Slide(startButton, static_cast<float>(width / 2) - 161.0f, 16.0f, 1.0f);
+    hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
+    hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
+    hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
+    hud::Slide(moneyShadow, 364.0f, 56.0f, 1.0f);
+    hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
+    hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+}
+
+void cGameInterface::SetLetterbox(bool on, bool immediate) {
+    lastLetterboxImmediate = immediate;
+    if (on == letterboxOn) {
+        return;
+    }
+    letterboxOn = on;
+    const float skipX = static_cast<float>(width) - 384.0f;
+    if (on) {
+        if (immediate) {
+            hud::Place(letterboxTop, 0.0f, -8.0f);
+            hud::Place(letterboxBottom, 0.0f, 1072.0f);
+            hud::Set(letterboxTop, BAR_BLACK);
+            hud::Set(letterboxBottom, BAR_BLACK);
+        } else {
+            hud::Slide(letterboxTop, 0.0f, -8.0f, 2.0f);
+            hud::Slide(letterboxBottom, 0.0f, 1072.0f, 2.0f);
+            hud::Fade(letterboxTop, BAR_BLACK, 2.0f);
+            hud::Fade(letterboxBottom, BAR_BLACK, 2.0f);
+        }
+    } else if (immediate) {
+        hud::Place(letterboxTop, 0.0f, -144.0f);
+        hud::Place(letterboxBottom, 0.0f, 1216.0f);
+        hud::Set(letterboxTop, CLEAR_BLACK);
+        hud::Set(letterboxBottom, CLEAR_BLACK);
+    } else {
+        hud::Slide(letterboxTop, 0.0f, -144.0f, 2.0f, 1.0f);
+        hud::Slide(letterboxBottom, 0.0f, 1216.0f, 2.0f, 1.0f);
+        hud::Fade(letterboxTop, CLEAR_BLACK, 3.0f);
+        hud::Fade(letterboxBottom, CLEAR_BLACK, 3.0f);
+    }
+
+    const int current = mode.load();
+    cLevel* level = CurrentLevel();
+    const bool skipStays = current == MODE_RESULT || (level && level->GetName() == NO_SKIP_LEVEL);
+    if (!skipStays) {
+        if (on) {
+            hud::Slide(skipButton, skipX, 0.0f, 2.0f, immediate ? 2.0f : 2.5f);
+        } else if (immediate) {
+            hud::Place(skipButton, skipX, 144.0f);
+        } else {
+            hud::Slide(skipButton, skipX, 144.0f, 2.0f);
+        }
+    }
+
+    if (current == MODE_PLAY) {
+        if (on) {
+            HideBar();
+        } else {
+            ShowPlayBar();
+        }
+    }
+}
+
+void cGameInterface::Fade(uint32_t colour, float seconds) {
+    lastFadeColour = colour;
+    lastFadeSeconds = seconds;
+    if (seconds == 0.0f) {
+        hud::Set(fadePanel, colour);
+        return;
+    }
+    hud::Fade(fadePanel, colour, seconds);
+}
+
+void cGameInterface::UpdateOrderDisplay(int kind0, int kind1, int kind2) {
+    orderKinds[0] = kind0;
+    orderKinds[1] = kind1;
+    orderKinds[2] = kind2;
+    int shown[ORDER_ICONS];
+    int count = 0;
+    for (int kind : orderKinds) {
+        if (kind != -1) {
+            shown[count++] = kind;
+        }
+    }
+    static const float LEFT[ORDER_ICONS + 1][ORDER_ICONS] = {
+        {0.0f, 0.0f, 0.0f}, {-32.0f, 0.0f, 0.0f}, {-80.0f, 16.0f, 0.0f}, {-128.0f, -32.0f, 64.0f}};
+    const float halfW = static_cast<float>(width / 2);
+    for (int k = 0; k < ORDER_ICONS; ++k) {
+        if (k >= count) {
+            orderIcon[k]->SetBusy(true);
+            orderIconShadow[k]->SetBusy(true);
+            continue;
+        }
+        const cString image = "gui/main/flower_icon_0" + Number(shown[k] + 1) + "_a";
+        const float x = halfW + LEFT[count][k];
+        orderIcon[k]->SetImage(image);
+        orderIcon[k]->SetBusy(false);
+        hud::Set(orderIcon[k], CLEAR_WHITE);
+        hud::Fade(orderIcon[k], 0xFFFFFFFFu, 2.0f);
+        hud::Place(orderIcon[k], x, 224.0f);
+        orderIconShadow[k]->SetImage(image);
+        orderIconShadow[k]->SetBusy(false);
+        hud::Set(orderIconShadow[k], CLEAR_BLACK);
+        hud::Fade(orderIconShadow[k], 0x80000000u, 2.0f);
+        hud::Place(orderIconShadow[k], x + 6.0f, 228.0f);
+        hud::Slide(orderIcon[k], 64.0f, 850.0f, 2.0f, 5.5f);
+        hud::Slide(orderIconShadow[k], 64.0f, 850.0f, 2.0f, 5.5f);
+    }
+    orderIconTimer = 4.7f;
+}
+
+int cGameInterface::SlotOf(const cInterfaceObject* sender) const {
+    for (int k = 0; k < SLOTS; ++k) {
+        if (sender && sender == powerUpSlot[k]) {
+            return k;
+        }
+    }
+    return -1;
 }
 
 void cGameInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y,
                                  int value) {
-    (void)sender;
     (void)ownerId;
     lastEventCode = code;
     ++eventCount;
-    (void)x;
-    (void)y;
-    (void)value;
+    const int current = mode.load();
+    const int slot = SlotOf(sender);
+    if (code == EVENT_MOUSEDOWN || code == EVENT_MOUSEUP) {
+        cEventHandler* handler = GetEventHandler();
+        if (current == MODE_PLAY && slot >= 0 && handler && handler != this) {
+            handler->HandleEvent(sender, code, 0, x, y, value);
+        }
+        return;
+    }
+    if (code != EVENT_CLICK) {
+        return;
+    }
+    if (current == MODE_SHOP && sender && sender == startButton) {
+        SetMode(MODE_PLAY);
+        return;
+    }
+    if (current != MODE_PLAY) {
+        return;
+    }
+    cLevel* level = CurrentLevel();
+    if (!level) {
+        return;
+    }
+    if (slot >= 0) {
+        float found = 0.0f;
+        for (int j = 0; j < 4; ++j) {
+            found += level->GetProperty("PowerUpFound" + Number(slot) + Number(j));
+        }
+        if (found > 3.5f) {
+            level->UsePowerUp(slot);
+        }
+    } else if (sender && sender == skipButton) {
+        level->RequestSkip();
+    }
+}
+
+bool cGameInterface::IsHintBoxBusy() const {
+    return hintState != 0 && (pendingHintId.GetLength() > 0 || hintTimer >= 8.0f);
+}
+
+void cGameInterface::FadeOutPortrait(int index, float seconds) {
+    if (IsPortrait(index)) {
+        hud::Fade(portraits[index], CLEAR_WHITE, seconds);
+        hud::Fade(queenLight, CLEAR_WHITE, seconds);
+    }
+}
+
+void cGameInterface::StepHintBox(float dt) {
+    if (hintTimer != 0.0f) {
+        hintTimer -= dt;
+        if (hintTimer <= 0.0f) {
+            hintTimer = 0.0f;
+        }
+    }
+    const bool queued = pendingHintId.GetLength() > 0;
+    const bool elapsed = hintTimer == 0.0f;
+    switch (hintState) {
+        case 0:
+            if (!queued) {
+                break;
+            }
+            hintTimer = 2.0f;
+            hintTextId = pendingHintId;
+            pendingHintId = cString();
+            hintPortrait = pendingPortrait;
+            pendingPortrait = -1;
+            queenText->SetText(HintText(hintPortrait, hintTextId));
+            hud::Fade(queenTextPanel, 0xFFFFFFFFu, 1.0f);
+            hud::Fade(queenText, PALE_TOP, PALE_BOTTOM, 2.0f);
+            if (IsPortrait(hintPortrait)) {
+                hud::Fade(portraits[hintPortrait], PORTRAIT_SHOWN, 2.0f);
+                hud::Fade(queenLight, LIGHT_SHOWN, 2.0f);
+            }
+            hintState = 1;
+            break;
+        case 1:
+            if (elapsed) {
+                hintTimer = 15.0f;
+                hintState = 2;
+            }
+            break;
+        case 2:
+            if (elapsed && queued) {
+                hintTimer = 1.0f;
+                hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+                if (pendingPortrait != hintPortrait) {
+                    FadeOutPortrait(hintPortrait, 1.0f);
+                }
+                hintState = 3;
+            } else if (elapsed) {
+                hintTimer = 2.0f;
+                hud::Fade(queenTextPanel, CLEAR_WHITE, 2.0f);
+                hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+                FadeOutPortrait(hintPortrait, 3.0f);
+                hintState = 5;
+            } else {
+                const int c = TruncateToInt(96.0f * Cos(PI * runTime));
+                hud::Set(queenLight, (static_cast<uint32_t>(159 + c) << 24) | 0x00FFFFFFu);
+                if (queued && hintTimer <= 13.0f) {
+                    hintTimer = 0.0f;  // a queued hint cuts the shown one short after its first 2
+                }
+            }
+            break;
+        case 3:
+            if (!elapsed) {
+                break;
+            }
+            hintTextId = pendingHintId;
+            pendingHintId = cString();
+            hud::Fade(queenText, PALE_TOP, PALE_BOTTOM, 1.0f);
+            if (pendingPortrait != hintPortrait) {
+                if (IsPortrait(hintPortrait)) {
+                    hud::Fade(portraits[hintPortrait], CLEAR_WHITE, 1.0f);
+                }
+                if (IsPortrait(pendingPortrait)) {
+                    hud::Fade(portraits[pendingPortrait], PORTRAIT_SHOWN, 1.0f);
+                }
+                hud::Fade(queenLight, LIGHT_SHOWN, 1.0f);
+                hintPortrait = pendingPortrait;
+            }
+            pendingPortrait = -1;
+            queenText->SetText(HintText(hintPortrait, hintTextId));
+            hintState = 4;
+            break;
+        case 4:
+            if (elapsed) {
+                hintTimer = 10.0f;
+                hintState = 2;
+            }
+            break;
+        case 5:
+            if (elapsed) {
+                queenText->SetText(cString());
+                hintState = 0;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void cGameInterface::WobblePortrait() {
+    if (hintPortrait >= 0 && hintPortrait <= 5) {
+        const float px = 32.0f + 16.0f * Sin(PI * runTime / 7.0f);
+        const float py = 40.0f + 16.0f * Sin(PI * runTime / 3.0f);
+        hud::Place(portraits[hintPortrait], px, py);
+        hud::Place(queenLight, px, py);
+    } else {
+        hud::Place(queenLight, 32.0f, 40.0f);
+    }
+}
+
+void cGameInterface::Update(float dt, float modelDt) {
+    cGame* game = Game();
+    if (game && world && game->GetCurrentLevel() && game->GetCurrentProfile()) {
+        for (int k = 0; k < SLOTS; ++k) {
+            StepHintBox(dt);
+        }
+        // The follow-up counts only while the world runs.
+        if (!world->IsPaused() && nextModeDelay != 0.0f) {
+            nextModeDelay -= dt;
+            if (nextModeDelay <= 0.0f) {
+                nextModeDelay = 0.0f;
+                SetMode(nextMode);
+            }
+        }
+        runTime += dt;
+        const int c = TruncateToInt(96.0f * Sin(PI * runTime / 2.0f));
+        hud::Set(coinLight, (static_cast<uint32_t>(159 + c) << 24) | 0x00FFFFFFu);
+        WobblePortrait();
+    }
+    cInterfaceObject::Update(dt, modelDt);
 }

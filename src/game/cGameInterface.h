@@ -1,17 +1,24 @@
-// cGameInterface: the in-game interface, a full-screen widget over the world. The world is its
-// event handler, so a press on the bare field reaches the world; the world hands back the events it
-// does not handle. So far it keeps its display mode with the timed follow-ups between modes, the
-// letterbox, the tooltip and the hint box; its displays come with the HUD.
+// cGameInterface: the in-game interface, a full-screen widget over the world that owns the HUD's
+// widgets: the bottom bar with the shop label, money counter and coin gauge, the clock panel, the
+// power-up slots, the queen's hint box, the order icons, the tooltips, the letterbox with its skip
+// button, the start button and the fade panel. The world is its event handler, so a press on the
+// bare field reaches the world; its own buttons and slots report to the interface.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "base/cRandom.h"
 #include "base/cString.h"
 #include "gui/cEventHandler.h"
 #include "gui/cInterfaceObject.h"
 
+class cButton;
 class cGameWorld;
+class cLevel;
+class cSprite;
+class cText;
+class ciImagePanel;
 
 class cGameInterface : public cInterfaceObject, public cEventHandler {
 public:
@@ -25,9 +32,17 @@ public:
         MODE_SHOP = 7
     };
     static constexpr int ORDER_KEY = 10;
+    static constexpr int TOOLTIP_ROWS = 6;
+    static constexpr int COINS = 20;
+    static constexpr int SLOTS = 3;
+    static constexpr int PIECES = 4 * SLOTS;
+    static constexpr int PORTRAITS = 32;
+    static constexpr int FIRST_TROPHY_PORTRAIT = 8;
+    static constexpr int ORDER_ICONS = 3;
+    static constexpr int POWER_UP_TYPES = 6;
 
     explicit cGameInterface(cGameWorld* owner);
-    ~cGameInterface() override;  // back to mode 0
+    ~cGameInterface() override;  // back to mode 0, out of the interface layer
 
     void Update(float dt, float modelDt) override;
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
@@ -36,37 +51,99 @@ public:
     void SetMode(int m);
     int GetMode() const { return mode.load(); }
     void Hide() { SetMode(MODE_HIDDEN); }
-    void Fade(uint32_t colour, float seconds) {
-        fadeColour = colour;
-        fadeSeconds = seconds;
-    }
-    void SetLetterbox(bool on, bool immediate) {
-        letterboxOn = on;
-        letterboxImmediate = immediate;
-    }
+    // Exactly 0 seconds sets the colour at once.
+    void Fade(uint32_t colour, float seconds);
+    // Nothing when the bars already are in that state.
+    void SetLetterbox(bool on, bool immediate);
     bool IsLetterboxOn() const { return letterboxOn; }
-    void SetHintText(int style, const cString& textId) {
-        hintStyle = style;
-        hintTextId = textId;
+    bool IsLevelWon() const { return levelWon; }
+    void SetHintText(int portrait, const cString& textId) {
+        pendingPortrait = portrait;
+        pendingHintId = textId;
     }
-    bool IsHintBoxBusy() const { return hintBoxBusy; }
-    void UpdateOrderDisplay(int kind0, int kind1, int kind2) {
-        orderKinds[0] = kind0;
-        orderKinds[1] = kind1;
-        orderKinds[2] = kind2;
+    // The hint asked for last: the queued one, else the one the box holds.
+    const cString& GetLatestHintId() const {
+        return pendingHintId.GetLength() > 0 ? pendingHintId : hintTextId;
     }
+    int GetLatestPortrait() const { return pendingHintId.GetLength() > 0 ? pendingPortrait : hintPortrait; }
+    bool IsHintBoxBusy() const;
+    // Flower species 0-7 of a new order, -1 for none.
+    void UpdateOrderDisplay(int kind0, int kind1, int kind2);
+
+    // The portrait's picture: 0-7 the queen's moods and the pests, 8-31 the trophies.
+    static cString PortraitImage(int index);
+    // The text the hint box shows for the portrait and text id.
+    static cString HintText(int portrait, const cString& textId);
 
     int nextMode;         // the follow-up
     float nextModeDelay;  // seconds; 0 no follow-up
-    bool letterboxOn;
-    bool letterboxImmediate;
-    int hintStyle;  // hint box portrait
+    float runTime;        // seconds of all frames seen
+    float displayedMoney;
+    float hoverTime;  // seconds
+    int coinCount;    // 0-20
+    int lastClock;    // whole seconds
+    float coinTimer;  // seconds
+
+    cText* tooltipCounts[TOOLTIP_ROWS];
+    ciImagePanel* tooltipIcons[TOOLTIP_ROWS];
+    ciImagePanel* carriedSeedIcon;
+    ciImagePanel* fadePanel;
+    ciImagePanel* letterboxTop;
+    ciImagePanel* letterboxBottom;
+    cButton* skipButton;
+    ciImagePanel* bottomBar;
+    ciImagePanel* coinIcon;
+    ciImagePanel* coinGauge;
+    ciImagePanel* coins[COINS];
+    ciImagePanel* coinGaugeTop;
+    cText* expertLabel;
+    ciImagePanel* goalArrow;
+    cText* goalLabel;
+    ciImagePanel* coinLight;
+    ciImagePanel* powerUpBox[SLOTS];
+    ciImagePanel* powerUpGlow[SLOTS];
+    ciImagePanel* powerUpSlot[SLOTS];
+    cSprite* powerUpPiece[PIECES];  // in their slot's models
+    ciImagePanel* queenTextPanel;
+    cText* queenText;
+    ciImagePanel* queenFrame;
+    ciImagePanel* queenLight;
+    ciImagePanel* portraits[PORTRAITS];
+    ciImagePanel* clockPanel;
+    cText* clockText;
+    cText* shopLabelShadow;
+    cText* shopLabel;
+    cText* moneyShadow;
+    cText* moneyText;
+    cButton* startButton;
+    cText* tooltipTitle;
+    cText* tooltipText;
+    ciImagePanel* orderIconShadow[ORDER_ICONS];
+    ciImagePanel* orderIcon[ORDER_ICONS];
+
+    float goalLabelTimer;     // seconds
+    float tooltipClearTimer;  // seconds
+    float pieceStart[PIECES][3];
+    float pieceProgress[PIECES];  // 0-1
+    int hintPortrait;             // -1 none
+    int pendingPortrait;          // -1 none
     cString hintTextId;
-    bool hintBoxBusy;
-    uint32_t fadeColour;  // ARGB
-    float fadeSeconds;
-    int orderKinds[3];
-    int lastEventCode;  // of the last event the world handed on; -1 none
+    cString pendingHintId;  // "" nothing queued
+    int hintState;          // 0 closed, 1 opening, 2 showing, 3 switching, 4 switched, 5 closing
+    float hintTimer;        // seconds
+    bool clockShown;
+    bool tooltipHasCounts;
+    int trophyValues[8];  // -1 not yet known
+    cRandom random;
+    bool letterboxOn;
+    bool levelWon;
+    float orderIconTimer;  // seconds
+
+    int orderKinds[ORDER_ICONS];  // the last order display's arguments
+    uint32_t lastFadeColour;      // the last Fade's arguments
+    float lastFadeSeconds;
+    bool lastLetterboxImmediate;  // the last SetLetterbox's
+    int lastEventCode;            // of the last event handed on; -1 none
     int eventCount;
 
 private:
@@ -74,7 +151,17 @@ private:
         nextMode = m;
         nextModeDelay = seconds;
     }
+    void EnterPlay();
+    void EnterShop();
+    void LoadPowerUpTextures();
+    void HideBar();      // the bar, gauge and queen frame away, the hint text faded out
+    void ShowPlayBar();  // the bar, gauge and queen frame in for play
+    void StepHintBox(float dt);
+    void FadeOutPortrait(int index, float seconds);
+    void WobblePortrait();
+    int SlotOf(const cInterfaceObject* sender) const;
 
     cGameWorld* world;  // the owner; not owned
+    int width;          // W: interface units across, taken once
     std::atomic<int> mode;
 };

@@ -178,7 +178,8 @@ public:
     }
     cString lastTutorialStep;  // the last step reported
     int tutorialSteps = 0;     // steps reported
-    void UsePowerUp(int slot) { (void)slot; }
+    void UsePowerUp(int slot) { lastPowerUp = slot; }
+    int lastPowerUp = -1;  // slot of the last UsePowerUp; -1 none
     int SpawnPest(int kind) {
         (void)kind;
         return 0;

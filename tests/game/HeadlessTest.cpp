@@ -711,7 +711,9 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
               "> Grid", "sp Size 10", "sp Color FFFFFFFF", "sp ColorHighlight FFFFFF00", "<",
               "sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"}));
     SetInit({"LoadLevel test"});
-    SetConfig({"screensize 800 600", "fullscreen 0"});
+    // A level runs its lines while the in-game interface plays, which needs a current player.
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    SetConfig({"screensize 800 600", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
     const std::string picture = work / "level.png";
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
@@ -729,14 +731,16 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     const Picture frame(picture);
     ASSERT_EQ(frame.width, 800) << program.Stderr();
     ASSERT_EQ(frame.height, 600);
-    // The background is the level's fog colour (33 66 cc), not the world's (40 80 c0).
+    // The background is the level's fog colour (33 66 cc), not the world's (40 80 c0); the rows
+    // above the in-game interface's bottom bar are counted.
+    constexpr int ROWS = 480;
     int level = 0, worldFog = 0;
-    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+    for (size_t i = 0; i < size_t(800) * ROWS * 4; i += 4) {
         const uint8_t* p = &frame.rgba[i];
         level += p[0] == 0x33 && p[1] == 0x66 && p[2] == 0xCC;
         worldFog += p[0] == 0x40 && p[1] == 0x80 && p[2] == 0xC0;
     }
-    EXPECT_GT(level, 800 * 600 * 9 / 10);
+    EXPECT_GT(level, 800 * ROWS * 9 / 10);
     EXPECT_EQ(worldFog, 0);
 }
 

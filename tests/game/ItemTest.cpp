@@ -630,7 +630,7 @@ TEST_F(ItemTest, TheWorkTimerClosesAtEightAndTrainsTheBeeAtTen) {
     EXPECT_FLOAT_EQ(gym->specTimer, 0.0f);
     EXPECT_EQ(gym->workerBee, nullptr);
     EXPECT_EQ(bee->idleCount, 1);
-    EXPECT_STREQ(world->GetGameInterface()->hintTextId.GetText(), "HINT_BOX_STRONGREADY");
+    EXPECT_STREQ(world->GetGameInterface()->GetLatestHintId().GetText(), "HINT_BOX_STRONGREADY");
     EXPECT_TRUE(gym->GetSpecialObject()->IsBusy());
     for (int i = 0; i < 200 && bee->GetClassName() != "bee_strong"; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -702,7 +702,7 @@ TEST_F(ItemTest, ACancelBeforeArrivalFreesTheItemAndAfterArrivalChangesNothing) 
     }
     EXPECT_FLOAT_EQ(lab->specTimer, 0.0f);
     EXPECT_EQ(lab->workerBee, nullptr);
-    EXPECT_STREQ(world->GetGameInterface()->hintTextId.GetText(), "HINT_BOX_SMARTREADY");
+    EXPECT_STREQ(world->GetGameInterface()->GetLatestHintId().GetText(), "HINT_BOX_SMARTREADY");
 }
 
 TEST_F(ItemTest, ClicksOnSeedBoxesChooseTheSpecies) {

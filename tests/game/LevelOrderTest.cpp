@@ -197,8 +197,8 @@ TEST_F(LevelOrderTest, AnOrderWithAJarNotFullRunsOutAndFails) {
     world->GetJar(1)->fillLevel = 5;
     Frames(1);
     EXPECT_FLOAT_EQ(level->GetProperty("LevelMoney"), 0.0f);
-    EXPECT_EQ(hud->hintTextId, "HINT_BOX_FAILEDORDER");
-    EXPECT_EQ(hud->hintStyle, 3);
+    EXPECT_EQ(hud->GetLatestHintId(), "HINT_BOX_FAILEDORDER");
+    EXPECT_EQ(hud->GetLatestPortrait(), 3);
     EXPECT_EQ(jar->state, ceJar::STATE_LEAVING);
 }
 
