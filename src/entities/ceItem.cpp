@@ -1,14 +1,18 @@
 // ceItem: the field item entity.
 #include "entities/ceItem.h"
 
+#include "base/MathUtil.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
 #include "entities/ceBug.h"
+#include "entities/ceCollectible.h"
+#include "game/cGame.h"
+#include "game/cGameWorld.h"
 
 ceItem::ceItem()
-    : seeds(0), specTimer(0.0f), beesCreated(false), workerBee(nullptr), displayPart(nullptr), owned(false),
-      unlocked(false), affordable(false), superseded(false), upgradeAvailable(false),
-      upgradeAffordable(false) {
+    : seeds(0), compostStock(0), refNode(nullptr), useEffects(0), specTimer(0.0f), beesCreated(false),
+      workerBee(nullptr), displayPart(nullptr), owned(false), unlocked(false), affordable(false),
+      superseded(false), upgradeAvailable(false), upgradeAffordable(false) {
     type = "ITEM";
     RegisterCommands();
     RegisterStringProperty("ItemClass", PROP_ITEMCLASS, "", 0);
@@ -45,6 +49,29 @@ cBody* ceItem::Spawn(const cString& spawnName) {
     ceItem* entity = NEW ceItem();
     entity->SetName(spawnName);
     return entity;
+}
+
+ceCollectible* ceItem::TakeSeed() {
+    cGame* game = cGame::GetGame();
+    cGameWorld* world = game ? game->GetWorld() : nullptr;
+    if (!world || seeds == 0) {
+        return nullptr;
+    }
+    ceCollectible* seed = dynamic_cast<ceCollectible*>(world->SpawnEntity("seed", "COLLECTIBLE"));
+    if (!seed) {
+        return nullptr;
+    }
+    --seeds;
+    seed->SetClassID(ceCollectible::CLASS_SEED);
+    seed->SetSubIndex(TruncateToInt(GetProperty("ItemLevel")));
+    seed->SetReference(this);
+    return seed;
+}
+
+void ceItem::StartWork() {
+    if (workerBee) {
+        specTimer += 0.01f;
+    }
 }
 
 void ceItem::Build(const cString& itemScriptName) {

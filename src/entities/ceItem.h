@@ -8,6 +8,7 @@
 #include "scene/cpSphere.h"
 
 class ceBug;
+class ceCollectible;
 
 class ceItem : public cpSphere {
 public:
@@ -60,11 +61,23 @@ public:
         }
     }
 
-    int32_t seeds;       // Save_Seeds
-    float specTimer;     // Save_SpecTimer, seconds of the running bee work
-    bool beesCreated;    // Save_BeesCreated
-    ceBug* workerBee;    // not owned
-    cBody* displayPart;  // places arrows and texts; not owned
+    // The first node of the model named "ref..."; null without one.
+    cBody* GetRefNode() const { return refNode; }
+    // A seed box's seed: a "COLLECTIBLE" named "seed" of class 0 and the box's species, with the box
+    // as its reference; null when the box is empty or no world exists.
+    ceCollectible* TakeSeed();
+    // A bee has reached the item for its work.
+    void StartWork();
+    void PlayUseEffect() { ++useEffects; }
+
+    int32_t seeds;         // Save_Seeds
+    int32_t compostStock;  // a bin's compost units, 0-3
+    cBody* refNode;        // in the model; not owned
+    int useEffects;        // PlayUseEffect calls
+    float specTimer;       // Save_SpecTimer, seconds of the running bee work
+    bool beesCreated;      // Save_BeesCreated
+    ceBug* workerBee;      // not owned
+    cBody* displayPart;    // places arrows and texts; not owned
     bool owned, unlocked, affordable, superseded, upgradeAvailable, upgradeAffordable;
 
 private:

@@ -20,9 +20,11 @@ public:
     bool IsStarted() const { return skipLock; }  // "start" has run: the level proper has begun
     bool IsMenuMode() const { return menuMode; }
     bool IsLoadedFromSave() const { return loadedFromSave; }
+    bool IsRaining() const { return raining; }
 
     bool menuMode;        // a menu backdrop
     bool skipLock;        // set by "start"; the world places the camera
     bool loadedFromSave;  // the level part of a saved game
-    int seedDrops;        // DropSeeds calls
+    bool raining = false;
+    int seedDrops;  // DropSeeds calls
 };
