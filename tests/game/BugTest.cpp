@@ -1,0 +1,286 @@
+// Bugs in a world: property commits, the set-up, the class load on the job thread, the saved form,
+// the command queue with its cancels and scores, and the behaviour states.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/MathUtil.h"
+#include "engine/cJobHandler.h"
+#include "entities/ceAnimated.h"
+#include "entities/ceTextHolder.h"
+#include "game/BugFixture.h"
+#include "gui/cText.h"
+#include "root/cOrbel.h"
+#include "scene/cAnimatedObject.h"
+#include "scene/cSkin.h"
+#include "scene/cSprite.h"
+
+namespace {
+
+// A job owner whose job keeps the job thread until it is let go.
+class cHeldJob : public cWorker {
+public:
+    void RunJob(cJob*) override {
+        running.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (hold.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::atomic<bool> hold{true};
+    std::atomic<bool> running{false};
+};
+
+template <typename Done>
+bool WaitFor(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The test rig with a "grab" node, as the bug and its props look for it.
+void WriteRigWithGrab(const std::string& dataFolder) {
+    const std::string command = std::string("'") + MODELTOOL_BINARY + "' rig '" + dataFolder + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class BugTest : public BugFixture {};
+
+// ---------------------------------------------------------------------------------------------------
+// Properties and set-up
+
+TEST_F(BugTest, CommitsConvertAndReactByProperty) {
+    ceBug* bug = Bee("bee1");
+    ceFlower* bed = Bed("bed1");
+    bug->returning = true;
+    bug->SetProperty("Save_PlayerID", 0, 7.9f);
+    EXPECT_EQ(bug->playerId, 7);
+    EXPECT_FALSE(bug->returning) << "setting the player id clears Returning";
+
+    bug->SetStringProperty("TextColorTop", "ff00ff");
+    EXPECT_EQ(bug->textColorTop, 0x00FF00FFu);
+    EXPECT_STREQ(bug->GetStringProperty("TextColorTop").GetText(), "ff00ff");
+    EXPECT_STREQ(bug->GetStringProperty("TextColorBottom").GetText(), "ffffff") << "the default reads back";
+
+    bug->SetStringProperty("Save_CommandTargetID", "bed1");
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), bed);
+    bug->SetStringProperty("Save_CollectibleID", "nobody");
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nullptr);
+    EXPECT_STREQ(bug->GetStringProperty("Save_CollectibleID").GetText(), "");
+
+    // Saved integers never convert undefined values.
+    const struct {
+        const char* property;
+        float value;
+        int32_t expected;
+    } integers[] = {
+        {"Save_BugState", std::numeric_limits<float>::quiet_NaN(), 0},
+        {"Save_WaterAmount", 1e20f, INT32_MAX},
+        {"Save_EatenSeedID", -1e20f, INT32_MIN},
+        {"Save_CompostAmount", 2.9f, 2},
+    };
+    for (const auto& row : integers) {
+        bug->SetProperty(row.property, 0, row.value);
+        EXPECT_EQ(TruncateToInt(bug->GetProperty(row.property)), row.expected) << row.property;
+    }
+    bug->SetProperty("Save_BasePosition", 2, -4.0f);
+    EXPECT_FLOAT_EQ(bug->GetBasePosition().z, -4.0f);
+}
+
+TEST_F(BugTest, ModelAnimationsTintsAndShadowFollowTheirProperties) {
+    WriteRigWithGrab(work.Path() + "/Data");
+    ceBug* bug = Bee("bee1");
+    bug->SetStringProperty("Model", "test/rig");
+    cAnimatedObject* model = bug->GetModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_GT(model->GetNodeCount(), 0);
+    bug->SetStringProperty("AnimIdle2", "0");
+    bug->SetStringProperty("AnimIdle", "");
+    bug->SetStringProperty("AnimWalk", "test/rig_bend");
+    cBone* node = model->GetNode(0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->FindTrack(0) && node->FindTrack(0)->GetKeyCount() > 0) << "walk into track 0";
+    EXPECT_FALSE(node->FindTrack(1) && node->FindTrack(1)->GetKeyCount() > 0) << "\"\" loads nothing";
+    EXPECT_FALSE(node->FindTrack(2) && node->FindTrack(2)->GetKeyCount() > 0) << "\"0\" loads nothing";
+
+    bug->SetProperty("Save_SlowDownTimer", 0, 3.0f);
+    int skins = 0;
+    for (int i = 0; i < model->GetNodeCount(); ++i) {
+        if (cSkin* skin = cAnimatedObject::GetSkin(model->GetNode(i))) {
+            ++skins;
+            skin->Update(2.0f);
+            EXPECT_EQ(skin->GetColor(), 0xFFCF30FFu) << "the slow-down tint after its second";
+        }
+    }
+    EXPECT_GT(skins, 0);
+
+    bug->SetProperty("Radius", 0, 2.0f);
+    EXPECT_FLOAT_EQ(bug->GetRadius(), 2.0f);
+    EXPECT_FLOAT_EQ(bug->GetProperty("Radius"), 2.0f);
+    EXPECT_FLOAT_EQ(bug->GetShadow()->GetWidth(), 6.0f) << "the shadow is 3 radii across";
+}
+
+TEST_F(BugTest, InitBuildsTheSubObjectsAndTheCarriedPropsAsHiddenWorldEntities) {
+    ceBug* bug = Bee("bee1");
+    EXPECT_EQ(bug->bugState, ceBug::STATE_START);
+    EXPECT_TRUE(bug->FindGroup("Bugs") && bug->FindGroup("PhysicsEntities"));
+    EXPECT_FALSE(bug->GetHoverMarker()->IsVisible());
+    EXPECT_TRUE(bug->GetShadow()->IsVisible());
+    EXPECT_FALSE(bug->GetTalkText()->IsVisible());
+    EXPECT_FALSE(bug->GetWarningText()->IsVisible());
+    const char* names[3] = {"can_small", "can_big", "compost_bag"};
+    for (int i = 0; i < 3; ++i) {
+        ceAnimated* prop = bug->GetProp(i);
+        ASSERT_NE(prop, nullptr) << names[i];
+        EXPECT_EQ(world->FindEntity(prop->GetName()), prop);
+        EXPECT_TRUE(prop->IsBusy());
+        EXPECT_FALSE(prop->IsSaveable());
+    }
+    bug->Kill();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(bug->GetProp(i)->IsDead()) << "a removed bug takes its props along";
+    }
+}
+
+TEST_F(BugTest, AnAsyncClassLoadWaitsForTheJobThreadAndTheFirstUpdateEndsTheSuspension) {
+    WriteData("Scripts/Bugs/bumblebee.osc", {"sp MaxHealth 4", "sp CanFly 1"});
+    ceBug* bug = Bee("bee1", "bee");
+    cHeldJob held;
+    cJobHandler* jobs = gEngine->GetJobHandler();
+    jobs->AddJob(&held, 0, "hold");
+    ASSERT_TRUE(WaitFor([&] { return held.running.load(); }));
+
+    bug->SetBugClass("bumblebee", true);
+    EXPECT_STREQ(bug->GetClassName().GetText(), "bee");
+    EXPECT_TRUE(bug->IsBee()) << "still the old class";
+    EXPECT_FALSE(bug->IsClassReady());
+    EXPECT_TRUE(bug->IsBusy());
+    EXPECT_EQ(ceBug::PickBee(ceBug::STATE_WATER), nullptr) << "a loading bug is never picked";
+
+    held.hold.store(false);
+    ASSERT_TRUE(WaitFor([&] { return jobs->GetQueuedCount() == 0 && bug->GetPendingJobs() == 0; }));
+    EXPECT_TRUE(bug->IsClassReady());
+    EXPECT_FALSE(bug->IsBee());
+    EXPECT_FLOAT_EQ(bug->health, 4.0f);
+    EXPECT_TRUE(bug->IsBusy());
+    bug->Update(0.01f, 0.01f);
+    EXPECT_FALSE(bug->IsBusy());
+}
+
+TEST_F(BugTest, TheSavedFormListsClassQueueThenPropertiesAndReadsBack) {
+    Bed("bed1");
+    ceBug* bug = Bee("bee1");
+    bug->SetProperty("Save_PlayerID", 0, 3.0f);
+    Script({"> bee1", "Queue 13 bed1", "Queue 14 null", "<"});
+    ASSERT_EQ(bug->GetCommandCount(), 2);
+    cString text;
+    bug->WriteScript(text, "", false);
+    const std::string script = text.GetText();
+    EXPECT_EQ(script.rfind("SetBugClass bee\r\nQueue 13 bed1\r\nQueue 14 null\r\n\r\n", 0), 0u) << script;
+    const size_t player = script.find("Save_PlayerID");
+    const size_t scale = script.find("ScaleFactor");
+    const size_t modelLine = script.find("Model");
+    const size_t state = script.find("Save_BugState");
+    ASSERT_NE(player, std::string::npos);
+    EXPECT_LT(player, scale);
+    EXPECT_LT(scale, modelLine);
+    EXPECT_LT(modelLine, state);
+
+    // The lines replayed onto a fresh bug give the same queue.
+    ceBug* copy = Bee("copy");
+    std::vector<std::string> lines = {"> copy"};
+    size_t at = 0;
+    while (at < script.size()) {
+        const size_t end = script.find("\r\n", at);
+        lines.push_back(script.substr(at, end - at));
+        at = end + 2;
+    }
+    lines.push_back("<");
+    Script(lines);
+    ASSERT_EQ(copy->GetCommandCount(), 2);
+    EXPECT_EQ(copy->GetCommand(0)->type, ceBug::STATE_GATHER);
+    EXPECT_EQ(world->Resolve(copy->GetCommand(0)->target), world->FindEntity("bed1"));
+    EXPECT_EQ(copy->GetCommand(1)->type, ceBug::STATE_DELIVER);
+    EXPECT_TRUE(copy->GetCommand(1)->target.IsNull());
+    EXPECT_EQ(copy->playerId, 3);
+}
+
+TEST_F(BugTest, ReferencesReadNullOnceTheWorldDeletesTheirEntity) {
+    ceBug* bug = Bee("bee1");
+    ceFlower* bed = Bed("bed1");
+    bug->SetReference(ceBug::REF_COMMANDTARGET, bed);
+    bug->QueueCommand(ceBug::STATE_WATER, bed);
+    world->DeleteEntity(bed);
+    Bed("bed1");  // a new entity under the same name
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), nullptr);
+    EXPECT_TRUE(world->Resolve(bug->GetCommand(0)->target) == nullptr);
+    EXPECT_STREQ(bug->GetStringProperty("Save_CommandTargetID").GetText(), "");
+    bug->bugState = ceBug::STATE_WATER;
+    Step(bug, 0.02f);
+    EXPECT_EQ(bug->bugState, ceBug::STATE_WATER) << "no target: the queued watering is taken next";
+    EXPECT_EQ(bug->GetCommandCount(), 0);
+    Step(bug, 0.02f);
+    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME) << "and ends as well, its bed gone";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Queue and scores
+
+TEST_F(BugTest, ScoresAddTheCommonTermsThenTheTypesOwn) {
+    const struct {
+        const char* bugClass;
+        int state;
+        std::vector<int> queued;
+        bool spedUp;
+        int water, compost;
+        bool carrying;
+        int type;
+        float expected;
+    } rows[] = {
+        {"bee", 5, {}, false, 0, 0, false, 8, 5.0f},
+        {"bee_strong", 10, {9, 8}, false, 0, 0, false, 8, -1.0f},
+        {"bee", 2, {15}, true, 0, 0, false, 15, -10.0f},
+        {"bee_smart", 8, {}, false, 0, 0, false, 8, -1.0f},
+        {"bee", 2, {}, false, 2, 0, false, 8, 3.0f},
+        {"bee", 2, {}, false, 2, 0, true, 10, 5.0f + 2.0f - 1.0f},
+        {"bee_strong", 7, {10}, false, 0, 0, false, 10, -1.0f + 2.0f + 3.0f + 1.0f},
+        {"bee_smart", 5, {}, false, 0, 0, false, 10, 4.0f},
+        {"bee", 5, {}, false, 0, 1, false, 12, 15.0f},
+        {"bee_smart", 9, {12}, false, 0, 0, true, 12, -1.0f + 2.0f - 1.0f - 1.0f + 1.0f},
+        {"bee_smart", 5, {14}, false, 1, 0, false, 13, 5.0f - 1.0f - 1.0f + 4.0f + 2.0f},
+        {"bee_strong", 5, {}, false, 0, 0, false, 13, 4.0f},
+        {"bee_strong", 5, {}, false, 1, 0, true, 15, 5.0f - 1.0f - 1.0f - 3.0f},
+        {"bee", 3, {}, true, 0, 0, false, 6, 8.0f},
+    };
+    ceBug* bug = Bee("bee1");
+    ceCollectible* drop = Collectible("nectar", 1, 0);
+    for (const auto& row : rows) {
+        gInterpreter->ExecuteLine((std::string("SetBugClass ") + row.bugClass).c_str(), bug);
+        bug->bugState = row.state;
+        while (bug->PopCommand()) {
+        }
+        bug->bugState = row.state;
+        for (int t : row.queued) {
+            bug->QueueCommand(t, nullptr);
+        }
+        bug->speedUpTimer = row.spedUp ? 5.0f : 0.0f;
+        bug->waterAmount = row.water;
+        bug->compostAmount = row.compost;
+        bug->SetReference(ceBug::REF_COLLECTIBLE, row.carrying ? drop : nullptr);
+        EXPECT_FLOAT_EQ(bug->ScoreCommand(row.type), row.expected)
+            << row.bugClass << " state " << row.state << " type " << row.type;
+    }
+}
+
+}  // namespace
