@@ -283,4 +283,129 @@ TEST_F(BugTest, ScoresAddTheCommonTermsThenTheTypesOwn) {
     }
 }
 
+// The queue as (type, target name) pairs; "null" for none.
+std::vector<std::string> QueueOf(cGameWorld* world, const ceBug* bug) {
+    std::vector<std::string> out;
+    for (int i = 0; i < bug->GetCommandCount(); ++i) {
+        cBody* target = world->Resolve(bug->GetCommand(i)->target);
+        out.push_back(std::to_string(bug->GetCommand(i)->type) + " " +
+                      (target ? target->GetName().GetText() : "null"));
+    }
+    return out;
+}
+
+TEST_F(BugTest, PopTakesTheFirstCommandAndAnEmptyQueueLeavesTheStateAlone) {
+    ceBug* bug = Bee("bee1");
+    ceFlower* bed = Bed("A");
+    bug->bugState = 7;
+    bug->SetReference(ceBug::REF_COMMANDTARGET, bed);
+    EXPECT_FALSE(bug->PopCommand());
+    EXPECT_EQ(bug->bugState, 7);
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), bed);
+    bug->NextCommandOrIdle();
+    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
+
+    ceItem* box = Item("box", "seed");
+    bug->QueueCommand(8, bed);
+    bug->PushFetchCommand(box);
+    EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"6 box", "8 A"}));
+    EXPECT_TRUE(bug->PopCommand());
+    EXPECT_EQ(bug->bugState, 6);
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), box);
+    EXPECT_EQ(bug->GetCommandCount(), 1);
+}
+
+TEST_F(BugTest, CancelsDropTheWorkForOneTargetAndKeepTheRestInOrder) {
+    struct cRow {
+        const char* name;
+        std::vector<std::pair<int, const char*>> queue;
+        const char* current;  // the current target, "" none
+        const char* cancel;
+        std::vector<std::string> left;
+        int state;  // afterwards
+    };
+    const cRow rows[] = {
+        {"pairs for one bed", {{9, ""}, {10, "A"}, {11, ""}, {12, "A"}}, "", "A", {"9 null", "11 null"}, 2},
+        {"two adjacent", {{10, "A"}, {12, "A"}, {13, "B"}}, "", "A", {"13 B"}, 2},
+        {"unknown target", {{13, "B"}, {14, ""}}, "", "C", {"13 B", "14 null"}, 2},
+        {"current with a follower", {{13, "B"}, {14, ""}}, "A", "A", {"14 null"}, 13},
+        {"current alone", {{10, "B"}}, "A", "A", {}, 10},
+        {"current, nothing queued", {}, "A", "A", {}, 5},
+    };
+    for (const cRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Load({});
+        ceBug* bug = Bee("bee1");
+        for (const char* bed : {"A", "B", "C"}) {
+            Bed(bed);
+        }
+        for (const auto& [commandType, target] : row.queue) {
+            bug->QueueCommand(commandType, world->FindEntity(target));
+        }
+        bug->bugState = 2;
+        if (*row.current) {
+            bug->bugState = 10;
+            bug->SetReference(ceBug::REF_COMMANDTARGET, world->FindEntity(row.current));
+        }
+        bug->CancelCommandsFor(world->FindEntity(row.cancel), false);
+        EXPECT_EQ(QueueOf(world, bug), row.left);
+        EXPECT_EQ(bug->bugState, row.state);
+    }
+}
+
+TEST_F(BugTest, ACancelThatReachesBackThroughTheBedFreesEachRecordOnce) {
+    ceBug* bug = Bee("bee1");
+    ceFlower* a = Bed("A");
+    ceFlower* b = Bed("B");
+    a->state = 4;  // past planning: its cancel calls back into its bee
+    a->assignedBee = bug;
+    bug->bugState = 10;
+    bug->SetReference(ceBug::REF_COMMANDTARGET, a);
+    bug->QueueCommand(12, a);
+    bug->QueueCommand(13, b);
+    bug->QueueCommand(10, a);
+    bug->QueueCommand(14, nullptr);
+    bug->CancelCommandsFor(a, true);
+    EXPECT_EQ(bug->bugState, 13) << "the current command is replaced once";
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), b);
+    EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"14 null"}));
+    EXPECT_EQ(a->assignedBee, nullptr);
+}
+
+TEST_F(BugTest, CancelPlantingDropsEachPlantingWithItsFetchAndFreesTheBeds) {
+    ceBug* bug = Bee("bee1");
+    ceItem* box = Item("box", "seed");
+    ceFlower* a = Bed("A");
+    ceFlower* b = Bed("B");
+    ceFlower* c = Bed("C");
+    a->state = c->state = ceFlower::STATE_PLANNED;
+    b->state = 4;
+    const std::pair<int, cBody*> queue[] = {{6, box}, {8, a}, {13, b}, {14, nullptr}, {6, box}, {8, c}};
+    for (const auto& [commandType, target] : queue) {
+        bug->QueueCommand(commandType, target);
+    }
+    bug->bugState = 2;
+    bug->CancelPlanting();
+    EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"13 B", "14 null"}));
+    EXPECT_EQ(a->state, ceFlower::STATE_EMPTY);
+    EXPECT_EQ(c->state, ceFlower::STATE_EMPTY);
+    EXPECT_EQ(b->state, 4);
+    EXPECT_EQ(bug->bugState, 2);
+}
+
+TEST_F(BugTest, PickingABeeTakesTheBestLiveBeeAndTheEarlierOnATie) {
+    ceBug* first = Bee("bee_a");
+    ceBug* second = Bee("bee_b");
+    ceBug* pest = Bee("pest", "bumblebee");
+    first->bugState = second->bugState = pest->bugState = 2;
+    EXPECT_EQ(ceBug::PickBee(8), first) << "equal scores: the earlier in the group";
+    first->QueueCommand(9, nullptr);
+    EXPECT_EQ(ceBug::PickBee(8), second);
+    EXPECT_EQ(ceBug::PickBee(8, [first](ceBug* bug) { return bug == first; }), first) << "the filter";
+    second->Kill();
+    EXPECT_EQ(ceBug::PickBee(8), first) << "a dead bee is skipped";
+    first->Kill();
+    EXPECT_EQ(ceBug::PickBee(8), nullptr) << "pests never count";
+}
+
 }  // namespace
