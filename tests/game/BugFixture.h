@@ -24,6 +24,7 @@ protected:
         game->SetCurrentLevel(level);
     }
 
+public:  // the state table's set-up functions use them
     // A bee restored as a saved world restores it: ready at once, no class script.
     ceBug* Bee(const char* name, const char* bugClass = "bee", float x = 0.0f, float y = 0.0f,
                float z = 0.0f) {
