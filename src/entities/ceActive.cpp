@@ -68,5 +68,23 @@ void ceActive::CommitProperty(cProperty* property) {
 }
 
 void ceActive::Update(float dt, float modelDt) {
+    if (activeMode == 0 && dt != 0.0f) {
+        const float w = dt * directionFactor < 1.0f ? dt * directionFactor : 1.0f;
+        SetAngularVelocity(cVector(0.0f, 0.0f, 0.0f));
+        // The vertical part of the wanted direction stays within a quarter.
+        if (targetDirection.z > 0.25f || targetDirection.z < -0.25f) {
+            targetDirection.z = targetDirection.z > 0.25f ? 0.25f : -0.25f;
+            targetDirection.Normalize();
+        }
+        const cVector forward = GetLocalMatrix().GetRow(1);
+        SetDirection(forward * (1.0f - w) + targetDirection * w);
+        Accelerate(GetLocalMatrix().GetRow(1) * acceleration);
+        if (velocity.Length() > targetSpeed) {
+            cVector capped = velocity;
+            capped.SetLength(targetSpeed);
+            SetVelocity(capped);
+        }
+        SetLinearDamping(1.0f);
+    }
     cpSphere::Update(dt, modelDt);
 }

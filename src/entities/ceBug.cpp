@@ -1245,7 +1245,36 @@ void ceBug::FaceTurn(float mdt) {
 
 void ceBug::StepWait(float mdt, int& next) {
     if (className == "bumblebee" && !actor) {
-        // Pests' food search and roaming come with the pests.
+        // The nearest bed with nectar waiting; else a roam to a random spot.
+        ceFlower* food = nullptr;
+        float nearest = 0.0f;
+        if (cGroup* flowers = gInterpreter ? gInterpreter->FindGroupByName("Flowers") : nullptr) {
+            cNamedList<cModule>& members = flowers->GetMembers();
+            for (int i = 0; i < members.GetCount(); ++i) {
+                ceFlower* bed = IsType(members[i], "FLOWER") ? dynamic_cast<ceFlower*>(members[i]) : nullptr;
+                if (!bed || !bed->HasNectar()) {
+                    continue;
+                }
+                const float d = DistanceSquared(bed->GetPosition(), GetPhysicsPosition());
+                if (!food || d < nearest) {
+                    food = bed;
+                    nearest = d;
+                }
+            }
+        }
+        if (food) {
+            PlayBugSound("sfx/bee_regular_start", 1.0f, 0.0f, 0.5f);
+            SetReference(REF_COMMANDTARGET, food);
+            next = STATE_GATHER;
+            return;
+        }
+        const float r1 = RandomRange(-35.0f, -15.0f);
+        const float r2 = RandomRange(-60.0f, 35.0f);
+        const float r3 = RandomRange(-45.0f, 20.0f);
+        targetPosition = cVector(r3, r2, r1);
+        flyToSpeed = speed;
+        references[REF_FLYTOWP] = cEntityHandle();
+        next = STATE_FLYTO;
         return;
     }
     if (!flying) {

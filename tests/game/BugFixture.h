@@ -25,6 +25,7 @@ protected:
     }
 
 public:  // the state table's set-up functions use them
+    void Run(const std::vector<std::string>& lines) { Script(lines); }
     // A bee restored as a saved world restores it: ready at once, no class script.
     ceBug* Bee(const char* name, const char* bugClass = "bee", float x = 0.0f, float y = 0.0f,
                float z = 0.0f) {

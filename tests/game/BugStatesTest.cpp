@@ -97,6 +97,20 @@ TEST_F(BugStatesTest, OneStepOfEachStateLeadsToItsNextState) {
          16},
         {"go to an item that has gone", 15, [](BugStatesTest&, ceBug*) {}, 15},
         {"inside an item", 16, [](BugStatesTest&, ceBug*) {}, 16},
+        {"a waiting bumblebee finds nectar", 2,
+         [](BugStatesTest& t, ceBug* b) {
+             t.Run({"> bee1", "SetBugClass bumblebee", "<"});
+             t.Bed("A", 90.0f, 0.0f)->waitingNectar = t.Collectible("drop", 1, 0);
+             t.Bed("B", 30.0f, 0.0f)->waitingNectar = t.Collectible("drop", 1, 0);
+             t.Bed("C", 10.0f, 0.0f);
+             b->QueueCommand(9, nullptr);
+         },
+         13},
+        {"a waiting bumblebee roams", 2,
+         [](BugStatesTest& t, ceBug*) {
+             t.Run({"> bee1", "SetBugClass bumblebee", "<"});
+         },
+         4},
     };
     for (const cRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -108,6 +122,15 @@ TEST_F(BugStatesTest, OneStepOfEachStateLeadsToItsNextState) {
         world->UpdateTransform(cMatrix(), true);
         Step(bug, 0.02f);
         EXPECT_EQ(bug->bugState, row.next);
+        if (row.next == 13 && row.state == 2) {
+            EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), world->FindEntity("B")) << "the nearest";
+        }
+        if (row.next == 4) {
+            const cVector& tp = bug->targetPosition;
+            EXPECT_TRUE(tp.x >= -45.0f && tp.x < 20.0f && tp.y >= -60.0f && tp.y < 35.0f && tp.z >= -35.0f &&
+                        tp.z < -15.0f);
+            EXPECT_FLOAT_EQ(bug->flyToSpeed, bug->speed);
+        }
     }
 }
 
@@ -229,6 +252,8 @@ TEST_F(BugStatesTest, FramesWithoutModelTimeMoveTheBeeButStepNoState) {
     world->UpdateTransform(cMatrix(), true);
     bug->bugState = 9;
     bug->SetVelocity(cVector(5.0f, 0.0f, 0.0f));
+    bug->targetSpeed = 20.0f;  // what the last state step asked for
+    bug->targetDirection = cVector(1.0f, 0.0f, 0.0f);
     const float x = bug->GetPhysicsPosition().x;
     world->Update(0.02f, 0.0f);
     EXPECT_EQ(bug->bugState, 9);
