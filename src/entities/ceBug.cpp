@@ -380,7 +380,10 @@ void ceBug::SetBugClass(const cString& bugClass, bool async) {
     ApplyClassName(bugClass);
     wait = 0.0f;
     classReady.store(false, std::memory_order_release);
-    busy = true;
+    // A posted load set busy on the main thread, which reads it while the job runs.
+    if (!jobs || !jobs->IsJobThread()) {
+        busy = true;
+    }
     flying = false;
     if (gInterpreter) {
         gInterpreter->RunFile("Scripts/Bugs/" + bugClass, this);
@@ -928,7 +931,8 @@ ceBug* ceBug::PickBee(int commandType, const std::function<bool(ceBug*)>& filter
     cNamedList<cModule>& members = group->GetMembers();
     for (int i = 0; i < members.GetCount(); ++i) {
         ceBug* bug = IsType(members[i], "BUG") ? dynamic_cast<ceBug*>(members[i]) : nullptr;
-        if (!bug || bug->IsDead() || !bug->IsBee() || !bug->IsClassReady() || bug->IsBusy()) {
+        // Readiness first: nothing else of a bug whose class loads is read.
+        if (!bug || !bug->IsClassReady() || bug->IsBusy() || bug->IsDead() || !bug->IsBee()) {
             continue;
         }
         if (filter && !filter(bug)) {
