@@ -159,6 +159,12 @@ ceBug::ceBug()
 }
 
 ceBug::~ceBug() {
+    // A bug taken out of the world without dying leaves no props behind either.
+    for (int i = 0; i < 3; ++i) {
+        if (ceAnimated* prop = GetProp(i)) {
+            prop->Kill();
+        }
+    }
     FreeQueue();
     waterEmitter.ClearSystems();
     compostEmitter.ClearSystems();
@@ -1050,7 +1056,10 @@ void ceBug::PopOr(int fallback, int& next) {
 
 void ceBug::Update(float dt, float modelDt) {
     if (IsDead()) {
-        cPhysicsEntity::Update(dt, modelDt);
+        // Not removable while its class job waits: the job thread would load into a freed bug.
+        if (GetPendingJobs() == 0) {
+            cPhysicsEntity::Update(dt, modelDt);
+        }
         return;
     }
     if (!IsClassReady()) {

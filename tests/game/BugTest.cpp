@@ -151,6 +151,13 @@ TEST_F(BugTest, InitBuildsTheSubObjectsAndTheCarriedPropsAsHiddenWorldEntities) 
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(bug->GetProp(i)->IsDead()) << "a removed bug takes its props along";
     }
+
+    ceBug* other = Bee("bee2");
+    ceAnimated* props[3] = {other->GetProp(0), other->GetProp(1), other->GetProp(2)};
+    Script({"DespawnEntity bee2"});
+    for (ceAnimated* prop : props) {
+        EXPECT_TRUE(prop->IsDead()) << "also when the bug is despawned";
+    }
 }
 
 TEST_F(BugTest, AnAsyncClassLoadWaitsForTheJobThreadAndTheFirstUpdateEndsTheSuspension) {
@@ -168,8 +175,17 @@ TEST_F(BugTest, AnAsyncClassLoadWaitsForTheJobThreadAndTheFirstUpdateEndsTheSusp
     EXPECT_TRUE(bug->IsBusy());
     EXPECT_EQ(ceBug::PickBee(ceBug::STATE_WATER), nullptr) << "a loading bug is never picked";
 
+    ceBug* killed = Bee("bee2", "bee");
+    killed->SetBugClass("bumblebee", true);
+    killed->Kill();
+    killed->Update(0.01f, 0.01f);
+    EXPECT_FALSE(killed->IsRemovable()) << "its class job still waits for it";
+
     held.hold.store(false);
     ASSERT_TRUE(WaitFor([&] { return jobs->GetQueuedCount() == 0 && bug->GetPendingJobs() == 0; }));
+    ASSERT_EQ(killed->GetPendingJobs(), 0);
+    killed->Update(0.01f, 0.01f);
+    EXPECT_TRUE(killed->IsRemovable());
     EXPECT_TRUE(bug->IsClassReady());
     EXPECT_FALSE(bug->IsBee());
     EXPECT_FLOAT_EQ(bug->health, 4.0f);
