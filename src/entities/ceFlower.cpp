@@ -1,6 +1,7 @@
 // ceFlower: the flower bed entity.
 #include "entities/ceFlower.h"
 
+#include "base/MathUtil.h"
 #include "engine/cProperty.h"
 #include "entities/ceBug.h"
 
@@ -46,10 +47,10 @@ void ceFlower::UpdateProperty(cProperty* property) {
 void ceFlower::CommitProperty(cProperty* property) {
     switch (property->GetId()) {
         case PROP_SAVE_STATE:
-            state = static_cast<int32_t>(property->GetValue(0));
+            state = TruncateToInt(property->GetValue(0));
             return;
         case PROP_SAVE_FLOWERINDEX:
-            flowerIndex = static_cast<int32_t>(property->GetValue(0));
+            flowerIndex = TruncateToInt(property->GetValue(0));
             return;
         default:
             cpSphere::CommitProperty(property);

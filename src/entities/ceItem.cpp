@@ -111,7 +111,7 @@ void ceItem::CommitProperty(cProperty* property) {
             specTimer = property->GetValue(0);
             return;
         case PROP_SAVE_SEEDS:
-            seeds = static_cast<int32_t>(property->GetValue(0));
+            seeds = TruncateToInt(property->GetValue(0));
             return;
         case PROP_SAVE_BEESCREATED:
             beesCreated = property->GetValue(0) != 0.0f;

@@ -8,10 +8,15 @@
 #include <thread>
 
 #include "engine/cJobHandler.h"
+#include "entities/ceBug.h"
+#include "entities/ceWayPoint.h"
 #include "game/GameFixture.h"
 #include "game/cLoadScreen.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
+#include "sound/OggTone.h"
+#include "sound/cSoundChannel.h"
+#include "sound/cSoundManager.h"
 
 namespace {
 
@@ -38,18 +43,6 @@ public:
 std::atomic<bool> cHoldingProbe::hold{false};
 std::atomic<bool> cHoldingProbe::entered{false};
 
-template <typename Done>
-bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 class WorldThreads : public GameFixture {};
 
 TEST_F(WorldThreads, ClearWorldWaitsForAnUpdateThatIsStillRunning) {
@@ -62,7 +55,7 @@ TEST_F(WorldThreads, ClearWorldWaitsForAnUpdateThatIsStillRunning) {
     cHoldingProbe::hold.store(true);
 
     std::thread updater([this] { world->Update(0.01f, 0.01f); });
-    ASSERT_TRUE(WaitFor([] { return cHoldingProbe::entered.load(); }));
+    ASSERT_TRUE(WaitUntil([] { return cHoldingProbe::entered.load(); }));
     std::atomic<bool> cleared{false};
     std::thread clearer([&] {
         world->ClearWorld();
@@ -90,7 +83,7 @@ TEST_F(WorldThreads, ALoadGoesThroughTheLoadScreenOnTheJobThread) {
     bool sawLoading = false;
     bool loadScreenShown = false;
     bool worldLayerDrawnWhileLoading = false;
-    const bool done = WaitFor([&] {
+    const bool done = WaitUntil([&] {
         plat::AdvanceClock(0.05);
         game->Tick();
         if (game->GetCurrentState() == cGame::STATE_LOADING) {
@@ -118,6 +111,59 @@ TEST_F(WorldThreads, ALoadGoesThroughTheLoadScreenOnTheJobThread) {
     }
     EXPECT_TRUE(drawn);
     EXPECT_TRUE(worldLayer->IsVisible());
+}
+
+// A pest's class loads as a job: the bug is placed and turned at its waypoint at once, only the
+// walking pests are sent along it, and the class script runs later on the job thread.
+TEST_F(WorldThreads, SpawnPestPlacesThePestAndLoadsItsClassAsAJob) {
+    WriteData("Scripts/Bugs/runner.osc", {"sp MaxHealth 4"});
+    WriteData("Scripts/Bugs/bumblebee.osc", {"sp MaxHealth 2", "sp CanFly 1"});
+    Start();
+    Load({"SpawnEntity start WAYPOINT", "> start", "sp Position 10 20 0", "sp Direction 1 0 0", "<"});
+    ceBug* runner = world->SpawnPest("pest1", "runner", 7, "start");
+    ceBug* flyer = world->SpawnPest("pest2", "bumblebee", 8, "start");
+    ceBug* lost = world->SpawnPest("pest3", "runner", 9, "nowhere");
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(flyer, nullptr);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_FLOAT_EQ(runner->GetPosition().x, 10.0f);
+    EXPECT_FLOAT_EQ(runner->GetPosition().y, 20.0f);
+    EXPECT_NEAR(runner->GetDirection().x, 1.0f, 1e-5f);
+    EXPECT_EQ(runner->playerId, 7);
+    EXPECT_STREQ(runner->waypointGoal.GetText(), "start");
+    EXPECT_STREQ(flyer->waypointGoal.GetText(), "") << "a flying pest is not sent along the path";
+    EXPECT_FLOAT_EQ(lost->GetPosition().x, 0.0f);
+    ASSERT_TRUE(
+        WaitUntil([&] { return runner->IsClassReady() && flyer->IsClassReady() && lost->IsClassReady(); }));
+    EXPECT_FLOAT_EQ(runner->health, 4.0f);
+    EXPECT_FLOAT_EQ(flyer->health, 2.0f);
+    EXPECT_STREQ(flyer->GetClassName().GetText(), "bumblebee");
+}
+
+// The ambient loops are stopped by a load on the job thread while the main thread mixes sound.
+TEST_F(WorldThreads, ClearingStopsTheAmbientLoopsWhileTheSoundManagerRuns) {
+    const std::string tone = EncodeOgg(MakeTone(4410, 1, 330.0), 1);
+    WriteBytes("Data/Audio/sfx/ambient_field.ogg", tone);
+    WriteBytes("Data/Audio/sfx/ambient_cicada.ogg", tone);
+    Start();
+    if (!gSoundManager || !gSoundManager->HasDevice()) {
+        GTEST_SKIP() << "no sound device";
+    }
+    Load({});
+    world->Update(0.01f, 0.01f);
+    cSoundChannel* field = world->GetAmbientChannel(0);
+    ASSERT_NE(field, nullptr);
+    std::atomic<bool> cleared{false};
+    std::thread clearer([&] {
+        world->ClearWorld();
+        cleared.store(true);
+    });
+    while (!cleared.load()) {
+        gSoundManager->Update(0.001f);
+    }
+    clearer.join();
+    EXPECT_FALSE(field->IsPlaying());
+    EXPECT_EQ(world->GetAmbientChannel(0), nullptr);
 }
 
 }  // namespace
