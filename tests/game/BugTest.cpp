@@ -15,6 +15,7 @@
 #include "entities/ceAnimated.h"
 #include "entities/ceTextHolder.h"
 #include "game/BugFixture.h"
+#include "game/cGameInterface.h"
 #include "gui/cText.h"
 #include "root/cOrbel.h"
 #include "scene/cAnimatedObject.h"
@@ -129,6 +130,47 @@ TEST_F(BugTest, ModelAnimationsTintsAndShadowFollowTheirProperties) {
     EXPECT_FLOAT_EQ(bug->GetRadius(), 2.0f);
     EXPECT_FLOAT_EQ(bug->GetProperty("Radius"), 2.0f);
     EXPECT_FLOAT_EQ(bug->GetShadow()->GetWidth(), 6.0f) << "the shadow is 3 radii across";
+}
+
+TEST_F(BugTest, TheSkinningRateFollowsSpeedStateAndTheCinematicBars) {
+    WriteRigWithGrab(work.Path() + "/Data");
+    const struct {
+        const char* name;
+        bool canFly, flying, bars;
+        int state;
+        float speed;
+        int interval;
+    } rows[] = {
+        {"slow flyer", true, true, false, 2, 0.0f, 2},
+        {"fast flyer", true, true, false, 2, 50.0f, 0},
+        {"under the bars", true, true, true, 2, 0.0f, 0},
+        {"walker waiting", false, false, false, 2, 0.0f, 2},
+        {"walker waiting, flying flag", false, true, false, 2, 0.0f, 3},
+        {"walker walking slowly", false, false, false, 3, 0.0f, 3},
+        {"walker in another state", false, false, false, 15, 0.0f, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Load({});
+        ceBug* bug = Bee("bee1");
+        bug->SetStringProperty("Model", "test/rig");
+        bug->canFly = row.canFly;
+        bug->flying = row.flying;
+        bug->bugState = row.state;
+        bug->activeMode = 1;
+        world->GetGameInterface()->SetLetterbox(row.bars, true);
+        bug->SetVelocity(cVector(row.speed, 0.0f, 0.0f));
+        Step(bug, 0.01f);
+        cAnimatedObject* model = bug->GetModel();
+        int checked = 0;
+        for (int i = 0; i < model->GetNodeCount(); ++i) {
+            if (cSkin* skin = cAnimatedObject::GetSkin(model->GetNode(i))) {
+                EXPECT_EQ(skin->GetSkinInterval(), row.interval);
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
 }
 
 TEST_F(BugTest, InitBuildsTheSubObjectsAndTheCarriedPropsAsHiddenWorldEntities) {
