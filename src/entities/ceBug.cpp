@@ -22,6 +22,7 @@
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "platform/Clock.h"
+#include "render/cRenderer.h"
 #include "root/cOrbel.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cSprite.h"
@@ -1074,6 +1075,9 @@ void ceBug::Update(float dt, float modelDt) {
     PlaceShadow();
 
     if (mdt != 0.0f && IsLevelRunning()) {
+        if (gRenderer) {
+            gRenderer->CountUpdate(cRenderer::STAT_ENTITY_UPDATES);
+        }
         waterEmitter.Update(mdt);
         compostEmitter.Update(mdt);
         smokeEmitter.Update(mdt);

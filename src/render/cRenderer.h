@@ -75,8 +75,8 @@ public:
         int32_t updates[6];  // counted by model and entity updates elsewhere
     };
     static_assert(sizeof(cStatistics) == 17 * sizeof(int32_t));
-    // The slots of updates[] that the scene's models count in.
-    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1 };
+    // The slots of updates[] that the scene's models and the game's entities count in.
+    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1, STAT_ENTITY_UPDATES = 2 };
     // The frame's counts are the main thread's: a model posed while it loads on the job thread is
     // not counted.
     void CountUpdate(int slot) {

@@ -9,6 +9,7 @@
 #include "engine/cConsole.h"
 #include "entities/ceTextHolder.h"
 #include "game/BugFixture.h"
+#include "render/cRenderer.h"
 
 namespace {
 
@@ -283,7 +284,10 @@ TEST_F(BugStatesTest, AFrameOf35MillisecondsStepsTheStateOnceAndSteersThreeTimes
     ceBug* bug = Bee("bee1");
     bug->bugState = 2;
     bug->wait = 1.0f;
+    const int counted = gRenderer->GetStatistics().updates[cRenderer::STAT_ENTITY_UPDATES];
     world->Update(0.035f, 0.035f);
+    EXPECT_EQ(gRenderer->GetStatistics().updates[cRenderer::STAT_ENTITY_UPDATES], counted + 1)
+        << "the bee counts its one stepped update";
     EXPECT_FLOAT_EQ(bug->wait, 1.0f - 0.035f) << "one state step on the frame time";
     EXPECT_FLOAT_EQ(bug->internalTimer, 0.03f) << "three fixed steps";
 }
