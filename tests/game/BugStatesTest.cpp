@@ -135,6 +135,61 @@ TEST_F(BugStatesTest, OneStepOfEachStateLeadsToItsNextState) {
     }
 }
 
+TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
+    ceBug* bug = Bee("bee1");
+    ceItem* box = Item("box", "seed", 100.0f, 0.0f, 2.0f);
+    box->seeds = 1;
+    ceFlower* bed = Bed("A", 0.0f, 100.0f);
+    bed->state = ceFlower::STATE_PLANNED;
+    bed->flowerIndex = 2;
+    bug->bugState = 2;
+    bug->QueueCommand(6, box);
+    bug->QueueCommand(8, bed);
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState == 8; }), 0);
+    ceCollectible* seed = dynamic_cast<ceCollectible*>(bug->GetReference(ceBug::REF_COLLECTIBLE));
+    ASSERT_NE(seed, nullptr) << "the box gave a seed";
+    EXPECT_EQ(box->seeds, 0);
+    EXPECT_EQ(seed->GetSubIndex(), 2);
+    EXPECT_EQ(seed->GetReference(), box);
+    EXPECT_EQ(seed->launchTarget, bug) << "the seed flies to the bee";
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 8; }), 0);
+    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
+    EXPECT_EQ(seed->launchTarget, bed) << "and on into the bed";
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nullptr);
+
+    // A seed of another species goes back to its box first, and the fetch comes again.
+    ceItem* other = Item("box2", "seed", -100.0f, 0.0f, 4.0f);
+    ceCollectible* wrong = Collectible("seed", 0, 2);
+    wrong->SetReference(box);
+    bug->SetReference(ceBug::REF_COLLECTIBLE, wrong);
+    bug->SetReference(ceBug::REF_COMMANDTARGET, other);
+    bug->bugState = 6;
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 6; }), 0);
+    EXPECT_EQ(bug->bugState, ceBug::STATE_RETURNSEED);
+    ASSERT_GT(bug->GetCommandCount(), 0);
+    EXPECT_EQ(bug->GetCommand(0)->type, 6);
+    EXPECT_EQ(world->Resolve(bug->GetCommand(0)->target), other);
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 7; }), 0);
+    EXPECT_EQ(wrong->launchTarget, box);
+    EXPECT_EQ(bug->bugState, 6) << "the pushed fetch is taken next";
+
+    // Nectar: taken from a bed that holds it, and the delivery follows.
+    ceFlower* blooming = Bed("B", 50.0f, 50.0f);
+    ceCollectible* nectar = Collectible("nectar", 1, 2);
+    blooming->waitingNectar = nectar;
+    while (bug->PopCommand()) {
+    }
+    bug->SetReference(ceBug::REF_COLLECTIBLE, nullptr);
+    bug->SetReference(ceBug::REF_COMMANDTARGET, blooming);
+    bug->QueueCommand(14, nullptr);
+    bug->bugState = 13;
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 13; }), 0);
+    EXPECT_EQ(bug->bugState, 14);
+    EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nectar);
+    EXPECT_FALSE(blooming->HasNectar());
+    EXPECT_EQ(nectar->launchTarget, bug);
+}
+
 TEST_F(BugStatesTest, APourWatersItsBedHalfASecondInAndEndsAfterTwo) {
     ceBug* bug = Bee("bee1");
     Item("faucet", "faucet", 100.0f, 0.0f);
