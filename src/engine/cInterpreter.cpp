@@ -97,7 +97,7 @@ void Print(const cString& text) {
 
 }  // namespace
 
-cInterpreter::cInterpreter() : currentModule(nullptr), rootModule(nullptr), fileDepth(0) {
+cInterpreter::cInterpreter() : rootModule(nullptr), ownerThread(plat::GetCurrentThreadId()) {
     gInterpreter = this;
     SetName("Interpreter");
     type = "INTERPRETER";
@@ -136,7 +136,7 @@ cInterpreter::~cInterpreter() {
     constants.DeleteAll();
     texts.DeleteAll();
     chars.DeleteAll();
-    currentModule = nullptr;
+    Ctx().currentModule = nullptr;
 }
 
 // ---- Registration ----------------------------------------------------------------------------
@@ -299,11 +299,11 @@ cGroup* cInterpreter::FindGroupByName(const cString& name) const {
 // ---- Execution -------------------------------------------------------------------------------
 
 cString cInterpreter::GetCurrentModuleType() const {
-    return currentModule ? currentModule->GetType() : cString();
+    return Ctx().currentModule ? Ctx().currentModule->GetType() : cString();
 }
 
 cString cInterpreter::GetCurrentModuleName() const {
-    return currentModule ? currentModule->GetName() : cString();
+    return Ctx().currentModule ? Ctx().currentModule->GetName() : cString();
 }
 
 cModule* cInterpreter::StepPath(cModule* from, const char* component, int length) const {
@@ -347,7 +347,7 @@ bool cInterpreter::ExecuteLine(const cString& line, cModule* module) {
         const int componentLength = position - componentStart;
         if (componentLength > 0) {
             if (!target) {
-                target = currentModule ? currentModule : rootModule;
+                target = Ctx().currentModule ? Ctx().currentModule : rootModule;
                 if (!target) {
                     return false;
                 }
@@ -364,11 +364,11 @@ bool cInterpreter::ExecuteLine(const cString& line, cModule* module) {
     // A module given or reached is current for this line only; without one the current module
     // (the engine root when there is none yet) runs it and stays current.
     if (target) {
-        savedModules.Add(currentModule);
-        currentModule = target;
-    } else if (!currentModule) {
-        currentModule = rootModule;
-        if (!currentModule) {
+        Ctx().savedModules.Add(Ctx().currentModule);
+        Ctx().currentModule = target;
+    } else if (!Ctx().currentModule) {
+        Ctx().currentModule = rootModule;
+        if (!Ctx().currentModule) {
             return false;
         }
     }
@@ -380,7 +380,7 @@ bool cInterpreter::ExecuteLine(const cString& line, cModule* module) {
 }
 
 bool cInterpreter::RunCommand(const cString& commandLine) {
-    cModule* current = currentModule;
+    cModule* current = Ctx().currentModule;
     const cString& moduleType = current->GetType();
     cCommand* command = TakeCommand();
     // Only the tokens are read here: a bound template sets the flag, the type and the id below.
@@ -439,7 +439,7 @@ cString cInterpreter::FormatValue(const cProperty* property) {
 void cInterpreter::ListCommands(const cString& which) const {
     const bool all = which == "all";
     const bool own = which == "0";
-    const cString listed = own ? currentModule->GetType() : which;
+    const cString listed = own ? Ctx().currentModule->GetType() : which;
     Print(all   ? cString("All commands:")
           : own ? cString("Commands of current module:")
                 : "Commands of '" + which + "':");
@@ -454,13 +454,13 @@ void cInterpreter::ListCommands(const cString& which) const {
 }
 
 void cInterpreter::RunSystemCommand(const cCommand* command) {
-    cModule* current = currentModule;
+    cModule* current = Ctx().currentModule;
     switch (command->GetId()) {
         case SYS_ENTER: {
             const cString& name = ArgumentText(command, 0);
             cModule* child = current->FindChild(name);
             if (child) {
-                currentModule = child;
+                Ctx().currentModule = child;
             } else {
                 Log("Submodule '" + name + "' not found.", LOG_MISSING);
             }
@@ -468,7 +468,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
         }
         case SYS_EXIT:
             if (current->GetParent()) {
-                currentModule = current->GetParent();
+                Ctx().currentModule = current->GetParent();
             } else {
                 Log("Cannot exit from root.", LOG_MISSING);
             }
@@ -493,7 +493,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             break;
         case SYS_ROOT:
             if (rootModule) {
-                currentModule = rootModule;
+                Ctx().currentModule = rootModule;
             }
             break;
         case SYS_RUNIFEXISTS:
@@ -539,10 +539,10 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
 }
 
 void cInterpreter::RunNested(const cString& name, bool onlyIfExists) {
-    ++fileDepth;
-    if (fileDepth > MAX_FILE_DEPTH) {
+    ++Ctx().fileDepth;
+    if (Ctx().fileDepth > MAX_FILE_DEPTH) {
         Log("Cannot run '" + name + "'. Maximum file depth exceeded.", LOG_REFUSED);
-        --fileDepth;
+        --Ctx().fileDepth;
         return;
     }
     if (!onlyIfExists) {
@@ -554,7 +554,7 @@ void cInterpreter::RunNested(const cString& name, bool onlyIfExists) {
         }
         gFileSystem->Close(file);
     }
-    --fileDepth;
+    --Ctx().fileDepth;
 }
 
 void cInterpreter::RunLines(cFS_File* file) {
@@ -576,8 +576,8 @@ void cInterpreter::RunFile(const cString& name, cModule* module) {
     const cString fileName = name + ".osc";
     cFS_File* file = gFileSystem ? gFileSystem->Open(fileName.GetText()) : nullptr;
     if (module) {
-        savedModules.Add(currentModule);
-        currentModule = module;
+        Ctx().savedModules.Add(Ctx().currentModule);
+        Ctx().currentModule = module;
     }
     if (file && file->Exists()) {
         RunLines(file);
@@ -593,21 +593,23 @@ void cInterpreter::RunFile(const cString& name, cModule* module) {
 }
 
 void cInterpreter::RestoreModule() {
-    const int last = savedModules.GetCount() - 1;
-    currentModule = savedModules[last];
-    savedModules.Remove(last);
+    const int last = Ctx().savedModules.GetCount() - 1;
+    Ctx().currentModule = Ctx().savedModules[last];
+    Ctx().savedModules.Remove(last);
 }
 
 void cInterpreter::ForgetModule(const cModule* module) {
-    if (currentModule == module) {
-        currentModule = nullptr;
-    }
     if (rootModule == module) {
         rootModule = nullptr;
     }
-    for (int i = 0; i < savedModules.GetCount(); ++i) {
-        if (savedModules[i] == module) {
-            savedModules[i] = nullptr;
+    for (cThreadContext& context : contexts) {
+        if (context.currentModule == module) {
+            context.currentModule = nullptr;
+        }
+        for (int i = 0; i < context.savedModules.GetCount(); ++i) {
+            if (context.savedModules[i] == module) {
+                context.savedModules[i] = nullptr;
+            }
         }
     }
 }

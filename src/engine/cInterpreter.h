@@ -9,6 +9,7 @@
 #include "base/cNamedList.h"
 #include "base/cSearchable.h"
 #include "engine/cModule.h"
+#include "platform/Thread.h"
 
 class cCommand;
 class cFS_File;
@@ -67,8 +68,10 @@ public:
     // a line is dropped without a message.
     bool ExecuteLine(const cString& line, cModule* module = nullptr);  // true for "terminate"
     void RunFile(const cString& name, cModule* module = nullptr);
-    void SetCurrentModule(cModule* module) { currentModule = module; }
-    cModule* GetCurrentModule() const { return currentModule; }
+    // The current module is the calling thread's own: a class script on the job thread and the
+    // main thread's lines never move each other's.
+    void SetCurrentModule(cModule* module) { Ctx().currentModule = module; }
+    cModule* GetCurrentModule() const { return Ctx().currentModule; }
     cString GetCurrentModuleType() const;
     cString GetCurrentModuleName() const;
     // A module that is being deleted: it stops being current, now and when a line or file that
@@ -131,12 +134,23 @@ private:
     cKeyIndex commandIndex;          // over commands
     cKeyIndex constantIndex;         // over constants
     cNamedList<cGroup> groupList;    // cGroup*; owned
-    cModule* currentModule;          // null until the first line runs
-    cModule* rootModule;             // not owned; null until the engine root sets itself
-    cArray<cModule*> savedModules;   // current modules to restore after temporary changes, innermost last
-    int fileDepth;                   // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
-    cNamedList<cTextData> texts;     // cTextData*; owned
-    cNamedList<cChar> chars;         // cChar*; owned
+    // What a thread's lines run against.
+    struct cThreadContext {
+        cModule* currentModule = nullptr;  // null until the first line runs
+        cArray<cModule*> savedModules;  // current modules to restore after temporary changes, innermost last
+        int fileDepth = 0;              // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
+    };
+    // The creating thread's context, or the one of every other thread (the job thread).
+    cThreadContext& Ctx() { return plat::GetCurrentThreadId() == ownerThread ? contexts[0] : contexts[1]; }
+    const cThreadContext& Ctx() const {
+        return plat::GetCurrentThreadId() == ownerThread ? contexts[0] : contexts[1];
+    }
+
+    cModule* rootModule;   // not owned; null until the engine root sets itself
+    uint64_t ownerThread;  // the thread that made the interpreter
+    cThreadContext contexts[2];
+    cNamedList<cTextData> texts;  // cTextData*; owned
+    cNamedList<cChar> chars;      // cChar*; owned
 };
 
 extern cInterpreter* gInterpreter;

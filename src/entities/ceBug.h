@@ -1,40 +1,136 @@
 // ceBug: every creature of the field: the worker bees, the pests and the story actors. A steering
-// sphere whose kind comes from a class script "Scripts/Bugs/<class>", loaded on the job thread.
+// sphere whose kind comes from a class script "Scripts/Bugs/<class>", loaded on the job thread. It
+// keeps a first-in-first-out queue of commands that beds and items give it, and runs one step of its
+// behaviour state per frame.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "base/cArray.h"
 #include "base/cRandom.h"
 #include "base/cString.h"
+#include "base/cTracked.h"
+#include "base/cVector.h"
 #include "engine/cWorker.h"
 #include "entities/ceActive.h"
+#include "game/cEntityHandle.h"
+#include "scene/cpeSimplePointEmitter.h"
+
+class cAnimatedObject;
+class cGameWorld;
+class cParticleSystem;
+class cSprite;
+class cText;
+class ceAnimated;
+class ceCollectible;
+class ceFlower;
+class ceItem;
 
 class ceBug : public ceActive, public cWorker {
 public:
-    enum Command { CMD_SETBUGCLASS = 2 };
+    enum Command { CMD_SETBUGCLASS = 2, CMD_QUEUE = 3 };
     enum PropertyId {
         PROP_SCALEFACTOR = 31,
         PROP_CANFLY = 32,
+        PROP_CANGATHER = 33,
+        PROP_SPEED = 34,
+        PROP_MODEL = 35,
+        PROP_ANIMWALK = 36,  // 36-43: tracks 0-7
+        PROP_ANIMGRABHEAVY = 43,
+        PROP_MATERIAL0 = 44,
+        PROP_MATERIAL1 = 45,
+        PROP_MATERIAL2 = 46,
+        PROP_MATERIAL3 = 47,
+        PROP_ANIMBASESPEED = 48,
+        PROP_ANIMRATIO = 49,
+        PROP_RADIUS = 50,
+        PROP_WAVEAMPLITUDE = 51,
+        PROP_TEXTCOLORTOP = 52,
+        PROP_TEXTCOLORBOTTOM = 53,
+        PROP_NAMETEXT = 54,
         PROP_MAXHEALTH = 55,
         PROP_SAVE_PLAYERID = 56,
         PROP_SAVE_RETURNING = 57,
+        PROP_SAVE_FLYING = 58,
+        PROP_SAVE_WAIT = 59,
+        PROP_SAVE_INTERNALTIMER = 60,
+        PROP_SAVE_TARGETPOSITION = 61,
         PROP_SAVE_BUGSTATE = 62,
         PROP_SAVE_HEALTH = 63,
+        PROP_SAVE_SPEEDUPTIMER = 64,
+        PROP_SAVE_SLOWDOWNTIMER = 65,
+        PROP_SAVE_HUNGERTIMER = 66,
         PROP_SAVE_TARGETOBJECTNAME = 67,
+        PROP_SAVE_FLYTOSPEED = 68,
+        PROP_SAVE_BASEPOSITION = 69,
+        PROP_SAVE_ORIGINALACCELERATION = 70,
+        PROP_SAVE_ORIGINALDIRECTIONFACTOR = 71,
+        PROP_SAVE_EATENSEEDID = 72,
+        PROP_SAVE_WATERAMOUNT = 73,
+        PROP_SAVE_COMPOSTAMOUNT = 74,
+        PROP_SAVE_WATERTIMER = 75,
+        PROP_SAVE_CHOWTIMER = 76,
+        PROP_SAVE_COLLECTIBLEID = 77,  // 77-82: entity references
+        PROP_SAVE_FLYTOWPID = 78,
+        PROP_SAVE_TARGETWPID = 79,
+        PROP_SAVE_TARGETFLOWERID = 80,
+        PROP_SAVE_TARGETSEEDID = 81,
+        PROP_SAVE_COMMANDTARGETID = 82,
+        PROP_SAVE_RANDOMFACTOR = 83,
+        PROP_SAVE_RANDOMPHASE = 84,
     };
-    static constexpr int STATE_DYING = 17;
+    enum State {
+        STATE_START = 1,
+        STATE_WAIT = 2,
+        STATE_WALK = 3,
+        STATE_FLYTO = 4,
+        STATE_HOME = 5,
+        STATE_FETCHSEED = 6,
+        STATE_RETURNSEED = 7,
+        STATE_PLANT = 8,
+        STATE_FETCHWATER = 9,
+        STATE_WATER = 10,
+        STATE_FETCHCOMPOST = 11,
+        STATE_COMPOST = 12,
+        STATE_GATHER = 13,
+        STATE_DELIVER = 14,
+        STATE_GOTOITEM = 15,
+        STATE_INITEM = 16,
+        STATE_DYING = 17,
+        STATE_EAT = 18,
+    };
+    // The entity references of the saved form, in property order.
+    enum Reference {
+        REF_COLLECTIBLE,
+        REF_FLYTOWP,
+        REF_TARGETWP,
+        REF_TARGETFLOWER,
+        REF_TARGETSEED,
+        REF_COMMANDTARGET,
+        REFS
+    };
     static constexpr int JOB_SETBUGCLASS = 0;
+    static constexpr int TRACKS = 8;
+    static constexpr uint32_t PROP_TINT = 0x0EFFFFFF;  // the carried props' faint tint
+
+    // One queued command: its type becomes the state when it is taken.
+    struct cCommandRecord : public cTracked {
+        int32_t type;
+        cEntityHandle target;
+    };
 
     ceBug();
-    ~ceBug() override;  // leaves "Bugs"
+    ~ceBug() override;  // frees the queue, stops the emitters, leaves "Bugs"
 
     void ExecuteCommand(cCommand* command) override;
     void UpdateProperty(cProperty* property) override;
     void CommitProperty(cProperty* property) override;
-    void Init() override;  // joins "Bugs", then "PhysicsEntities"
+    void WriteScript(cString& out, const cString& indent, bool withChildren) override;
+    void Init() override;
     void Update(float dt, float modelDt) override;
+    void Kill() override;  // the carried props go too
     cBody* Spawn(const cString& spawnName) override;
     void RegisterCommands() override;
     void RunJob(cJob* job) override;
@@ -42,6 +138,22 @@ public:
     // With async off the job thread: queues the job "SetBugClass <class>"; otherwise loads at once.
     void SetBugClass(const cString& bugClass, bool async);
     void TakeDamage(float amount, bool byPlant);
+
+    // Command queue
+    void QueueCommand(int type, cBody* target);
+    void PushFetchCommand(cBody* item);
+    bool PopCommand();
+    void NextCommandOrIdle();
+    int GetCommandCount() const { return queue.GetCount(); }
+    const cCommandRecord* GetCommand(int i) const {
+        return i >= 0 && i < queue.GetCount() ? queue[i] : nullptr;
+    }
+    void CancelCommandsFor(cBody* target, bool cancelJobs);
+    void CancelPlanting();
+    float ScoreCommand(int type) const;
+    // The best live bee of the group "Bugs" for the command type (the earlier on equal scores) that
+    // passes the filter, skipping bugs whose class still loads; null when there is none.
+    static ceBug* PickBee(int type, const std::function<bool(ceBug*)>& filter = nullptr);
 
     // Kept for the behaviour that follows them.
     void GoToWaypoint(const cString& name) { waypointGoal = name; }
@@ -55,68 +167,128 @@ public:
     }
     void HideShadow() { noShadow = true; }
     void SpeedUp(float seconds) { speedUpTimer = seconds; }
-    void CancelCommandsFor(cBody* target, bool cancelJobs) {
-        cancelTarget = target;
-        cancelJobsToo = cancelJobs;
-        ++cancelCount;
-    }
 
-    // The command queue as beds and items fill it; the scoring and the behaviour that takes the
-    // commands come with the bees.
-    struct cCommandRecord {
-        int type;
-        cBody* target;  // not owned
-    };
-    void QueueCommand(int commandType, cBody* target) { queue.Add(cCommandRecord{commandType, target}); }
-    float ScoreCommand(int commandType) const {
-        (void)commandType;
-        return 0.0f;
-    }
-    void NextCommandOrIdle() { ++idleCount; }
-
-    bool IsBee() const { return bee; }
+    // Accessors
+    bool IsWaiting() const { return bugState == STATE_WAIT || bugState == STATE_HOME; }
+    bool IsTalkingLong() const { return talkTime - 3.0f >= talkFade; }
     bool IsDying() const { return bugState == STATE_DYING; }
+    bool IsSpedUp() const { return speedUpTimer != 0.0f; }
+    bool IsSlowedDown() const { return slowDownTimer != 0.0f; }
+    bool IsBee() const { return bee; }
     bool IsClassReady() const { return classReady.load(std::memory_order_acquire); }
     const cString& GetClassName() const { return className; }
+    int GetCompostAmount() const { return compostAmount; }
+    const cVector& GetBasePosition() const { return basePosition; }
+    void SetBasePosition(const cVector& value) { basePosition = value; }
     void SetPlayerID(int32_t id) {
         playerId = id;
         returning = false;
     }
+    void SetTargetObjectName(const cString& name) { targetObjectName = name; }
+    void SetActor() { actor = true; }
+    cAnimatedObject* GetModel() const { return model; }
+    cSprite* GetShadow() const { return shadow; }
+    cSprite* GetHoverMarker() const { return hoverMarker; }
+    cText* GetTalkText() const { return talkTextBody; }
+    cText* GetWarningText() const { return warningText; }
+    ceAnimated* GetProp(int i) const;  // 0 small can, 1 big can, 2 compost bag; null when gone
+    cBody* GetReference(int which) const;
+    void SetReference(int which, cBody* entity);
+    cGameWorld* GetWorld() const { return world; }
+    void SetWorld(cGameWorld* value) { world = value; }
 
     cString className;  // "bee", "bumblebee", ...; set when the class loads
     bool bee;           // a worker-bee class
     bool canFly;
-    bool flying;
-    int32_t bugState;          // behaviour state 1-18; 17 dying
-    cString targetObjectName;  // entity a waiting bug turns to face; "" none
-    bool actor;                // a story actor of the level script
-    int32_t playerId;          // Save_PlayerID
-    bool returning;            // Save_Returning
-    float health;
-    float wait;  // seconds
-    float scaleFactor;
-    float speedUpTimer;  // seconds
-    float talkTime;      // seconds; 0 none
-    float talkFade;      // seconds shown
-    cString talkText;
-    bool noShadow;
-    bool targeted;  // a flying collectible chose this bug
-    float randomPhase;
+    bool canGather;
+    float speed;          // units per second
+    float waveAmplitude;  // bobbing strength
+    int32_t playerId;     // Save_PlayerID
+    bool returning;       // Save_Returning
+    bool flying;          // Save_Flying
+    int32_t bugState;     // behaviour state 1-18; 17 dying
+    float wait;           // seconds left
+    float internalTimer;  // seconds since creation
+    float randomPhase;    // radians
     float randomFactor;
+    cVector targetPosition;
+    float health;
+    float speedUpTimer;        // seconds
+    float slowDownTimer;       // seconds
+    float hungerTimer;         // seconds
+    cString targetObjectName;  // entity a waiting bug turns to face; "" none
+    float flyToSpeed;
+    cVector basePosition;
     float originalAcceleration;
     float originalDirectionFactor;
+    int32_t eatenSeedId;  // species; -1 none
+    int32_t waterAmount;
+    int32_t compostAmount;
+    float waterTimer;  // seconds of pouring left
+    float chowTimer;   // seconds
+    float talkTime;    // seconds; 0 none
+    float talkFade;    // seconds shown
+    bool actor;        // a story actor of the level script
+    float scaleFactor;
+    bool noShadow;
+    float hoverFade;                         // 0-1
+    float idleTimer;                         // seconds
+    uint32_t textColorTop, textColorBottom;  // ARGB
+    float animBaseSpeed;
+    float animRatio;
+    bool targeted;  // a flying collectible chose this bug
     cRandom random;
+    cString talkText;
 
     // Arguments of the calls whose behaviour comes later.
     cString waypointGoal;
     cString flyToGoal;
-    float flyToSpeed;
-    cBody* cancelTarget;  // not owned
-    bool cancelJobsToo;
-    int cancelCount;
-    cArray<cCommandRecord> queue;
-    int idleCount;  // NextCommandOrIdle calls
 
 private:
+    void FreeQueue();
+    void RemoveRecord(int index);  // frees it
+    // Cancels the bed's job as a bed does: a planned bed becomes empty, another drops its bee.
+    static void CancelBedJob(cBody* target);
+    void ResizeShadow();
+    void ApplyClassName(const cString& bugClass);
+    cBody* WorldEntity(const cString& entityName) const;
+    void Animate(int track);
+    int CurrentTrack() const;
+    bool GetNodePosition(cAnimatedObject* object, const char* nodeName, cVector& out) const;
+    bool GetRefPoint(cBody* item, cVector& out) const;
+    ceItem* FindItemOfClass(const char* itemClass, bool levelNotZero) const;
+    ceCollectible* Carried() const;
+    static bool IsRaining();
+    static bool IsLevelRunning();
+    float RandomRange(float low, float high);
+
+    // The frame's parts.
+    void PlaceShadow();
+    int StepState(float mdt);
+    void StepWait(float mdt, int& next);
+    void StepWork(float mdt, int& next);
+    void PopOr(int fallback, int& next);
+    void FaceTurn(float mdt);
+    void MoveCarriedProps();
+    void Travel(int state, float mdt);
+    void Bob();
+    void SetSkinRate();
+    void LaunchCollectible(ceCollectible* c, const cVector& to, cBody* target, float seconds);
+
+    cGameWorld* world;       // the game world, from the game object at Init; not owned
+    cAnimatedObject* model;  // owned child
+    cSprite* shadow;         // in the model list
+    cSprite* hoverMarker;    // in the model list
+    cText* talkTextBody;     // owned child
+    cText* warningText;      // owned child
+    cpeSimplePointEmitter waterEmitter;
+    cpeSimplePointEmitter compostEmitter;
+    cpeSimplePointEmitter smokeEmitter;
+    cpeSimplePointEmitter speedEmitter;
+    cpeSimplePointEmitter sparkleEmitter;
+    cEntityHandle props[3];  // small can, big can, compost bag: world entities
+    cEntityHandle references[REFS];
+    cArray<cCommandRecord*> queue;  // execution order; owned records
+    bool loggedNoFunnel;
     std::atomic<bool> classReady;  // set by the class load, possibly on the job thread
 };

@@ -7,7 +7,8 @@
 
 ceCollectible::ceCollectible()
     : classId(CLASS_SEED), subIndex(0), dropped(false), hovered(false), clicked(false), clickable(false),
-      launchTarget(nullptr), launchTime(0.0f), launchState(0), sprite(nullptr) {
+      highlighted(false), reference(nullptr), launchTarget(nullptr), launchTime(0.0f), launchState(0),
+      sprite(nullptr) {
     type = "COLLECTIBLE";
     dynamic = false;
     collides = false;

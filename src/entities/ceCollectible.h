@@ -34,6 +34,14 @@ public:
         launchState = flightState;
     }
     cSprite* GetSprite() const { return sprite; }
+    int GetClassID() const { return classId; }
+    int GetSubIndex() const { return subIndex; }
+    // The entity the collectible came from (a seed's box); not owned.
+    cBody* GetReference() const { return reference; }
+    void SetReference(cBody* entity) { reference = entity; }
+    // Where a carried collectible is held this frame.
+    void SetEndPosition(const cVector& where) { launchEnd = where; }
+    void Highlight() { highlighted = true; }
 
     int32_t classId;   // 0 seed, 2 hidden power-up, ...
     int32_t subIndex;  // the seed species or pick-up index
@@ -41,6 +49,8 @@ public:
     bool hovered;
     bool clicked;
     bool clickable;  // a seed lying on the ground, waiting for a click
+    bool highlighted;
+    cBody* reference;  // not owned
     cString texture;
 
     // Arguments of the calls whose behaviour comes later.

@@ -7,7 +7,8 @@
 
 ceFlower::ceFlower()
     : state(STATE_EMPTY), flowerIndex(0), instantIndex(-1), nectar(0), assignedBee(nullptr),
-      needsWater(false), beingRemoved(false), requestedIndex(-1), requestFlag(false), instantText(false) {
+      needsWater(false), needsCompost(false), waitingNectar(nullptr), waterings(0), compostings(0),
+      beingRemoved(false), requestedIndex(-1), requestFlag(false), instantText(false) {
     type = "FLOWER";
     RegisterCommands();
     RegisterProperty("Save_State", PROP_SAVE_STATE, 0.0f, 0);

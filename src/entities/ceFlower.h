@@ -8,6 +8,7 @@
 #include "scene/cpSphere.h"
 
 class ceBug;
+class ceCollectible;
 
 class ceFlower : public cpSphere, public cWorker {
 public:
@@ -35,6 +36,17 @@ public:
         instantText = showText;
     }
     bool NeedsWater() const { return needsWater; }
+    bool NeedsCompost() const { return needsCompost; }
+    // One watering or one compost delivery from a bee.
+    void ReceiveWater() { ++waterings; }
+    void ReceiveCompost() { ++compostings; }
+    bool HasNectar() const { return waitingNectar != nullptr; }
+    // The waiting nectar collectible, which the bed forgets; null when none waits.
+    ceCollectible* TakeNectar() {
+        ceCollectible* taken = waitingNectar;
+        waitingNectar = nullptr;
+        return taken;
+    }
     bool IsBeingRemoved() const { return beingRemoved; }
 
     int32_t state;         // 0-6
@@ -43,6 +55,10 @@ public:
     int32_t nectar;        // nectar present when not 0
     ceBug* assignedBee;    // not owned
     bool needsWater;
+    bool needsCompost;
+    ceCollectible* waitingNectar;  // not owned
+    int waterings;                 // ReceiveWater calls
+    int compostings;               // ReceiveCompost calls
     bool beingRemoved;
 
     // Arguments of the calls whose behaviour comes later.

@@ -762,7 +762,7 @@ ceCollectible* ceItem::TakeSeed() {
     --seeds;
     seed->SetClassID(ceCollectible::CLASS_SEED);
     seed->SetSubIndex(TruncateToInt(GetProperty("ItemLevel")));
-    seed->launchTarget = this;
+    seed->SetReference(this);  // the box it came from
     return seed;
 }
 

@@ -144,6 +144,7 @@ public:
     ceBug* GetWorkerBee() const;
 
     cBody* GetRefNode() const { return refNode; }
+    void SetRefNode(cBody* node) { refNode = node; }  // Build finds it in the model
     cAnimatedObject* GetItemModel() const { return model; }
     cAnimatedObject* GetCoinSign() const { return coinSign; }
     cAnimatedObject* GetArrowSign() const { return arrowSign; }

@@ -554,7 +554,43 @@ void cGameWorld::DespawnEntity(const cString& entityName) {
     DeleteEntity(entity);
 }
 
+cEntityHandle cGameWorld::GetHandle(cBody* entity) {
+    cEntityHandle handle;
+    if (!entity) {
+        return handle;
+    }
+    int free = -1;
+    for (int i = 0; i < handleSlots.GetCount(); ++i) {
+        if (handleSlots[i].entity == entity) {
+            handle.slot = static_cast<uint32_t>(i);
+            handle.count = handleSlots[i].count;
+            return handle;
+        }
+        if (!handleSlots[i].entity && free == -1) {
+            free = i;
+        }
+    }
+    if (free == -1) {
+        free = handleSlots.Add(cHandleSlot{nullptr, 0});
+    }
+    cHandleSlot& slot = handleSlots[free];
+    slot.entity = entity;
+    slot.count = slot.count == UINT32_MAX ? 1 : slot.count + 1;
+    handle.slot = static_cast<uint32_t>(free);
+    handle.count = slot.count;
+    return handle;
+}
+
+void cGameWorld::RetireHandle(cBody* entity) {
+    for (int i = 0; i < handleSlots.GetCount(); ++i) {
+        if (handleSlots[i].entity == entity) {
+            handleSlots[i].entity = nullptr;
+        }
+    }
+}
+
 void cGameWorld::ForgetEntity(cBody* entity) {
+    RetireHandle(entity);
     // A holder's system goes with it: the force fields keep the others.
     if (ceParticleHolder* holder =
             IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {

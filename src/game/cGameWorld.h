@@ -12,6 +12,7 @@
 #include "base/cRandom.h"
 #include "base/cString.h"
 #include "base/cVector.h"
+#include "game/cEntityHandle.h"
 #include "gui/cEventHandler.h"
 #include "render/cBody.h"
 #include "scene/cpeField.h"
@@ -90,6 +91,16 @@ public:
     void DeleteEntity(cBody* entity);
     void DeleteAllEntities();
     cBody* FindEntity(const cString& entityName) const;
+    // The entity's handle, issued at its first request; the null handle for null.
+    cEntityHandle GetHandle(cBody* entity);
+    // The entity of a handle; null once the entity was deleted.
+    cBody* Resolve(const cEntityHandle& handle) const {
+        if (handle.IsNull() || handle.slot >= static_cast<uint32_t>(handleSlots.GetCount())) {
+            return nullptr;
+        }
+        const cHandleSlot& slot = handleSlots[static_cast<int>(handle.slot)];
+        return slot.count == handle.count ? slot.entity : nullptr;
+    }
     cParticleSystem* FindParticleSystem(const cString& holderName) const;
     cBody* AddParticleHolder(const cString& holderName, cParticleSystem* system);
     ceBug* SpawnPest(const cString& pestName, const cString& bugClass, int startValue,
@@ -170,10 +181,18 @@ private:
     float Draw() { return static_cast<float>(random.Step() / 4294967296.0); }
     static cLevel* CurrentLevel();
 
+    // One entry of the handle table: the entity in the slot (null when retired) and its spawn count.
+    struct cHandleSlot {
+        cBody* entity;
+        uint32_t count;
+    };
+    void RetireHandle(cBody* entity);
+
     cRandom random;
-    cLayer* layer;                  // owned; made by RegisterEntityClasses
-    cPhysicsWorld* physicsWorld;    // owned; made by RegisterEntityClasses
-    cGameInterface* gameInterface;  // owned; a top-level widget of the interface layer
+    cArray<cHandleSlot> handleSlots;  // the handle table; entities not owned
+    cLayer* layer;                    // owned; made by RegisterEntityClasses
+    cPhysicsWorld* physicsWorld;      // owned; made by RegisterEntityClasses
+    cGameInterface* gameInterface;    // owned; a top-level widget of the interface layer
     float fixedStep;
     int32_t fogType;
     uint32_t fogColor;  // ARGB

@@ -262,13 +262,12 @@ void cBody::DeleteModels() {
 }
 
 void cBody::DeleteChildren() {
-    // Each child leaves the list before it is deleted, so the walk never meets a freed entry.
+    // Each child leaves the list before it is deleted, so the walk never meets a freed entry. A
+    // child's own destructor deletes what lies below it, in the order its class needs (an animated
+    // object first frees the nodes it alone lists, which point up into its subtree).
     while (children.GetCount() > 0) {
         cModule* child = GetChild(0);
         children.Remove(child);
-        if (cBody* body = dynamic_cast<cBody*>(child)) {
-            body->DeleteChildren();
-        }
         delete child;
     }
     children.RemoveAll();

@@ -10,6 +10,7 @@
 #include "base/cString.h"
 #include "engine/cModule.h"
 #include "platform/GfxAdapter.h"
+#include "platform/Thread.h"
 #include "render/cDeviceInfo.h"
 #include "render/cMaterialColors.h"
 #include "render/cRenderStates.h"
@@ -74,10 +75,12 @@ public:
         int32_t updates[6];  // counted by model and entity updates elsewhere
     };
     static_assert(sizeof(cStatistics) == 17 * sizeof(int32_t));
-    // The slots of updates[] that the scene's models count in.
-    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1 };
+    // The slots of updates[] that the scene's models and the game's entities count in.
+    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1, STAT_ENTITY_UPDATES = 2 };
+    // The frame's counts are the main thread's: a model posed while it loads on the job thread is
+    // not counted.
     void CountUpdate(int slot) {
-        if (slot >= 0 && slot < 6) {
+        if (slot >= 0 && slot < 6 && plat::GetCurrentThreadId() == ownerThread) {
             ++statistics.updates[slot];
         }
     }
@@ -147,7 +150,8 @@ private:
     cMatrix billboard;          // the inverse of the layer's view, made at its first billboard
     bool billboardValid;
     cStatistics statistics;
-    float frameTimeSum;  // seconds
+    uint64_t ownerThread = plat::GetCurrentThreadId();  // the thread that made the renderer
+    float frameTimeSum;                                 // seconds
     int32_t frameCount;
     float framesPerSecond;  // of the last frame
 };

@@ -77,7 +77,8 @@ void cPhysicsWorld::DetectCollisions() {
     }
     for (int i = 0; i < count; ++i) {
         cPhysicsEntity* p = GetEntity(i);
-        if (!p->Collides()) {
+        // A busy body is being set up on the job thread: its shape is not read until it is done.
+        if (!p->Collides() || p->IsBusy()) {
             continue;
         }
         const uint64_t serial = p->GetSerial();
@@ -102,7 +103,7 @@ void cPhysicsWorld::DetectCollisions() {
                     const int n = earlier[e];
                     cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
                     if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() ||
-                        !p->CanInteract(q)) {
+                        q->IsBusy() || !p->CanInteract(q)) {
                         continue;
                     }
                     const cContact c = p->Collide(q, true);
@@ -115,7 +116,7 @@ void cPhysicsWorld::DetectCollisions() {
         }
         for (int k = 0; k < count; ++k) {
             cPhysicsEntity* q = GetEntity(k);
-            if (q == p || !q->Collides() || (q->IsGlobal() && q->GetSerial() >= serial) ||
+            if (q == p || !q->Collides() || q->IsBusy() || (q->IsGlobal() && q->GetSerial() >= serial) ||
                 !p->CanInteract(q)) {
                 continue;
             }

@@ -16,6 +16,8 @@ public:
         height = h;
         dirty = true;
     }
+    float GetWidth() const { return width; }
+    float GetHeight() const { return height; }
     void SetColor(uint32_t c);
     uint32_t GetColor() const { return color; }
     void SetFrame(int n) {

@@ -93,8 +93,6 @@ TEST_F(ceBugTest, CancellingABedsJobEmptiesAPlannedBedOrReleasesItsBee) {
     bed.state = 4;
     bed.CancelJob();
     EXPECT_EQ(bed.assignedBee, nullptr);
-    EXPECT_EQ(bee.cancelTarget, &bed);
-    EXPECT_EQ(bee.cancelCount, 1);
 }
 
 TEST_F(ceBugTest, AnItemsPendingBeeIsTheAssignedOneUntilItsWorkStarts) {

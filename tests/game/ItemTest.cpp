@@ -405,7 +405,7 @@ TEST_F(ItemTest, TakeSeedMakesASeedForTheBoxUntilItIsEmpty) {
     ASSERT_NE(seed, nullptr);
     EXPECT_EQ(seed->classId, ceCollectible::CLASS_SEED);
     EXPECT_EQ(seed->subIndex, 4);
-    EXPECT_EQ(seed->launchTarget, box);
+    EXPECT_EQ(seed->GetReference(), box) << "the box is the seed's reference object";
     EXPECT_EQ(box->GetSeeds(), 0);
     EXPECT_EQ(box->TakeSeed(), nullptr);
     EXPECT_EQ(box->GetSeeds(), 0);
@@ -604,9 +604,9 @@ TEST_F(ItemTest, TheWorkTimerClosesAtEightAndTrainsTheBeeAtTen) {
     Click(gym);
     Frame(gym);
     ASSERT_EQ(gym->GetPendingWorkerBee(), bee);
-    ASSERT_EQ(bee->queue.GetCount(), 1);
-    EXPECT_EQ(bee->queue[0].type, ceItem::CMD_WORK);
-    EXPECT_EQ(bee->queue[0].target, gym);
+    ASSERT_EQ(bee->GetCommandCount(), 1);
+    EXPECT_EQ(bee->GetCommand(0)->type, ceItem::CMD_WORK);
+    EXPECT_EQ(world->Resolve(bee->GetCommand(0)->target), static_cast<cBody*>(gym));
     Frame(gym);
     EXPECT_TRUE(gym->GetDropMarker()->IsVisible()) << "the marker shows the pending bee";
 
@@ -629,7 +629,7 @@ TEST_F(ItemTest, TheWorkTimerClosesAtEightAndTrainsTheBeeAtTen) {
     }
     EXPECT_FLOAT_EQ(gym->specTimer, 0.0f);
     EXPECT_EQ(gym->workerBee, nullptr);
-    EXPECT_EQ(bee->idleCount, 1);
+    EXPECT_EQ(bee->GetCommandCount(), 0) << "the trained bee is let go";
     EXPECT_STREQ(world->GetGameInterface()->GetLatestHintId().GetText(), "HINT_BOX_STRONGREADY");
     EXPECT_TRUE(gym->GetSpecialObject()->IsBusy());
     for (int i = 0; i < 200 && bee->GetClassName() != "bee_strong"; ++i) {
@@ -646,9 +646,13 @@ TEST_F(ItemTest, TheBeeChoiceFiltersByClassAndKeepsTheEarlierOnTies) {
         const char* chosen;
     };
     const Case cases[] = {
-        {"gym", "bee_strong", false, "b2"}, {"lab", "bee_smart", false, "b2"},
-        {"rest", "bee_strong", true, "b2"}, {"gym", "bee_smart", false, "b1"},
-        {"rest", "bee_smart", false, "b1"},
+        {"gym", "bee_strong", false, "b2"},
+        {"lab", "bee_smart", false, "b2"},
+        {"rest", "bee_strong", true, "b2"},
+        // A trained bee scores 3 less for item work; two plain bees tie and the earlier is taken.
+        {"gym", "bee_smart", false, "b2"},
+        {"rest", "bee_smart", false, "b2"},
+        {"gym", "bee", false, "b1"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -690,10 +694,10 @@ TEST_F(ItemTest, ACancelBeforeArrivalFreesTheItemAndAfterArrivalChangesNothing) 
     EXPECT_EQ(lab->GetPendingWorkerBee(), nullptr);
     lab->ReleasePendingWorkerBee();
     EXPECT_EQ(lab->workerBee, bee);
-    const int queued = bee->queue.GetCount();
+    const int queued = bee->GetCommandCount();
     Click(lab);
     Frame(lab);
-    EXPECT_EQ(bee->queue.GetCount(), queued) << "a busy lab ignores clicks";
+    EXPECT_EQ(bee->GetCommandCount(), queued) << "a busy lab ignores clicks";
 
     // The bee leaves the world during its work: the result skips it and the lab is free again.
     world->DespawnEntity("bee");

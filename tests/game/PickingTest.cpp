@@ -143,6 +143,8 @@ TEST_F(PickingTest, RightClicksCancelTheSelectionThenTheJobUnderTheMouse) {
     bee->SetPosition(500.0f, 0.0f, 0.0f);  // away from the ray
     bed->state = ceFlower::STATE_PLANNED;
     bed->assignedBee = bee;
+    bee->QueueCommand(ceBug::STATE_FETCHWATER, nullptr);
+    bee->QueueCommand(ceBug::STATE_WATER, bed);
     Sphere("detector", 0.0f, bed);
     Frames(4);
     world->SelectSeed(2);
@@ -151,8 +153,8 @@ TEST_F(PickingTest, RightClicksCancelTheSelectionThenTheJobUnderTheMouse) {
     EXPECT_EQ(bed->state, ceFlower::STATE_PLANNED) << "the first click only cancels the selection";
     Press(2);
     EXPECT_EQ(bed->state, ceFlower::STATE_EMPTY);
-    EXPECT_EQ(bee->cancelTarget, bed);
-    EXPECT_TRUE(bee->cancelJobsToo);
+    ASSERT_EQ(bee->GetCommandCount(), 1) << "the bee dropped its work for the bed";
+    EXPECT_EQ(bee->GetCommand(0)->type, ceBug::STATE_FETCHWATER);
 }
 
 TEST_F(PickingTest, ARightClickOnAnItemReleasesItsPendingBee) {
@@ -161,12 +163,12 @@ TEST_F(PickingTest, ARightClickOnAnItemReleasesItsPendingBee) {
     ceBug* bee = Pest("bee1", -60.0f, "bee");
     bee->SetPosition(500.0f, 0.0f, 0.0f);
     item->workerBee = bee;
+    bee->QueueCommand(ceBug::STATE_GOTOITEM, item);
     Sphere("detector", 0.0f, item);
     Frames(4);
     Press(2);
     EXPECT_EQ(item->workerBee, nullptr);
-    EXPECT_EQ(bee->cancelTarget, item);
-    EXPECT_FALSE(bee->cancelJobsToo);
+    EXPECT_EQ(bee->GetCommandCount(), 0) << "the bee dropped its work at the item";
 }
 
 TEST_F(PickingTest, OnlyEventsOfOwnerZeroCountAndTheRestReachTheInterface) {

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(WorldTest, SpawnedNamesStayUniqueAndUnknownClassesAreRefused) {
-    Script({"SpawnEntity bug1 BUG", "SpawnEntity bug1 BUG", "SpawnEntity thing1 NOSUCH"});
+    Script({"SpawnEntity bug1 WAYPOINT", "SpawnEntity bug1 WAYPOINT", "SpawnEntity thing1 NOSUCH"});
     EXPECT_NE(world->FindEntity("bug1"), nullptr);
     EXPECT_NE(world->FindEntity("bug2"), nullptr);
     EXPECT_EQ(world->FindEntity("thing1"), nullptr);

@@ -1,0 +1,132 @@
+// Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh "BUG" in a
+// small world with a running level (a bed, a faucet, a funnel, a seed box and a nectar drop to refer
+// to), then three frames. One game object on the recording display serves the whole run; every
+// input starts from a cleared world. SavedEntity.dict lists the bug's lines and property names.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "base/cMatrix.h"
+#include "engine/cInterpreter.h"
+#include "entities/ceBug.h"
+#include "entities/ceCollectible.h"
+#include "entities/ceFlower.h"
+#include "entities/ceItem.h"
+#include "game/cGame.h"
+#include "game/cGameWorld.h"
+#include "game/cLevel.h"
+#include "platform/Clock.h"
+#include "platform/RecordingAdapter.h"
+
+namespace {
+
+constexpr int MAX_LINES = 256;
+constexpr int FRAMES = 3;
+
+void WriteFile(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+struct Setup {
+    Setup() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        std::filesystem::current_path(pattern);
+        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("QUILLIMET_LOG_STDERR");
+        WriteFile("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
+        WriteFile("Data/Scripts/lang0_chars.osc", "");
+        WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
+        plat::SetManualClock(1000);
+        plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+        game = NEW cGame();
+        game->Init();
+        if (!game->GetWorld()) {
+            std::abort();
+        }
+        game->SetCurrentLevel(NEW cLevel());
+    }
+
+    cGame* game;
+};
+
+template <typename T>
+T* Spawn(cGameWorld* world, const char* name, const char* className) {
+    return dynamic_cast<T*>(world->SpawnEntity(name, className));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup* setup = new Setup();
+    cGameWorld* world = setup->game->GetWorld();
+    if (!world) {
+        return 0;
+    }
+    world->ClearWorld();
+    world->ResetFog();
+    world->CreateParticleSystems();
+    if (ceFlower* bed = Spawn<ceFlower>(world, "bed1", "FLOWER")) {
+        bed->state = ceFlower::STATE_PLANNED;
+        bed->needsWater = true;
+        bed->waitingNectar = Spawn<ceCollectible>(world, "nectar1", "COLLECTIBLE");
+    }
+    const char* items[][2] = {{"faucet", "faucet"}, {"funnel", "funnel"}, {"box", "seed"}};
+    for (const auto& [name, itemClass] : items) {
+        if (ceItem* item = Spawn<ceItem>(world, name, "ITEM")) {
+            item->SetStringProperty("ItemClass", itemClass);
+            item->SetRefNode(item);
+            item->seeds = 2;
+        }
+    }
+    if (ceCollectible* drop = Spawn<ceCollectible>(world, "drop", "COLLECTIBLE")) {
+        drop->SetClassID(1);
+    }
+    ceBug* bug = Spawn<ceBug>(world, "bug", "BUG");
+    if (!bug) {
+        return 0;
+    }
+    const cEntityHandle handle = world->GetHandle(bug);
+
+    gInterpreter->SetCurrentModule(bug);
+    const char* text = reinterpret_cast<const char*>(data);
+    size_t start = 0;
+    int lines = 0;
+    while (start <= size && lines < MAX_LINES) {
+        size_t end = start;
+        while (end + 1 < size && !(text[end] == '\r' && text[end + 1] == '\n')) {
+            ++end;
+        }
+        if (end + 1 >= size) {
+            end = size;
+        }
+        gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)));
+        ++lines;
+        start = end + 2;
+    }
+    world = setup->game->GetWorld();  // a "reset" line makes a new one
+    if (!world) {
+        return 0;
+    }
+    gInterpreter->SetCurrentModule(world);
+    world->SetupWorld();
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        world->Update(1.0f / 60.0f, 1.0f / 60.0f);
+        world->UpdateTransform(cMatrix(), true);
+    }
+    // The saved form of what is left, as a saved world would write it.
+    if (cBody* left = world->Resolve(handle)) {
+        cString script;
+        left->WriteScript(script, "", false);
+    }
+    return 0;
+}
