@@ -42,7 +42,7 @@ const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 cGame::cGame()
     : world(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
       currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false), inUpdate(false),
-      worldLayerShown(false) {
+      worldLayerShown(false), itemProfileAccess(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -94,6 +94,20 @@ void cGame::ExecuteCommand(cCommand* command) {
     }
 }
 
+cModule* cGame::cItemProfileAccess::GetProfile() {
+    return game->currentProfile;
+}
+
+int cGame::cItemProfileAccess::GetItemState(const cString& itemName) {
+    return game->currentProfile ? game->currentProfile->GetItemState(itemName) : 0;
+}
+
+void cGame::cItemProfileAccess::SetItemState(const cString& itemName, int state) {
+    if (game->currentProfile) {
+        game->currentProfile->SetItemState(itemName, state);
+    }
+}
+
 void cGame::SetProfile(const cString& name) {
     Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
     delete currentProfile;
@@ -102,6 +116,7 @@ void cGame::SetProfile(const cString& name) {
 }
 
 void cGame::InitApplication() {
+    ceItem::SetProfileAccess(&itemProfileAccess);
     loadScreen = NEW cLoadScreen();
     loadScreen->Create();
     // The black curtain over the first two seconds is the interface layer's own (its Init).
@@ -161,6 +176,9 @@ void cGame::LoadLevels() {
 }
 
 void cGame::ShutdownApplication() {
+    if (ceItem::GetProfileAccess() == &itemProfileAccess) {
+        ceItem::SetProfileAccess(nullptr);
+    }
     profiles.DeleteAll();
     delete currentProfile;
     currentProfile = nullptr;

@@ -8,6 +8,7 @@
 
 #include "base/cNamedList.h"
 #include "base/cSearchableArray.h"
+#include "entities/ceItem.h"
 #include "root/cOrbel.h"
 
 class cGameWorld;
@@ -15,7 +16,6 @@ class cLevel;
 class cLoadScreen;
 class cProfile;
 class ceFlower;
-class ceItem;
 
 class cGame : public cOrbel {
 public:
@@ -65,6 +65,18 @@ public:
     cNamedList<ceFlower>& GetFlowerSpecies() { return flowerSpecies; }
 
 private:
+    // The items' road to the current profile: item states and the money.
+    class cItemProfileAccess : public ceItem::cProfileAccess {
+    public:
+        explicit cItemProfileAccess(cGame* owner) : game(owner) {}
+        cModule* GetProfile() override;
+        int GetItemState(const cString& itemName) override;
+        void SetItemState(const cString& itemName, int state) override;
+
+    private:
+        cGame* game;
+    };
+
     // The world build: the world script (fresh or saved) between ClearWorld and SetupWorld, while
     // the main thread shows the load screen.
     void BuildWorld(const cString& worldName, bool fromSave);
@@ -86,5 +98,6 @@ private:
     std::atomic<int> requestedState;      // written by the job thread
     std::atomic<bool> transitionStarted;  // the fade of the pending change has begun
     std::atomic<bool> inUpdate;           // UpdateApplication runs
-    bool worldLayerShown;                 // the world's layer is in the renderer's list
+    bool worldLayerShown;
+    cItemProfileAccess itemProfileAccess;  // the world's layer is in the renderer's list
 };
