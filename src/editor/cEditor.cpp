@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "base/MathUtil.h"
@@ -27,6 +28,9 @@ namespace {
 
 // The one live editor: the body destructor hook reaches it.
 cEditor* gLiveEditor = nullptr;
+// Markers live on the main thread; bodies that go on the job thread (a world load, after every
+// marker went) are none of theirs.
+std::thread::id gEditorThread;
 
 const char* const PROPERTY_NAMES[] = {
     "View_Entities",  "View_EntityNames",   "View_Physics",   "View_Models",
@@ -64,6 +68,7 @@ cEditor::cEditor()
     RegisterProperty("View_Nulls", PROP_VIEW_NULLS, 1.0f, 0);
     RegisterProperty("View_Connections", PROP_VIEW_CONNECTIONS, 1.0f, 0);
     gLiveEditor = this;
+    gEditorThread = std::this_thread::get_id();
     cBody::SetDestroyHook(&cEditor::BodyGoes);
 }
 
@@ -103,7 +108,7 @@ void cEditor::RegisterCommands() {
 // ---- Markers -----------------------------------------------------------------------------------
 
 void cEditor::BodyGoes(cBody* body) {
-    if (!gLiveEditor || gLiveEditor->byTarget.empty()) {
+    if (!gLiveEditor || std::this_thread::get_id() != gEditorThread || gLiveEditor->byTarget.empty()) {
         return;
     }
     auto found = gLiveEditor->byTarget.find(body);

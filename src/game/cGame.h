@@ -10,6 +10,7 @@
 #include "base/cSearchableArray.h"
 #include "root/cOrbel.h"
 
+class cEditor;
 class cGameWorld;
 class cLevel;
 class cLoadScreen;
@@ -46,6 +47,7 @@ public:
     void LoadWorld(const cString& worldName, bool queued, bool fromSave);
 
     cGameWorld* GetWorld() const { return world; }
+    cEditor* GetEditor() const { return editor; }
     cLoadScreen* GetLoadScreen() const { return loadScreen; }
     cLevel* GetCurrentLevel() const { return currentLevel; }
     void SetCurrentLevel(cLevel* level) { currentLevel = level; }
@@ -72,6 +74,7 @@ private:
     cNamedList<ceItem> itemClasses;       // one prototype per item script; owned
     cNamedList<ceFlower> flowerSpecies;   // "00" to "07"; owned
     cGameWorld* world;                    // owned; a child module of the game
+    cEditor* editor;                      // owned; a child module of the game, made after the world
     cLoadScreen* loadScreen;              // owned
     cLevel* currentLevel;                 // owned; null until a level is loaded
     cProfile* currentProfile;             // owned; null until one is chosen

@@ -414,11 +414,17 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
     std::string name;
     std::string data;
     std::vector<std::string> logged;
+    std::vector<std::string> others;
     while (readFrame(name, data) && name != "start") {
-        EXPECT_EQ(name, "consoleoutput");
-        logged.push_back(data);
+        if (name == "consoleoutput") {
+            logged.push_back(data);
+        } else {
+            others.push_back(name + ":" + data);
+        }
     }
     ASSERT_EQ(name, "start");
+    // The editor link's start-up refresh, out of edit mode: an empty tree.
+    EXPECT_EQ(others, std::vector<std::string>{"treedata:"});
     EXPECT_EQ(logged.front(), "Orbel Engine [Oct 19 2012 / 06:55:13]");
     EXPECT_GE(Find(logged, "waiting for the editor"), 0);
 
