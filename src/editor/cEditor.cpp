@@ -14,14 +14,17 @@
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/ceCamera.h"
 #include "entities/ceGrid.h"
 #include "entities/ceMouseRayCast.h"
 #include "game/cGame.h"
+#include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
 #include "platform/GfxDevice.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
+#include "scene/cContact.h"
 #include "scene/cPhysicsWorld.h"
 
 namespace {
@@ -136,17 +139,11 @@ bool cEditor::BelongsToWorld(const cBody* entity, bool subObjects) const {
         return entity->GetParent() == world && world->FindChild(entity->GetName()) == entity;
     }
     // Up the parent chain rather than down the whole tree: the same answer in the depth's time.
+    // Sibling names are unique, so each step is a look-up by name.
     const cModule* at = entity;
     while (at && at != world) {
         const cModule* up = at->GetParent();
-        if (!up) {
-            return false;
-        }
-        bool listed = false;
-        for (int i = 0; i < up->GetChildCount() && !listed; ++i) {
-            listed = up->GetChild(i) == at;
-        }
-        if (!listed) {
+        if (!up || up->FindChild(at->GetName()) != at) {
             return false;
         }
         at = up;
@@ -631,25 +628,362 @@ void cEditor::CommitProperty(cProperty* property) {
 
 // ---- Frame -------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int KEY_LSHIFT = 42;
+constexpr int KEY_RSHIFT = 54;
+constexpr int KEY_BACKSPACE = 14;
+constexpr int KEY_DELETE = 211;
+constexpr float DRAG_START = 10.0f;  // interface units from the press
+
+// The inverse of a body's turn: its local matrix without the translation, inverted.
+cMatrix InverseTurn(const cMatrix& local) {
+    cMatrix turn = local;
+    turn.SetTranslation(cVector());
+    cMatrix inverse;
+    inverse.Invert(turn);
+    return inverse;
+}
+
+}  // namespace
+
+bool cEditor::IsSelected(const cEditorObject* marker) const {
+    if (marker && marker == primary) {
+        return true;
+    }
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        if (selection[i] == marker) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void cEditor::MoveSupportGrid(const cVector& to) {
+    if (supportGrid) {
+        supportGrid->SetPosition(to);
+    }
+}
+
 void cEditor::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) {
     (void)sender;
-    (void)code;
-    (void)ownerId;
-    (void)x;
-    (void)y;
     (void)value;
+    if (!world || ownerId != 0) {
+        return;
+    }
+    switch (code) {
+        case 0:
+            world->SetMousePosition(cVector(x, y, 0.0f));
+            return;
+        case 3:
+            ButtonDown(TruncateToInt(x));
+            return;
+        case 4:
+            ButtonUp(TruncateToInt(x));
+            return;
+        case 10:
+            if (ceCamera* camera = world->GetCamera();
+                camera && functionMode != FM_NONE && functionMode != FM_SELECT) {
+                const cVector step = cVector(0.0f, 0.0f, 10.0f) * InverseTurn(camera->GetLocalMatrix());
+                camera->SetPosition(x > 0.0f ? camera->GetPosition() + step : camera->GetPosition() - step);
+            }
+            return;
+        case 11:
+            KeyDown(TruncateToInt(x), x);
+            return;
+        case 12:
+            if (TruncateToInt(x) == KEY_LSHIFT || TruncateToInt(x) == KEY_RSHIFT) {
+                shiftHeld = false;
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void cEditor::ButtonDown(int b) {
+    if (b >= 0 && b < 3) {
+        buttonHeld[b] = 1;
+    }
+    pressPosition = world->GetMousePosition();
+    pressed = nullptr;
+    dragging = false;
+    if (selectRay) {
+        pressed = FindMarkerObject(selectRay->GetPicked());
+    }
+    if (pressed) {
+        if (functionMode == FM_CONNECT && b == 2 && primary && primary != pressed && primary->GetTarget() &&
+            pressed->GetTarget()) {
+            primary->GetTarget()->ConnectTo(pressed->GetTarget(), false);
+        }
+        if (!IsSelected(pressed) && !shiftHeld) {
+            Select(nullptr, false);
+        }
+        pressedPosition = pressed->GetPosition();
+        pressedDirection = pressed->GetTarget() ? pressed->GetTarget()->GetDirection() : cVector();
+    }
+    if (functionMode != FM_CREATE || b != 0 || pressed || !selectRay || !supportGrid) {
+        return;
+    }
+    const cContact* contact = selectRay->FindContact(supportGrid);
+    if (!contact) {
+        return;
+    }
+    const cVector at = contact->point;
+    cBody* entity = world->SpawnEntity(createName, createClass);
+    if (!entity) {
+        return;
+    }
+    entity->SetPosition(at);
+    cEditorObject* marker = AddMarker(entity);
+    pressed = marker;
+    if (!shiftHeld) {
+        Select(nullptr, false);
+    }
+    if (marker) {
+        Select(marker, true);
+    }
+    primary = marker;
+    entity->UpdateTransform(cMatrix(), true);
+    world->ClearEntitiesChanged();  // the marker is there already
+    treeChanged = false;
+    SendTreeData();
+    SendSelectInfo();
+    MoveSupportGrid(entity->GetPosition());
+}
+
+void cEditor::ButtonUp(int b) {
+    if (b >= 0 && b < 3) {
+        buttonHeld[b] = 0;
+    }
+    if (functionMode == FM_NONE) {
+        return;
+    }
+    if (selectRay && !dragging && (b == 0 || b == 1 || !shiftHeld) && pressed &&
+        FindMarkerObject(selectRay->GetPicked()) == pressed) {
+        if (!shiftHeld) {
+            Select(nullptr, false);
+        }
+        if (IsSelected(pressed)) {
+            Unselect(pressed);
+            primary = selection.GetCount() > 0 ? selection[selection.GetCount() - 1] : nullptr;
+            // Unselect also forgot the pressed marker; the gesture keeps it.
+        } else {
+            Select(pressed, true);
+        }
+        if (primary) {
+            MoveSupportGrid(primary->GetPosition());
+        }
+    }
+    SendSelectInfo();
+    dragging = false;
+}
+
+void cEditor::KeyDown(int key, float code) {
+    if (GetProperty("EnableKeys") == 0.0f) {
+        return;
+    }
+    char line[64];
+    std::snprintf(line, sizeof(line), "%.2f", static_cast<double>(code));
+    LogMessage(cString(line), 0, cString(), cString());
+    if (key == KEY_LSHIFT || key == KEY_RSHIFT) {
+        shiftHeld = true;
+    } else if (key == KEY_BACKSPACE) {
+        Select(nullptr, false);
+        SendSelectInfo();
+    } else if (key == KEY_DELETE) {
+        std::vector<cEditorObject*> chosen;
+        for (int i = 0; i < selection.GetCount(); ++i) {
+            chosen.push_back(selection[i]);
+        }
+        if (primary && !IsSelectedInList(primary)) {
+            chosen.push_back(primary);
+        }
+        for (cEditorObject* marker : chosen) {
+            // A marker that went with an entity deleted before it is no longer listed.
+            if (!IsListed(marker)) {
+                continue;
+            }
+            cBody* entity = marker->GetTarget();
+            // Only direct children of the world: the world unlinks no deeper entity.
+            if (!entity || !BelongsToWorld(entity, false) || entity->FindGroup("Helpers") ||
+                entity->GetType() == "CAMERA") {
+                continue;
+            }
+            RemoveMarker(marker);
+            world->DeleteEntity(entity);
+        }
+        Select(nullptr, false);
+        world->ClearEntitiesChanged();
+        SendTreeData();
+    }
+}
+
+bool cEditor::IsSelectedInList(const cEditorObject* marker) const {
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        if (selection[i] == marker) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cEditor::IsListed(const cEditorObject* marker) const {
+    for (int i = 0; i < markers.GetCount(); ++i) {
+        if (markers[i] == marker) {
+            return true;
+        }
+    }
+    return false;
+}
+
+cEditorObject* cEditor::FindMarkerObject(const cBody* body) const {
+    if (!body) {
+        return nullptr;
+    }
+    for (int i = 0; i < markers.GetCount(); ++i) {
+        if (markers[i] == body) {
+            return markers[i];
+        }
+    }
+    return nullptr;
 }
 
 void cEditor::Update(float dt) {
-    (void)dt;
+    if (world) {
+        const bool editing = editMode == 1;
+        world->SetEditorMode(editing);
+        if (cGameInterface* widget = world->GetGameInterface()) {
+            widget->SetEventHandler(editing ? static_cast<cEventHandler*>(this)
+                                            : static_cast<cEventHandler*>(world));
+        }
+        if (world->HasEntitiesChanged()) {
+            Refresh();
+        }
+    }
     layer->SetVisible(true);
-    if (world && world->GetLayer()) {
+    if (selectRay && world) {
+        selectRay->SetMouse(world->GetMousePosition());
+    }
+    const bool viewEntities = GetProperty("View_Entities") != 0.0f;
+    const bool viewNames = GetProperty("View_EntityNames") != 0.0f;
+    const bool viewHelpers = GetProperty("View_Helpers") != 0.0f;
+    const bool viewHelperObjects = GetProperty("View_HelperObjects") != 0.0f;
+    const bool viewNulls = GetProperty("View_Nulls") != 0.0f;
+    cEditorObject* hovered = selectRay ? FindMarkerObject(selectRay->GetPicked()) : nullptr;
+    for (int i = 0; i < markers.GetCount(); ++i) {
+        cEditorObject* marker = markers[i];
+        cBody* target = marker->GetTarget();
+        const bool helper = target && target->FindGroup("Helpers");
+        const bool null = target && !helper && target->FindGroup("Nulls");
+        if (helper) {
+            target->SetVisible(viewHelpers);
+        }
+        bool shown = viewEntities && !(helper && !viewHelperObjects) && !(null && !viewNulls);
+        marker->SetVisible(shown);
+        marker->GetLabel().SetVisible(shown && viewNames);
+        marker->SetCollides(shown);
+        marker->Update(dt, dt);
+        marker->UpdateTransform(cMatrix(), true);
+        if (selectRay) {
+            const bool selected = IsSelected(marker);
+            const bool under = marker == hovered;
+            marker->SetHighlight(
+                selected
+                    ? (under ? cEditorObject::HIGHLIGHT_SELECTED_HOVER : cEditorObject::HIGHLIGHT_SELECTED)
+                    : (under ? cEditorObject::HIGHLIGHT_HOVER : cEditorObject::HIGHLIGHT_NORMAL));
+        }
+        marker->GetLabel().Update(dt, dt);
+        marker->GetLabel().UpdateTransform(cMatrix(), true);
+    }
+    if (!world || !world->IsInitialised()) {
+        return;
+    }
+    const cVector mouse = world->GetMousePosition();
+    const cVector d = mouse - pressPosition;
+    ceCamera* camera = world->GetCamera();
+    if (editMode == 1 && functionMode != FM_NONE && functionMode != FM_SELECT && camera) {
+        const cMatrix inverse = InverseTurn(camera->GetLocalMatrix());
+        if (buttonHeld[0] && !pressed) {
+            camera->SetPosition(camera->GetPosition() + cVector(d.x, -d.y, d.z) * inverse * (dt * 0.2f));
+        } else if (buttonHeld[1] && !pressed) {
+            camera->SetPosition(camera->GetPosition() + cVector(d.x, 0.0f, -d.y) * inverse * (dt * 0.2f));
+        } else if (buttonHeld[2]) {
+            const cVector anchor = camera->GetAngles();
+            camera->SetAnchor(cVector(anchor.x - d.y * dt * 0.002f, anchor.y - d.x * dt * 0.002f, anchor.z));
+        }
+    }
+    if (editMode == 1 && functionMode >= FM_MOVE && functionMode <= FM_CONNECT) {
+        Drag(mouse);
+    }
+    if (world->GetLayer()) {
         layer->GetView().SetTranslation(world->GetLayer()->GetView().GetTranslation());
     }
-    if (world && world->HasEntitiesChanged()) {
-        Refresh();
+}
+
+void cEditor::MoveSelection(const cVector& delta) {
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        if (cBody* entity = selection[i]->GetTarget()) {
+            entity->SetPosition(entity->GetPosition() + delta);
+        }
     }
-    for (int i = 0; i < markers.GetCount(); ++i) {
-        markers[i]->Update(dt, dt);
+}
+
+void cEditor::TurnSelection(const cVector& direction) {
+    for (int i = 0; i < selection.GetCount(); ++i) {
+        if (cBody* entity = selection[i]->GetTarget()) {
+            entity->SetDirection(direction);
+        }
+    }
+}
+
+void cEditor::Drag(const cVector& mouse) {
+    if (!dragging) {
+        const float dx = mouse.x - pressPosition.x;
+        const float dy = mouse.y - pressPosition.y;
+        const float dz = mouse.z - pressPosition.z;
+        if ((buttonHeld[0] || buttonHeld[1]) && pressed &&
+            dx * dx + dy * dy + dz * dz > DRAG_START * DRAG_START) {
+            dragging = true;
+            if (!IsSelectedInList(pressed)) {
+                Select(pressed, true);
+            }
+            primary = pressed;
+            MoveSupportGrid(pressed->GetPosition());
+        }
+        if (!dragging) {
+            return;
+        }
+    }
+    cBody* entity = pressed ? pressed->GetTarget() : nullptr;
+    if (!entity) {
+        return;
+    }
+    if (buttonHeld[0]) {
+        const cContact* contact = selectRay && supportGrid ? selectRay->FindContact(supportGrid) : nullptr;
+        if (!contact) {
+            return;
+        }
+        const cVector point = contact->point;
+        if (functionMode == FM_MOVE) {
+            MoveSelection(point - entity->GetPosition());
+            entity->SetPosition(point);
+        } else if (functionMode == FM_ROTATE) {
+            cVector v = point - entity->GetPosition();
+            const float length = cVector(pressedDirection.x, pressedDirection.y, 0.0f).Length();
+            if (v.Length() > 0.0f && length > 0.0f) {
+                v.SetLength(length);
+                TurnSelection(cVector(v.x, v.y, pressedDirection.z + v.z));
+            }
+        }
+    } else if (buttonHeld[1]) {
+        const float dy = mouse.y - pressPosition.y;
+        if (functionMode == FM_MOVE) {
+            const cVector target = pressedPosition + cVector(0.0f, 0.0f, 0.1f * dy);
+            MoveSelection(target - entity->GetPosition());
+            entity->SetPosition(target);
+        } else if (functionMode == FM_ROTATE) {
+            TurnSelection(cVector(pressedDirection.x, pressedDirection.y, pressedDirection.z + 0.005f * dy));
+        }
     }
 }

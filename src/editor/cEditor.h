@@ -113,6 +113,17 @@ private:
     void AppendBlock(cString& out, cModule* entity);
     void Unselect(cEditorObject* marker);
     void Send(const char* name, const cString& data);
+    bool IsSelected(const cEditorObject* marker) const;  // in the selection or the primary
+    bool IsSelectedInList(const cEditorObject* marker) const;
+    bool IsListed(const cEditorObject* marker) const;
+    cEditorObject* FindMarkerObject(const cBody* body) const;  // the marker that is this body
+    void MoveSupportGrid(const cVector& to);
+    void ButtonDown(int button);
+    void ButtonUp(int button);
+    void KeyDown(int key, float code);
+    void Drag(const cVector& mouse);
+    void MoveSelection(const cVector& delta);
+    void TurnSelection(const cVector& direction);
     void SetEntityProperty(cCommand* command);
     static void BodyGoes(cBody* body);
 
