@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "RunTimes.h"
+#include "base/cMatrix.h"
+#include "base/cRandom.h"
 #include "base/cString.h"
 #include "editor/cEditor.h"
 #include "engine/cConsole.h"
@@ -26,14 +28,18 @@ cEditor* gEditor = nullptr;
 
 void Setup() {
     gWorld->RegisterEntityClasses();
+    cRandom random(777u);
     for (int i = 0; i < ENTITIES; ++i) {
         cBody* entity = gWorld->SpawnEntity("prop" + cString(i, 4), "STATIC");
+        entity->SetPosition(random.FloatRange(-1000.0f, 1000.0f), random.FloatRange(-1000.0f, 1000.0f), 0.0f);
         for (int k = 0; k < SUBOBJECTS; ++k) {
             cBody* part = NEW cBody();
             part->SetName("Body" + cString(k, 2));
+            part->SetPosition(static_cast<float>(k), 0.0f, 0.0f);
             entity->AddChild(part);
         }
     }
+    gWorld->UpdateTransform(cMatrix(), true);
     gEditor->SetWorld(gWorld);
     gInterpreter->ExecuteLine("EditMode 1", gEditor);
     gEditor->SetProperty("View_SubObjects", 0, 1.0f);

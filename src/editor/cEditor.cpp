@@ -165,6 +165,8 @@ cEditorObject* cEditor::AddMarker(cBody* entity) {
     }
     markers.Add(marker);
     byTarget[entity] = marker;
+    // Filed where its entity stands, not all at the origin's cell.
+    marker->SetPosition(entity->GetWorldPosition());
     if (cPhysicsWorld* physics = world->GetPhysicsWorld()) {
         physics->AddEntity(marker);
     }
