@@ -304,4 +304,38 @@ TEST_F(EditorInputTest, KeysDeleteAndEmptyTheSelection) {
     }
 }
 
+// Deleting an entity that others point at, or that has selected sub-objects, leaves no marker or
+// connection pointing at freed memory (the sanitizer build reads every one the next frames).
+TEST_F(EditorInputTest, DeleteGoesThroughTheWorldAndSparesSubObjects) {
+    Script({"SpawnEntity a WAYPOINT", "> a", "sp Position 0 30 0", "<", "SpawnEntity b WAYPOINT", "> b",
+            "sp Position 0 40 0", "<", "SpawnEntity c WAYPOINT", "> c", "sp Position 0 50 0", "<", "> a",
+            "ConnectTo b", "<", "> b", "ConnectTo c", "ConnectTo a", "<"});
+    cBody* part = NEW cBody();
+    part->SetName("Part");
+    world->FindEntity("Tree")->AddChild(part);
+    editor->SetProperty("View_SubObjects", 0, 1.0f);
+    Step();
+    ASSERT_NE(editor->FindMarker(part), nullptr);
+    editor->Select(MarkerOf("b"), false);
+    editor->Select(editor->FindMarker(part), true);
+    Event(KEYDOWN, 211);
+    EXPECT_EQ(world->FindEntity("b"), nullptr);
+    EXPECT_EQ(world->FindEntity("Tree")->FindChild("Part"), part)
+        << "a sub-object is not the world's to delete";
+    EXPECT_NE(editor->FindMarker(part), nullptr);
+    EXPECT_EQ(world->FindEntity("a")->GetConnectionCount(), 0);
+    EXPECT_EQ(world->FindEntity("c")->GetIncomingCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+        Step();
+    }
+    EXPECT_EQ(MarkerOf("a")->GetLineCount(), 0);
+    // The whole Tree goes with its sub-object's marker.
+    editor->Select(MarkerOf("Tree"), false);
+    Event(KEYDOWN, 211);
+    Step();
+    for (int i = 0; i < editor->GetMarkerCount(); ++i) {
+        ASSERT_NE(editor->GetMarker(i)->GetTarget(), part);
+    }
+}
+
 }  // namespace

@@ -700,3 +700,69 @@ TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level editor drives a loaded world: edit mode and the create mode come as its lines, a left
+// press from the input file over the ground creates a waypoint there, and "quit" ends the run.
+TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
+    WriteBytes(work / "Data/Worlds/test.osc",
+               CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
+    SetInit({"LoadWorld test"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    // Lines that come while the load's job is queued are dropped, so the editor waits for the tree
+    // the load's entities bring; the input file presses every 50 frames until one lands in edit
+    // mode (the window is 640 x 480, its middle looks at the ground's origin, where the world's own lights
+    // stand).
+    std::vector<std::string> input = {"20 move 420 300"};
+    for (int frame = 50; frame <= 2900; frame += 50) {
+        input.push_back(std::to_string(frame) + " buttondown left");
+        input.push_back(std::to_string(frame + 2) + " buttonup left");
+    }
+    WriteBytes(work / "input.txt", CrLf(input));
+    TestEditor editor(runtime / "editor.sock");
+    ASSERT_TRUE(editor.IsListening());
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_QUIT_AFTER=3000");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(editor.Accept());
+    auto readFrame = [&](std::string& name, std::string& data) {
+        std::string payload;
+        if (!editor.ReadFrame(payload) || payload.size() < 64) {
+            return false;
+        }
+        name = std::string(payload.c_str());
+        data = payload.substr(64);
+        return true;
+    };
+    std::string name, data;
+    while (readFrame(name, data) && name != "start") {
+    }
+    ASSERT_EQ(name, "start");
+    while (readFrame(name, data) && name != "treedata") {
+    }
+    ASSERT_EQ(name, "treedata") << "the loaded world's refresh";
+    ASSERT_TRUE(editor.Write(Frame("> Editor")));
+    ASSERT_TRUE(editor.Write(Frame("EditMode 1")));
+    ASSERT_TRUE(editor.Write(Frame("FunctionMode 5")));
+    bool typeList = false, created = false;
+    while (!created && readFrame(name, data)) {
+        typeList = typeList || name == "entitytypelist";
+        created = name == "treedata" && data.find("Unnamed\r\n") != std::string::npos;
+    }
+    EXPECT_TRUE(typeList);
+    EXPECT_TRUE(created) << program.Stderr();
+    ASSERT_TRUE(readFrame(name, data));
+    while (name == "consoleoutput" || name == "materiallist") {
+        ASSERT_TRUE(readFrame(name, data));
+    }
+    EXPECT_EQ(name, "entityproperties");
+    EXPECT_EQ(data.rfind("Unnamed\r\nWAYPOINT\r\n", 0), 0u) << data;
+    ASSERT_TRUE(editor.Write(Frame("quit")));
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+}
+
+}  // namespace
