@@ -84,6 +84,7 @@ cEditorObject::cEditorObject(cBody* markerTarget)
     label.SetText(LabelText());
     label.SetSize(16.0f, 8.0f);
     label.SetPositionFollows(false);
+    label.SetScreenSpace(false);  // glyphs in world units, y up
     label.SetBillboard(true);
     label.GetGlyphModel()->SetAllMaterials(cString("SYSTEM/yblended"));
     label.Rebuild();
@@ -213,6 +214,10 @@ void cEditorObject::Update(float dt, float modelDt) {
     label.SetPosition(at);
     label.SetOffset(-8.0f, -GetRadius(), 0.0f);
     label.SetText(LabelText());
+    // No interface rebuilds this label: it is a body of the world layer.
+    if (label.IsDirty()) {
+        label.Rebuild();
+    }
 
     const cMatrix turn = RotationOf(target->GetWorldMatrix());
     halo->SetLocalMatrix(turn);
