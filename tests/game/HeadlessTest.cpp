@@ -766,3 +766,39 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edit mode as the editor's user sees it: both grids, the markers of a prop and two waypoints with
+// their labels, the red connection lines between them, and the world's own lights and jars at the
+// origin under the resting mouse. The program draws with the build's fonts and textures. Regenerate after a
+// deliberate change by copying build/golden-failures/editmode.png over it.
+TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
+    std::filesystem::copy(std::string(QUILLIMET_BUILD_DIR) + "/Data", work / "Data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    WriteBytes(
+        work / "Data/Worlds/test.osc",
+        CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -70", "<", "SpawnEntity Rock STATIC",
+              "> Rock", "sp Position 20 0 0", "<", "SpawnEntity PathA WAYPOINT", "> PathA",
+              "sp Position -20 10 0", "ConnectTo Rock", "<", "SpawnEntity PathB WAYPOINT", "> PathB",
+              "sp Position -20 -20 0", "ConnectTo PathA", "ConnectTo Rock", "<"}));
+    SetInit({"LoadWorld test", "> Editor", "EditMode 1", "FunctionMode 1", "<"});
+    SetConfig({"screensize 800 600", "customcursors 0"});
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string picture = failures + "/editmode.png";
+    std::filesystem::remove(picture);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_CAPTURE=400:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=405");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/editmode.png"))
+        << program.Stderr();
+}
+
+}  // namespace
