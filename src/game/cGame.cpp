@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cEditor.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -40,7 +41,7 @@ const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 }  // namespace
 
 cGame::cGame()
-    : world(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
+    : world(nullptr), editor(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
       currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false), inUpdate(false),
       worldLayerShown(false), itemProfileAccess(this) {
     SetName(cString("Game"));
@@ -131,6 +132,9 @@ void cGame::InitApplication() {
     }
     LoadLevels();
     LoadItemClasses();
+    editor = NEW cEditor();
+    AddChild(editor);
+    editor->SetWorld(world);
 
     // Without its start-up script the game starts as it is, but says which file it missed: a
     // missing Data folder otherwise leaves a headless run idling with no sign why.
@@ -194,6 +198,11 @@ void cGame::ShutdownApplication() {
         delete flowerSpecies[i];
     }
     flowerSpecies.Clear();
+    if (editor) {
+        RemoveChild(editor);
+        delete editor;
+        editor = nullptr;
+    }
     if (world) {
         world->Shutdown();
         RemoveChild(world);
@@ -305,6 +314,9 @@ void cGame::UpdateApplication(float frameTime) {
         }
         world->Update(frameTime, frameTime);
         world->UpdateTransform(cMatrix(), true);
+        if (editor) {
+            editor->Update(frameTime);
+        }
     }
     inUpdate.store(false);
 }
@@ -369,6 +381,9 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     }
 
     world->RegisterEntityClasses();
+    if (editor) {
+        editor->RemoveAllMarkers();
+    }
     world->ClearWorld();
     world->ResetFog();
     world->CreateParticleSystems();

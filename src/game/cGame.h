@@ -11,6 +11,7 @@
 #include "entities/ceItem.h"
 #include "root/cOrbel.h"
 
+class cEditor;
 class cGameWorld;
 class cLevel;
 class cLoadScreen;
@@ -48,6 +49,7 @@ public:
     void LoadLevel(const cString& levelName);
 
     cGameWorld* GetWorld() const { return world; }
+    cEditor* GetEditor() const { return editor; }
     cLoadScreen* GetLoadScreen() const { return loadScreen; }
     cLevel* GetCurrentLevel() const { return currentLevel; }
     void SetCurrentLevel(cLevel* level) { currentLevel = level; }
@@ -91,6 +93,7 @@ private:
     cNamedList<ceItem> itemClasses;       // one prototype per item script; owned
     cNamedList<ceFlower> flowerSpecies;   // "00" to "07"; owned
     cGameWorld* world;                    // owned; a child module of the game
+    cEditor* editor;                      // owned; a child module of the game, made after the world
     cLoadScreen* loadScreen;              // owned
     cLevel* currentLevel;                 // owned; null until a level is loaded
     cProfile* currentProfile;             // owned; null until one is chosen

@@ -139,6 +139,7 @@ public:
     void SetEditorMode(bool value) { editorMode.store(value); }
     void SetCameraPreset(int preset) { cameraPreset = preset; }
     const cVector& GetMousePosition() const { return mousePosition; }
+    void SetMousePosition(const cVector& value) { mousePosition = value; }
     bool IsInitialised() const { return initialised; }
     bool IsSetUp() const { return setUp.load(); }
     bool IsInUpdate() const { return inUpdate.load(); }

@@ -54,6 +54,9 @@ cBody::cBody()
 }
 
 cBody::~cBody() {
+    if (destroyHook) {
+        destroyHook(this);
+    }
     DisconnectOutgoing();
     DisconnectIncoming();
     DeleteChildren();

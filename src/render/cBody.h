@@ -99,6 +99,11 @@ public:
     // Creation order of the body, process-wide; orders bodies of equal names in the bookkeeping lists.
     uint64_t GetSerial() const { return serial; }
 
+    // Told of every body as its destructor starts, while its children still live: the layer above
+    // that keeps pointers to bodies it does not own installs one. Null by default.
+    using DestroyHook = void (*)(cBody* body);
+    static void SetDestroyHook(DestroyHook hook) { destroyHook = hook; }
+
 protected:
     cArray<cModel*> models;  // drawn at this body; owned
     cMatrix local;           // placement relative to the parent body
@@ -112,6 +117,8 @@ protected:
     bool solidInWireframe;
 
 private:
+    static inline DestroyHook destroyHook = nullptr;
+
     cModel* MaterialModel(const cProperty* property) const;  // null unless ids 3-22 with a model
 
     uint64_t serial;

@@ -414,11 +414,17 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
     std::string name;
     std::string data;
     std::vector<std::string> logged;
+    std::vector<std::string> others;
     while (readFrame(name, data) && name != "start") {
-        EXPECT_EQ(name, "consoleoutput");
-        logged.push_back(data);
+        if (name == "consoleoutput") {
+            logged.push_back(data);
+        } else {
+            others.push_back(name + ":" + data);
+        }
     }
     ASSERT_EQ(name, "start");
+    // The editor link's start-up refresh, out of edit mode: an empty tree.
+    EXPECT_EQ(others, std::vector<std::string>{"treedata:"});
     EXPECT_EQ(logged.front(), "Orbel Engine [Oct 19 2012 / 06:55:13]");
     EXPECT_GE(Find(logged, "waiting for the editor"), 0);
 
@@ -804,6 +810,68 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
     EXPECT_NE(err.find("Save_Health 2"), std::string::npos) << err;
 }
 
+// The level editor drives a loaded world: edit mode and the create mode come as its lines, a left
+// press from the input file over the ground creates a waypoint there, and "quit" ends the run.
+TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
+    WriteBytes(work / "Data/Worlds/test.osc",
+               CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
+    SetInit({"LoadWorld test"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    // Lines that come while the load's job is queued are dropped, so the editor waits for the tree
+    // the load's entities bring; the input file presses every 50 frames until one lands in edit
+    // mode (the window is 640 x 480, its middle looks at the ground's origin, where the world's own lights
+    // stand).
+    std::vector<std::string> input = {"20 move 420 300"};
+    for (int frame = 50; frame <= 2900; frame += 50) {
+        input.push_back(std::to_string(frame) + " buttondown left");
+        input.push_back(std::to_string(frame + 2) + " buttonup left");
+    }
+    WriteBytes(work / "input.txt", CrLf(input));
+    TestEditor editor(runtime / "editor.sock");
+    ASSERT_TRUE(editor.IsListening());
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_QUIT_AFTER=3000");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(editor.Accept());
+    auto readFrame = [&](std::string& name, std::string& data) {
+        std::string payload;
+        if (!editor.ReadFrame(payload) || payload.size() < 64) {
+            return false;
+        }
+        name = std::string(payload.c_str());
+        data = payload.substr(64);
+        return true;
+    };
+    std::string name, data;
+    while (readFrame(name, data) && name != "start") {
+    }
+    ASSERT_EQ(name, "start");
+    while (readFrame(name, data) && name != "treedata") {
+    }
+    ASSERT_EQ(name, "treedata") << "the loaded world's refresh";
+    ASSERT_TRUE(editor.Write(Frame("> Editor")));
+    ASSERT_TRUE(editor.Write(Frame("EditMode 1")));
+    ASSERT_TRUE(editor.Write(Frame("FunctionMode 5")));
+    bool typeList = false, created = false;
+    while (!created && readFrame(name, data)) {
+        typeList = typeList || name == "entitytypelist";
+        created = name == "treedata" && data.find("Unnamed\r\n") != std::string::npos;
+    }
+    EXPECT_TRUE(typeList);
+    EXPECT_TRUE(created) << program.Stderr();
+    ASSERT_TRUE(readFrame(name, data));
+    while (name == "consoleoutput" || name == "materiallist") {
+        ASSERT_TRUE(readFrame(name, data));
+    }
+    EXPECT_EQ(name, "entityproperties");
+    EXPECT_EQ(data.rfind("Unnamed\r\nWAYPOINT\r\n", 0), 0u) << data;
+    ASSERT_TRUE(editor.Write(Frame("quit")));
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+}
+
 }  // namespace
 
 namespace {
@@ -887,6 +955,42 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     }
     ASSERT_TRUE(WritePng(picture, STATIC_COLUMNS, whole.height, left));
     EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/props.png"))
+        << program.Stderr();
+}
+
+}  // namespace
+
+namespace {
+
+// Edit mode as the editor's user sees it: both grids, the markers of a prop and two waypoints with
+// their labels, the red connection lines between them, and the world's own lights and jars at the
+// origin under the resting mouse. The program draws with the build's fonts and textures. Regenerate after a
+// deliberate change by copying build/golden-failures/editmode.png over it.
+TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
+    std::filesystem::copy(std::string(QUILLIMET_BUILD_DIR) + "/Data", work / "Data",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    WriteBytes(
+        work / "Data/Worlds/test.osc",
+        CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -70", "<", "SpawnEntity Rock STATIC",
+              "> Rock", "sp Position 20 0 0", "<", "SpawnEntity PathA WAYPOINT", "> PathA",
+              "sp Position -20 10 0", "ConnectTo Rock", "<", "SpawnEntity PathB WAYPOINT", "> PathB",
+              "sp Position -20 -20 0", "ConnectTo PathA", "ConnectTo Rock", "<"}));
+    SetInit({"LoadWorld test", "> Editor", "EditMode 1", "FunctionMode 1", "<"});
+    SetConfig({"screensize 800 600", "customcursors 0"});
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string picture = failures + "/editmode.png";
+    std::filesystem::remove(picture);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_CAPTURE=400:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=405");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/editmode.png"))
         << program.Stderr();
 }
 
