@@ -25,7 +25,8 @@ ceBug::ceBug()
       health(0.0f), wait(0.0f), scaleFactor(1.0f), speedUpTimer(0.0f), talkTime(0.0f), talkFade(0.0f),
       noShadow(false), targeted(false), randomPhase(0.0f), randomFactor(0.0f), originalAcceleration(0.0f),
       originalDirectionFactor(0.0f), random(plat::GetTickCount()), flyToSpeed(0.0f), cancelTarget(nullptr),
-      cancelJobsToo(false), cancelCount(0), classReady(false) {
+      cancelJobsToo(false), cancelCount(0), commandScore(0.0f),
+      queuedCount(0), queuedTypes{}, queuedTargets{}, classReady(false) {
     type = "BUG";
     ownContacts = true;
     RegisterProperty("ScaleFactor", PROP_SCALEFACTOR, 1.0f, 110);

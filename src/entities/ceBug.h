@@ -60,6 +60,21 @@ public:
         ++cancelCount;
     }
 
+    // Kept for the command queue that follows them: every bee scores alike, queued commands are
+    // only recorded.
+    float ScoreCommand(int commandType) const {
+        (void)commandType;
+        return commandScore;
+    }
+    void QueueCommand(int commandType, cBody* target) {
+        if (queuedCount < QUEUE_RECORD) {
+            queuedTypes[queuedCount] = commandType;
+            queuedTargets[queuedCount] = target;
+        }
+        ++queuedCount;
+    }
+    int GetCommandCount() const { return queuedCount; }
+
     bool IsBee() const { return bee; }
     bool IsDying() const { return bugState == STATE_DYING; }
     bool IsClassReady() const { return classReady.load(std::memory_order_acquire); }
@@ -100,6 +115,11 @@ public:
     cBody* cancelTarget;  // not owned
     bool cancelJobsToo;
     int cancelCount;
+    static constexpr int QUEUE_RECORD = 8;
+    float commandScore;
+    int queuedCount;
+    int queuedTypes[QUEUE_RECORD];
+    cBody* queuedTargets[QUEUE_RECORD];  // not owned
 
 private:
     std::atomic<bool> classReady;  // set by the class load, possibly on the job thread

@@ -6,9 +6,9 @@
 #include "entities/ceBug.h"
 
 ceItem::ceItem()
-    : seeds(0), specTimer(0.0f), beesCreated(false), workerBee(nullptr), displayPart(nullptr), owned(false),
-      unlocked(false), affordable(false), superseded(false), upgradeAvailable(false),
-      upgradeAffordable(false) {
+    : seeds(0), compostStock(0), refNode(nullptr), useEffects(0), specTimer(0.0f), beesCreated(false),
+      workerBee(nullptr), displayPart(nullptr), owned(false), unlocked(false), affordable(false),
+      superseded(false), upgradeAvailable(false), upgradeAffordable(false) {
     type = "ITEM";
     RegisterCommands();
     RegisterStringProperty("ItemClass", PROP_ITEMCLASS, "", 0);

@@ -60,11 +60,19 @@ public:
         }
     }
 
-    int32_t seeds;       // Save_Seeds
-    float specTimer;     // Save_SpecTimer, seconds of the running bee work
-    bool beesCreated;    // Save_BeesCreated
-    ceBug* workerBee;    // not owned
-    cBody* displayPart;  // places arrows and texts; not owned
+    // Kept for the item work that follows them.
+    int CountFreeCompost() const { return compostStock; }
+    cBody* GetRefNode() const { return refNode; }
+    void PlayUseEffect() { ++useEffects; }
+
+    int32_t seeds;         // Save_Seeds
+    int32_t compostStock;  // a bin's compost, 0-3
+    cBody* refNode;        // where deliveries aim; not owned
+    int useEffects;        // PlayUseEffect calls
+    float specTimer;       // Save_SpecTimer, seconds of the running bee work
+    bool beesCreated;      // Save_BeesCreated
+    ceBug* workerBee;      // not owned
+    cBody* displayPart;    // places arrows and texts; not owned
     bool owned, unlocked, affordable, superseded, upgradeAvailable, upgradeAffordable;
 
 private:

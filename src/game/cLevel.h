@@ -20,9 +20,18 @@ public:
     bool IsStarted() const { return skipLock; }  // "start" has run: the level proper has begun
     bool IsMenuMode() const { return menuMode; }
     bool IsLoadedFromSave() const { return loadedFromSave; }
+    bool IsRaining() const { return raining; }
+    // Kept for the tutorial that follows it: the last step reported and how many were.
+    void CompleteTutorialStep(const cString& step) {
+        lastTutorialStep = step;
+        ++tutorialSteps;
+    }
 
     bool menuMode;        // a menu backdrop
     bool skipLock;        // set by "start"; the world places the camera
     bool loadedFromSave;  // the level part of a saved game
     int seedDrops;        // DropSeeds calls
+    bool raining;
+    cString lastTutorialStep;
+    int tutorialSteps;
 };

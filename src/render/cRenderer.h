@@ -75,7 +75,7 @@ public:
     };
     static_assert(sizeof(cStatistics) == 17 * sizeof(int32_t));
     // The slots of updates[] that the scene's models count in.
-    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1 };
+    enum UpdateStatistic { STAT_SKINNED_MESHES = 0, STAT_DEFORMED_SKINS = 1, STAT_FLOWERS = 2 };
     void CountUpdate(int slot) {
         if (slot >= 0 && slot < 6) {
             ++statistics.updates[slot];

@@ -37,6 +37,9 @@ public:
         bottom = b;
     }
     void SetAnchored(bool value) { anchored = value; }
+    float GetWidth() const { return width; }
+    float GetTextureTop() const { return texTop; }
+    float GetEdgeTop() const { return top; }
 
 private:
     float width;

@@ -85,14 +85,16 @@ TEST_F(ceBugTest, CancellingABedsJobEmptiesAPlannedBedOrReleasesItsBee) {
     ceBug bee;
     ceFlower bed;
     bed.state = ceFlower::STATE_PLANNED;
-    bed.assignedBee = &bee;
+    bed.SetWorkerBee(&bee);
     bed.CancelJob();
     EXPECT_EQ(bed.state, ceFlower::STATE_EMPTY);
-    EXPECT_EQ(bed.assignedBee, &bee) << "a planned bed only becomes empty";
+    EXPECT_EQ(bed.GetWorkerBee(), nullptr) << "a planned bed forgets its bee";
+    EXPECT_EQ(bee.cancelCount, 0) << "without telling it";
 
     bed.state = 4;
+    bed.SetWorkerBee(&bee);
     bed.CancelJob();
-    EXPECT_EQ(bed.assignedBee, nullptr);
+    EXPECT_EQ(bed.GetWorkerBee(), nullptr);
     EXPECT_EQ(bee.cancelTarget, &bed);
     EXPECT_EQ(bee.cancelCount, 1);
 }

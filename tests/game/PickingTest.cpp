@@ -133,7 +133,7 @@ TEST_F(PickingTest, RightClicksCancelTheSelectionThenTheJobUnderTheMouse) {
     ceBug* bee = Pest("bee1", -60.0f, "bee");
     bee->SetPosition(500.0f, 0.0f, 0.0f);  // away from the ray
     bed->state = ceFlower::STATE_PLANNED;
-    bed->assignedBee = bee;
+    bed->SetWorkerBee(bee);
     Sphere("detector", 0.0f, bed);
     Frames(4);
     world->SelectSeed(2);
