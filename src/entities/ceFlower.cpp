@@ -77,6 +77,7 @@ void ceFlower::cEntityRef::Set(cBody* entity) {
     body = entity;
     serial = entity ? entity->GetSerial() : 0;
     name = entity ? entity->GetName() : cString();
+    worldless = World() == nullptr;
 }
 
 cBody* ceFlower::cEntityRef::Get() const {
@@ -85,7 +86,7 @@ cBody* ceFlower::cEntityRef::Get() const {
     }
     cGameWorld* world = World();
     if (!world) {
-        return body;  // nothing deletes entities without a world
+        return worldless ? body : nullptr;  // nothing deletes entities that no world holds
     }
     cBody* found = world->FindEntity(name);
     return found == body && found->GetSerial() == serial ? found : nullptr;

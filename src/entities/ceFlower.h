@@ -107,6 +107,7 @@ public:
         cBody* body = nullptr;
         uint64_t serial = 0;
         cString name;
+        bool worldless = false;  // set while no world existed: the pointer alone stands
     };
 
     ceFlower();
