@@ -13,7 +13,9 @@
 #include "game/cGameInterface.h"
 #include "render/cResourceManager.h"
 #include "root/cOrbel.h"
+#include "scene/ModelFiles.h"
 #include "scene/cAnimatedObject.h"
+#include "scene/cSkin.h"
 #include "scene/cSprite.h"
 
 namespace {
@@ -459,6 +461,77 @@ TEST_F(FlowerPlay, AnEmptyBedShowsOneGrowingRingAndTwoContractingOnesWhenHovered
     Hover(bed);
     Step(bed, 10);
     EXPECT_LT(bed->GetBubble(0)->GetWidth(), hovered) << "contracts";
+}
+
+// Colours alike within one step per channel: a fade that starts again at its own colour reads a
+// step low until it ends.
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int x = int((a >> shift) & 0xFFu), y = int((b >> shift) & 0xFFu);
+        if (x - y > 1 || y - x > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The skin colour of a stage model: its first mesh node's.
+uint32_t StageColour(cAnimatedObject* stage) {
+    for (int i = 0; i < stage->GetNodeCount(); ++i) {
+        if (cSkin* skin = cAnimatedObject::GetSkin(stage->GetNode(i))) {
+            return skin->GetColor();
+        }
+    }
+    return 0;
+}
+
+TEST_F(FlowerPlay, StageModelsFadeToTheTintOfTheirState) {
+    for (const char* name : {"post", "plain_01", "plain_02", "plain_03", "plain_04", "plain_05"}) {
+        WriteBytes(std::string("Data/Models/") + name + ".o3dt", SmallModelText());
+    }
+    PlainSpecies(0);
+    ceFlower* bed = Bed("bed", 0);
+    Script({"SpawnEntity nectar COLLECTIBLE"});
+    struct cCase {
+        int state;
+        bool hovered;
+        bool attacked;
+        bool nectar;
+        int bloomings;
+        uint32_t colour;
+    };
+    const cCase cases[] = {
+        {4, false, false, false, 1, 0xFF808080u}, {4, false, false, true, 1, 0xFF989080u},
+        {4, true, false, false, 1, 0xFFFFFFFFu},  {4, false, true, false, 1, 0xFFFF4040u},
+        {4, true, true, false, 1, 0xFFFF4040u},   {5, false, false, false, 1, 0xFF808080u},
+        {5, false, false, false, 0, 0xFF404040u}, {6, false, false, false, 0, 0xFF605020u},
+        {6, true, false, false, 0, 0xFFB0A080u},
+    };
+    for (const cCase& c : cases) {
+        bed->state = c.state;
+        bed->bloomingsLeft = c.bloomings;
+        bed->nectarTimer = bed->needTimer = 100.0f;
+        bed->nectarsLeft = bed->wateringsLeft = 1;
+        bed->attackTimer = 0.0f;
+        bed->SetStringProperty("Save_NectarID", c.nectar ? "nectar" : "");
+        for (int frame = 0; frame < 60; ++frame) {
+            if (c.hovered) {
+                Hover(bed);
+            } else {
+                bed->GetDetector(0)->ClearHovered();
+            }
+            if (c.attacked) {
+                bed->FlashAttacked();
+            }
+            Step(bed, 1);
+        }
+        cAnimatedObject* current = bed->GetCurrentStageModel();
+        EXPECT_TRUE(Near(StageColour(current), c.colour))
+            << std::hex << StageColour(current) << " " << c.state << c.hovered << c.attacked << c.nectar;
+        EXPECT_FALSE(current->IsBusy());
+    }
+    EXPECT_TRUE(Near(StageColour(bed->GetStageModel(3)), 0x0E808080u)) << "a stage left behind fades out";
+    EXPECT_TRUE(bed->GetStageModel(3)->IsBusy()) << "and is hidden";
 }
 
 }  // namespace
