@@ -298,7 +298,9 @@ public:
     std::atomic<bool> entered{false};
 };
 
-TEST_F(FlowerLife, AnAsyncLoadKeepsTheBedBusyAndStillUntilItEnds) {
+class FlowerThreads : public FlowerLife {};
+
+TEST_F(FlowerThreads, AnAsyncLoadKeepsTheBedBusyAndStillUntilItEnds) {
     PlainSpecies(1);
     Species(ceFlower::WEED, {"sp WaterNeed 1", "sp WaterTime 5"});
     ceFlower* bed = Bed("bed", 1);
