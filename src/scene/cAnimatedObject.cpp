@@ -114,6 +114,12 @@ void cAnimatedObject::DeleteUnattachedNodes() {
     nodes.SetCount(0);
 }
 
+void cAnimatedObject::DeleteChildren() {
+    DeleteUnattachedNodes();
+    cBone::DeleteChildren();
+    nodes.SetCount(0);
+}
+
 void cAnimatedObject::Clear() {
     ClearSaveable();
     DeleteUnattachedNodes();
