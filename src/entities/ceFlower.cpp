@@ -3,6 +3,7 @@
 #include "entities/ceFlower.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/MathUtil.h"
@@ -61,6 +62,13 @@ cLevel* CurrentLevel() {
 void CompleteTutorialStep(const char* step) {
     if (cLevel* level = CurrentLevel()) {
         level->CompleteTutorialStep(step);
+    }
+}
+
+// One less; a saved count at the bottom of the range stays there.
+void CountDown(int32_t& count) {
+    if (count > INT32_MIN) {
+        --count;
     }
 }
 
@@ -569,7 +577,7 @@ void ceFlower::StartWater() {
 
 void ceFlower::ReceiveWater() {
     if (wateringsLeft != 0) {
-        --wateringsLeft;
+        CountDown(wateringsLeft);
         StartWater();
     }
     workerBee.Clear();
@@ -577,7 +585,7 @@ void ceFlower::ReceiveWater() {
 
 void ceFlower::ReceiveCompost() {
     if (compostLeft != 0) {
-        --compostLeft;
+        CountDown(compostLeft);
         StartWater();
     }
     workerBee.Clear();
@@ -659,7 +667,7 @@ bool ceFlower::IsRaining() const {
 }
 
 void ceFlower::Bloom() {
-    --bloomingsLeft;
+    CountDown(bloomingsLeft);
     state = STATE_BLOOMING;
     reloadTimer = 3.0f;
     RestartStage(3);
@@ -873,7 +881,7 @@ cVector ceFlower::NodePosition(int stage, const char* node, bool* found) {
 }
 
 void ceFlower::ProduceNectar() {
-    --nectarsLeft;
+    CountDown(nectarsLeft);
     ceCollectible* drop = SpawnCollectible("nectar", 1, flowerIndex);
     nectar.Set(drop);
     RestartStage(3);
@@ -951,7 +959,8 @@ void ceFlower::DropSeeds() {
 void ceFlower::InstantBloom() {
     reloadTimer = 3.0f;
     state = STATE_BLOOMING;
-    bloomingsLeft = SpeciesInt("Bloomings") - 1;
+    bloomingsLeft = SpeciesInt("Bloomings");
+    CountDown(bloomingsLeft);
     RestartStage(3);
     nectarTimer = GetProperty("NectarMidTime");
     nectarsLeft = SpeciesInt("Nectars");
@@ -1103,7 +1112,7 @@ void ceFlower::WeedShot(float t, float dt) {
         PlayEffect("sfx/item_flower_weed", 1.0f, 1.0f);
     }
     if (passes(2.5f)) {
-        --nectarsLeft;
+        CountDown(nectarsLeft);
         bool found = false;
         const cVector where = NodePosition(3, "null_nectar", &found);
         if (ceCollectible* spore = SpawnCollectible("weed_projectile", 3, 0)) {
@@ -1271,8 +1280,8 @@ void ceFlower::UpdateRemoval(float dt) {
 
 void ceFlower::FinishRemoval() {
     if (bin && bin->GetProperty("ItemLevel") != 0.0f) {
-        bin->compostStock =
-            bin->compostStock + 1 > 3 ? 3 : (bin->compostStock + 1 < 0 ? 0 : bin->compostStock + 1);
+        const int32_t stock = bin->compostStock;
+        bin->compostStock = stock >= 3 ? 3 : (stock < 0 ? 0 : stock + 1);
     }
     removal = 0.0f;
     if (cAnimatedObject* stage = GetCurrentStageModel()) {

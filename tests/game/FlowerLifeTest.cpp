@@ -279,6 +279,12 @@ TEST_F(FlowerLife, ASavedBloomingBedRestoresToAnEqualDumpAndSavedStatesOutOfRang
         copy->ClearBed();
         EXPECT_EQ(copy->state, ceFlower::STATE_EMPTY);
     }
+    copy->SetProperty("Save_State", 0, 5.0f);
+    copy->SetProperty("Save_WateringsLeft", 0, 0.0f);
+    copy->SetProperty("Save_BloomingsLeft", 0, -1e20f);
+    Step(copy, 1);
+    EXPECT_EQ(copy->state, ceFlower::STATE_BLOOMING);
+    EXPECT_EQ(copy->bloomingsLeft, INT32_MIN) << "a count at the bottom of the range stays there";
     copy->SetProperty("Save_FlowerIndex", 0, 12.0f);
     EXPECT_EQ(copy->flowerIndex, 12) << "stored without a load";
 }
