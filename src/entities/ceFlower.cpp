@@ -108,7 +108,8 @@ ceFlower::ceFlower()
       flowerIndex(0), compostLeft(0), wateringsLeft(0), needTimer(0.0f), waterTimerMax(0.0f),
       waterTimer(0.0f), growTimer(0.0f), nectarsLeft(0), nectarTimer(0.0f), bloomingsLeft(0),
       instantIndex(-1), gizmoFade(0.0f), colour(DEFAULT_COLOR), bubbles{}, icons{}, stages{}, gizmo(nullptr),
-      bin(nullptr), speciesReady(false), loadPending(false), heldBusy(false), weedStartPending(false) {
+      bin(nullptr), speciesReady(false), loadPending(false), heldBusy(false), weedStartPending(false),
+      loadYaw(0.0f) {
     for (float& t : stageFade) {
         t = 0.0f;
     }
@@ -440,6 +441,7 @@ void ceFlower::SetFlowerIndex(int species, bool async) {
         busy = true;
         heldBusy = true;
         flowerIndex = species;  // stored here, so the job thread leaves a field others read alone
+        loadYaw = yawPhase;     // the frames go on turning while the load runs
         loadPending.store(true, std::memory_order_release);
         random.SetSeed(plat::GetTickCount());
         char text[32];
@@ -451,6 +453,7 @@ void ceFlower::SetFlowerIndex(int species, bool async) {
         return;
     }
     const bool onJobThread = jobs && jobs->IsJobThread();
+    const float yaw = onJobThread && loadPending.load(std::memory_order_acquire) ? loadYaw : yawPhase;
     speciesReady.store(false, std::memory_order_release);
     if (flowerIndex != species) {
         flowerIndex = species;
@@ -490,7 +493,7 @@ void ceFlower::SetFlowerIndex(int species, bool async) {
         }
         cMatrix pose;
         pose.SetRotationEuler(-PI / 2.0f, 0.0f, 0.0f);
-        pose.RotateY(yawPhase);
+        pose.RotateY(yaw);
         stage->SetLocalMatrix(pose);
         if (bright) {
             stage->SetMaterial(bright);
@@ -1643,12 +1646,16 @@ void ceFlower::Update(float dt, float modelDt) {
             UpdateBubbles(step);
         }
         PlantingClick();
-        PlaceDetectors();
-        UpdateStageColours(step);
+        // A planting click may have queued a load: the stage models and species values are the
+        // job thread's from then on.
+        if (!loadPending.load(std::memory_order_acquire)) {
+            PlaceDetectors();
+            UpdateStageColours(step);
+        }
         GetDetector(0)->TestAndClearClicked();
         GetDetector(1)->TestAndClearClicked();
     }
-    if (IsSpeciesReady()) {
+    if (IsSpeciesReady() && !loadPending.load(std::memory_order_acquire)) {
         cBody::Update(dt, modelDt);
     }
 }

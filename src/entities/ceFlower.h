@@ -245,4 +245,5 @@ private:
     std::atomic<bool> loadPending;  // a queued species load has not finished
     bool heldBusy;                  // busy was set for a queued load; cleared on the main thread
     bool weedStartPending;          // a queued weed load ended; the main thread starts its growth
+    float loadYaw;                  // the yaw phase when a load was queued
 };
