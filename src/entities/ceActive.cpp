@@ -1,6 +1,7 @@
 // ceActive: the steering sphere.
 #include "entities/ceActive.h"
 
+#include "base/MathUtil.h"
 #include "engine/cProperty.h"
 
 ceActive::ceActive()
@@ -54,7 +55,7 @@ void ceActive::CommitProperty(cProperty* property) {
             directionFactor = property->GetValue(0);
             return;
         case PROP_ACTIVEMODE:
-            activeMode = static_cast<int32_t>(property->GetValue(0));
+            activeMode = TruncateToInt(property->GetValue(0));
             return;
         case PROP_TARGETSPEED:
             targetSpeed = property->GetValue(0);

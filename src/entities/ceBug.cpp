@@ -1,6 +1,7 @@
 // ceBug: the bug entity: its class load, damage and the calls others make on it.
 #include "entities/ceBug.h"
 
+#include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cInterpreter.h"
@@ -123,13 +124,13 @@ void ceBug::CommitProperty(cProperty* property) {
         case PROP_MAXHEALTH:
             return;
         case PROP_SAVE_PLAYERID:
-            SetPlayerID(static_cast<int32_t>(v));
+            SetPlayerID(TruncateToInt(v));
             return;
         case PROP_SAVE_RETURNING:
             returning = v != 0.0f;
             return;
         case PROP_SAVE_BUGSTATE:
-            bugState = static_cast<int32_t>(v);
+            bugState = TruncateToInt(v);
             return;
         case PROP_SAVE_HEALTH:
             health = v;

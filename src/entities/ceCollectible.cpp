@@ -1,6 +1,7 @@
 // ceCollectible: the pick-up entity.
 #include "entities/ceCollectible.h"
 
+#include "base/MathUtil.h"
 #include "engine/cProperty.h"
 #include "scene/cSprite.h"
 
@@ -61,10 +62,10 @@ void ceCollectible::UpdateProperty(cProperty* property) {
 void ceCollectible::CommitProperty(cProperty* property) {
     switch (property->GetId()) {
         case PROP_SAVE_CLASSID:
-            classId = static_cast<int32_t>(property->GetValue(0));
+            classId = TruncateToInt(property->GetValue(0));
             return;
         case PROP_SAVE_SUBINDEX:
-            subIndex = static_cast<int32_t>(property->GetValue(0));
+            subIndex = TruncateToInt(property->GetValue(0));
             return;
         case PROP_SAVE_CLICKABLE:
             clickable = property->GetValue(0) != 0.0f;

@@ -1,6 +1,7 @@
 // ceGrid: the editor grid entity.
 #include "entities/ceGrid.h"
 
+#include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cProperty.h"
 #include "entities/HexText.h"
@@ -63,13 +64,13 @@ void ceGrid::UpdateProperty(cProperty* property) {
 void ceGrid::CommitProperty(cProperty* property) {
     switch (property->GetId()) {
         case PROP_SIZE:
-            grid->size = static_cast<int>(property->GetValue(0));
+            grid->size = TruncateToInt(property->GetValue(0));
             break;
         case PROP_SPACING:
             grid->spacing = property->GetValue(0);
             break;
         case PROP_HIGHLIGHTEVERY:
-            grid->highlightEvery = static_cast<int>(property->GetValue(0));
+            grid->highlightEvery = TruncateToInt(property->GetValue(0));
             break;
         case PROP_COLOR:
             grid->color = cArgument::ReadHex(property->GetText().GetText());

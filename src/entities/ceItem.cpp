@@ -1,6 +1,7 @@
 // ceItem: the field item entity.
 #include "entities/ceItem.h"
 
+#include "base/MathUtil.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
 #include "entities/ceBug.h"
@@ -84,7 +85,7 @@ void ceItem::CommitProperty(cProperty* property) {
             specTimer = property->GetValue(0);
             return;
         case PROP_SAVE_SEEDS:
-            seeds = static_cast<int32_t>(property->GetValue(0));
+            seeds = TruncateToInt(property->GetValue(0));
             return;
         case PROP_SAVE_BEESCREATED:
             beesCreated = property->GetValue(0) != 0.0f;

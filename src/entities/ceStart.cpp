@@ -1,6 +1,7 @@
 // ceStart: the start marker entity.
 #include "entities/ceStart.h"
 
+#include "base/MathUtil.h"
 #include "engine/cProperty.h"
 
 ceStart::ceStart() : sideId(0), index(0) {
@@ -26,10 +27,10 @@ void ceStart::UpdateProperty(cProperty* property) {
 void ceStart::CommitProperty(cProperty* property) {
     switch (property->GetId()) {
         case PROP_SIDEID:
-            sideId = static_cast<int32_t>(property->GetValue(0));
+            sideId = TruncateToInt(property->GetValue(0));
             return;
         case PROP_INDEX:
-            index = static_cast<int32_t>(property->GetValue(0));
+            index = TruncateToInt(property->GetValue(0));
             return;
         default:
             ceWayPoint::CommitProperty(property);

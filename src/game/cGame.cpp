@@ -76,13 +76,7 @@ void cGame::ExecuteCommand(cCommand* command) {
 void cGame::InitApplication() {
     loadScreen = NEW cLoadScreen();
     loadScreen->Create();
-    if (interface) {
-        if (cFader* top = interface->GetTopFader()) {
-            top->SetColor(0xFF000000u);
-            top->SetOpaque();
-            top->FadeOut(2.0f);
-        }
-    }
+    // The black curtain over the first two seconds is the interface layer's own (its Init).
     world = NEW cGameWorld();
     AddChild(world);
     // On the main thread, before any load: the job thread never changes the renderer's layers.

@@ -2,6 +2,7 @@
 // its fixed steps, mouse picking, camera placement, ambient sounds and the seed watchdog.
 #include "game/cGameWorld.h"
 
+#include "base/MathUtil.h"
 #include <cmath>
 #include <mutex>
 
@@ -76,6 +77,21 @@ void DropContacts(cArray<cContact>& contacts, const cBody* entity) {
             contacts.Remove(i);
         }
     }
+}
+
+// Takes every entry of the system out of the effector's targets.
+void DropSystem(cParticleEffector& effector, const cParticleSystem* system) {
+    cArray<cParticleSystem*> kept;
+    for (int i = 0; i < effector.GetSystemCount(); ++i) {
+        if (effector.GetSystem(i) != system) {
+            kept.Add(effector.GetSystem(i));
+        }
+    }
+    effector.ClearSystems();
+    for (int i = 0; i < kept.GetCount(); ++i) {
+        effector.AddSystem(kept[i]);
+    }
+    kept.Free();
 }
 
 struct cCameraPreset {
@@ -549,6 +565,15 @@ void cGameWorld::ForgetEntity(cBody* entity) {
     if (hovered == entity) {
         hovered = nullptr;
     }
+    // A holder's system goes with it: the force fields must not push it any more.
+    if (ceParticleHolder* holder =
+            IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {
+        if (holder->particleSystem) {
+            for (cpeField& field : fields) {
+                DropSystem(field, holder->particleSystem);
+            }
+        }
+    }
     // Every pointer the next Update or click would follow.
     if (camera == entity) {
         camera = nullptr;
@@ -654,7 +679,7 @@ ceItem* cGameWorld::FindSeedItem(int level) const {
     for (int i = 0; i < items->GetCount(); ++i) {
         cModule* item = (*items)[i];
         if (item->GetStringProperty("ItemClass") == "seed" &&
-            static_cast<int>(item->GetProperty("ItemLevel")) == level) {
+            TruncateToInt(item->GetProperty("ItemLevel")) == level) {
             return dynamic_cast<ceItem*>(item);
         }
     }
@@ -677,14 +702,14 @@ void cGameWorld::RebuildFoliage() {
             if (!control) {
                 continue;
             }
-            const int shape = static_cast<int>(control->GetProperty("Shape"));
+            const int shape = TruncateToInt(control->GetProperty("Shape"));
             const float p0 = control->GetProperty("ShapeParam0");
             const float p1 = control->GetProperty("ShapeParam1");
-            const int function = static_cast<int>(control->GetProperty("Function"));
+            const int function = TruncateToInt(control->GetProperty("Function"));
             const float maxSize = control->GetProperty("MaxSize");
             const float minSize = control->GetProperty("MinSize");
-            const int slot = static_cast<int>(control->GetProperty("Slot"));
-            const int count = static_cast<int>(control->GetProperty("Count"));
+            const int slot = TruncateToInt(control->GetProperty("Slot"));
+            const int count = TruncateToInt(control->GetProperty("Count"));
             const uint32_t colour = cArgument::ReadHex(control->GetStringProperty("Color").GetText());
             const cVector at = control->GetPosition();
             const cVector direction = control->GetDirection();
@@ -870,7 +895,7 @@ void cGameWorld::CommitProperty(cProperty* property) {
     const float v = property->GetValue(0);
     switch (property->GetId()) {
         case PROP_FOGTYPE:
-            fogType = static_cast<int32_t>(v);
+            fogType = TruncateToInt(v);
             break;
         case PROP_FOGCOLOR:
             fogColor = cArgument::ReadHex(property->GetText().GetText());
@@ -1194,7 +1219,7 @@ void cGameWorld::WatchSeeds() {
             if (item->GetStringProperty("ItemClass") == "seed") {
                 const float seeds = item->GetProperty("Save_Seeds");
                 seedCounters[SEEDS_IN_BOXES] += seeds;
-                if (selectedSeed != -1 && static_cast<int>(item->GetProperty("ItemLevel")) == selectedSeed) {
+                if (selectedSeed != -1 && TruncateToInt(item->GetProperty("ItemLevel")) == selectedSeed) {
                     selectedStock += seeds;
                 }
             }
@@ -1203,12 +1228,12 @@ void cGameWorld::WatchSeeds() {
     if (cNamedList<cModule>* collectibles = GroupMembers("Collectibles")) {
         for (int i = 0; i < collectibles->GetCount(); ++i) {
             cModule* c = (*collectibles)[i];
-            if (static_cast<int>(c->GetProperty("Save_ClassID")) != ceCollectible::CLASS_SEED) {
+            if (TruncateToInt(c->GetProperty("Save_ClassID")) != ceCollectible::CLASS_SEED) {
                 continue;
             }
             if (c->GetProperty("Save_Clickable") == 0.0f) {
                 seedCounters[SEEDS_FLYING] += 1.0f;
-                if (static_cast<int>(c->GetProperty("Save_SubIndex")) == selectedSeed) {
+                if (TruncateToInt(c->GetProperty("Save_SubIndex")) == selectedSeed) {
                     seedCounters[SEEDS_FLYING_SELECTED] += 1.0f;
                 }
             } else {
@@ -1251,7 +1276,7 @@ void cGameWorld::HandleEvent(cInterfaceObject* sender, int code, int ownerId, fl
         return;
     }
     if (code == cInterfaceObject::EVENT_MOUSEDOWN) {
-        const int button = static_cast<int>(x);
+        const int button = TruncateToInt(x);
         if (button == 0) {
             LeftButtonDown();
         } else if (button == 2) {

@@ -152,6 +152,7 @@ public:
     cSoundChannel* GetAmbientChannel(int index) const { return ambientChannels[index]; }
     float GetSeedCounter(int index) const { return seedCounters[index]; }
     bool IsMenuBackdrop() const { return menuBackdrop; }
+    const cRandom& GetRandom() const { return random; }
     int GetCameraPreset() const { return cameraPreset; }
 
 private:

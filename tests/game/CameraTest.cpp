@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <string>
 
 #include "entities/ceCamera.h"
 #include "game/GameFixture.h"
@@ -24,9 +24,7 @@ class CameraTest : public GameFixture {
 protected:
     // screensize in the configuration file; 0 0 leaves the desktop's 1280 x 800.
     void StartAt(int width, int height) {
-        const std::string folder = userRoot.Path() + "/TrevinorGames/Quillimet";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/config.osc") << "screensize " << width << " " << height << "\r\n";
+        WriteConfig({"screensize " + std::to_string(width) + " " + std::to_string(height)});
         Start();
         level = NEW cLevel();
         game->SetCurrentLevel(level);

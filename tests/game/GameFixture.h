@@ -1,6 +1,6 @@
 // GameFixture: the game object started with Init for one test, on the recording display and the
-// manual clock, in fresh working, user and runtime folders; its world is at hand, and world
-// scripts run through the interpreter with the world as the current module.
+// manual clock, in fresh working, user and runtime folders (EngineFixture's); its world is at hand,
+// and world scripts run through the interpreter with the world as the current module.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogCapture.h"
-#include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
-#include "platform/Clock.h"
-#include "platform/EditorLink.h"
-#include "platform/InstanceLock.h"
-#include "platform/MainWindow.h"
-#include "platform/MessagePump.h"
-#include "platform/RecordingAdapter.h"
-#include "platform/ScopedEnv.h"
-#include "platform/TempFolder.h"
+#include "root/EngineFixture.h"
 
 // A body class that the tests add to the world's factory: it records the times of its updates.
 class cProbe : public cBody {
@@ -42,24 +33,14 @@ public:
     std::vector<cCall> calls;
 };
 
-class GameFixture : public ::testing::Test {
+// The engine fixture's folders, environment and recording display, with the game object in place of
+// its recording root.
+class GameFixture : public EngineFixture {
 protected:
-    void SetUp() override {
-        plat::SetManualClock(1000);
-        display = std::make_shared<plat::RecordingState>();
-        plat::UseRecordingBackend(display);
-        WriteBytes("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
-        WriteBytes("Data/Scripts/lang0_chars.osc", "");
-    }
     void TearDown() override {
         delete game;
         game = nullptr;
-        plat::ClearWindowStateForTesting();
-        plat::ResetClock();
-        plat::DisconnectEditor();
-        plat::ReleaseSingleInstance();
-        plat::ClearMessages();
-        plat::SetGfxAdapterFactory(nullptr);
+        EngineFixture::TearDown();
     }
 
     // Starts the game; the world's factory then also makes "PROBE" bodies.
@@ -99,7 +80,7 @@ protected:
         WriteBytes("Data/" + name, bytes);
     }
     static bool Logged(const std::string& part) {
-        for (const std::string& line : ReadLogLines(gConsole)) {
+        for (const std::string& line : Lines()) {
             if (line.find(part) != std::string::npos) {
                 return true;
             }
@@ -111,15 +92,6 @@ protected:
         return dynamic_cast<T*>(world->FindEntity(name));
     }
 
-    std::shared_ptr<plat::RecordingState> display;
-    TempFolder work{true};
-    TempFolder userRoot;
-    TempFolder runtime;
-    ScopedEnv userData{"XDG_DATA_HOME", userRoot.Path().c_str()};
-    ScopedEnv runtimeDir{"QUILLIMET_RUNTIME_DIR", runtime.Path().c_str()};
-    ScopedEnv logStderr{"QUILLIMET_LOG_STDERR", nullptr};
-    ScopedEnv headless{"QUILLIMET_HEADLESS", nullptr};
-    ScopedEnv audioDriver{"SDL_AUDIODRIVER", "dummy"};
     cGame* game = nullptr;
     cGameWorld* world = nullptr;
 };

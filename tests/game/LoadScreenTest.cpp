@@ -29,12 +29,6 @@ void WriteInsects(const std::string& dataFolder) {
     }
 }
 
-void WriteConfig(const std::string& userRoot, const std::string& line) {
-    const std::string folder = userRoot + "/TrevinorGames/Quillimet";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/config.osc") << line << "\r\n";
-}
-
 class LoadScreenTest : public GameFixture {};
 
 TEST_F(LoadScreenTest, OnlyScreensWiderThan960OrTheDesktopGetTheGlow) {
@@ -44,7 +38,7 @@ TEST_F(LoadScreenTest, OnlyScreensWiderThan960OrTheDesktopGetTheGlow) {
     };
     for (const Case& c : {Case{0, true}, Case{960, false}, Case{961, true}}) {
         SCOPED_TRACE(c.width);
-        WriteConfig(userRoot.Path(), "screensize " + std::to_string(c.width) + " 600");
+        WriteConfig({"screensize " + std::to_string(c.width) + " 600"});
         Start();
         cResourceManager* resources = gRenderer->GetResourceManager();
         EXPECT_EQ(resources->FindMaterial("GAME/Blur", false) != nullptr, c.glow);
@@ -98,7 +92,7 @@ TEST_F(LoadScreenTest, EachShowLeavesOneInsectOnTheLayer) {
 // Regenerate after a deliberate change by copying build/golden-failures/loadscreen.png over it.
 TEST_F(LoadScreenTest, LooksAsItsGoldenPicture) {
     WriteInsects(work.Path() + "/Data");
-    WriteConfig(userRoot.Path(), "screensize 320 200");
+    WriteConfig({"screensize 320 200"});
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
     std::filesystem::create_directories(failures);
     const std::string actual = failures + "/loadscreen.png";

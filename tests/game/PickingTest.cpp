@@ -6,6 +6,7 @@
 #include "entities/ceCollectible.h"
 #include "entities/ceFlower.h"
 #include "entities/ceItem.h"
+#include "entities/ceJar.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
 #include "game/GameFixture.h"
@@ -76,6 +77,14 @@ TEST_F(PickingTest, TheSphereUnderTheMouseIsHoveredUntilTheMouseLeaves) {
     EXPECT_FALSE(sphere->IsHovered());
     EXPECT_EQ(world->GetHoveredEntity(), nullptr);
     EXPECT_STREQ(world->GetGameInterface()->GetTooltipText().GetText(), "");
+
+    ceJar* jar = Find<ceJar>("jar_1");
+    jar->SetPosition(50.0f, 50.0f, -30.0f);
+    MouseAt(640, 400);
+    Frames(4);
+    EXPECT_TRUE(jar->hovered) << "a jar in front of the sphere is picked";
+    EXPECT_FALSE(sphere->IsHovered());
+    EXPECT_EQ(world->GetHoveredEntity(), jar);
 }
 
 TEST_F(PickingTest, ALeftClickHitsEveryPestOnTheRayOnce) {

@@ -152,6 +152,7 @@ TEST_F(WorldSetTest, TheAmbientLoopsDriftTowardSeededTargets) {
         GTEST_SKIP() << "no sound device";
     }
     Load({});
+    cRandom draws = world->GetRandom();  // the world's own word: the next draws are the loops'
     world->Update(0.01f, 0.01f);
     cSoundChannel* field = world->GetAmbientChannel(0);
     cSoundChannel* cicada = world->GetAmbientChannel(1);
@@ -168,11 +169,10 @@ TEST_F(WorldSetTest, TheAmbientLoopsDriftTowardSeededTargets) {
         world->Update(0.01f, 0.01f);
     }
     const cGameWorld::cOscillator& o = world->GetOscillator(0);
-    EXPECT_GE(o.target, 0.4f);
-    EXPECT_LT(o.target, 0.8f);
-    EXPECT_GE(o.rate, 1.0f / 50.0f);
-    EXPECT_LT(o.rate, 1.0f / 4.0f);
-    EXPECT_NE(o.rate, 0.3f) << "a new rate was drawn";
+    const float r1 = static_cast<float>(draws.Step() / 4294967296.0);
+    const float r2 = static_cast<float>(draws.Step() / 4294967296.0);
+    EXPECT_FLOAT_EQ(o.target, 0.4f + 0.4f * r1) << "the first loop reached 0.6 after 2 s and drew again";
+    EXPECT_FLOAT_EQ(o.rate, 1.0f / (50.0f - 46.0f * r2));
 
     world->ClearWorld();
     EXPECT_EQ(world->GetAmbientChannel(0), nullptr);

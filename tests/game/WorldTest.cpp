@@ -92,9 +92,12 @@ TEST_F(WorldTest, FogFollowsItsPropertiesAndFogColorReadsBackInLowerCase) {
     Script({"sp FogStart 25"});
     EXPECT_FLOAT_EQ(layer->GetFogStart(), 25.0f) << "a commit on a set-up world applies at once";
     EXPECT_FLOAT_EQ(layer->GetFogEnd(), 90.0f);
+    Script({"sp FogType 1e30"});  // beyond an int: the largest, so no fog, and no undefined conversion
+    EXPECT_EQ(layer->GetFogMode(), cLayer::FOG_NONE);
+    EXPECT_FLOAT_EQ(world->GetProperty("FogType"), 2147483647.0f);
     Script({"sp FogColor 00000a0B"});
     EXPECT_STREQ(world->GetStringProperty("FogColor").GetText(), "a0b");
-    EXPECT_EQ(layer->GetFogColor(), 0x00000A0Bu);
+    EXPECT_EQ(layer->GetClearColor(), 0x00000A0Bu);
 }
 
 TEST_F(WorldTest, RegisteringAgainMakesNoSecondLayerOrPrototypeSet) {
@@ -151,7 +154,7 @@ TEST_F(WorldTest, ClearWorldLeavesNothingBehind) {
 // Deleting a well-known entity must not leave the world a pointer its next frame follows.
 TEST_F(WorldTest, DespawningEachWellKnownEntityKeepsTheFramesSound) {
     for (const char* name : {"Camera", "ExplosionLight", "ProjectileLight", "GameRayCast", "Grass", "jar_mix",
-                             "jar_1", "ball"}) {
+                             "jar_1", "ball", "ps_smoke"}) {
         SCOPED_TRACE(name);
         Load({"SpawnEntity ball MOUSEDETECTORSPHERE"});
         for (int i = 0; i < 3; ++i) {
@@ -167,6 +170,7 @@ TEST_F(WorldTest, DespawningEachWellKnownEntityKeepsTheFramesSound) {
         }
         world->RebuildFoliage();
     }
+    EXPECT_EQ(world->GetField(0).GetSystemCount(), 0) << "the smoke's field lets go of it";
 }
 
 }  // namespace

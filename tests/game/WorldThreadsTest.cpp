@@ -43,18 +43,6 @@ public:
 std::atomic<bool> cHoldingProbe::hold{false};
 std::atomic<bool> cHoldingProbe::entered{false};
 
-template <typename Done>
-bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 class WorldThreads : public GameFixture {};
 
 TEST_F(WorldThreads, ClearWorldWaitsForAnUpdateThatIsStillRunning) {
@@ -67,7 +55,7 @@ TEST_F(WorldThreads, ClearWorldWaitsForAnUpdateThatIsStillRunning) {
     cHoldingProbe::hold.store(true);
 
     std::thread updater([this] { world->Update(0.01f, 0.01f); });
-    ASSERT_TRUE(WaitFor([] { return cHoldingProbe::entered.load(); }));
+    ASSERT_TRUE(WaitUntil([] { return cHoldingProbe::entered.load(); }));
     std::atomic<bool> cleared{false};
     std::thread clearer([&] {
         world->ClearWorld();
@@ -95,7 +83,7 @@ TEST_F(WorldThreads, ALoadGoesThroughTheLoadScreenOnTheJobThread) {
     bool sawLoading = false;
     bool loadScreenShown = false;
     bool worldLayerDrawnWhileLoading = false;
-    const bool done = WaitFor([&] {
+    const bool done = WaitUntil([&] {
         plat::AdvanceClock(0.05);
         game->Tick();
         if (game->GetCurrentState() == cGame::STATE_LOADING) {
@@ -146,7 +134,7 @@ TEST_F(WorldThreads, SpawnPestPlacesThePestAndLoadsItsClassAsAJob) {
     EXPECT_STREQ(flyer->waypointGoal.GetText(), "") << "a flying pest is not sent along the path";
     EXPECT_FLOAT_EQ(lost->GetPosition().x, 0.0f);
     ASSERT_TRUE(
-        WaitFor([&] { return runner->IsClassReady() && flyer->IsClassReady() && lost->IsClassReady(); }));
+        WaitUntil([&] { return runner->IsClassReady() && flyer->IsClassReady() && lost->IsClassReady(); }));
     EXPECT_FLOAT_EQ(runner->health, 4.0f);
     EXPECT_FLOAT_EQ(flyer->health, 2.0f);
     EXPECT_STREQ(flyer->GetClassName().GetText(), "bumblebee");
