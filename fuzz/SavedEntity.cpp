@@ -77,8 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->CreateParticleSystems();
     if (ceFlower* bed = Spawn<ceFlower>(world, "bed1", "FLOWER")) {
         bed->state = ceFlower::STATE_PLANNED;
-        bed->needsWater = true;
-        bed->waitingNectar = Spawn<ceCollectible>(world, "nectar1", "COLLECTIBLE");
+        bed->waterTimer = bed->waterTimerMax = 10.0f;  // needs water
+        bed->wateringsLeft = 1;
+        if (Spawn<ceCollectible>(world, "nectar1", "COLLECTIBLE")) {
+            bed->SetStringProperty("Save_NectarID", "nectar1");
+        }
     }
     const char* items[][2] = {{"faucet", "faucet"}, {"funnel", "funnel"}, {"box", "seed"}};
     for (const auto& [name, itemClass] : items) {

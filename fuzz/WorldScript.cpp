@@ -78,6 +78,14 @@ struct Setup {
                                   "sp ItemClass ") +
                           item[1] + "\r\n");
         }
+        // Every species grows fast enough for 20 frames to pass its timers.
+        for (int n = 1; n <= 9; ++n) {
+            WriteFile(
+                "Data/Scripts/Flowers/flower_0" + std::to_string(n) + ".osc",
+                "sp CompostNeed 1\r\nsp WaterNeed 1\r\nsp RewaterNeed 1\r\nsp Nectars 1\r\n"
+                "sp NectarMidTime 0.05\r\nsp WaterMidTime 0.05\r\nsp WaterTime 0.1\r\nsp GrowTime 0.05\r\n"
+                "sp Bloomings 2\r\nsp ScaleFactor 1\r\nsp ExtraSeedChance 50\r\n");
+        }
         plat::SetManualClock(1000);
         plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
         game = NEW cGame();

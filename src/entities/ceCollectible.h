@@ -25,6 +25,7 @@ public:
 
     void SetClassID(int value) { classId = value; }
     void SetSubIndex(int value) { subIndex = value; }
+    void SetClickable(bool value) { clickable = value; }
     void SetTexture(const cString& name);
     void Launch(const cVector& start, const cVector& end, cBody* target, float flyTime, int flightState) {
         launchStart = start;

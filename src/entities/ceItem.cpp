@@ -733,7 +733,7 @@ int32_t ceItem::CountFreeCompost() {
     if (cNamedList<cModule>* flowers = Members("Flowers")) {
         for (int i = 0; i < flowers->GetCount(); ++i) {
             ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
-            if (bed && bed->assignedBee && NumberOf(bed, "Save_WaterMidTimer") == 0.0f &&
+            if (bed && bed->GetWorkerBee() && NumberOf(bed, "Save_WaterMidTimer") == 0.0f &&
                 NumberOf(bed, "Save_CompostLeft") != 0.0f) {
                 --n;
             }

@@ -1421,8 +1421,8 @@ void cGameWorld::RightButtonDown() {
     }
     cBody* g = GetHoveredEntity();
     if (ceFlower* bed = IsType(g, "FLOWER") ? dynamic_cast<ceFlower*>(g) : nullptr) {
-        if (bed->assignedBee) {
-            bed->assignedBee->CancelCommandsFor(bed, true);
+        if (ceBug* bee = bed->GetWorkerBee()) {
+            bee->CancelCommandsFor(bed, true);
         }
         bed->CancelJob();
     } else if (ceItem* item = IsType(g, "ITEM") ? dynamic_cast<ceItem*>(g) : nullptr) {

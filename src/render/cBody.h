@@ -54,7 +54,7 @@ public:
     int GetModelCount() const { return models.GetCount(); }
 
     // Deletes the whole subtree below this body, children first, then this body's models.
-    void DeleteChildren();
+    virtual void DeleteChildren();
 
     // Connections: directed, kept on both sides, each body at most once per list.
     void ConnectTo(cBody* other, bool both);

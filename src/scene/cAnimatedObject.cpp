@@ -135,6 +135,12 @@ void cAnimatedObject::DeleteUnattachedNodes() {
     nodes.SetCount(0);
 }
 
+void cAnimatedObject::DeleteChildren() {
+    DeleteUnattachedNodes();
+    cBone::DeleteChildren();
+    nodes.SetCount(0);
+}
+
 void cAnimatedObject::Clear() {
     ClearSaveable();
     DeleteUnattachedNodes();

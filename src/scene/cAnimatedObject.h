@@ -40,6 +40,9 @@ public:
     // Deletes the model: the child bodies, the object's own models, and the nodes that no child
     // list holds (a node whose parent was never found belongs to nobody else).
     void Clear();
+    // A parent that deletes its children's trees first: the node list is emptied with the tree, so
+    // the destructor never reads a node that is gone.
+    void DeleteChildren() override;
 
     void SetMaterial(cMaterial* material);  // null leaves every group undrawn
     void SetMaterialByName(const cString& materialName);

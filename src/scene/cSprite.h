@@ -39,6 +39,8 @@ public:
         bottom = b;
     }
     void SetAnchored(bool value) { anchored = value; }
+    float GetTextureTop() const { return texTop; }
+    float GetEdgeTop() const { return top; }
 
 private:
     float width;

@@ -85,14 +85,15 @@ TEST_F(ceBugTest, CancellingABedsJobEmptiesAPlannedBedOrReleasesItsBee) {
     ceBug bee;
     ceFlower bed;
     bed.state = ceFlower::STATE_PLANNED;
-    bed.assignedBee = &bee;
+    bed.SetWorkerBee(&bee);
     bed.CancelJob();
     EXPECT_EQ(bed.state, ceFlower::STATE_EMPTY);
-    EXPECT_EQ(bed.assignedBee, &bee) << "a planned bed only becomes empty";
+    EXPECT_EQ(bed.GetWorkerBee(), nullptr) << "a planned bed forgets its bee";
 
     bed.state = 4;
+    bed.SetWorkerBee(&bee);
     bed.CancelJob();
-    EXPECT_EQ(bed.assignedBee, nullptr);
+    EXPECT_EQ(bed.GetWorkerBee(), nullptr);
 }
 
 TEST_F(ceBugTest, AnItemsPendingBeeIsTheAssignedOneUntilItsWorkStarts) {

@@ -57,6 +57,18 @@ public:  // the state table's set-up functions use them
         c->SetSubIndex(species);
         return c;
     }
+    // The bed holds the nectar as a restored bed does: by the nectar's name.
+    static void GiveNectar(ceFlower* bed, ceCollectible* nectar) {
+        bed->SetStringProperty("Save_NectarID", nectar->GetName().GetText());
+    }
+    // A bed whose water timer runs (with waterings to come) and that refills it to WaterTime.
+    static void Thirsty(ceFlower* bed, int wateringsLeft = 2, float waterTime = 30.0f) {
+        bed->SetProperty("WaterTime", 0, waterTime);
+        bed->compostLeft = 0;
+        bed->needTimer = 0.0f;
+        bed->waterTimer = bed->waterTimerMax = 20.0f;
+        bed->wateringsLeft = wateringsLeft;
+    }
     // One frame of the bug alone: a state step on mdt and one physics step.
     static void Step(ceBug* bug, float mdt, float dt = 0.01f) { bug->Update(dt, mdt); }
     // A frame in which the bug has already reached the place it is heading for.

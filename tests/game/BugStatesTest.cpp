@@ -101,8 +101,8 @@ TEST_F(BugStatesTest, OneStepOfEachStateLeadsToItsNextState) {
         {"a waiting bumblebee finds nectar", 2,
          [](BugStatesTest& t, ceBug* b) {
              t.Run({"> bee1", "SetBugClass bumblebee", "<"});
-             t.Bed("A", 90.0f, 0.0f)->waitingNectar = t.Collectible("drop", 1, 0);
-             t.Bed("B", 30.0f, 0.0f)->waitingNectar = t.Collectible("drop", 1, 0);
+             GiveNectar(t.Bed("A", 90.0f, 0.0f), t.Collectible("drop1", 1, 0));
+             GiveNectar(t.Bed("B", 30.0f, 0.0f), t.Collectible("drop2", 1, 0));
              t.Bed("C", 10.0f, 0.0f);
              b->QueueCommand(9, nullptr);
          },
@@ -176,7 +176,8 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     // Nectar: taken from a bed that holds it, and the delivery follows.
     ceFlower* blooming = Bed("B", 50.0f, 50.0f);
     ceCollectible* nectar = Collectible("nectar", 1, 2);
-    blooming->waitingNectar = nectar;
+    GiveNectar(blooming, nectar);
+    ASSERT_TRUE(blooming->HasNectar());
     while (bug->PopCommand()) {
     }
     bug->SetReference(ceBug::REF_COLLECTIBLE, nullptr);
@@ -194,7 +195,8 @@ TEST_F(BugStatesTest, APourWatersItsBedHalfASecondInAndEndsAfterTwo) {
     ceBug* bug = Bee("bee1");
     Item("faucet", "faucet", 100.0f, 0.0f);
     ceFlower* bed = Bed("A", 0.0f, 100.0f);
-    bed->needsWater = true;
+    Thirsty(bed);
+    bed->SetWorkerBee(bug);
     bug->bugState = 2;
     bug->QueueCommand(9, nullptr);
     bug->QueueCommand(10, bed);
@@ -202,15 +204,17 @@ TEST_F(BugStatesTest, APourWatersItsBedHalfASecondInAndEndsAfterTwo) {
     ASSERT_GT(RunUntil(bug, mdt, [&] { return bug->waterTimer > 0.0f; }), 0);
     EXPECT_EQ(bug->waterAmount, 1);
     EXPECT_FLOAT_EQ(bug->waterTimer, 2.0f);
-    std::vector<int> waterings;
+    std::vector<int> wateringsLeft;
     for (int frame = 1; frame <= 17; ++frame) {
         Arrive(bug, mdt);
-        waterings.push_back(bed->waterings);
+        wateringsLeft.push_back(bed->wateringsLeft);
     }
-    EXPECT_EQ(waterings[2], 0) << "0.375 s into the pour";
-    EXPECT_EQ(waterings[3], 1) << "0.5 s into the pour";
+    EXPECT_EQ(wateringsLeft[2], 2) << "0.375 s into the pour";
+    EXPECT_EQ(wateringsLeft[3], 1) << "0.5 s into the pour";
     EXPECT_EQ(bug->waterAmount, 0);
-    EXPECT_EQ(bed->waterings, 1);
+    EXPECT_EQ(bed->wateringsLeft, 1) << "one watering";
+    EXPECT_FLOAT_EQ(bed->waterTimer, 30.0f) << "the water timer starts again";
+    EXPECT_EQ(bed->GetWorkerBee(), nullptr) << "the bed forgets its bee";
     EXPECT_EQ(bug->waterTimer, 0.0f);
     EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
 }
@@ -222,13 +226,14 @@ TEST_F(BugStatesTest, AStrongBeeWatersThreeBedsOnOneTripToTheFaucet) {
     bug->bugState = 2;
     bug->QueueCommand(9, nullptr);
     for (ceFlower* bed : beds) {
-        bed->needsWater = true;
+        Thirsty(bed);
         bug->QueueCommand(10, bed);
     }
     // The beds keep needing water: only the pour's end moves the bee on.
     ASSERT_GT(RunUntil(bug, 0.1f, [&] { return bug->bugState == ceBug::STATE_HOME; }), 0);
     for (ceFlower* bed : beds) {
-        EXPECT_EQ(bed->waterings, 1) << bed->GetName().GetText();
+        EXPECT_EQ(bed->wateringsLeft, 1) << bed->GetName().GetText();
+        EXPECT_FLOAT_EQ(bed->waterTimer, 30.0f) << bed->GetName().GetText();
     }
     EXPECT_EQ(bug->waterAmount, 0);
 }
@@ -238,19 +243,22 @@ TEST_F(BugStatesTest, CompostGoesOnItsBedAtEightTenthsOfASecond) {
     ceItem* bin = Item("bin", "bin", 100.0f, 0.0f, 1.0f);
     bin->AddCompost(2 - bin->GetCompostStock());
     ceFlower* bed = Bed("A", 0.0f, 100.0f);
-    bed->needsCompost = true;
+    bed->compostLeft = 2;
+    bed->needTimer = 0.0f;
+    ASSERT_TRUE(bed->NeedsCompost());
     bug->bugState = 2;
     bug->QueueCommand(11, nullptr);
     bug->QueueCommand(12, bed);
     ASSERT_GT(RunUntil(bug, 0.2f, [&] { return bug->waterTimer > 0.0f; }), 0);
     EXPECT_EQ(bin->GetCompostStock(), 1);
-    std::vector<int> deliveries;
+    std::vector<int> compostLeft;
     for (int frame = 1; frame <= 5; ++frame) {
         Arrive(bug, 0.2f);
-        deliveries.push_back(bed->compostings);
+        compostLeft.push_back(bed->compostLeft);
     }
-    EXPECT_EQ(deliveries[2], 0) << "0.6 s";
-    EXPECT_EQ(deliveries[3], 1) << "0.8 s";
+    EXPECT_EQ(compostLeft[2], 2) << "0.6 s";
+    EXPECT_EQ(compostLeft[3], 1) << "0.8 s";
+    EXPECT_EQ(bed->compostLeft, 1) << "one delivery";
     EXPECT_EQ(bug->GetCompostAmount(), 0);
 }
 

@@ -416,7 +416,7 @@ TEST_F(BugTest, ACancelThatReachesBackThroughTheBedFreesEachRecordOnce) {
     ceFlower* a = Bed("A");
     ceFlower* b = Bed("B");
     a->state = 4;  // past planning: its cancel calls back into its bee
-    a->assignedBee = bug;
+    a->SetWorkerBee(bug);
     bug->bugState = 10;
     bug->SetReference(ceBug::REF_COMMANDTARGET, a);
     bug->QueueCommand(12, a);
@@ -427,7 +427,7 @@ TEST_F(BugTest, ACancelThatReachesBackThroughTheBedFreesEachRecordOnce) {
     EXPECT_EQ(bug->bugState, 13) << "the current command is replaced once";
     EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), b);
     EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"14 null"}));
-    EXPECT_EQ(a->assignedBee, nullptr);
+    EXPECT_EQ(a->GetWorkerBee(), nullptr);
 }
 
 TEST_F(BugTest, CancelPlantingDropsEachPlantingWithItsFetchAndFreesTheBeds) {

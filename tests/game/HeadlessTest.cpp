@@ -958,6 +958,84 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
         << program.Stderr();
 }
 
+// Three flower beds restored from saved lines, seen from above: the empty bed shows its ring, the
+// bed that waits for water (10 of its 40 s left) its part-full drop with the warning, and the
+// blooming one with a nectar waiting no need icon. Lit pixels are counted around each bed's place
+// on screen (8.8 pixels a unit at 60 units from the camera).
+TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
+    const std::filesystem::path built = std::filesystem::path(QUILLIMET_BINARY).parent_path() / "Data";
+    for (const char* texture :
+         {"Particles/bubble_01", "gui/main/drop_a_a", "gui/main/drop_a_b", "gui/main/drop_a_c",
+          "gui/main/drop_a_pipe", "gui/main/compost_sp_a", "gui/gizmos/instant_01"}) {
+        const std::filesystem::path copy = work / (std::string("Data/Textures/") + texture + ".otx");
+        std::filesystem::create_directories(copy.parent_path());
+        std::filesystem::copy_file(built / (std::string("Textures/") + texture + ".otx"), copy);
+    }
+    for (const char* species : {"flower_02", "flower_03"}) {
+        WriteBytes(work / (std::string("Data/Scripts/Flowers/") + species + ".osc"),
+                   CrLf({"sp ScaleFactor 1", "sp WaterNeed 1", "sp RewaterNeed 1", "sp WaterTime 40",
+                         "sp WaterMidTime 5", "sp NectarMidTime 5", "sp Nectars 2", "sp Bloomings 2"}));
+    }
+    WriteBytes(work / "Data/Worlds/field_v.osc", CrLf({"SpawnEntity Camera CAMERA",
+                                                       "> Camera",
+                                                       "sp Position 0 0 -60",
+                                                       "<",
+                                                       "SpawnEntity empty FLOWER",
+                                                       "> empty",
+                                                       "sp Position -20 0 0",
+                                                       "<",
+                                                       "SpawnEntity thirsty FLOWER",
+                                                       "> thirsty",
+                                                       "sp Save_FlowerIndex 1",
+                                                       "sp Position 0 0 0",
+                                                       "sp Save_State 3",
+                                                       "sp Save_WateringsLeft 1",
+                                                       "sp Save_WaterMidTimer 0",
+                                                       "sp Save_WaterTimerMax 40",
+                                                       "sp Save_WaterTimer 10",
+                                                       "<",
+                                                       "SpawnEntity nectar COLLECTIBLE",
+                                                       "> nectar",
+                                                       "sp Position 20 0 -3",
+                                                       "<",
+                                                       "SpawnEntity bloom FLOWER",
+                                                       "> bloom",
+                                                       "sp Save_FlowerIndex 2",
+                                                       "sp Position 20 0 0",
+                                                       "sp Save_State 4",
+                                                       "sp Save_NectarMidTimer 5",
+                                                       "sp Save_NectarID nectar",
+                                                       "<"}));
+    SetInit({"LoadWorld field_v"});
+    SetConfig({"screensize 800 600", "customcursors 0"});
+    const std::string picture = work / "field_v.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_CAPTURE=150:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=155");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    const Picture frame(picture);
+    ASSERT_EQ(frame.width, 800) << program.Stderr();
+    auto litAround = [&frame](int cx, int cy, int half) {
+        int lit = 0;
+        for (int y = cy - half; y <= cy + half; ++y) {
+            for (int x = cx - half; x <= cx + half; ++x) {
+                const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+                lit += p[0] > 16 || p[1] > 16 || p[2] > 16;
+            }
+        }
+        return lit;
+    };
+    EXPECT_GT(litAround(224, 300, 20), 10) << "the empty bed's ring";
+    EXPECT_GT(litAround(400, 292, 24), 300) << "the drop over the bed that waits for water";
+    EXPECT_EQ(litAround(576, 300, 20), 0) << "no need icon over the blooming bed";
+    EXPECT_EQ(litAround(100, 100, 40), 0) << "the rest of the field is dark";
+}
+
 }  // namespace
 
 namespace {

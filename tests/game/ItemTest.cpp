@@ -389,9 +389,9 @@ TEST_F(ItemTest, FreeCompostCountsTheWaitingBedsAndTheCarryingBees) {
     EXPECT_EQ(bin->CountFreeCompost(), 2);
     ceBug* bee = Bee("bee", "bee");
     ceFlower* bed = dynamic_cast<ceFlower*>(world->SpawnEntity("bed", "FLOWER"));
-    bed->RegisterProperty("Save_CompostLeft", -1, 1.0f, 0);
-    bed->RegisterProperty("Save_WaterMidTimer", -1, 0.0f, 0);
-    bed->assignedBee = bee;
+    bed->compostLeft = 1;
+    bed->needTimer = 0.0f;
+    bed->SetWorkerBee(bee);
     EXPECT_EQ(bin->CountFreeCompost(), 1);
     bed->SetProperty("Save_WaterMidTimer", 0, 3.0f);
     EXPECT_EQ(bin->CountFreeCompost(), 2) << "a bed whose need timer runs waits for nothing yet";
@@ -801,9 +801,9 @@ uint32_t SkinColor(cAnimatedObject* part) {
 TEST_F(ItemTest, CompostBagsShowTheStockAndThePromisedUnits) {
     ceItem* bin = Item("bin", {"sp ItemClass bin", "sp ItemLevel 1", "sp Save_CompostStock 2"});
     ceFlower* bed = dynamic_cast<ceFlower*>(world->SpawnEntity("bed", "FLOWER"));
-    bed->RegisterProperty("Save_CompostLeft", -1, 1.0f, 0);
-    bed->RegisterProperty("Save_WaterMidTimer", -1, 0.0f, 0);
-    bed->assignedBee = Bee("bee", "bee");
+    bed->compostLeft = 1;
+    bed->needTimer = 0.0f;
+    bed->SetWorkerBee(Bee("bee", "bee"));
     EXPECT_EQ(SkinColor(bin->GetCompostBag(0)), 0x00FFFFFFu) << "bags start transparent";
     Frame(bin);
     Frame(bin);

@@ -142,7 +142,7 @@ TEST_F(PickingTest, RightClicksCancelTheSelectionThenTheJobUnderTheMouse) {
     ceBug* bee = Pest("bee1", -60.0f, "bee");
     bee->SetPosition(500.0f, 0.0f, 0.0f);  // away from the ray
     bed->state = ceFlower::STATE_PLANNED;
-    bed->assignedBee = bee;
+    bed->SetWorkerBee(bee);
     bee->QueueCommand(ceBug::STATE_FETCHWATER, nullptr);
     bee->QueueCommand(ceBug::STATE_WATER, bed);
     Sphere("detector", 0.0f, bed);

@@ -147,6 +147,24 @@ TEST_F(LoadModelTest, TheRenamedObjectStaysFindableInItsParent) {
     }
 }
 
+// A body that deletes its subtree takes the loaded model's nodes with it: the object never reads
+// them afterwards (the sanitizer build would see it), whether it was loaded once or twice.
+TEST_F(LoadModelTest, AParentDeletesAnObjectWithALoadedModelCleanly) {
+    for (int loads : {1, 2}) {
+        cBody parent;
+        cAnimatedObject* object = NEW cAnimatedObject();
+        parent.AddChild(object);
+        for (int i = 0; i < loads; ++i) {
+            object->Clear();
+            WriteBytes(kText, SmallModelText());
+            object->LoadModel(1.0f, WHITE, "Bugs/small");
+        }
+        ASSERT_GT(object->GetNodeCount(), 0);
+        parent.DeleteChildren();
+        EXPECT_EQ(parent.GetChildCount(), 0);
+    }
+}
+
 TEST_F(LoadModelTest, TheCacheKeepsTheModelUnscaledAndUntinted) {
     // A first load scaled and tinted green writes the cache; a plain load of it is a plain text load.
     const std::string scaled = Load(2.0f, 0xFF00FF00u);
