@@ -15,6 +15,7 @@
 #include "entities/ceAnimated.h"
 #include "entities/ceTextHolder.h"
 #include "game/BugFixture.h"
+#include "game/HeldJob.h"
 #include "game/cGameInterface.h"
 #include "gui/cText.h"
 #include "root/cOrbel.h"
@@ -23,32 +24,6 @@
 #include "scene/cSprite.h"
 
 namespace {
-
-// A job owner whose job keeps the job thread until it is let go.
-class cHeldJob : public cWorker {
-public:
-    void RunJob(cJob*) override {
-        running.store(true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (hold.load() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    std::atomic<bool> hold{true};
-    std::atomic<bool> running{false};
-};
-
-template <typename Done>
-bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // The test rig with a "grab" node, as the bug and its props look for it.
 void WriteRigWithGrab(const std::string& dataFolder) {

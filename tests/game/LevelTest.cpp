@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
 #include "entities/ceBug.h"
 #include "entities/ceCamera.h"
+#include "game/HeldJob.h"
 #include "game/LevelFixture.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
@@ -295,20 +297,21 @@ TEST_F(LevelTest, AnActorDestroyedWhileItsClassLoadsGoesOnlyAfterTheLoad) {
     WriteData("Scripts/Bugs/bee.osc", {"sp MaxHealth 2"});
     Begin({});
     world->SpawnEntity("wp1", "WAYPOINT");
+    // The job thread is held, so the class load is still queued for the frames below.
+    cHeldJob held;
+    cJobHandler* jobs = gEngine->GetJobHandler();
+    jobs->AddJob(&held, 0, "hold");
+    ASSERT_TRUE(WaitFor([&] { return held.running.load(); }));
     Run({"actor create queen bee wp1", "actor destroy queen"});
     ceBug* queen = Find<ceBug>("queen");
     ASSERT_NE(queen, nullptr);
-    if (queen->GetPendingJobs() > 0) {
-        for (int i = 0; i < 3; ++i) {
-            world->Update(0.02f, 0.02f);
-        }
-        if (queen->GetPendingJobs() > 0) {
-            EXPECT_EQ(world->FindEntity("queen"), queen) << "kept while its job holds it";
-        }
+    ASSERT_GT(queen->GetPendingJobs(), 0);
+    for (int i = 0; i < 3; ++i) {
+        world->Update(0.02f, 0.02f);
     }
-    while (queen->GetPendingJobs() > 0) {
-        plat::Sleep(5);
-    }
+    EXPECT_EQ(world->FindEntity("queen"), queen) << "kept while its job holds it";
+    held.hold.store(false);
+    ASSERT_TRUE(WaitFor([&] { return jobs->GetQueuedCount() == 0 && queen->GetPendingJobs() == 0; }));
     for (int i = 0; i < 3; ++i) {
         world->Update(0.02f, 0.02f);
     }
