@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzGame.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -26,23 +27,11 @@ constexpr int MAX_LINES = 512;
 constexpr int FRAMES = 50;
 const char* const SAVED = "fuzz_level";
 
-void WriteFile(const std::string& name, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-    std::ofstream out(name, std::ios::binary);
-    out << text;
-}
+using fuzzgame::WriteFile;
 
 struct Setup {
     Setup() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::abort();
-        }
-        std::filesystem::current_path(pattern);
-        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("QUILLIMET_LOG_STDERR");
+        const std::string pattern = fuzzgame::EnterScratchFolder();
         savedPath = pattern + "/TrevinorGames/Quillimet/" + SAVED + ".osc";
         WriteFile("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0TWO\0a\nb\0", 18));
         WriteFile("Data/Scripts/lang0_chars.osc", "");
@@ -50,13 +39,7 @@ struct Setup {
         WriteFile("Data/Scripts/Items/meter.osc", "sp ItemClass meter\r\nsp WorldID all\r\n");
         WriteFile("Data/Scripts/Items/seedbox.osc",
                   "sp ItemClass seed\r\nsp ItemLevel 1\r\nsp Save_Seeds 3\r\nsp WorldID all\r\n");
-        plat::SetManualClock(1000);
-        plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
-        game = NEW cGame();
-        game->Init();
-        if (!game->GetWorld()) {
-            std::abort();
-        }
+        game = fuzzgame::StartGame();
     }
 
     // As a load does, which runs as a job after those already queued: no class load still runs on an
@@ -88,21 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     cLevel* level = setup->FreshLevel();
-    const char* text = reinterpret_cast<const char*>(data);
-    size_t start = 0;
-    int lines = 0;
-    while (start <= size && lines < MAX_LINES) {
-        size_t end = start;
-        while (end + 1 < size && !(text[end] == '\r' && text[end + 1] == '\n')) {
-            ++end;
-        }
-        if (end + 1 >= size) {
-            end = size;
-        }
-        gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)), level);
-        ++lines;
-        start = end + 2;
-    }
+    fuzzgame::RunLines(data, size, MAX_LINES, level);
     world = setup->game->GetWorld();
     level = setup->game->GetCurrentLevel();
     if (!world || !level) {

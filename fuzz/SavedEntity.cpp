@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzGame.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "entities/ceBug.h"
@@ -26,33 +27,15 @@ namespace {
 constexpr int MAX_LINES = 256;
 constexpr int FRAMES = 3;
 
-void WriteFile(const std::string& name, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-    std::ofstream out(name, std::ios::binary);
-    out << text;
-}
+using fuzzgame::WriteFile;
 
 struct Setup {
     Setup() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::abort();
-        }
-        std::filesystem::current_path(pattern);
-        setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        unsetenv("QUILLIMET_LOG_STDERR");
+        fuzzgame::EnterScratchFolder();
         WriteFile("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
         WriteFile("Data/Scripts/lang0_chars.osc", "");
         WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
-        plat::SetManualClock(1000);
-        plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
-        game = NEW cGame();
-        game->Init();
-        if (!game->GetWorld()) {
-            std::abort();
-        }
+        game = fuzzgame::StartGame();
         game->SetCurrentLevel(NEW cLevel());
     }
 
@@ -101,21 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const cEntityHandle handle = world->GetHandle(bug);
 
     gInterpreter->SetCurrentModule(bug);
-    const char* text = reinterpret_cast<const char*>(data);
-    size_t start = 0;
-    int lines = 0;
-    while (start <= size && lines < MAX_LINES) {
-        size_t end = start;
-        while (end + 1 < size && !(text[end] == '\r' && text[end + 1] == '\n')) {
-            ++end;
-        }
-        if (end + 1 >= size) {
-            end = size;
-        }
-        gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)));
-        ++lines;
-        start = end + 2;
-    }
+    fuzzgame::RunLines(data, size, MAX_LINES);
     world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;

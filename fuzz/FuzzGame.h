@@ -1,0 +1,74 @@
+// FuzzGame: what the game's fuzz targets share: a scratch working and user folder, small files in
+// it, a game on the recording device, and the input run as CR LF separated script lines.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/cInterpreter.h"
+#include "game/cGame.h"
+#include "platform/Clock.h"
+#include "platform/RecordingAdapter.h"
+
+namespace fuzzgame {
+
+inline void WriteFile(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+// A new scratch folder, made the working folder and the user folder; returns its path.
+inline std::string EnterScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::abort();
+    }
+    std::filesystem::current_path(pattern);
+    setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+    setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("QUILLIMET_LOG_STDERR");
+    return pattern;
+}
+
+// The game, started on the recording device with a fixed clock; aborts without a world.
+inline cGame* StartGame() {
+    plat::SetManualClock(1000);
+    plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+    cGame* game = NEW cGame();
+    game->Init();
+    if (!game->GetWorld()) {
+        std::abort();
+    }
+    return game;
+}
+
+// The input as script lines ended by CR LF (the last one may lack it), at most maxLines of them, run
+// against the module (null: the interpreter's current module).
+inline void RunLines(const uint8_t* data, size_t size, int maxLines, cModule* module = nullptr) {
+    const char* text = reinterpret_cast<const char*>(data);
+    size_t start = 0;
+    int lines = 0;
+    while (start <= size && lines < maxLines) {
+        size_t end = start;
+        while (end + 1 < size && !(text[end] == '\r' && text[end + 1] == '\n')) {
+            ++end;
+        }
+        if (end + 1 >= size) {
+            end = size;
+        }
+        gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)), module);
+        ++lines;
+        start = end + 2;
+    }
+}
+
+}  // namespace fuzzgame
