@@ -11,7 +11,7 @@ cGrid::cGrid() {
 void cGrid::Build() {
     vertexFormat = 0;
     // Both come from the world scripts' properties.
-    const int n = size < 0 ? 0 : size;
+    const int n = size < 0 ? 0 : (size > MAX_SIZE ? MAX_SIZE : size);
     const int every = highlightEvery < 1 ? 1 : highlightEvery;
     const int64_t count = 8 * static_cast<int64_t>(n) + 4;
     const bool wide = QuadWriter::PrepareStorage(*this, count, count);

@@ -13,7 +13,10 @@ public:
     void Build() override;
 
     float spacing = 10.0f;
-    int size = 25;  // lines on each side of the centre line; below 0 counts as 0
+    // Lines on each side of the centre line; below 0 counts as 0, above MAX_SIZE as MAX_SIZE (a
+    // script's size would otherwise overflow the vertex count).
+    int size = 25;
+    static constexpr int MAX_SIZE = 10000;
     uint32_t color = 0xFF303030u;
     uint32_t colorHighlight = 0xFF505050u;
     int highlightEvery = 5;  // below 1 counts as 1

@@ -76,6 +76,14 @@ TEST(cGridTest, SizeZeroAndFieldsFromScriptsOutOfRange) {
     }
 }
 
+TEST(cGridTest, AHugeSizeFromAScriptIsHeldAtTheLargestGrid) {
+    cGrid grid;
+    grid.size = 2147483647;
+    grid.Build();
+    ASSERT_EQ(grid.GetVertexCount(), 8 * cGrid::MAX_SIZE + 4);
+    EXPECT_FLOAT_EQ(At<PlainVertex>(grid, 0).x, -10.0f * cGrid::MAX_SIZE);
+}
+
 TEST(cSlotCollectionTest, SlotsCopyTheirModelsAndEmptySlotsDrawNothing) {
     cShape triangle;
     triangle.SetPoint(0, 0, 0, 0);
