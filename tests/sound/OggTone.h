@@ -1,6 +1,6 @@
-// OggTone: test sounds made on the spot: sine tones and ramps as 16-bit PCM, encoded with
-// libvorbisenc into Ogg Vorbis bytes, and small edits of such bytes (a page dropped, links chained)
-// for the broken-file cases.
+// OggTone: test sounds made on the spot: sine tones and ramps as 16-bit PCM, encoded by the sound
+// tool's encoder into Ogg Vorbis bytes, and small edits of such bytes (a page dropped, links
+// chained) for the broken-file cases.
 #pragma once
 
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
+#include "OggEncoder.h"
 
 // frames of a sine at hz, amplitude 0..1; channels 2 puts the same tone at half the amplitude on
 // the right side, so the sides differ.
@@ -32,69 +32,15 @@ inline std::vector<int16_t> MakeTone(int frames, int channels, double hz, double
 // pagePerPacket every audio packet gets a page of its own (many small pages to cut out).
 inline std::string EncodeOgg(const std::vector<int16_t>& pcm, int channels, float quality = 0.3f,
                              bool pagePerPacket = false, int serial = 1234) {
-    const int rate = 44100;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
-        return std::string();
+    std::vector<float> samples(pcm.size());
+    for (size_t i = 0; i < pcm.size(); i++) {
+        samples[i] = pcm[i] / 32768.0f;
     }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, serial);
-    std::string out;
-    ogg_page page;
-    auto emit = [&](bool flush) {
-        while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
-            out.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-            out.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
-        }
-    };
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    emit(true);
-    const int frames = static_cast<int>(pcm.size()) / channels;
-    int at = 0;
-    bool done = false;
-    while (!done) {
-        const int chunk = std::min(4096, frames - at);
-        if (chunk > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, chunk);
-            for (int i = 0; i < chunk; i++) {
-                for (int c = 0; c < channels; c++) {
-                    buffer[c][i] = pcm[static_cast<size_t>(at + i) * channels + c] / 32768.0f;
-                }
-            }
-            vorbis_analysis_wrote(&dsp, chunk);
-            at += chunk;
-        } else {
-            vorbis_analysis_wrote(&dsp, 0);
-            done = true;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                emit(pagePerPacket);
-            }
-        }
-    }
-    emit(true);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    OggEncoder::cOptions options;
+    options.quality = quality;
+    options.serial = serial;
+    options.pagePerPacket = pagePerPacket;
+    return OggEncoder::Encode(samples, channels, options);
 }
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {

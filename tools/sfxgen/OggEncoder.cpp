@@ -7,10 +7,10 @@
 
 namespace OggEncoder {
 
-std::string Encode(const std::vector<float>& samples, int channels) {
+std::string Encode(const std::vector<float>& samples, int channels, const cOptions& options) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, 44100, QUALITY) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, 44100, options.quality) != 0) {
         vorbis_info_clear(&info);
         return std::string();
     }
@@ -21,7 +21,7 @@ std::string Encode(const std::vector<float>& samples, int channels) {
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, SERIAL);
+    ogg_stream_init(&stream, options.serial);
     std::string out;
     ogg_page page;
     auto emit = [&](bool flush) {
@@ -51,7 +51,8 @@ std::string Encode(const std::vector<float>& samples, int channels) {
             vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
             at += chunk;
         } else {
-            vorbis_analysis_wrote(&dsp, 0);
+            vorbis_analysis_wrote(&dsp, 0);  // the end: the blocks below are the last
+            ended = true;
         }
         while (vorbis_analysis_blockout(&dsp, &block) == 1) {
             vorbis_analysis(&block, nullptr);
@@ -59,8 +60,7 @@ std::string Encode(const std::vector<float>& samples, int channels) {
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                emit(false);
-                ended = ended || packet.e_o_s;
+                emit(options.pagePerPacket);
             }
         }
     }

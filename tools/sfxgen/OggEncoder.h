@@ -1,5 +1,6 @@
-// OggEncoder: samples into Ogg Vorbis bytes with libvorbisenc at a fixed quality and a fixed
-// stream serial number, so the same samples always give the same bytes.
+// OggEncoder: samples into Ogg Vorbis bytes with libvorbisenc. The defaults (a fixed quality and a
+// fixed stream serial number) make the same samples always give the same bytes; the tests also ask
+// for other qualities, serials and a page per packet (many small pages to cut out).
 #pragma once
 
 #include <string>
@@ -10,7 +11,14 @@ namespace OggEncoder {
 constexpr float QUALITY = 0.4f;  // libvorbisenc's scale: "quality 4"
 constexpr int SERIAL = 0x51554C4C;
 
-// Interleaved samples in [-1, 1] at 44,100 Hz; empty on an encoder failure.
-std::string Encode(const std::vector<float>& samples, int channels);
+struct cOptions {
+    float quality = QUALITY;
+    int serial = SERIAL;
+    bool pagePerPacket = false;
+};
+
+// Interleaved samples in [-1, 1] at 44,100 Hz (possibly none: a stream of headers only); empty on
+// an encoder failure.
+std::string Encode(const std::vector<float>& samples, int channels, const cOptions& options = cOptions());
 
 }  // namespace OggEncoder
