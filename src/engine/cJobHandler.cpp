@@ -10,7 +10,7 @@
 #include "platform/Thread.h"
 
 cJobHandler::cJobHandler()
-    : stop(false), queuedCount(0), thread(nullptr), threadId(0), pollSleep(POLL_SLEEP),
+    : stop(false), queuedCount(0), thread(nullptr), threadId(0), running(nullptr), pollSleep(POLL_SLEEP),
       waitSleep(WAIT_SLEEP) {}
 
 cJobHandler::~cJobHandler() {
@@ -65,6 +65,26 @@ void cJobHandler::AddJob(cWorker* owner, int id, const cString& text) {
     queuedCount.store(queue.GetCount());
 }
 
+void cJobHandler::CancelJobs(cWorker* owner) {
+    if (!owner) {
+        return;
+    }
+    std::unique_lock<std::mutex> guard(lock);
+    for (int i = queue.GetCount() - 1; i >= 0; --i) {
+        cJob* job = queue[i];
+        if (job->GetOwner() == owner && job != running) {
+            owner->pendingJobs.fetch_sub(1);
+            queue.Remove(i);
+            delete job;
+        }
+    }
+    queuedCount.store(queue.GetCount());
+    // A job of the owner's own running on this thread is the caller: it returns by itself.
+    if (!IsJobThread()) {
+        jobDone.wait(guard, [&] { return !running || running->GetOwner() != owner; });
+    }
+}
+
 void cJobHandler::WaitIfBusy() {
     if (GetQueuedCount() > 0) {
         plat::Sleep(waitSleep);
@@ -85,15 +105,18 @@ void cJobHandler::ThreadLoop() {
     while (!stop.load()) {
         if (queue.GetCount() > 0) {
             cJob* job = queue[0];  // stays first in the queue while it runs
+            running = job;
             guard.unlock();
             job->Run();
             guard.lock();
+            running = nullptr;
             if (job->GetOwner()) {
                 job->GetOwner()->pendingJobs.fetch_sub(1);
             }
             queue.Remove(0);
             queuedCount.store(queue.GetCount());
             delete job;
+            jobDone.notify_all();
         }
         // The pause ends early only when stopping, so at most one job starts per interval.
         wake.wait_for(guard, std::chrono::milliseconds(pollSleep), [this] { return stop.load(); });

@@ -31,6 +31,9 @@ public:
 
     void Init();
     void AddJob(cWorker* owner, int id, const cString& text);
+    // For an owner about to be destroyed: its waiting jobs are deleted unrun and, off the job
+    // thread, a job of its that is running now is waited for, so no job reaches it afterwards.
+    void CancelJobs(cWorker* owner);
     int GetQueuedCount() const { return queuedCount.load(); }
     void WaitIfBusy();
     bool IsJobThread() const;
@@ -46,12 +49,14 @@ private:
     void ThreadLoop();
 
     std::atomic<bool> stop;
-    cArray<cJob*> queue;             // waiting jobs; the running job stays first until done; owned
-    std::atomic<int> queuedCount;    // queue count, read without the lock
-    plat::Thread* thread;            // null when none could be created
-    std::atomic<uint64_t> threadId;  // the job thread's id, 0 without a thread
-    std::mutex lock;                 // guards the queue and the owners' pendingJobs
-    std::condition_variable wake;    // ends the thread's pause early when stopping
-    int pollSleep;                   // ms, pause of the thread after each pass
-    int waitSleep;                   // ms, pause of the main thread per frame while jobs are queued
+    cArray<cJob*> queue;              // waiting jobs; the running job stays first until done; owned
+    std::atomic<int> queuedCount;     // queue count, read without the lock
+    plat::Thread* thread;             // null when none could be created
+    std::atomic<uint64_t> threadId;   // the job thread's id, 0 without a thread
+    std::mutex lock;                  // guards the queue and the owners' pendingJobs
+    std::condition_variable wake;     // ends the thread's pause early when stopping
+    std::condition_variable jobDone;  // a job has returned
+    cJob* running;                    // the job running now, else null; under the lock
+    int pollSleep;                    // ms, pause of the thread after each pass
+    int waitSleep;                    // ms, pause of the main thread per frame while jobs are queued
 };

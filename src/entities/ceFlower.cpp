@@ -152,6 +152,10 @@ ceFlower::ceFlower()
 }
 
 ceFlower::~ceFlower() {
+    // A species load still queued for this bed must not reach it once it is gone.
+    if (GetPendingJobs() > 0 && gEngine && gEngine->GetJobHandler()) {
+        gEngine->GetJobHandler()->CancelJobs(this);
+    }
     // The spheres stay in the world: they must not name a bed that is gone.
     for (int i = 0; i < 2; ++i) {
         if (ceMouseDetectorSphere* sphere = GetDetector(i)) {

@@ -1,5 +1,6 @@
 // Tests of the job thread: order and spacing of jobs, the owners' counts, the thread test, jobs
 // added by jobs, stopping, a failed thread start, and logging from both threads at once.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -250,6 +251,50 @@ TEST_F(cJobHandlerThreads, StoppingFinishesTheRunningJobAndDropsTheWaitingOnes) 
     EXPECT_EQ(journal.Events(), (std::vector<std::string>{"start a1", "saw stop", "end a1"}));
     EXPECT_EQ(worker.GetPendingJobs(), 0);
     EXPECT_EQ(other.GetPendingJobs(), 0);
+}
+
+// An owner deleted with jobs still queued (a bed or bug removed while its class loads): its waiting
+// jobs go unrun, a running one is waited for, other owners' jobs run as usual.
+TEST_F(cJobHandlerThreads, CancellingAnOwnersJobsWaitsForTheRunningOneAndDropsTheRest) {
+    cTestWorker worker(journal, "a");
+    cTestWorker other(journal, "b");
+    Gate gate;
+    worker.OnJob(1, [&](cJob*) { gate.Pass(); });
+    handler->AddJob(&worker, 1, "running");
+    handler->AddJob(&worker, 2, "waiting");
+    handler->AddJob(&other, 3, "another owner's");
+    handler->AddJob(&worker, 4, "waiting too");
+    ASSERT_TRUE(journal.WaitFor("start a1"));
+
+    struct Cancel {
+        cJobHandler* handler;
+        cTestWorker* worker;
+        Journal* journal;
+    } cancel{handler, &worker, &journal};
+    plat::Thread* canceller = plat::CreateThread(
+        [](void* data) {
+            auto* c = static_cast<Cancel*>(data);
+            c->handler->CancelJobs(c->worker);
+            c->journal->Add("cancelled");
+        },
+        &cancel, true);
+    ASSERT_NE(canceller, nullptr);
+    EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 2));
+    EXPECT_EQ(worker.GetPendingJobs(), 1);
+    gate.Open();
+    plat::JoinThread(canceller);
+
+    ASSERT_TRUE(journal.WaitFor("end b3"));
+    std::vector<std::string> events = journal.Events();
+    // The cancel returned only after the running job had ended.
+    const auto end = std::find(events.begin(), events.end(), "end a1");
+    const auto cancelled = std::find(events.begin(), events.end(), "cancelled");
+    ASSERT_NE(cancelled, events.end());
+    EXPECT_LT(end, cancelled);
+    events.erase(cancelled);
+    EXPECT_EQ(events, (std::vector<std::string>{"start a1", "end a1", "start b3", "end b3"}));
+    EXPECT_EQ(worker.GetPendingJobs(), 0);
+    EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
 }
 
 TEST(cJobHandlerNoThreadTest, AFailedThreadStartShowsABoxAndJobsStayQueued) {

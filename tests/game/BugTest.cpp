@@ -211,6 +211,22 @@ TEST_F(BugTest, AnAsyncClassLoadWaitsForTheJobThreadAndTheFirstUpdateEndsTheSusp
     EXPECT_FALSE(bug->IsBusy());
 }
 
+TEST_F(BugTest, ABugDespawnedWithItsClassLoadQueuedIsNeverReachedByIt) {
+    WriteData("Scripts/Bugs/bumblebee.osc", {"sp MaxHealth 4"});
+    cHeldJob held;
+    cJobHandler* jobs = gEngine->GetJobHandler();
+    jobs->AddJob(&held, 0, "hold");
+    ASSERT_TRUE(WaitFor([&] { return held.running.load(); }));
+    Bee("bee1", "bee")->SetBugClass("bumblebee", true);
+    Bee("bee2", "bee")->SetBugClass("bumblebee", true);
+    Script({"DespawnEntity bee1"});
+    EXPECT_EQ(jobs->GetQueuedCount(), 2);
+    world->ClearWorld();
+    EXPECT_EQ(jobs->GetQueuedCount(), 1) << "only the holding job is left";
+    held.hold.store(false);
+    ASSERT_TRUE(WaitFor([&] { return jobs->GetQueuedCount() == 0; }));
+}
+
 TEST_F(BugTest, TheSavedFormListsClassQueueThenPropertiesAndReadsBack) {
     Bed("bed1");
     ceBug* bug = Bee("bee1");
