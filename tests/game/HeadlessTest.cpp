@@ -192,6 +192,10 @@ protected:
     void SetInit(const std::vector<std::string>& lines) {
         WriteBytes(work / "Data/scripts/init.osc", CrLf(lines));
     }
+    // The start-up script of a run that finds the editor listening.
+    void SetInitEditor(const std::vector<std::string>& lines) {
+        WriteBytes(work / "Data/scripts/initeditor.osc", CrLf(lines));
+    }
     void SetConfig(const std::vector<std::string>& lines) {
         WriteBytes(userRoot / "TrevinorGames/Quillimet/config.osc", CrLf(lines));
     }
@@ -395,7 +399,7 @@ TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
 }
 
 TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
-    SetInit({"echo \"waiting for the editor\""});
+    SetInitEditor({"echo \"waiting for the editor\""});
     TestEditor editor(runtime / "editor.sock");
     ASSERT_TRUE(editor.IsListening());
     Program program(work.Path(), Environment());
@@ -691,7 +695,7 @@ TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=300:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=305");
+    environment.push_back("QUILLIMET_QUIT_AFTER=705");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -725,7 +729,7 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_CAPTURE=1000:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=1001");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1401");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -787,7 +791,7 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
-    environment.push_back("QUILLIMET_QUIT_AFTER=1000");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1400");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -815,7 +819,7 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
 TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     WriteBytes(work / "Data/Worlds/test.osc",
                CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
-    SetInit({"LoadWorld test"});
+    SetInitEditor({"LoadWorld test"});
     SetConfig({"screensize 640 480", "customcursors 0"});
     // Lines that come while the load's job is queued are dropped, so the editor waits for the tree
     // the load's entities bring; the input file presses every 50 frames until one lands in edit
@@ -832,7 +836,7 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
-    environment.push_back("QUILLIMET_QUIT_AFTER=3000");
+    environment.push_back("QUILLIMET_QUIT_AFTER=3400");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(editor.Accept());
@@ -936,7 +940,7 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     // The bend swings once in 2 s: 25 frames are a quarter of it.
     environment.push_back("QUILLIMET_CAPTURE=100:" + frame + ",110:" + first + ",135:" + later);
-    environment.push_back("QUILLIMET_QUIT_AFTER=140");
+    environment.push_back("QUILLIMET_QUIT_AFTER=540");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -1012,8 +1016,8 @@ TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
-    environment.push_back("QUILLIMET_CAPTURE=150:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=155");
+    environment.push_back("QUILLIMET_CAPTURE=160:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=555");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -1064,7 +1068,7 @@ TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=400:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=405");
+    environment.push_back("QUILLIMET_QUIT_AFTER=805");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
