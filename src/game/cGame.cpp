@@ -215,7 +215,8 @@ void cGame::LoadFlowerSpecies() {
     for (int i = 0; i < FLOWER_SPECIES; ++i) {
         ceFlower* species = NEW ceFlower();
         species->SetFlowerIndex(i, false);
-        species->SetName(cString(i, 2));
+        const char digits[3] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), '\0'};
+        species->SetName(cString(digits));
         flowerSpecies.Add(species);
     }
 }
