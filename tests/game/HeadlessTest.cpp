@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -752,6 +753,76 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     }
     EXPECT_GT(level, 800 * ROWS * 9 / 10);
     EXPECT_EQ(worldFog, 0);
+}
+
+// The game's states as the player sees them, in frames of play: the start-up curtain, the world in
+// its fog colour after the first load, a load typed into the console fading through white and back
+// (the frames of the load itself are not counted), and "quit" typed last darkening to the end.
+TEST_F(HeadlessTest, ALevelLoadFadesThroughWhiteAndQuitFadesToBlack) {
+    // A level's light sets the world's fog every frame (white by default): this one keeps its world's.
+    WriteBytes(work / "Data/Scripts/Levels/t_01.osc",
+               CrLf({"sp World t_world", "setlight 0 ff3060a0 20242424 ffffffff 0.7 60 0 30 0 1000"}));
+    WriteBytes(work / "Data/Worlds/t_world.osc", CrLf({"sp FogColor FF3060A0"}));
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    SetConfig({"screensize 640 480", "fullscreen 0"});
+    SetInit({"LastProfile profile0", "LoadLevel t_01"});
+    std::vector<std::string> input = {"0 move 0 0"};
+    for (const auto& [frame, line] :
+         std::vector<std::pair<int, std::string>>{{200, "LoadLevel t_01"}, {320, "quit"}}) {
+        input.push_back(std::to_string(frame) + " console");
+        input.push_back(std::to_string(frame + 1) + " text " + line);
+        input.push_back(std::to_string(frame + 2) + " keydown Return");
+        input.push_back(std::to_string(frame + 2) + " keyup Return");
+        input.push_back(std::to_string(frame + 3) + " keydown Escape");
+        input.push_back(std::to_string(frame + 3) + " keyup Escape");
+    }
+    WriteBytes(work / "input.txt", CrLf(input));
+    const std::vector<int> frames = {0, 150, 220, 300, 345};
+    std::string captures;
+    for (int frame : frames) {
+        captures += (captures.empty() ? "" : ",") + std::to_string(frame) + ":" +
+                    (work / (std::to_string(frame) + ".png"));
+    }
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=" + captures);
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+
+    auto centre = [&](int frame) {
+        const Picture picture(work / (std::to_string(frame) + ".png"));
+        EXPECT_EQ(picture.width, 640) << "frame " << frame << "\n" << program.Stderr();
+        std::vector<int> rgb = {0, 0, 0};
+        if (picture.width == 640 && picture.height == 480) {
+            const uint8_t* p = &picture.rgba[(size_t(240) * 640 + 320) * 4];
+            rgb = {p[0], p[1], p[2]};
+        }
+        return rgb;
+    };
+    const std::vector<int> fog = {0x30, 0x60, 0xA0};
+    auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(a[i] - b[i]) > 2) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_EQ(centre(0), (std::vector<int>{0, 0, 0})) << "the start-up curtain";
+    EXPECT_TRUE(near(centre(150), fog)) << "the world in its fog";
+    const std::vector<int> fading = centre(220);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(fading[i], fog[i] + 2) << "on its way to white";
+        EXPECT_LT(fading[i], 253) << "not yet white";
+    }
+    EXPECT_TRUE(near(centre(300), fog)) << "the world again after the load";
+    const std::vector<int> quitting = centre(345);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(quitting[i], fog[i] - 2) << "the curtain darkens";
+    }
 }
 
 // The input file's click lines in the real program: each aims the pointer through the camera until
