@@ -82,22 +82,13 @@ float DistanceSquared(const cVector& a, const cVector& b) {
 // ---- references ----
 
 void ceFlower::cEntityRef::Set(cBody* entity) {
-    body = entity;
-    serial = entity ? entity->GetSerial() : 0;
-    name = entity ? entity->GetName() : cString();
-    worldless = World() == nullptr;
+    cGameWorld* world = World();
+    handle = world ? world->GetHandle(entity) : cEntityHandle();
 }
 
 cBody* ceFlower::cEntityRef::Get() const {
-    if (!body) {
-        return nullptr;
-    }
     cGameWorld* world = World();
-    if (!world) {
-        return worldless ? body : nullptr;  // nothing deletes entities that no world holds
-    }
-    cBody* found = world->FindEntity(name);
-    return found == body && found->GetSerial() == serial ? found : nullptr;
+    return world ? world->Resolve(handle) : nullptr;
 }
 
 // ---- construction ----

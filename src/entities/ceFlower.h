@@ -10,6 +10,7 @@
 #include "base/cString.h"
 #include "base/cVector.h"
 #include "engine/cWorker.h"
+#include "game/cEntityHandle.h"
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
@@ -95,19 +96,16 @@ public:
     static constexpr int JOB_SETFLOWERINDEX = 0;
     static constexpr uint32_t DEFAULT_COLOR = 0x00FFFFFFu;
 
-    // A world entity the bed points at without owning it: it reads null once the world no longer
-    // holds that very entity (deleted, or its name now names another).
+    // A world entity the bed points at without owning it: the world's handle, null once that very
+    // entity is deleted.
     class cEntityRef {
     public:
         void Set(cBody* entity);
         cBody* Get() const;
-        void Clear() { Set(nullptr); }
+        void Clear() { handle = cEntityHandle(); }
 
     private:
-        cBody* body = nullptr;
-        uint64_t serial = 0;
-        cString name;
-        bool worldless = false;  // set while no world existed: the pointer alone stands
+        cEntityHandle handle;
     };
 
     ceFlower();

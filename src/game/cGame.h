@@ -1,6 +1,7 @@
 // cGame: the application object, the engine root specialised for the game. It builds the world, the
-// load screen and the item prototypes at start-up, runs the game states (running, loading) and loads
-// worlds on the job thread while the main thread shows the load screen.
+// load screen, the editor link and the lists of levels, item prototypes, flower species and profiles
+// at start-up, runs the game states (running, loading, quitting) with their fades, drives the frame
+// of a running level and loads worlds on the job thread while the main thread shows the load screen.
 #pragma once
 
 #include <atomic>
@@ -15,17 +16,29 @@ class cEditor;
 class cGameWorld;
 class cLevel;
 class cLoadScreen;
+class cMenuInterface;
 class cProfile;
 class ceFlower;
 
 class cGame : public cOrbel {
 public:
-    enum GameCommand { CMD_LOADWORLD = 0, CMD_LOADWORLDSAVE = 1, CMD_LOADLEVEL = 3, CMD_LASTPROFILE = 4 };
+    enum GameCommand {
+        CMD_LOADWORLD = 0,
+        CMD_LOADWORLDSAVE = 1,
+        CMD_SAVEWORLD = 2,
+        CMD_LOADLEVEL = 3,
+        CMD_LASTPROFILE = 4,
+        CMD_HIGHSCORE = 5,
+    };
     enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
     enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };
     static constexpr float FADE_SECONDS = 0.7f;          // each way of a loading transition
     static constexpr float EDITOR_FADE_SECONDS = 0.01f;  // the same while the world is edited
+    static constexpr float QUIT_FADE_SECONDS = 1.0f;     // the black curtain before the end
+    static constexpr float START_FADE_SECONDS = 2.0f;    // the black curtain lifting at start-up
     static constexpr int LOAD_POLL_MS = 10;
+    static constexpr int SETTLE_MS = 500;      // start-up before its script, and a build before its end
+    static constexpr int PROFILE_BUTTONS = 8;  // the menus hold this many players
 
     cGame();
     ~cGame() override;  // shuts the engine down first, so this class's ShutdownApplication runs
@@ -41,14 +54,21 @@ public:
     void RegisterCommands() override;
     void RunJob(cJob* job) override;
 
+    // Either thread. While quitting, any request ends the program at once.
     void RequestState(int state);
-    void UpdateState();  // one step of the state machine, at the start of every frame
+    void UpdateState();  // one step of the state machine, at the start of every frame (main thread)
     // Off the job thread with queued set: posts the load as a job. Otherwise builds the world now.
     void LoadWorld(const cString& worldName, bool queued, bool fromSave);
     // Loads the level script on this thread, then its world (as a job off the job thread).
     void LoadLevel(const cString& levelName);
+    // Resumes the current profile's saved mission: "<profile>_level", then "<profile>_world".
+    void LoadSavedGame();
+    // A world name travels as one token of a job's text: an empty one builds the world from no
+    // script; one with a blank, comma, tab, quote, slash, backslash or ".." is refused.
+    static bool IsWorldNameAllowed(const cString& worldName);
 
     cGameWorld* GetWorld() const { return world; }
+    cMenuInterface* GetMenu() const { return menu; }
     cEditor* GetEditor() const { return editor; }
     cLoadScreen* GetLoadScreen() const { return loadScreen; }
     cLevel* GetCurrentLevel() const { return currentLevel; }
@@ -58,9 +78,11 @@ public:
     // Makes the profile of that file name current: a new profile loaded by the name (a missing file
     // gives the default profile, which is saved).
     void SetProfile(const cString& name);
-    int GetCurrentState() const { return currentState.load(); }
-    int GetRequestedState() const { return requestedState.load(); }
-    bool IsInUpdate() const { return inUpdate.load(); }
+    int GetCurrentState() const { return currentState.load(std::memory_order_acquire); }
+    int GetRequestedState() const { return requestedState.load(std::memory_order_acquire); }
+    bool IsInUpdate() const { return inUpdate.load(std::memory_order_acquire); }
+    bool IsTransitionStarted() const { return transitionStarted; }
+    cSearchableArray& GetHighScores() { return highScores; }
     cNamedList<ceItem>& GetItemClasses() { return itemClasses; }
     cSearchableArray& GetLevels() { return levels; }
     cSearchableArray& GetProfiles() { return profiles; }
@@ -78,14 +100,24 @@ private:
     private:
         cGame* game;
     };
+    // A level load asked for on the main thread while a world load is on its way: the job thread
+    // owns the current level until then, so the load runs on the first running frame after it.
+    enum DeferredLoad { DEFER_NONE = 0, DEFER_LEVEL = 1, DEFER_SAVEDGAME = 2 };
 
     // The world build: the world script (fresh or saved) between ClearWorld and SetupWorld, while
     // the main thread shows the load screen.
     void BuildWorld(const cString& worldName, bool fromSave);
+    // Waits for the main thread to show the load screen and park the world; false when quitting.
+    bool WaitForLoadingScreen();
+    void PostWorldJob(const cString& worldName, bool fromSave);
+    bool WorldLoadPending() const;
     void LoadItemClasses();
     void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
     void LoadLevels();
+    void LoadFlowerSpecies();
     void EnterState(int state);
+    void ParkWorld(bool parked);  // the world's layer and interface out of the main thread's frame
+    void RunDeferredLoad();
 
     cSearchableArray highScores;          // one table per level key; owned
     cSearchableArray levels;              // cLevel, one per level script; owned
@@ -93,14 +125,20 @@ private:
     cNamedList<ceItem> itemClasses;       // one prototype per item script; owned
     cNamedList<ceFlower> flowerSpecies;   // "00" to "07"; owned
     cGameWorld* world;                    // owned; a child module of the game
-    cEditor* editor;                      // owned; a child module of the game, made after the world
+    cMenuInterface* menu;                 // owned; a child widget of the interface layer; null until built
     cLoadScreen* loadScreen;              // owned
+    cEditor* editor;                      // owned; a child module of the game, made after the world
     cLevel* currentLevel;                 // owned; null until a level is loaded
     cProfile* currentProfile;             // owned; null until one is chosen
-    std::atomic<int> currentState;        // read by the job thread
-    std::atomic<int> requestedState;      // written by the job thread
-    std::atomic<bool> transitionStarted;  // the fade of the pending change has begun
+    std::atomic<int> currentState;        // written by the main thread, read by the job thread
+    std::atomic<int> requestedState;      // written by either thread
+    std::atomic<uint32_t> requestSerial;  // counts requests that changed requestedState
+    uint32_t seenSerial;                  // main thread: the last request it started a transition for
+    bool transitionStarted;               // main thread: the fade of the pending change has begun
     std::atomic<bool> inUpdate;           // UpdateApplication runs
-    bool worldLayerShown;
-    cItemProfileAccess itemProfileAccess;  // the world's layer is in the renderer's list
+    std::atomic<bool> building;           // the job thread is between its wait and its end
+    bool worldParked;                     // main thread: the world's layer and interface are out
+    int deferredLoad;                     // DeferredLoad
+    cString deferredLevel;                // the level name of DEFER_LEVEL
+    cItemProfileAccess itemProfileAccess;
 };

@@ -533,6 +533,7 @@ cBody* cGameWorld::SpawnEntity(const cString& entityName, const cString& classNa
     }
     entity->Init();
     AddChild(entity);
+    IssueHandle(entity);
     if (ceLight* light = IsType(entity, "LIGHT") ? dynamic_cast<ceLight*>(entity) : nullptr) {
         lights.Add(&light->light);
     }
@@ -555,38 +556,54 @@ void cGameWorld::DespawnEntity(const cString& entityName) {
 }
 
 cEntityHandle cGameWorld::GetHandle(cBody* entity) {
-    cEntityHandle handle;
-    if (!entity) {
-        return handle;
+    if (!entity || entity->GetParent() != this) {
+        return cEntityHandle();
     }
-    int free = -1;
-    for (int i = 0; i < handleSlots.GetCount(); ++i) {
-        if (handleSlots[i].entity == entity) {
-            handle.slot = static_cast<uint32_t>(i);
-            handle.count = handleSlots[i].count;
-            return handle;
-        }
-        if (!handleSlots[i].entity && free == -1) {
-            free = i;
-        }
+    const uint32_t slot = entity->GetHandleSlot();
+    if (slot > 0 && slot <= static_cast<uint32_t>(handleSlots.GetCount()) &&
+        handleSlots[static_cast<int>(slot - 1)].entity == entity) {
+        return cEntityHandle{slot - 1, handleSlots[static_cast<int>(slot - 1)].count};
     }
-    if (free == -1) {
-        free = handleSlots.Add(cHandleSlot{nullptr, 0});
+    return IssueHandle(entity);
+}
+
+cEntityHandle cGameWorld::IssueHandle(cBody* entity) {
+    int index = -1;
+    if (freeSlots.GetCount() > 0) {
+        index = static_cast<int>(freeSlots[freeSlots.GetCount() - 1]);
+        freeSlots.SetCount(freeSlots.GetCount() - 1);
+    } else {
+        index = handleSlots.Add(cHandleSlot{nullptr, 0});
     }
-    cHandleSlot& slot = handleSlots[free];
+    cHandleSlot& slot = handleSlots[index];
     slot.entity = entity;
-    slot.count = slot.count == UINT32_MAX ? 1 : slot.count + 1;
-    handle.slot = static_cast<uint32_t>(free);
-    handle.count = slot.count;
-    return handle;
+    ++slot.count;  // a slot whose count reached its top is never reused (RetireHandle)
+    entity->SetHandleSlot(static_cast<uint32_t>(index) + 1);
+    return cEntityHandle{static_cast<uint32_t>(index), slot.count};
 }
 
 void cGameWorld::RetireHandle(cBody* entity) {
-    for (int i = 0; i < handleSlots.GetCount(); ++i) {
-        if (handleSlots[i].entity == entity) {
-            handleSlots[i].entity = nullptr;
-        }
+    const uint32_t slot = entity->GetHandleSlot();
+    if (slot == 0 || slot > static_cast<uint32_t>(handleSlots.GetCount()) ||
+        handleSlots[static_cast<int>(slot - 1)].entity != entity) {
+        return;
     }
+    cHandleSlot& entry = handleSlots[static_cast<int>(slot - 1)];
+    entry.entity = nullptr;
+    entity->SetHandleSlot(0);
+    if (entry.count != UINT32_MAX) {
+        freeSlots.Add(slot - 1);
+    }
+}
+
+void cGameWorld::AddDeletionListener(cDeletionListener* listener) {
+    if (listener && !deletionListeners.Contains(listener)) {
+        deletionListeners.Add(listener);
+    }
+}
+
+void cGameWorld::RemoveDeletionListener(cDeletionListener* listener) {
+    deletionListeners.RemoveValue(listener);
 }
 
 void cGameWorld::ForgetEntity(cBody* entity) {
@@ -661,6 +678,12 @@ void cGameWorld::ForgetEntity(cBody* entity) {
 
 void cGameWorld::DeleteEntity(cBody* entity) {
     if (entity) {
+        // A listener may take itself off the list as it hears.
+        for (int i = deletionListeners.GetCount() - 1; i >= 0; --i) {
+            if (i < deletionListeners.GetCount()) {
+                deletionListeners[i]->EntityDeleted(entity);
+            }
+        }
         ForgetEntity(entity);
         RemoveChild(entity);
         delete entity;

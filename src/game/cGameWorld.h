@@ -75,6 +75,14 @@ public:
         FLOWERS_GROWING = 6,
     };
 
+    // Told of each entity the world deletes (DeleteEntity, ClearWorld), once, before it is freed:
+    // for whoever keeps entity records of its own.
+    class cDeletionListener {
+    public:
+        virtual ~cDeletionListener() = default;
+        virtual void EntityDeleted(cBody* entity) = 0;
+    };
+
     cGameWorld();
     ~cGameWorld() override;
 
@@ -91,8 +99,11 @@ public:
     void DeleteEntity(cBody* entity);
     void DeleteAllEntities();
     cBody* FindEntity(const cString& entityName) const;
-    // The entity's handle, issued at its first request; the null handle for null.
+    // The entity's handle, issued by SpawnEntity (or at the first request for a child of the world
+    // that was not spawned); the null handle for null and for bodies outside the world.
     cEntityHandle GetHandle(cBody* entity);
+    void AddDeletionListener(cDeletionListener* listener);  // not owned; once each
+    void RemoveDeletionListener(cDeletionListener* listener);
     // The entity of a handle; null once the entity was deleted.
     cBody* Resolve(const cEntityHandle& handle) const {
         if (handle.IsNull() || handle.slot >= static_cast<uint32_t>(handleSlots.GetCount())) {
@@ -187,13 +198,16 @@ private:
         cBody* entity;
         uint32_t count;
     };
+    cEntityHandle IssueHandle(cBody* entity);
     void RetireHandle(cBody* entity);
 
     cRandom random;
-    cArray<cHandleSlot> handleSlots;  // the handle table; entities not owned
-    cLayer* layer;                    // owned; made by RegisterEntityClasses
-    cPhysicsWorld* physicsWorld;      // owned; made by RegisterEntityClasses
-    cGameInterface* gameInterface;    // owned; a top-level widget of the interface layer
+    cArray<cHandleSlot> handleSlots;               // the handle table; entities not owned
+    cArray<uint32_t> freeSlots;                    // retired slots to reuse, last retired first
+    cArray<cDeletionListener*> deletionListeners;  // not owned
+    cLayer* layer;                                 // owned; made by RegisterEntityClasses
+    cPhysicsWorld* physicsWorld;                   // owned; made by RegisterEntityClasses
+    cGameInterface* gameInterface;                 // owned; a top-level widget of the interface layer
     float fixedStep;
     int32_t fogType;
     uint32_t fogColor;  // ARGB

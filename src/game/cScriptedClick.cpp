@@ -95,6 +95,9 @@ bool cScriptedClick::Step() {
         return false;
     }
     cGame* game = cGame::GetGame();
+    if (game && game->GetCurrentState() == cGame::STATE_LOADING) {
+        return true;  // the world is the job thread's: the click waits for the running state
+    }
     cGameWorld* world = game ? game->GetWorld() : nullptr;
     cBody* entity = world ? world->FindEntity(cString(name.c_str())) : nullptr;
     if (!entity || frames >= MAX_FRAMES) {

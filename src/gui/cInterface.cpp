@@ -16,6 +16,7 @@
 #include "gui/cMousePointer.h"
 #include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
+#include "platform/Thread.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
@@ -42,7 +43,8 @@ cInterface::cInterface()
       pendingDoubleClick(false), clickTimer(0.0f), mouseX(0.0f), mouseY(0.0f), dragPending(false),
       leftPressed(false), dropPending(false), pressX(0.0f), pressY(0.0f), lastX(0.0f), lastY(0.0f),
       mousePointer(nullptr), topFader(nullptr), middleFader(nullptr), bottomFader(nullptr), keyState{},
-      hovered(nullptr), pressed(nullptr), releaseTarget(nullptr), focus(nullptr) {
+      hovered(nullptr), pressed(nullptr), releaseTarget(nullptr), focus(nullptr), parked(nullptr),
+      ownerThread(plat::GetCurrentThreadId()) {
     type = "INTERFACE";
     SetName("Interface");
     SetKey(KEY);
@@ -289,6 +291,9 @@ void cInterface::ForgetWidget(const cInterfaceObject* widget) {
     if (widget == mousePointer) {
         mousePointer = nullptr;
     }
+    if (widget == parked) {
+        parked = nullptr;
+    }
     if (Covers(widget, hovered)) {
         hovered = nullptr;
     }
@@ -301,6 +306,28 @@ void cInterface::ForgetWidget(const cInterfaceObject* widget) {
     if (Covers(widget, focus)) {
         focus = nullptr;
     }
+}
+
+void cInterface::ParkWidget(cInterfaceObject* widget) {
+    if (!widget || parked || !bodies.Contains(widget)) {
+        return;
+    }
+    ForgetWidget(widget);
+    RemoveBody(widget);
+    parked = widget;
+}
+
+void cInterface::UnparkWidget() {
+    if (!parked) {
+        return;
+    }
+    bodies.Add(parked);
+    parked = nullptr;
+    SortWidgets();
+}
+
+bool cInterface::IsOwnThread() const {
+    return plat::GetCurrentThreadId() == ownerThread;
 }
 
 void cInterface::ClearWidgetRefs() {

@@ -81,6 +81,14 @@ public:
     void ClearWidgetRefs();
     // Forgets hovered, pressed, release target and focus where each is the widget or lies below it.
     void ForgetWidget(const cInterfaceObject* widget);
+    // Parks a top-level widget: out of the update, the drawing and the hit tests, with the hovered,
+    // pressed, release-target and focus references into it dropped, until UnparkWidget puts it back
+    // in order. Meanwhile another thread may own its subtree; a widget deleted off this layer's
+    // thread leaves the layer alone (nothing of the layer points into that subtree).
+    void ParkWidget(cInterfaceObject* widget);
+    void UnparkWidget();
+    cInterfaceObject* GetParkedWidget() const { return parked; }
+    bool IsOwnThread() const;  // the calling thread is the one that made the layer
 
     bool IsButtonHeld() const { return buttonHeld; }
     bool IsMouseMoved() const { return mouseMoved; }
@@ -145,7 +153,9 @@ private:
     cInterfaceObject* pressed;
     cInterfaceObject* releaseTarget;
     cInterfaceObject* focus;
-    cArray<cFont*> fonts;  // owned
+    cInterfaceObject* parked;  // a top-level widget out of the layer's list; not owned
+    uint64_t ownerThread;      // the thread that made the layer
+    cArray<cFont*> fonts;      // owned
 };
 
 extern cInterface* gInterface;

@@ -34,7 +34,8 @@ cInterfaceObject::cInterfaceObject()
 }
 
 cInterfaceObject::~cInterfaceObject() {
-    if (gInterface) {
+    // Off the layer's thread only a parked subtree is torn down, which the layer does not point into.
+    if (gInterface && gInterface->IsOwnThread()) {
         gInterface->ForgetWidget(this);
         // A top-level widget deleted without RemoveWidget must not stay in the layer's list.
         gInterface->RemoveBody(this);

@@ -2,6 +2,7 @@
 // by tests. All clock state sits behind one lock: both threads read the clock.
 #include "platform/Clock.h"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -28,6 +29,7 @@ struct ClockState {
 
 std::mutex gClockLock;  // guards gClock
 ClockState gClock;
+std::atomic<bool> gTimingHeld{false};  // HoldTestTiming
 
 constexpr int64_t COUNTS_PER_MS = CLOCK_FREQUENCY / 1000;
 
@@ -128,9 +130,15 @@ uint32_t GetTickCount() {
 int64_t QueryPerformanceCounter() {
     std::lock_guard<std::mutex> guard(gClockLock);
     switch (CurrentMode()) {
-        case ClockMode::FIXED:
+        case ClockMode::FIXED: {
+            // Held, the tick count stays where it is while the frames still read their step.
+            const int64_t before = FloorDiv(gClock.counter, COUNTS_PER_MS);
             MoveCounter(gClock.step);
+            if (gTimingHeld.load()) {
+                gClock.tickOffset += before - FloorDiv(gClock.counter, COUNTS_PER_MS);
+            }
             return gClock.counter;
+        }
         case ClockMode::MANUAL:
             return gClock.counter;
         default:
@@ -172,6 +180,16 @@ void AdvanceCounter(double seconds) {
         MoveCounter(ToCounts(seconds));
         gClock.tickOffset += before - FloorDiv(gClock.counter, COUNTS_PER_MS);
     }
+}
+
+void HoldTestTiming(bool held) {
+    if (IsHeadless()) {
+        gTimingHeld.store(held);
+    }
+}
+
+bool IsTestTimingHeld() {
+    return gTimingHeld.load();
 }
 
 void ResetClock() {

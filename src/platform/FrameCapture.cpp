@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stb_image_write.h>
 
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Files.h"
 
@@ -38,6 +39,9 @@ void FrameCapture::Presented(GfxDevice& device) {
     if (!loaded) {
         entries = Parse(GetEnv("QUILLIMET_CAPTURE"));
         loaded = true;
+    }
+    if (IsTestTimingHeld()) {
+        return;  // a held frame is neither counted nor captured
     }
     uint64_t frame = presented++;
     for (const auto& [wanted, path] : entries) {

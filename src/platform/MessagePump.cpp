@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/Clock.h"
 #include "platform/EditorLink.h"
 #include "platform/InstanceLock.h"
 #include "platform/Keyboard.h"
@@ -25,6 +26,13 @@ std::deque<Message> gQueue;      // translated, not yet handed out
 std::optional<int> gPostedQuit;  // exit code of a pending PostQuitMessage
 uint32_t gEmptyReports = 0;      // PeekMessage calls that found nothing: one per frame
 bool gYieldAfterSignal = false;  // the next call reports nothing: a quit signal was handed out
+
+// One more frame for the input file, unless the test timing is held.
+void CountFrame() {
+    if (!IsTestTimingHeld()) {
+        gEmptyReports++;
+    }
+}
 
 // Client positions travel as 16-bit words, as in the window system's mouse messages.
 int ClampToWord(int value) {
@@ -221,7 +229,7 @@ bool PeekMessage(Message& out) {
     }
     if (gYieldAfterSignal) {
         gYieldAfterSignal = false;
-        gEmptyReports++;
+        CountFrame();
         return false;
     }
     if (PopQueued(out)) {
@@ -253,7 +261,7 @@ bool PeekMessage(Message& out) {
         gPostedQuit.reset();
         return true;
     }
-    gEmptyReports++;
+    CountFrame();
     return false;
 }
 

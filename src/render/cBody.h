@@ -98,6 +98,9 @@ public:
 
     // Creation order of the body, process-wide; orders bodies of equal names in the bookkeeping lists.
     uint64_t GetSerial() const { return serial; }
+    // The body's slot in its owner's table of handles, plus one (0: none); the owner keeps it.
+    uint32_t GetHandleSlot() const { return handleSlot; }
+    void SetHandleSlot(uint32_t value) { handleSlot = value; }
 
     // Told of every body as its destructor starts, while its children still live: the layer above
     // that keeps pointers to bodies it does not own installs one. Null by default.
@@ -122,4 +125,5 @@ private:
     cModel* MaterialModel(const cProperty* property) const;  // null unless ids 3-22 with a model
 
     uint64_t serial;
+    uint32_t handleSlot = 0;
 };

@@ -88,10 +88,10 @@ protected:
     void DeleteSoundManager();
     bool JobsQueued() const;
 
-    bool active;          // Init completed
-    bool quit;            // the program is to end; only ever set
-    bool displayCreated;  // renderer, interface layer and console view exist
-    cRenderer* renderer;  // owned, a child module while the display exists
+    bool active;             // Init completed
+    std::atomic<bool> quit;  // the program is to end; only ever set (either thread)
+    bool displayCreated;     // renderer, interface layer and console view exist
+    cRenderer* renderer;     // owned, a child module while the display exists
     cFileSystem* fileSystem;
     cConsole* console;
     cJobHandler* jobHandler;

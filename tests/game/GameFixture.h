@@ -11,6 +11,7 @@
 #include "engine/cInterpreter.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "platform/Thread.h"
 #include "root/EngineFixture.h"
 
 // A body class that the tests add to the world's factory: it records the times of its updates.
@@ -40,11 +41,19 @@ protected:
     void TearDown() override {
         delete game;
         game = nullptr;
+        plat::SetSleepHookForTesting(nullptr);
         EngineFixture::TearDown();
+    }
+
+    // The game's waits (start-up, a build's polls and its settling) take a millisecond each.
+    static void ShortSleep(int ms) {
+        (void)ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // Starts the game; the world's factory then also makes "PROBE" bodies.
     void Start() {
+        plat::SetSleepHookForTesting(&ShortSleep);
         game = NEW cGame();
         game->Init();
         world = game->GetWorld();

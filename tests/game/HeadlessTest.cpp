@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -191,6 +192,10 @@ protected:
 
     void SetInit(const std::vector<std::string>& lines) {
         WriteBytes(work / "Data/scripts/init.osc", CrLf(lines));
+    }
+    // The start-up script of a run that finds the editor listening.
+    void SetInitEditor(const std::vector<std::string>& lines) {
+        WriteBytes(work / "Data/scripts/initeditor.osc", CrLf(lines));
     }
     void SetConfig(const std::vector<std::string>& lines) {
         WriteBytes(userRoot / "TrevinorGames/Quillimet/config.osc", CrLf(lines));
@@ -395,7 +400,7 @@ TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
 }
 
 TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
-    SetInit({"echo \"waiting for the editor\""});
+    SetInitEditor({"echo \"waiting for the editor\""});
     TestEditor editor(runtime / "editor.sock");
     ASSERT_TRUE(editor.IsListening());
     Program program(work.Path(), Environment());
@@ -691,7 +696,7 @@ TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=300:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=305");
+    environment.push_back("QUILLIMET_QUIT_AFTER=705");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -725,7 +730,7 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_CAPTURE=1000:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=1001");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1401");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -748,6 +753,76 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     }
     EXPECT_GT(level, 800 * ROWS * 9 / 10);
     EXPECT_EQ(worldFog, 0);
+}
+
+// The game's states as the player sees them, in frames of play: the start-up curtain, the world in
+// its fog colour after the first load, a load typed into the console fading through white and back
+// (the frames of the load itself are not counted), and "quit" typed last darkening to the end.
+TEST_F(HeadlessTest, ALevelLoadFadesThroughWhiteAndQuitFadesToBlack) {
+    // A level's light sets the world's fog every frame (white by default): this one keeps its world's.
+    WriteBytes(work / "Data/Scripts/Levels/t_01.osc",
+               CrLf({"sp World t_world", "setlight 0 ff3060a0 20242424 ffffffff 0.7 60 0 30 0 1000"}));
+    WriteBytes(work / "Data/Worlds/t_world.osc", CrLf({"sp FogColor FF3060A0"}));
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    SetConfig({"screensize 640 480", "fullscreen 0"});
+    SetInit({"LastProfile profile0", "LoadLevel t_01"});
+    std::vector<std::string> input = {"0 move 0 0"};
+    for (const auto& [frame, line] :
+         std::vector<std::pair<int, std::string>>{{200, "LoadLevel t_01"}, {320, "quit"}}) {
+        input.push_back(std::to_string(frame) + " console");
+        input.push_back(std::to_string(frame + 1) + " text " + line);
+        input.push_back(std::to_string(frame + 2) + " keydown Return");
+        input.push_back(std::to_string(frame + 2) + " keyup Return");
+        input.push_back(std::to_string(frame + 3) + " keydown Escape");
+        input.push_back(std::to_string(frame + 3) + " keyup Escape");
+    }
+    WriteBytes(work / "input.txt", CrLf(input));
+    const std::vector<int> frames = {0, 150, 220, 300, 345};
+    std::string captures;
+    for (int frame : frames) {
+        captures += (captures.empty() ? "" : ",") + std::to_string(frame) + ":" +
+                    (work / (std::to_string(frame) + ".png"));
+    }
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_DESKTOP=1280x800");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=" + captures);
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+
+    auto centre = [&](int frame) {
+        const Picture picture(work / (std::to_string(frame) + ".png"));
+        EXPECT_EQ(picture.width, 640) << "frame " << frame << "\n" << program.Stderr();
+        std::vector<int> rgb = {0, 0, 0};
+        if (picture.width == 640 && picture.height == 480) {
+            const uint8_t* p = &picture.rgba[(size_t(240) * 640 + 320) * 4];
+            rgb = {p[0], p[1], p[2]};
+        }
+        return rgb;
+    };
+    const std::vector<int> fog = {0x30, 0x60, 0xA0};
+    auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(a[i] - b[i]) > 2) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_EQ(centre(0), (std::vector<int>{0, 0, 0})) << "the start-up curtain";
+    EXPECT_TRUE(near(centre(150), fog)) << "the world in its fog";
+    const std::vector<int> fading = centre(220);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(fading[i], fog[i] + 2) << "on its way to white";
+        EXPECT_LT(fading[i], 253) << "not yet white";
+    }
+    EXPECT_TRUE(near(centre(300), fog)) << "the world again after the load";
+    const std::vector<int> quitting = centre(345);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(quitting[i], fog[i] - 2) << "the curtain darkens";
+    }
 }
 
 // The input file's click lines in the real program: each aims the pointer through the camera until
@@ -787,7 +862,7 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
-    environment.push_back("QUILLIMET_QUIT_AFTER=1000");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1400");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -815,7 +890,7 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
 TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     WriteBytes(work / "Data/Worlds/test.osc",
                CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
-    SetInit({"LoadWorld test"});
+    SetInitEditor({"LoadWorld test"});
     SetConfig({"screensize 640 480", "customcursors 0"});
     // Lines that come while the load's job is queued are dropped, so the editor waits for the tree
     // the load's entities bring; the input file presses every 50 frames until one lands in edit
@@ -832,7 +907,7 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
-    environment.push_back("QUILLIMET_QUIT_AFTER=3000");
+    environment.push_back("QUILLIMET_QUIT_AFTER=3400");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(editor.Accept());
@@ -936,7 +1011,7 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     // The bend swings once in 2 s: 25 frames are a quarter of it.
     environment.push_back("QUILLIMET_CAPTURE=100:" + frame + ",110:" + first + ",135:" + later);
-    environment.push_back("QUILLIMET_QUIT_AFTER=140");
+    environment.push_back("QUILLIMET_QUIT_AFTER=540");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -1012,8 +1087,8 @@ TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
-    environment.push_back("QUILLIMET_CAPTURE=150:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=155");
+    environment.push_back("QUILLIMET_CAPTURE=160:" + picture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=555");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
@@ -1064,7 +1139,7 @@ TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=400:" + picture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=405");
+    environment.push_back("QUILLIMET_QUIT_AFTER=805");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
