@@ -70,7 +70,7 @@ ceJar::ceJar()
 }
 
 ceJar::~ceJar() {
-    if (loopChannel) {
+    if (loopChannel && gSoundManager) {  // the channels go with the sound manager
         loopChannel->Stop();
         loopChannel = nullptr;
     }

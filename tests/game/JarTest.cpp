@@ -145,6 +145,18 @@ TEST_F(JarTest, AFullMixJarEmptiesAfterFiveSecondsAndADropRestartsIt) {
     EXPECT_FALSE(mix->capped);
 }
 
+TEST_F(JarTest, AFullMixJarWithoutALevelIsCappedAndPaysNothing) {
+    Species(0, 50.0f);
+    game->SetCurrentLevel(nullptr);
+    ceJar* mix = world->GetJar(-1);
+    Fill(mix, {0, 0, 0, 0, 0});
+    mix->Update(0.02f, 0.02f);
+    game->SetCurrentLevel(level);
+    EXPECT_TRUE(mix->capped);
+    EXPECT_TRUE(recording->lines.empty()) << "no bonus spot without a running level";
+    EXPECT_EQ(CountNamed("Text"), 0);
+}
+
 TEST_F(JarTest, ARepeatedSetupChangesNothing) {
     WayPoint("start", 10.0f, 5.0f, {"sp JarWaypointID 1"});
     ceJar* jar = world->GetJar(0);
