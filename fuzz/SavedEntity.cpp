@@ -1,13 +1,17 @@
-// Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh "BUG" in a
-// small world with a running level (a bed, a faucet, a funnel, a seed box and a nectar drop to refer
-// to), then three frames. One game object on the recording display serves the whole run; every
-// input starts from a cleared world. SavedEntity.dict lists the bug's lines and property names.
+// Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh entity in a
+// small world with a running level (a bed, a faucet, a funnel, a seed box, a nectar drop, the jars,
+// two flower species and a conveyor of waypoints to refer to), then three frames. The entity is a
+// "BUG", or a "JAR" or "COLLECTIBLE" when the first line is that type's name (the line is not run).
+// One game object on the recording display serves the whole run; every input starts from a cleared
+// world. SavedEntity.dict lists the lines and property names.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "FuzzGame.h"
 #include "base/cMatrix.h"
@@ -36,7 +40,15 @@ struct Setup {
         WriteFile("Data/Scripts/lang0_chars.osc", "");
         WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
         game = fuzzgame::StartGame();
-        game->SetCurrentLevel(NEW cLevel());
+        cLevel* level = NEW cLevel();
+        level->SetProperty("DayTime", 0, 100.0f);
+        game->SetCurrentLevel(level);
+        for (const char* name : {"00", "01"}) {
+            ceFlower* species = NEW ceFlower();
+            species->SetName(name);
+            species->SetProperty("Value", 0, 50.0f);
+            game->GetFlowerSpecies().Add(species);
+        }
     }
 
     cGame* game;
@@ -77,14 +89,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ceCollectible* drop = Spawn<ceCollectible>(world, "drop", "COLLECTIBLE")) {
         drop->SetClassID(1);
     }
-    ceBug* bug = Spawn<ceBug>(world, "bug", "BUG");
-    if (!bug) {
+    for (const auto& [name, id, next] : {std::tuple{"wp_end", 0, ""}, std::tuple{"wp_stop", 4, "wp_end"},
+                                         std::tuple{"wp_start", 1, "wp_stop"}}) {
+        if (cBody* waypoint = world->SpawnEntity(name, "WAYPOINT")) {
+            waypoint->SetProperty("JarWaypointID", 0, static_cast<float>(id));
+            if (*next) {
+                waypoint->Execute(std::string("ConnectTo ").append(next).c_str());
+            }
+        }
+    }
+    const char* className = "BUG";
+    size_t skip = 0;
+    for (const char* other : {"JAR", "COLLECTIBLE"}) {
+        const size_t n = std::strlen(other);
+        if (size >= n + 2 && std::memcmp(data, other, n) == 0 && data[n] == '\r' && data[n + 1] == '\n') {
+            className = other;
+            skip = n + 2;
+        }
+    }
+    cBody* entity = world->SpawnEntity("fuzzed", className);
+    if (!entity) {
         return 0;
     }
-    const cEntityHandle handle = world->GetHandle(bug);
+    const cEntityHandle handle = world->GetHandle(entity);
 
-    gInterpreter->SetCurrentModule(bug);
-    fuzzgame::RunLines(data, size, MAX_LINES);
+    gInterpreter->SetCurrentModule(entity);
+    fuzzgame::RunLines(data + skip, size - skip, MAX_LINES);
     world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;

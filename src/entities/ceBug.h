@@ -155,18 +155,16 @@ public:
     // passes the filter, skipping bugs whose class still loads; null when there is none.
     static ceBug* PickBee(int type, const std::function<bool(ceBug*)>& filter = nullptr);
 
-    // Kept for the behaviour that follows them.
-    void GoToWaypoint(const cString& name) { waypointGoal = name; }
-    void FlyTo(const cString& name, float speed) {
-        flyToGoal = name;
-        flyToSpeed = speed;
-    }
-    void Talk(const cString& text, float seconds) {
-        talkText = text;
-        talkTime = seconds;
-    }
-    void HideShadow() { noShadow = true; }
-    void SpeedUp(float seconds) { speedUpTimer = seconds; }
+    // Sends the bug walking to the named entity (state 3); a waypoint becomes TargetWPID, anything
+    // else leaves none, so the walk ends there. Null, and nothing changed, when there is none.
+    cBody* GoToWaypoint(const cString& name);
+    // Flies the bug to the named entity (state 4) at speed; a waypoint continues along its chain.
+    cBody* FlyTo(const cString& name, float flySpeed);
+    // Shows the text over the bug for seconds, unless no level or a menu level runs.
+    void Talk(const cString& text, float seconds);
+    void HideShadow();
+    void SpeedUp(float seconds);
+    void SlowDown();  // a weed's spore
 
     // Accessors
     bool IsWaiting() const { return bugState == STATE_WAIT || bugState == STATE_HOME; }
@@ -238,11 +236,7 @@ public:
     float animRatio;
     bool targeted;  // a flying collectible chose this bug
     cRandom random;
-    cString talkText;
-
-    // Arguments of the calls whose behaviour comes later.
-    cString waypointGoal;
-    cString flyToGoal;
+    cString talkText;  // the last text given to Talk
 
 private:
     void FreeQueue();
@@ -274,6 +268,16 @@ private:
     void Bob();
     void SetSkinRate();
     void LaunchCollectible(ceCollectible* c, const cVector& to, cBody* target, float seconds);
+    // Pests, power-ups and talk.
+    void StepMarkers(float mdt);
+    void StepWalk(float mdt, int& next);
+    void StepEat(float mdt, int& next);
+    void StepDying();
+    void StepEffects();
+    void SmokeBursts(const cVector& base, bool byPlant, bool death);
+    void DropEatenSeed();
+    void Hint(int portrait, const char* textId) const;
+    void RestoreFactors();
 
     cGameWorld* world;       // the game world, from the game object at Init; not owned
     cAnimatedObject* model;  // owned child
@@ -290,5 +294,6 @@ private:
     cEntityHandle references[REFS];
     cArray<cCommandRecord*> queue;  // execution order; owned records
     bool loggedNoFunnel;
+    bool frameEnded;               // a step ended the frame (the pest died eating a weed)
     std::atomic<bool> classReady;  // set by the class load, possibly on the job thread
 };

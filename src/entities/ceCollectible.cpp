@@ -1,34 +1,92 @@
 // ceCollectible: the pick-up entity.
 #include "entities/ceCollectible.h"
 
+#include <cmath>
+
+#include "base/Color.h"
 #include "base/MathUtil.h"
+#include "engine/cGroup.h"
+#include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/GameLinks.h"
+#include "entities/ceBug.h"
+#include "entities/ceItem.h"
+#include "entities/ceJar.h"
+#include "platform/Clock.h"
+#include "scene/cAnimatedObject.h"
 #include "scene/cSprite.h"
 
+namespace {
+
+constexpr float PI = 3.14159265f;
+constexpr uint32_t WHITE_CLEAR = 0x00FFFFFFu;
+
+cNamedList<cModule>* Members(const char* groupName) {
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
+    return group ? &group->GetMembers() : nullptr;
+}
+
+bool IsOfType(const cModule* module, const char* typeName) {
+    return module && module->GetType() == typeName;
+}
+
+void SetSheet(cSprite* sprite, int picture) {
+    sprite->SetFramesPerRow(2);
+    sprite->SetFrame(picture);
+}
+
+void SetWhole(cSprite* sprite) {
+    sprite->SetFramesPerRow(1);
+    sprite->SetFrame(-1);
+}
+
+// Sets the colour unless it is already in place.
+void Tint(cSprite* sprite, uint32_t colour) {
+    if (sprite && sprite->GetColor() != colour) {
+        sprite->SetColor(colour);
+    }
+}
+
+}  // namespace
+
 ceCollectible::ceCollectible()
-    : classId(CLASS_SEED), subIndex(0), dropped(false), hovered(false), clicked(false), clickable(false),
-      highlighted(false), reference(nullptr), launchTarget(nullptr), launchTime(0.0f), launchState(0),
-      sprite(nullptr) {
+    : classId(CLASS_SEED), state(FLIGHT_NONE), subIndex(-1), flyTime(0.0f), maxFlyTime(0.0f), size(0.0f),
+      targetSize(0.0f), clickable(false), twinkleTimer(0.0f), age(0.0f), eatTimer(0.0f), hovered(false),
+      clicked(false), mainSprite(nullptr), outline(nullptr), glow(nullptr), thorn(nullptr),
+      random(plat::GetTickCount()) {
     type = "COLLECTIBLE";
     dynamic = false;
     collides = false;
     ownContacts = true;
+    boundsDirty = true;
+    SetRadius(2.5f);
     RegisterProperty("Save_ClassID", PROP_SAVE_CLASSID, 0.0f, 0);
+    RegisterProperty("Save_State", PROP_SAVE_STATE, 0.0f, 0);
     RegisterProperty("Save_SubIndex", PROP_SAVE_SUBINDEX, 0.0f, 0);
+    RegisterProperty("Save_FlyTime", PROP_SAVE_FLYTIME, 0.0f, 0);
+    RegisterProperty("Save_MaxFlyTime", PROP_SAVE_MAXFLYTIME, 0.0f, 0);
+    RegisterProperty("Save_Size", PROP_SAVE_SIZE, 0.0f, 0);
+    RegisterProperty("Save_TargetSize", PROP_SAVE_TARGETSIZE, 0.0f, 0);
+    RegisterProperty("Save_EndPosition", PROP_SAVE_ENDPOSITION, 0.0f, 0);
+    RegisterProperty("Save_StartPosition", PROP_SAVE_STARTPOSITION, 0.0f, 0);
     RegisterProperty("Save_Clickable", PROP_SAVE_CLICKABLE, 0.0f, 0);
+    RegisterStringProperty("Save_TargetObjectID", PROP_SAVE_TARGETOBJECTID, "", 0);
+    RegisterStringProperty("Save_ReferenceObjectID", PROP_SAVE_REFERENCEOBJECTID, "", 0);
+    RegisterStringProperty("Save_Texture", PROP_SAVE_TEXTURE, "", 0);
 }
 
 ceCollectible::~ceCollectible() {
+    trail.ClearSystems();
+    for (cSprite** sprite : {&mainSprite, &outline, &glow}) {
+        if (*sprite) {
+            RemoveModel(*sprite);
+            delete *sprite;
+            *sprite = nullptr;
+        }
+    }
     if (FindGroup("Collectibles")) {
         LeaveGroup("Collectibles");
     }
-}
-
-void ceCollectible::Init() {
-    sprite = NEW cSprite();
-    AddModel(sprite);
-    JoinGroup("Collectibles");
-    cpSphere::Init();
 }
 
 cBody* ceCollectible::Spawn(const cString& spawnName) {
@@ -37,23 +95,534 @@ cBody* ceCollectible::Spawn(const cString& spawnName) {
     return entity;
 }
 
+cString ceCollectible::Text(const char* id) const {
+    return gInterpreter ? gInterpreter->GetText(id) : cString(id);
+}
+
+void ceCollectible::Init() {
+    auto make = [this](uint32_t colour, const char* material, const char* textureName) {
+        cSprite* sprite = NEW cSprite();
+        sprite->SetColor(colour);
+        sprite->SetMaterialByName(0, material);
+        sprite->SetTextureByName(0, textureName, 0);
+        sprite->SetSize(0.0f, 0.0f);
+        sprite->SetBillboard(true);
+        sprite->Build();
+        AddModel(sprite);
+        return sprite;
+    };
+    mainSprite = make(0xFFC0C0C0u, "SYSTEM/xblended", "particles/seeds_a");
+    SetSheet(mainSprite, static_cast<int>((random.Step() >> 1) & 3u));
+    outline = make(0xFFC0C0C0u, "SYSTEM/zblended", "particles/seeds_outline_a");
+    outline->SetAllTexturesByName("particles/seeds_outline_a", 0);
+    SetSheet(outline, static_cast<int>((random.Step() >> 1) & 3u));
+    glow = make(0x60FFFFFFu, "SYSTEM/zadditive", "particles/glow_a");
+    SetWhole(glow);
+    if (cGameWorld* world = CurrentWorld()) {
+        trail.AddSystem(world->FindParticleSystem("ps_smoke"));
+        trail.SetFrameRange0To3();
+    }
+    targetSize = 5.0f;
+    SetRadius(2.5f);
+    JoinGroup("Collectibles");
+    cpSphere::Init();
+}
+
+void ceCollectible::SetPosition(const cVector& p) {
+    cpSphere::SetPosition(p);
+}
+
+uint32_t ceCollectible::SpeciesColour(int species) {
+    const ceFlower* entry = SpeciesEntry(species);
+    return entry ? entry->GetColor() : WHITE_CLEAR;
+}
+
+cBody* ceCollectible::GetReference() const {
+    cGameWorld* world = CurrentWorld();
+    return world ? world->Resolve(reference) : nullptr;
+}
+
+void ceCollectible::SetReference(cBody* entity) {
+    cGameWorld* world = CurrentWorld();
+    reference = world ? world->GetHandle(entity) : cEntityHandle();
+}
+
+cBody* ceCollectible::GetTarget() const {
+    cGameWorld* world = CurrentWorld();
+    return world ? world->Resolve(target) : nullptr;
+}
+
+void ceCollectible::MakeThornModel() {
+    if (thorn) {
+        thorn->Clear();
+        return;
+    }
+    thorn = NEW cAnimatedObject();
+    thorn->ClearSaveable();
+    AddChild(thorn);
+    thorn->SetParent(this);
+}
+
+void ceCollectible::LoadThorn(const char* modelName, float scale) {
+    thorn->LoadModel(scale, 0xFFFFFFFFu, modelName);
+    thorn->SetMaterialByName("SYSTEM/lighted");
+}
+
+void ceCollectible::SetClassID(int value) {
+    classId = value;
+    SetRadius(2.5f);
+    if (!mainSprite || !outline || !glow) {
+        return;  // not built yet: the look comes with a later write
+    }
+    switch (classId) {
+        case CLASS_NECTAR:
+            SetTexture("particles/nectar_a");
+            SetWhole(mainSprite);
+            Tint(glow, 0x80FFFFFFu);
+            Tint(mainSprite, 0xCFFFFFFFu);
+            outline->SetVisible(false);
+            targetSize = 3.0f;
+            break;
+        case CLASS_POWERUP:
+            SetWhole(mainSprite);
+            Tint(mainSprite, 0xAFFFFFFFu);
+            Tint(glow, WHITE_CLEAR);
+            outline->SetVisible(false);
+            size = 0.0f;
+            targetSize = 5.0f;
+            SetRadius(3.5f);
+            break;
+        case CLASS_SPORE:
+            SetTexture("particles/nectar_a");
+            SetWhole(mainSprite);
+            Tint(glow, 0x80CF00FFu);
+            Tint(mainSprite, 0xA0180020u);
+            outline->SetVisible(false);
+            targetSize = 5.0f;
+            trail.SetRate(40.0f);
+            trail.SetColor(0x20400060u);
+            trail.SetVelocity(cVector(), 2.0f, cpeSimplePointEmitter::SPREAD_BALL);
+            break;
+        case CLASS_THORN:
+            outline->SetVisible(false);
+            mainSprite->SetVisible(false);
+            Tint(glow, 0x50FFFFFFu);
+            MakeThornModel();
+            LoadThorn("props/spike_cactus", 1.0f);
+            targetSize = 4.0f;
+            trail.SetRate(20.0f);
+            trail.SetColor(0x30B0A070u);
+            trail.SetVelocity(cVector(), 1.0f, cpeSimplePointEmitter::SPREAD_BALL);
+            break;
+        default: {
+            SetTexture("particles/seeds_a");
+            outline->SetAllTexturesByName("particles/seeds_outline_a", 0);
+            const int picture = static_cast<int>((random.Step() >> 1) & 3u);
+            SetSheet(mainSprite, picture);
+            SetSheet(outline, picture);
+            targetSize = 5.0f;
+            break;
+        }
+    }
+}
+
+void ceCollectible::SetSubIndex(int value) {
+    MakeThornModel();
+    subIndex = value;
+    if (classId == CLASS_SEED) {
+        const uint32_t c = SpeciesColour(subIndex);
+        Tint(glow, LerpColor(c, WHITE_CLEAR, 0.3f) + 0x40000000u);
+        Tint(mainSprite, LerpColor(c, WHITE_CLEAR, 0.5f) - 0x01000000u);
+    } else if (classId == CLASS_THORN) {
+        LoadThorn(subIndex != 0 ? "props/spike_rose" : "props/spike_cactus", 1.3f);
+    }
+}
+
 void ceCollectible::SetTexture(const cString& name) {
     texture = name;
-    if (sprite) {
-        sprite->SetAllTexturesByName(name, 0);
+    if (mainSprite) {
+        mainSprite->SetAllTexturesByName(name, 0);
     }
+}
+
+void ceCollectible::Launch(const cVector& start, const cVector& end, cBody* to, float seconds,
+                           int flightState) {
+    SetPosition(start);
+    startPosition = start;
+    endPosition = end;
+    maxFlyTime = seconds;
+    flyTime = 0.0f;
+    cGameWorld* world = CurrentWorld();
+    target = world ? world->GetHandle(to) : cEntityHandle();
+    state = flightState;
+}
+
+void ceCollectible::SetEndPosition(const cVector& where) {
+    endPosition = where;
+    if (flyTime == 0.0f) {
+        SetPosition(where);
+    }
+}
+
+void ceCollectible::Consume() {
+    eatTimer = 0.5f;
+    targetSize = 0.0f;
+}
+
+void ceCollectible::Highlight() {
+    if (mainSprite) {
+        mainSprite->FadeToColor(0xDFFF8040u, 0.3f);
+    }
+    if (glow) {
+        glow->FadeToColor(0xFFFF8000u, 0.3f);
+    }
+}
+
+void ceCollectible::FadeToWhite(float seconds) {
+    if (mainSprite) {
+        mainSprite->FadeToColor(0xFFFFFFFFu, seconds);
+    }
+}
+
+void ceCollectible::Deliver(float dt) {
+    (void)dt;
+    cBody* to = GetTarget();
+    const bool arrived = state == FLIGHT_NONE;
+    if (!to) {
+        if (classId == CLASS_THORN) {
+            Kill();  // its pest is gone
+        }
+        return;
+    }
+    if (classId == CLASS_THORN) {
+        if (size > 3.5f) {
+            targetSize = 1.0f;
+        }
+        endPosition = to->GetPosition();
+        const cVector facing = endPosition - GetPhysicsPosition();
+        if (facing.LengthSquared() > 0.0f) {
+            SetDirection(facing);
+        }
+        if (arrived) {
+            if (ceBug* pest = dynamic_cast<ceBug*>(to)) {
+                pest->TakeDamage(1.0f, true);
+            }
+            Kill();
+        }
+        return;
+    }
+    if (classId == CLASS_SPORE) {
+        if (size > 4.5f) {
+            targetSize = 2.0f;
+        }
+        endPosition = to->GetPosition();
+        if (arrived) {
+            if (ceBug* bee = dynamic_cast<ceBug*>(to)) {
+                bee->SlowDown();
+            }
+            PlayEffect("sfx/bug_kill", 1.0f, 0.0f, 2.0f);
+            Kill();
+        }
+        return;
+    }
+    if (IsOfType(to, "ITEM")) {
+        if (classId != CLASS_NECTAR) {
+            targetSize = 2.0f;
+            if (arrived) {
+                AddToNumber(to, "Save_Seeds", 1.0f);  // a seed back in its box
+                Kill();
+            }
+            return;
+        }
+        targetSize = 1.0f;
+        if (!arrived) {
+            return;
+        }
+        cGameWorld* world = CurrentWorld();
+        if (!world) {
+            Kill();
+            return;
+        }
+        if (cNamedList<cModule>* items = Members("Items")) {
+            for (int i = 0; i < items->GetCount(); ++i) {
+                ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+                if (item && item->GetStringProperty("ItemClass") == "funnel") {
+                    item->PlayUseEffect();
+                }
+            }
+        }
+        PlayEffect("sfx/item_funnel4", 1.0f, 0.0f, 1.0f);
+        ceJar* chosen = nullptr;
+        for (int index = 2; index >= 0 && !chosen; --index) {
+            ceJar* jar = world->GetJar(index);
+            if (jar && jar->GetState() == ceJar::STATE_STANDING && jar->GetFlowerIndex() == subIndex &&
+                jar->fillLevel < ceJar::SLOTS) {
+                chosen = jar;
+            }
+        }
+        if (!chosen) {
+            chosen = world->GetJar(-1);
+        }
+        if (!chosen) {
+            Kill();
+            return;
+        }
+        const cVector at = chosen->GetPhysicsPosition();
+        Launch(at + cVector(0.0f, 0.0f, -10.0f), at, chosen, 0.5f, FLIGHT_STRAIGHT);
+        chosen->AddHoney(subIndex);
+        return;
+    }
+    if (IsOfType(to, "JAR")) {
+        if (classId == CLASS_NECTAR) {
+            targetSize = 0.0f;
+            if (arrived) {
+                Kill();
+            }
+        }
+        return;
+    }
+    if (IsOfType(to, "FLOWER")) {
+        targetSize = 3.0f;
+        if (arrived) {
+            if (ceFlower* bed = dynamic_cast<ceFlower*>(to)) {
+                bed->ReceiveCollectible();
+            }
+            Kill();
+        }
+    }
+}
+
+void ceCollectible::SeekBee() {
+    cNamedList<cModule>* bugs = Members("Bugs");
+    if (!bugs) {
+        return;
+    }
+    ceBug* chosen = nullptr;
+    float nearest = 0.0f;
+    const cVector p = GetPhysicsPosition();
+    for (int i = 0; i < bugs->GetCount(); ++i) {
+        ceBug* bee = dynamic_cast<ceBug*>((*bugs)[i]);
+        if (!bee || bee->IsDead() || !bee->IsBee() || bee->targeted) {
+            continue;
+        }
+        const float d = (bee->GetPhysicsPosition() - p).LengthSquared();
+        bool take;
+        if (!chosen) {
+            take = true;
+        } else if (chosen->IsSlowedDown() != bee->IsSlowedDown()) {
+            take = !bee->IsSlowedDown();  // a free bee before a slowed one
+        } else {
+            take = d < nearest;
+        }
+        if (take) {
+            chosen = bee;
+            nearest = d;
+        }
+    }
+    if (chosen) {
+        chosen->targeted = true;
+        Launch(p, chosen->GetPhysicsPosition(), chosen, 1.5f, FLIGHT_ARC);
+    }
+}
+
+void ceCollectible::HandleClick() {
+    if (!TestAndClearClicked()) {
+        return;
+    }
+    cLevel* level = RunningLevel();
+    if (classId == CLASS_SEED) {
+        ceItem* box = nullptr;
+        if (cNamedList<cModule>* items = Members("Items")) {
+            for (int i = 0; i < items->GetCount() && !box; ++i) {
+                ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+                if (item && item->GetStringProperty("ItemClass") == "seed" &&
+                    TruncateToInt(item->GetProperty("ItemLevel")) == subIndex) {
+                    box = item;
+                }
+            }
+        }
+        cBody* ref = box ? box->GetRefNode() : nullptr;
+        if (!ref) {
+            return;  // no box to fly to: the seed stays where it lies
+        }
+        const cVector to = ref->GetWorldMatrix().GetTranslation() + cVector(-2.0f, 0.0f, 0.0f);
+        Launch(GetPhysicsPosition(), to, box, 1.0f, FLIGHT_ARC);
+        SetClickable(false);
+        PlayEffect("sfx/gui_click", 0.8f, 0.0f, 1.0f);
+        if (level) {
+            level->CompleteTutorialStep("HINT_ARROW_COLLECTSEED");
+        }
+    } else if (classId == CLASS_POWERUP) {
+        targetSize = 0.0f;
+        if (!level) {
+            return;
+        }
+        SetClickable(false);
+        PlayEffect("sfx/event_hiddencollected", 1.0f, 0.0f, 2.0f);
+        const cString group = "PowerUpFound" + cString(subIndex / 4, 0);
+        level->SetProperty(group + cString(subIndex % 4, 0), 0, 1.0f);
+        bool complete = true;
+        for (int piece = 0; piece < 4; ++piece) {
+            complete = complete && level->GetProperty(group + cString(piece, 0)) != 0.0f;
+        }
+        if (complete) {
+            PlayEffect("sfx/gui_hiddencollected", 1.0f, 0.0f, 1.0f);
+        }
+        level->CompleteTutorialStep("HINT_ARROW_POWERUP");
+        AddToNumber(CurrentProfile(), "TrophyValue7", 1.0f);
+    }
+}
+
+void ceCollectible::Update(float dt, float modelDt) {
+    age += dt;
+    cBody* to = GetTarget();
+    if (to && to->IsDead()) {
+        target = cEntityHandle();
+    }
+    trail.Update(dt);
+    trail.SetSource(GetPhysicsPosition(), 0.0f);
+    if (eatTimer != 0.0f) {
+        eatTimer = eatTimer - dt > 0.0f ? eatTimer - dt : 0.0f;
+    }
+    if (classId == CLASS_SEED && subIndex != -1) {
+        const bool eaten = eatTimer != 0.0f;
+        const uint32_t c = eaten ? 0x00FF0000u : SpeciesColour(subIndex);
+        if (glow) {
+            glow->FadeToColor(LerpColor(c, WHITE_CLEAR, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
+        }
+        if (mainSprite) {
+            mainSprite->FadeToColor(LerpColor(c, WHITE_CLEAR, 0.5f) - 0x01000000u, 0.5f);
+        }
+    }
+    if ((state == FLIGHT_STRAIGHT || state == FLIGHT_ARC) && maxFlyTime != 0.0f) {
+        flyTime += dt;
+        if (flyTime >= maxFlyTime) {
+            flyTime = maxFlyTime = 0.0f;
+            state = FLIGHT_NONE;
+            SetPosition(endPosition);
+        } else {
+            const float t = flyTime / maxFlyTime;
+            const cVector D = endPosition - startPosition;
+            cVector at = startPosition + D * t;
+            if (state == FLIGHT_ARC) {
+                at.z -= 2.0f * D.Length() * t * (1.0f - t);
+            }
+            SetPosition(at);
+        }
+    }
+    Deliver(dt);
+    if (IsDead()) {
+        return;
+    }
+    if (classId == CLASS_SPORE && !GetTarget() && size > 3.0f) {
+        SeekBee();
+    }
+    if (size != targetSize) {
+        const float k = classId == CLASS_POWERUP && targetSize == 0.0f ? 6.0f : 2.0f;
+        size += (targetSize - size) * dt * k;
+        for (cSprite* sprite : {mainSprite, outline}) {
+            if (sprite) {
+                sprite->SetSize(size, size);
+                sprite->Build();
+            }
+        }
+    }
+    if (classId == CLASS_POWERUP) {
+        if (twinkleTimer == 0.0f) {
+            twinkleTimer = 10.0f + 30.0f * static_cast<float>(random.Step() / 4294967296.0);
+        } else {
+            twinkleTimer = twinkleTimer - dt > 0.0f ? twinkleTimer - dt : 0.0f;
+            float b;
+            if (twinkleTimer < 1.0f) {
+                b = twinkleTimer;
+            } else if (twinkleTimer <= 2.0f) {
+                b = 1.0f;
+            } else if (twinkleTimer <= 2.5f) {
+                b = (2.5f - twinkleTimer) * 2.0f;
+            } else {
+                b = 0.0f;
+            }
+            Tint(glow, (static_cast<uint32_t>(TruncateToInt(b * 160.0f)) << 24) | 0x00FFFFFFu);
+        }
+        if (targetSize != 0.0f) {
+            const float y = GetPhysicsPosition().y;
+            targetSize = y < -75.0f ? 30.0f : (y < -50.0f ? 17.0f : (y < -25.0f ? 8.0f : 7.0f));
+        }
+        if (size < 0.5f && targetSize == 0.0f) {
+            Kill();
+            return;
+        }
+    }
+    if (glow) {
+        const float a = age * PI;
+        float w = 2.0f;
+        float v = 1.0f;
+        if (classId == CLASS_POWERUP) {
+            w = 1.5f;
+            v = 0.6f;
+        } else if (classId == CLASS_NECTAR) {
+            w = 3.5f;
+        }
+        glow->SetSize(w * size + v * size * std::sin(a), w * size + v * size * std::cos(a));
+        glow->Build();
+    }
+    if (outline) {
+        const bool seed = classId == CLASS_SEED;
+        if (seed && (hovered || clickable)) {
+            outline->SetColor(hovered ? 0xCFFFFFFFu : 0x60FFFFFFu);
+            outline->SetVisible(true);
+            if (eatTimer == 0.0f) {
+                targetSize = 6.0f;
+            }
+        } else if (!hovered || seed) {
+            outline->SetVisible(false);
+        }
+    }
+    HandleClick();
+    cPhysicsEntity::Update(dt, modelDt);
+    hovered = false;
 }
 
 void ceCollectible::UpdateProperty(cProperty* property) {
     switch (property->GetId()) {
+        case PROP_SAVE_STATE:
+            property->SetValue(0, static_cast<float>(state));
+            return;
         case PROP_SAVE_CLASSID:
             property->SetValue(0, static_cast<float>(classId));
             return;
         case PROP_SAVE_SUBINDEX:
             property->SetValue(0, static_cast<float>(subIndex));
             return;
+        case PROP_SAVE_FLYTIME:
+            property->SetValue(0, flyTime);
+            return;
+        case PROP_SAVE_MAXFLYTIME:
+            property->SetValue(0, maxFlyTime);
+            return;
+        case PROP_SAVE_SIZE:
+            property->SetValue(0, size);
+            return;
+        case PROP_SAVE_TARGETSIZE:
+            property->SetValue(0, targetSize);
+            return;
+        case PROP_SAVE_ENDPOSITION:
+            property->SetVector(endPosition);
+            return;
+        case PROP_SAVE_STARTPOSITION:
+            property->SetVector(startPosition);
+            return;
         case PROP_SAVE_CLICKABLE:
             property->SetValue(0, clickable ? 1.0f : 0.0f);
+            return;
+        case PROP_SAVE_TARGETOBJECTID:
+        case PROP_SAVE_REFERENCEOBJECTID: {
+            cBody* entity = property->GetId() == PROP_SAVE_TARGETOBJECTID ? GetTarget() : GetReference();
+            property->SetText(entity ? entity->GetName() : cString());
+            return;
+        }
+        case PROP_SAVE_TEXTURE:
+            property->SetText(texture);
             return;
         default:
             cpSphere::UpdateProperty(property);
@@ -61,15 +630,50 @@ void ceCollectible::UpdateProperty(cProperty* property) {
 }
 
 void ceCollectible::CommitProperty(cProperty* property) {
+    const float v = property->GetValue(0);
     switch (property->GetId()) {
+        case PROP_SAVE_STATE:
+            state = TruncateToInt(v);
+            return;
         case PROP_SAVE_CLASSID:
-            classId = TruncateToInt(property->GetValue(0));
+            SetClassID(TruncateToInt(v));
             return;
         case PROP_SAVE_SUBINDEX:
-            subIndex = TruncateToInt(property->GetValue(0));
+            SetSubIndex(TruncateToInt(v));
+            return;
+        case PROP_SAVE_FLYTIME:
+            flyTime = v;
+            return;
+        case PROP_SAVE_MAXFLYTIME:
+            maxFlyTime = v;
+            return;
+        case PROP_SAVE_SIZE:
+            size = v;
+            return;
+        case PROP_SAVE_TARGETSIZE:
+            targetSize = v;
+            return;
+        case PROP_SAVE_ENDPOSITION:
+            endPosition = property->GetVector();
+            return;
+        case PROP_SAVE_STARTPOSITION:
+            startPosition = property->GetVector();
             return;
         case PROP_SAVE_CLICKABLE:
-            clickable = property->GetValue(0) != 0.0f;
+            SetClickable(v != 0.0f);
+            return;
+        case PROP_SAVE_TARGETOBJECTID:
+        case PROP_SAVE_REFERENCEOBJECTID: {
+            cGameWorld* world = CurrentWorld();
+            if (!world) {
+                return;
+            }
+            cBody* entity = dynamic_cast<cBody*>(world->FindChild(property->GetText()));
+            (property->GetId() == PROP_SAVE_TARGETOBJECTID ? target : reference) = world->GetHandle(entity);
+            return;
+        }
+        case PROP_SAVE_TEXTURE:
+            SetTexture(property->GetText());
             return;
         default:
             cpSphere::CommitProperty(property);

@@ -1,65 +1,116 @@
 // ceCollectible: a flying or lying pick-up: seeds, nectar drops, hidden power-ups, weed spores and
-// thorns. The world marks it hovered and clicked.
+// thorns. It flies straight or in an arc to its end point and delivers itself to its target; the
+// world marks it hovered and clicked.
 #pragma once
 
 #include <cstdint>
 
+#include "base/cRandom.h"
 #include "base/cString.h"
 #include "base/cVector.h"
+#include "game/cEntityHandle.h"
 #include "scene/cpSphere.h"
+#include "scene/cpeSimplePointEmitter.h"
 
+class cAnimatedObject;
 class cSprite;
 
 class ceCollectible : public cpSphere {
 public:
-    enum PropertyId { PROP_SAVE_CLASSID = 27, PROP_SAVE_SUBINDEX = 28, PROP_SAVE_CLICKABLE = 35 };
-    enum ClassId { CLASS_SEED = 0, CLASS_POWERUP = 2 };
+    enum PropertyId {
+        PROP_SAVE_STATE = 26,
+        PROP_SAVE_CLASSID = 27,
+        PROP_SAVE_SUBINDEX = 28,
+        PROP_SAVE_FLYTIME = 29,
+        PROP_SAVE_MAXFLYTIME = 30,
+        PROP_SAVE_SIZE = 31,
+        PROP_SAVE_TARGETSIZE = 32,
+        PROP_SAVE_ENDPOSITION = 33,
+        PROP_SAVE_STARTPOSITION = 34,
+        PROP_SAVE_CLICKABLE = 35,
+        PROP_SAVE_TARGETOBJECTID = 36,
+        PROP_SAVE_REFERENCEOBJECTID = 37,
+        PROP_SAVE_TEXTURE = 38,
+    };
+    enum ClassId { CLASS_SEED = 0, CLASS_NECTAR = 1, CLASS_POWERUP = 2, CLASS_SPORE = 3, CLASS_THORN = 4 };
+    enum FlightState { FLIGHT_NONE = 0, FLIGHT_STRAIGHT = 1, FLIGHT_ARC = 2 };
 
     ceCollectible();
-    ~ceCollectible() override;  // leaves "Collectibles"
+    ~ceCollectible() override;  // frees the trail's list, leaves "Collectibles"
 
     void UpdateProperty(cProperty* property) override;
     void CommitProperty(cProperty* property) override;
-    void Init() override;  // the sprite; joins "Collectibles", then "PhysicsEntities"
+    void Init() override;  // the three sprites and the trail; joins "Collectibles", then "PhysicsEntities"
+    void SetPosition(const cVector& p) override;
+    using cpSphere::SetPosition;
+    void Update(float dt, float modelDt) override;
     cBody* Spawn(const cString& spawnName) override;
 
-    void SetClassID(int value) { classId = value; }
-    void SetSubIndex(int value) { subIndex = value; }
-    void SetClickable(bool value) { clickable = value; }
+    void SetClassID(int value);
+    void SetSubIndex(int value);
     void SetTexture(const cString& name);
-    void Launch(const cVector& start, const cVector& end, cBody* target, float flyTime, int flightState) {
-        launchStart = start;
-        launchEnd = end;
-        launchTarget = target;
-        launchTime = flyTime;
-        launchState = flightState;
+    void Launch(const cVector& start, const cVector& end, cBody* target, float flyTime, int flightState);
+    // Where a carried collectible is held this frame; moves it there at once while it is not flying.
+    void SetEndPosition(const cVector& where);
+    void Consume();  // a pest eats it: the red flash and shrinking
+    void Highlight();
+    void FadeToWhite(float seconds);
+    void SetClickable(bool value) {
+        clickable = value;
+        SetCollides(value);
     }
-    cSprite* GetSprite() const { return sprite; }
+    bool IsClickable() const { return clickable; }
+    void SetHovered() { hovered = true; }
+    void SetClicked() { clicked = true; }
+    bool TestAndClearClicked() {
+        const bool was = clicked;
+        clicked = false;
+        return was;
+    }
     int GetClassID() const { return classId; }
     int GetSubIndex() const { return subIndex; }
-    // The entity the collectible came from (a seed's box); not owned.
-    cBody* GetReference() const { return reference; }
-    void SetReference(cBody* entity) { reference = entity; }
-    // Where a carried collectible is held this frame.
-    void SetEndPosition(const cVector& where) { launchEnd = where; }
-    void Highlight() { highlighted = true; }
+    // The seed box a seed came from; not owned.
+    cBody* GetReference() const;
+    void SetReference(cBody* entity);
+    cBody* GetTarget() const;
+    cSprite* GetSprite() const { return mainSprite; }
+    cSprite* GetOutline() const { return outline; }
+    cSprite* GetGlow() const { return glow; }
+    cAnimatedObject* GetThornModel() const { return thorn; }
+    // The species colour of the seed look; 0x00FFFFFF outside the species 0-7.
+    static uint32_t SpeciesColour(int species);
 
-    int32_t classId;   // 0 seed, 2 hidden power-up, ...
-    int32_t subIndex;  // the seed species or pick-up index
-    bool dropped;
+    int32_t classId;   // 0 seed, 1 nectar, 2 hidden power-up, 3 weed spore, 4 thorn
+    int32_t state;     // 0 resting, 1 flying straight, 2 flying in an arc
+    int32_t subIndex;  // species (seeds, nectar), 0 cactus / 1 rose (thorns), slot (power-ups); -1 none
+    float flyTime;     // seconds flown
+    float maxFlyTime;  // seconds of the flight; 0 none
+    float size;        // drawn size, world units
+    float targetSize;
+    cVector endPosition;
+    cVector startPosition;
+    bool clickable;  // equals the collision flag
+    cString texture;
+    float twinkleTimer;  // seconds; hidden power-ups
+    float age;           // seconds since spawn
+    float eatTimer;      // seconds; a pest eats it
     bool hovered;
     bool clicked;
-    bool clickable;  // a seed lying on the ground, waiting for a click
-    bool highlighted;
-    cBody* reference;  // not owned
-    cString texture;
-
-    // Arguments of the calls whose behaviour comes later.
-    cVector launchStart, launchEnd;
-    cBody* launchTarget;  // not owned
-    float launchTime;
-    int launchState;
 
 private:
-    cSprite* sprite;  // in the body's model list; made by Init
+    void MakeThornModel();
+    void LoadThorn(const char* modelName, float scale);
+    void Deliver(float dt);
+    void SeekBee();
+    void HandleClick();
+    cString Text(const char* id) const;
+
+    cSprite* mainSprite;     // in the model list
+    cSprite* outline;        // in the model list
+    cSprite* glow;           // in the model list
+    cAnimatedObject* thorn;  // owned child; made when first needed
+    cRandom random;
+    cEntityHandle target;
+    cEntityHandle reference;
+    cpeSimplePointEmitter trail;
 };

@@ -10,6 +10,7 @@
 #include "entities/ceTextHolder.h"
 #include "game/BugFixture.h"
 #include "render/cRenderer.h"
+#include "scene/cSprite.h"
 
 namespace {
 
@@ -151,10 +152,10 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     EXPECT_EQ(box->seeds, 0);
     EXPECT_EQ(seed->GetSubIndex(), 2);
     EXPECT_EQ(seed->GetReference(), box);
-    EXPECT_EQ(seed->launchTarget, bug) << "the seed flies to the bee";
+    EXPECT_EQ(seed->GetTarget(), bug) << "the seed flies to the bee";
     ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 8; }), 0);
     EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
-    EXPECT_EQ(seed->launchTarget, bed) << "and on into the bed";
+    EXPECT_EQ(seed->GetTarget(), bed) << "and on into the bed";
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nullptr);
 
     // A seed of another species goes back to its box first, and the fetch comes again.
@@ -170,7 +171,7 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     EXPECT_EQ(bug->GetCommand(0)->type, 6);
     EXPECT_EQ(world->Resolve(bug->GetCommand(0)->target), other);
     ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 7; }), 0);
-    EXPECT_EQ(wrong->launchTarget, box);
+    EXPECT_EQ(wrong->GetTarget(), box);
     EXPECT_EQ(bug->bugState, 6) << "the pushed fetch is taken next";
 
     // Nectar: taken from a bed that holds it, and the delivery follows.
@@ -188,7 +189,7 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     EXPECT_EQ(bug->bugState, 14);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nectar);
     EXPECT_FALSE(blooming->HasNectar());
-    EXPECT_EQ(nectar->launchTarget, bug);
+    EXPECT_EQ(nectar->GetTarget(), bug);
 }
 
 TEST_F(BugStatesTest, APourWatersItsBedHalfASecondInAndEndsAfterTwo) {
@@ -271,13 +272,14 @@ TEST_F(BugStatesTest, ASmartBeeDeliversTwoNectarsAndShowsTheDoubleScore) {
     ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 14; }), 0);
     EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nullptr);
-    EXPECT_TRUE(nectar->highlighted);
-    EXPECT_EQ(nectar->launchTarget, funnel);
+    nectar->GetGlow()->Update(0.3f);
+    EXPECT_EQ(static_cast<cModel*>(nectar->GetGlow())->GetColor(), 0xFFFF8000u) << "highlighted";
+    EXPECT_EQ(nectar->GetTarget(), funnel);
     ceCollectible* twin = dynamic_cast<ceCollectible*>(world->FindEntity("nectar"));
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->GetClassID(), 1);
     EXPECT_EQ(twin->GetSubIndex(), 3);
-    EXPECT_EQ(twin->launchTarget, funnel);
+    EXPECT_EQ(twin->GetTarget(), funnel);
     ceTextHolder* text = dynamic_cast<ceTextHolder*>(world->FindEntity("Text"));
     ASSERT_NE(text, nullptr);
     EXPECT_FLOAT_EQ(text->position.x, 50.0f);

@@ -133,6 +133,10 @@ TEST_F(BugTest, TheSkinningRateFollowsSpeedStateAndTheCinematicBars) {
         bug->flying = row.flying;
         bug->bugState = row.state;
         bug->activeMode = 1;
+        if (row.state == ceBug::STATE_WALK) {
+            bug->targetPosition = cVector(500.0f, 0.0f, 0.0f);  // still on its way, waiting
+            bug->wait = 5.0f;
+        }
         world->GetGameInterface()->SetLetterbox(row.bars, true);
         bug->SetVelocity(cVector(row.speed, 0.0f, 0.0f));
         Step(bug, 0.01f);

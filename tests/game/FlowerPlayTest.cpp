@@ -250,10 +250,10 @@ TEST_F(FlowerPlay, SeedsAtTheEndOfLifeFlyToSeedPlaces) {
             }
             ++seeds;
             EXPECT_TRUE(seed->clickable);
-            EXPECT_EQ(seed->launchState, 2);
-            EXPECT_LE(std::fabs(seed->launchEnd.x - 30.0f), 3.0f);
-            EXPECT_LE(std::fabs(seed->launchEnd.y), 3.0f);
-            EXPECT_FLOAT_EQ(seed->launchEnd.z, -1.0f);
+            EXPECT_EQ(seed->state, 2);
+            EXPECT_LE(std::fabs(seed->endPosition.x - 30.0f), 3.0f);
+            EXPECT_LE(std::fabs(seed->endPosition.y), 3.0f);
+            EXPECT_FLOAT_EQ(seed->endPosition.z, -1.0f);
             world->DeleteEntity(seed);
             --i;
         }

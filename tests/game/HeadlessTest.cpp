@@ -1035,8 +1035,8 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
 
 // Three flower beds restored from saved lines, seen from above: the empty bed shows its ring, the
 // bed that waits for water (10 of its 40 s left) its part-full drop with the warning, and the
-// blooming one with a nectar waiting no need icon. Lit pixels are counted around each bed's place
-// on screen (8.8 pixels a unit at 60 units from the camera).
+// blooming one with a nectar waiting (lying off screen, so that only the icons count) no need icon. Lit
+// pixels are counted around each bed's place on screen (8.8 pixels a unit at 60 units from the camera).
 TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
     const std::filesystem::path built = std::filesystem::path(QUILLIMET_BINARY).parent_path() / "Data";
     for (const char* texture :
@@ -1071,7 +1071,8 @@ TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
                                                        "<",
                                                        "SpawnEntity nectar COLLECTIBLE",
                                                        "> nectar",
-                                                       "sp Position 20 0 -3",
+                                                       "sp Save_ClassID 1",
+                                                       "sp Position 200 0 -3",
                                                        "<",
                                                        "SpawnEntity bloom FLOWER",
                                                        "> bloom",

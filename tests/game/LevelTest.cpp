@@ -274,7 +274,8 @@ TEST_F(LevelTest, ActorVerbsDriveTheNamedBug) {
     EXPECT_EQ(queen->targetObjectName, "wp1");
     EXPECT_EQ(queen->talkText, "Hello");
     EXPECT_FLOAT_EQ(queen->talkTime, 10.0f) << "B of 3 or less gives C";
-    EXPECT_EQ(queen->flyToGoal, "wp1");
+    EXPECT_EQ(queen->GetReference(ceBug::REF_FLYTOWP), world->FindEntity("wp1"));
+    EXPECT_EQ(queen->bugState, ceBug::STATE_FLYTO);
     EXPECT_FLOAT_EQ(queen->flyToSpeed, 7.0f);
     Run({"actor say queen HELLO 5 9"});
     EXPECT_FLOAT_EQ(queen->talkTime, 5.0f);

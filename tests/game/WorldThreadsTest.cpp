@@ -130,8 +130,10 @@ TEST_F(WorldThreads, SpawnPestPlacesThePestAndLoadsItsClassAsAJob) {
     EXPECT_FLOAT_EQ(runner->GetPosition().y, 20.0f);
     EXPECT_NEAR(runner->GetDirection().x, 1.0f, 1e-5f);
     EXPECT_EQ(runner->playerId, 7);
-    EXPECT_STREQ(runner->waypointGoal.GetText(), "start");
-    EXPECT_STREQ(flyer->waypointGoal.GetText(), "") << "a flying pest is not sent along the path";
+    EXPECT_EQ(runner->GetReference(ceBug::REF_TARGETWP), world->FindEntity("start"));
+    EXPECT_EQ(runner->bugState, ceBug::STATE_WALK);
+    EXPECT_EQ(flyer->GetReference(ceBug::REF_TARGETWP), nullptr)
+        << "a flying pest is not sent along the path";
     EXPECT_FLOAT_EQ(lost->GetPosition().x, 0.0f);
     ASSERT_TRUE(
         WaitUntil([&] { return runner->IsClassReady() && flyer->IsClassReady() && lost->IsClassReady(); }));
