@@ -563,8 +563,7 @@ TEST_F(HudStatusTest, ASettledFrameRebuildsNoText) {
     EXPECT_GT(std::count(built.begin(), built.end(), true), 10);
     hud->Update(DT, DT);
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_FALSE(built[i] && texts[i]->IsDirty())
-            << texts[i]->GetName().GetText() << " " << texts[i]->GetText().GetText() << " " << std::hex << texts[i]->GetColor();
+        EXPECT_FALSE(built[i] && texts[i]->IsDirty()) << texts[i]->GetName().GetText();
     }
 }
 
