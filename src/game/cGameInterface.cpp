@@ -1,16 +1,26 @@
 // cGameInterface: the HUD's widgets, its display modes with their timed follow-ups, the letterbox,
-// the fade, the order icons, the events of its buttons and slots, and the queen's hint box.
+// the fade, the order icons, the events of its buttons and slots, the queen's hint box, and the
+// per-frame status: clock, money counter, coin gauge, power-up slots, trophies, the end of a level
+// and the tooltips.
 #include "game/cGameInterface.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cInterpreter.h"
+#include "entities/ceFlower.h"
+#include "entities/ceItem.h"
+#include "entities/ceJar.h"
+#include "entities/ceTextHolder.h"
 #include "game/HudTerms.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cProfile.h"
+#include "gui/GuiImage.h"
 #include "gui/cButton.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
@@ -18,6 +28,7 @@
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
 #include "scene/cSprite.h"
+#include "sound/cSoundManager.h"
 
 namespace {
 
@@ -44,6 +55,19 @@ const char* const POWER_UP_WORDS[cGameInterface::POWER_UP_TYPES] = {"rain_",  "s
                                                                     "money_", "time_",  "seeds_"};
 const char* const TROPHY_LEVEL_WORDS[hud::TROPHY_LEVELS] = {"TROPHY_NEWBRONZE", "TROPHY_NEWSILVER",
                                                             "TROPHY_NEWGOLD"};
+const char* const POWER_UP_TITLES[cGameInterface::POWER_UP_TYPES] = {
+    "POWERUP_RAIN", "POWERUP_SPEED", "POWERUP_PESTICIDE", "POWERUP_MONEY", "POWERUP_TIME", "POWERUP_SEED"};
+const char* const TOOLTIP_ICONS[cGameInterface::TOOLTIP_ROWS] = {
+    "gui/main/drop_a_a",  "gui/main/compost_sp_a", "gui/main/flower_icon_00_a",
+    "Particles/nectar_a", "Particles/seeds_a",     "gui/main/coin_sp_a"};
+const char* const MIX_ICON = "gui/main/flower_icon_00_a";
+const char* const NIGHT_LEVELS[] = {"level_1_09", "level_2_04", "level_3_07", "level_4_07"};
+const char* const CLOSING_LEVELS[] = {"level_4_11", "level_4_10"};
+const char* const CHALLENGE = "challenge";
+constexpr int SEEDS_ICON = 4;
+constexpr int JAR_LAYERS = 5;
+constexpr uint32_t EMPTY_LAYER = 0x80808080u;
+constexpr uint32_t FILLED_LAYER = 0xCFFFFFFFu;
 
 cString Text(const char* id) {
     return gInterpreter ? gInterpreter->GetText(id) : cString();
@@ -115,6 +139,34 @@ bool IsPortrait(int index) {
     return index >= 0 && index < cGameInterface::PORTRAITS;
 }
 
+cString TwoDigits(int32_t n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(n));
+    return cString(digits);
+}
+
+int32_t Whole(float value) {
+    return TruncateToInt(value);
+}
+
+// The text id named by a module's text property, as the player reads it.
+cString TextOf(cModule* module, const char* property) {
+    return Text(module->GetStringProperty(property).GetText());
+}
+
+bool IsOneOf(const cString& name, const char* const* names, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (name == names[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t WithAlpha(int alpha) {
+    return (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
+}
+
 }  // namespace
 
 cGameInterface::cGameInterface(cGameWorld* owner)
@@ -124,8 +176,8 @@ cGameInterface::cGameInterface(cGameWorld* owner)
       hintState(0), hintTimer(0.0f), clockShown(false),
       tooltipHasCounts(false), trophyValues{-1, -1, -1, -1, -1, -1, -1, -1}, random(plat::GetTickCount()),
       letterboxOn(false), levelWon(false), orderIconTimer(0.0f), orderKinds{-1, -1, -1}, lastFadeColour(0),
-      lastFadeSeconds(0.0f), lastLetterboxImmediate(false), lastEventCode(-1), eventCount(0), world(owner),
-      width(0), mode(MODE_HIDDEN) {
+      lastFadeSeconds(0.0f), lastLetterboxImmediate(false), lastEventCode(-1),
+      eventCount(0), slotTypes{-1, -1, -1}, world(owner), width(0), mode(MODE_HIDDEN) {
     SetName("GameInterface");
     type = "GAMEINTERFACE";
     className = "GameInterface";
@@ -146,15 +198,12 @@ cGameInterface::cGameInterface(cGameWorld* owner)
         tooltipCounts[i] = MakeText(this, "tooltipCounts", "x1", MAIN_FONT, 0.0f, 0.0f, 0.0f, 0.0f, rowLook);
         tooltipCounts[i]->SetBusy(true);
     }
-    const char* const icons[TOOLTIP_ROWS] = {"gui/main/drop_a_a",         "gui/main/compost_sp_a",
-                                             "gui/main/flower_icon_00_a", "Particles/nectar_a",
-                                             "Particles/seeds_a",         "gui/main/coin_sp_a"};
     for (int i = 0; i < TOOLTIP_ROWS; ++i) {
-        tooltipIcons[i] = MakePanel(this, "tooltipIcons", icons[i], 0.0f, 0.0f);
+        tooltipIcons[i] = MakePanel(this, "tooltipIcons", TOOLTIP_ICONS[i], 0.0f, 0.0f);
         tooltipIcons[i]->SetColor(CLEAR_WHITE);
         tooltipIcons[i]->SetBusy(true);
     }
-    cSprite* seeds = tooltipIcons[4]->GetSprite();
+    cSprite* seeds = tooltipIcons[SEEDS_ICON]->GetSprite();
     seeds->SetFramesPerRow(2);
     seeds->SetFrame(0);
 
@@ -284,6 +333,23 @@ cString cGameInterface::PortraitImage(int index) {
     return "gui/main/trophy_0" + Number(trophy) + "_0" + Number(level);
 }
 
+cString cGameInterface::ClockText(int32_t seconds) {
+    return Number(seconds / 60) + ":" + TwoDigits(seconds % 60);
+}
+
+cString cGameInterface::ChallengeTimeText(int32_t hundredths) {
+    const int32_t seconds = hundredths / 100;
+    return Number(seconds / 60) + ":" + TwoDigits(seconds % 60) + "." + TwoDigits(hundredths % 100);
+}
+
+ceFlower* cGameInterface::Species(int index) {
+    cGame* game = Game();
+    if (!game || index < 0 || index >= cLevel::SEED_KINDS) {
+        return nullptr;
+    }
+    return game->GetFlowerSpecies().Find(TwoDigits(index));
+}
+
 cString cGameInterface::HintText(int portrait, const cString& textId) {
     const cString main = gInterpreter ? gInterpreter->GetText(textId) : cString();
     if (portrait < FIRST_TROPHY_PORTRAIT || portrait >= PORTRAITS) {
@@ -304,6 +370,12 @@ void cGameInterface::HideBar() {
     hud::Slide(queenFrame, static_cast<float>(width) + 16.0f, -320.0f, 1.0f);
     hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
     hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+}
+
+void cGameInterface::HideHud() {
+    HideBar();
+    hud::SlideAndSuspend(shopLabel, -256.0f, 44.0f, 1.0f);
+    hud::SlideAndSuspend(shopLabelShadow, -244.0f, 36.0f, 1.0f);
 }
 
 void cGameInterface::ShowPlayBar() {
@@ -329,9 +401,7 @@ void cGameInterface::SetMode(int m) {
             if (world) {
                 world->SetPaused(true);
             }
-            HideBar();
-            hud::SlideAndSuspend(shopLabel, -256.0f, 44.0f, 1.0f);
-            hud::SlideAndSuspend(shopLabelShadow, -244.0f, 36.0f, 1.0f);
+            HideHud();
             break;
         case MODE_START:
             FollowUp(MODE_START2, 2.0f);
@@ -701,11 +771,426 @@ void cGameInterface::WobblePortrait() {
     }
 }
 
+void cGameInterface::PlayEffect(const char* name, float volume) {
+    if (gSoundManager) {
+        gSoundManager->PlaySound(name, volume, 0.0f, 1.0f, false);
+    }
+}
+
+ceTextHolder* cGameInterface::FloatingText(int style, float appear, float hold, float fade, float x, float y,
+                                           const cString& shown, float size, uint32_t top, uint32_t bottom) {
+    ceTextHolder* holder =
+        world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
+    if (holder) {
+        holder->Show(false, style, appear, hold, fade, true, cVector(x, y, 0.0f), shown, size, top, bottom);
+    }
+    return holder;
+}
+
+void cGameInterface::HoldClosingLevel(cLevel* level) {
+    if (mode.load() != MODE_RESULT || !levelWon || !IsOneOf(level->GetName(), CLOSING_LEVELS, 2) ||
+        !level->IsScriptBusy() || !(nextModeDelay < 3.0f)) {
+        return;
+    }
+    nextModeDelay = 4.0f;  // mode 4 waits until the closing script is done
+    HideHud();
+}
+
+void cGameInterface::BlinkStartButton(const cInterfaceObject* hovered) {
+    if (mode.load() != MODE_SHOP) {
+        return;
+    }
+    if (Whole(runTime * 4.0f) % 2 == 0 && hovered != startButton) {
+        startButton->SetColors(0xFFFFFF40u, 0xFFC04040u);
+    } else {
+        startButton->SetColors(0xFFFFC000u, 0xFF800000u);
+    }
+}
+
+void cGameInterface::WatchTrophies(cLevel* level, cProfile* profile) {
+    for (int i = 0; i < hud::TROPHIES; ++i) {
+        const int32_t v = Whole(profile->GetProperty("TrophyValue" + Number(i)));
+        const int32_t p = trophyValues[i];
+        if (p != -1 && !level->IsMenuMode()) {
+            // The highest level newly passed is the one announced.
+            for (int l = hud::TROPHY_LEVELS - 1; l >= 0; --l) {
+                const int32_t threshold = hud::TrophyThreshold(i, l);
+                if (v >= threshold && p < threshold) {
+                    pendingPortrait = FIRST_TROPHY_PORTRAIT + i + hud::TROPHIES * l;
+                    pendingHintId = "TROPHY_MAIN_0" + Number(i + 1);
+                    break;
+                }
+            }
+        }
+        trophyValues[i] = v;
+    }
+}
+
+void cGameInterface::UpdateClock(cLevel* level, int32_t day, bool challenge) {
+    if (day < lastClock && (day == 30 || (day >= 1 && day <= 10))) {
+        hud::Set(clockText, 0xCFFFFFC0u, 0xCFFFC080u);
+        PlayEffect("sfx/event_ordertime", day == 30 ? 1.0f : 1.0f - 0.075f * static_cast<float>(day - 1));
+    }
+    if (day <= 30 && !challenge) {
+        clockText->FadeColors(0x8FFFC080u, 0xCFFF4040u, 0.7f);  // anew every frame: it keeps closing in
+    } else {
+        hud::Set(clockText, 0x8FFFFFC0u, 0xCFFFC080u);
+    }
+    lastClock = day;
+    clockText->SetText(ClockText(day));
+
+    const float halfW = static_cast<float>(width / 2);
+    const bool wanted =
+        level->GetProperty("IsTimerStarted") != 0.0f && day != 0 && !letterboxOn && mode.load() == MODE_PLAY;
+    if (wanted && !clockShown) {
+        hud::Slide(clockPanel, halfW - 192.0f, 0.0f, 1.0f);
+        clockShown = true;
+    } else if (!wanted && clockShown) {
+        hud::SlideAndSuspend(clockPanel, halfW - 192.0f, -257.0f, 1.0f);
+        clockShown = false;
+    }
+}
+
+void cGameInterface::WarnOrEndDay(cLevel* level, cProfile* profile, int32_t day, bool challenge) {
+    if (day == 60) {
+        const char* const warning = "HINT_BOX_ONEMINUTE";
+        if (!challenge && level->GetProperty("LevelMoney") < level->GetProperty("MoneyGoal") &&
+            !IsHintBoxBusy() && pendingHintId != warning && hintTextId != warning) {
+            SetHintText(2, warning);
+        }
+        return;
+    }
+    if (!challenge && day == 0 && mode.load() == MODE_PLAY && level->IsSkipLocked()) {
+        EndDay(level, profile);
+    }
+}
+
+void cGameInterface::EndDay(cLevel* level, cProfile* profile) {
+    const float halfW = static_cast<float>(width / 2);
+    const bool night = IsOneOf(level->GetName(), NIGHT_LEVELS, 4);
+    FloatingText(2, 1.0f, 6.0f, 1.0f, halfW - 800.0f, 400.0f, Text(night ? "GUI_ENDOFNIGHT" : "GUI_ENDOFDAY"),
+                 96.0f, 0xCFFF8000u, 0xFFFFE040u);
+    const float money = level->GetProperty("LevelMoney");
+    FloatingText(1, 2.0f, 5.0f, 1.0f, halfW - 800.0f, 528.0f,
+                 Text("GUI_MONEYEARNED") + " #Ca#ca$#C0#c0" + Number(Whole(money)), 64.0f, 0xCFFFC080u,
+                 0xFFFFFF80u);
+    displayedMoney = money;
+
+    const float goal = level->GetProperty("MoneyGoal");
+    const float expert = level->GetProperty("MoneyExpert");
+    const bool failed = money < goal;
+    const bool reachedExpert = !failed && money >= expert;
+    const float r = random.Float(100.0f);
+    const char* result;
+    uint32_t top;
+    if (failed) {
+        result = "GUI_ENDFAIL";
+        top = 0xCFFF0000u;
+        SetHintText(r < 50.0f ? 2 : 3, r < 50.0f ? "HINT_BOX_END_FAIL_A" : "HINT_BOX_END_FAIL_B");
+    } else if (reachedExpert) {
+        result = "GUI_ENDREACHEDEXPERT";
+        top = 0xCF00FFFFu;
+        SetHintText(1, r < 50.0f ? "HINT_BOX_END_EXPERT_A" : "HINT_BOX_END_EXPERT_B");
+    } else {
+        result = "GUI_ENDREACHEDGOAL";
+        top = 0xCF00FF00u;
+        SetHintText(r < 50.0f ? 0 : 4, r < 50.0f ? "HINT_BOX_END_GOAL_A" : "HINT_BOX_END_GOAL_B");
+    }
+    PlayEffect(failed ? "sfx/event_loselevel" : "sfx/event_winlevel");
+    FloatingText(1, 3.0f, 4.0f, 1.0f, halfW - 800.0f, 600.0f, Text(result), 64.0f, top, 0xFFFFE040u);
+    levelWon = !failed;
+
+    // The money is paid in before the profile is written, so the save holds it; a failed level is
+    // saved too.
+    profile->SetProperty("TotalMoney", 0, profile->GetProperty("TotalMoney") + money);
+    if (failed) {
+        profile->Save(false);
+    } else {
+        profile->CompleteLevel(level->GetName(), reachedExpert);
+    }
+    level->ClearSkipLock();
+    SetMode(MODE_RESULT);
+}
+
+void cGameInterface::CompleteChallenge(cLevel* level, cProfile* profile) {
+    levelWon = true;
+    const float day = level->GetProperty("DayTime");
+    const int32_t score = Whole(day * 100.0f);
+    profile->SetProperty("TotalMoney", 0,
+                         profile->GetProperty("TotalMoney") + level->GetProperty("LevelMoney"));
+    profile->CompleteLevel(level->GetName(), Whole(day) <= 360);
+    PlayEffect("sfx/event_winlevel");
+    const float halfW = static_cast<float>(width / 2);
+    FloatingText(2, 1.0f, 6.0f, 1.0f, halfW - 800.0f, 400.0f, Text("GUI_CHALLENGECOMPLETED"), 96.0f,
+                 0xCFFF8000u, 0xFFFFE040u);
+    FloatingText(1, 2.0f, 5.0f, 1.0f, halfW - 800.0f, 528.0f,
+                 Text("GUI_CHALLENGETIME") + " " + ChallengeTimeText(score), 64.0f, 0xCFFFC080u, 0xFFFFFF80u);
+    level->ClearSkipLock();
+    SetMode(MODE_RESULT);
+}
+
+void cGameInterface::UpdateGoalLabels(cLevel* level, float dt, float px, float py) {
+    if (goalLabelTimer != 0.0f && mode.load() == MODE_PLAY && !letterboxOn) {
+        goalLabelTimer = std::max(0.0f, goalLabelTimer - dt);
+        hud::Fade(goalLabel, 0xCFFFFFC0u, 0xCFFFC080u, 0.2f);
+        if (Whole(level->GetProperty("MoneyGoal")) != Whole(level->GetProperty("MoneyExpert"))) {
+            hud::Fade(expertLabel, 0xCFFFFFC0u, 0xCFFFC080u, 0.2f);
+        }
+    } else {
+        goalLabelTimer = 0.0f;
+        hud::Fade(goalLabel, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 0.5f);
+        hud::Fade(expertLabel, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 0.5f);
+    }
+    if (px < 192.0f && py > 816.0f) {
+        goalLabelTimer = 4.0f;  // the pointer is over the coin gauge
+    }
+}
+
+void cGameInterface::UpdatePowerUpSlot(int k, cLevel* level, const cInterfaceObject* hovered, float dt,
+                                       float px, float py) {
+    ciImagePanel* slot = powerUpSlot[k];
+    cSprite** pieces = powerUpPiece + 4 * k;
+    const int32_t t = Whole(level->GetProperty("PowerUpType" + Number(k)));
+    const int current = mode.load();
+    if (t == NO_POWER_UP || current != MODE_PLAY || letterboxOn) {
+        hud::Fade(powerUpBox[k], CLEAR_WHITE, 1.0f);
+        hud::Fade(slot, CLEAR_WHITE, 1.0f);
+        for (int j = 0; j < 4; ++j) {
+            pieces[j]->SetColor(CLEAR_WHITE);
+            pieceProgress[4 * k + j] = 0.0f;
+        }
+        hud::Fade(powerUpGlow[k], CLEAR_WHITE, 1.0f);
+        slot->SetTooltipTitle(cString());
+        slot->SetTooltipText(cString());
+        slot->SetHitTransparent(true);
+        return;
+    }
+    slot->SetHitTransparent(false);
+    hud::Fade(powerUpBox[k], 0xFFFFFFFFu, 1.0f);  // the box frames a shown slot
+    const bool known = t >= 0 && t < POWER_UP_TYPES;
+    if (known) {
+        slot->SetTooltipTitle(Text(POWER_UP_TITLES[t]));
+        slot->SetTooltipText(Text((cString(POWER_UP_TITLES[t]) + "_DETAILS").GetText()));
+    }
+    const cString stem = cString("gui/main/hidden_") + (known ? POWER_UP_WORDS[t] : "");
+    const int shownType = known ? t : POWER_UP_TYPES;
+    if (slotTypes[k] != shownType) {
+        slotTypes[k] = shownType;
+        slot->SetImage(stem + "hud_00");
+        slot->SetSize(256.0f, 256.0f);
+        for (int j = 0; j < 4; ++j) {
+            ShowImage(pieces[j], stem + "hud_0" + Number(j + 1));
+        }
+    }
+    const float W = static_cast<float>(width);
+    int complete = 0;
+    for (int j = 0; j < 4; ++j) {
+        float* start = pieceStart[4 * k + j];
+        float& progress = pieceProgress[4 * k + j];
+        if (level->GetProperty("PowerUpFound" + Number(k) + Number(j)) != 0.0f) {
+            progress += dt;
+            if (progress >= 1.0f) {
+                progress = 1.0f;
+                ++complete;
+            }
+            pieces[j]->SetSize(256.0f * progress, 256.0f * progress);
+            pieces[j]->SetColor(0xAFFFFFFFu);
+            pieces[j]->SetPosition(start[0] * (1.0f - progress) + 128.0f * progress,
+                                   start[1] * (1.0f - progress) + 128.0f * progress,
+                                   start[2] * (1.0f - progress));
+        } else {
+            // Not found yet: a piece found later flies in from where the pointer was.
+            start[0] = px - (W - 256.0f);
+            start[1] = py;
+            start[2] = 0.0f;
+            pieces[j]->SetPosition(start[0], start[1], 0.0f);
+            pieces[j]->SetColor(CLEAR_WHITE);
+        }
+    }
+    if (complete == 4) {
+        if (hovered == slot) {
+            for (int j = 0; j < 4; ++j) {
+                pieces[j]->SetColor(0xFFFFFFFFu);
+            }
+            hud::Fade(powerUpGlow[k], 0xFFFFFFFFu, 0.2f);
+            hud::Fade(slot, 0xFFFFFFFFu, 0.2f);
+        } else {
+            const int a = Whole(Sin(2.0f * PI * runTime) * 95.0f + 160.0f);
+            hud::Fade(powerUpGlow[k], WithAlpha(a), 0.2f);
+            hud::Fade(slot, WithAlpha(a), 0.2f);
+            for (int j = 0; j < 4; ++j) {
+                pieces[j]->SetColor(0xAFFFFFFFu);
+            }
+        }
+    } else {
+        hud::Fade(powerUpGlow[k], CLEAR_WHITE, 1.0f);
+        hud::Fade(slot, 0xAF8F8F8Fu, 1.0f);
+        slot->SetTooltipText(Text(("POWERUP_COLLECT_" + Number(4 - complete)).GetText()));
+    }
+}
+
+void cGameInterface::AnnounceCrossing(const char* textId, float y1, float y2, uint32_t top) {
+    // The text's first line drifts right, the rest left; a text of one line is shown alone.
+    const cString shown = Text(textId);
+    const char* lineFeed = std::strchr(shown.GetText(), '\n');
+    const int split = lineFeed ? static_cast<int>(lineFeed - shown.GetText()) : shown.GetLength();
+    const float halfW = static_cast<float>(width / 2);
+    if (ceTextHolder* first = FloatingText(4, 1.0f, 4.0f, 1.0f, halfW - 816.0f, y1, shown.Left(split), 96.0f,
+                                           top, 0xFFFFC080u)) {
+        first->SetVelocity(cVector(8.0f, 0.0f, 0.0f));
+    }
+    if (lineFeed) {
+        if (ceTextHolder* second = FloatingText(5, 1.0f, 4.0f, 1.0f, halfW - 752.0f, y2, shown.Mid(split + 1),
+                                                96.0f, top, 0xFFFFC080u)) {
+            second->SetVelocity(cVector(-8.0f, 0.0f, 0.0f));
+        }
+    }
+}
+
+void cGameInterface::UpdateMoney(cLevel* level, cProfile* profile, float dt, int32_t day, bool challenge) {
+    const bool shop = mode.load() == MODE_SHOP;
+    float target = level->GetProperty("LevelMoney");
+    float rate = 0.6f;
+    float leastRise = 6.0f;
+    float colourScale = 40.0f;
+    if (shop) {
+        target = profile->GetProperty("TotalMoney");
+        rate = 2.0f;
+        leastRise = 8.0f;
+        colourScale = 100.0f;
+    } else if (day == 0) {
+        target = displayedMoney;  // the day is over: the counter stands
+    }
+    const float old = displayedMoney;
+    float next = old + rate * dt * (target - old);
+    const bool rising = old < target;
+    if (rising) {
+        next = std::min(std::max(next, old + leastRise * dt), target);
+    } else {
+        next = std::max(std::min(next, old - 8.0f * dt), target);
+    }
+
+    if (!shop) {
+        const float goal = level->GetProperty("MoneyGoal");
+        const float expert = level->GetProperty("MoneyExpert");
+        if (old < goal && goal <= next) {
+            if (challenge) {
+                displayedMoney = next;
+                CompleteChallenge(level, profile);
+            } else {
+                if (level->GetProperty("TutorialLevel") == 1.0f) {
+                    SetHintText(1, "HINT_BOX_GOAL");
+                }
+                AnnounceCrossing("GUI_GOALREACHED", 560.0f, 656.0f, 0xCF00FF00u);
+                goalLabelTimer = 4.0f;
+                if (!IsHintBoxBusy()) {
+                    SetHintText(0, "HINT_BOX_LGOAL");
+                }
+                PlayEffect("sfx/event_goalreached");
+            }
+        }
+        if (!challenge && old < expert && expert <= next) {
+            AnnounceCrossing("GUI_EXPERTREACHED", 768.0f, 864.0f, 0xCF00FFC0u);
+            goalLabelTimer = 4.0f;
+            if (!IsHintBoxBusy()) {
+                SetHintText(1, "HINT_BOX_EGOAL");
+            }
+            PlayEffect("sfx/event_expertreached");
+        }
+    }
+
+    if (rising) {
+        const float f = (target - next) / colourScale;
+        hud::Set(moneyText, LerpColor(0xCFFFFF80u, 0xCF00FF00u, f), LerpColor(0xFFCFCF40u, 0xFF208000u, f));
+    } else if (shop) {
+        const float f = (next - target) / 100.0f;
+        hud::Set(moneyText, LerpColor(0xCFFFFF8Fu, 0xCFFF4000u, f), LerpColor(0xFFCFCF40u, 0xFFA02000u, f));
+    } else {
+        hud::Set(moneyText, 0xCFFFFF8Fu, 0xFFCFCF40u);
+    }
+    displayedMoney = next;
+
+    if (level->GetProperty("LevelMoney") > 0.0f || mode.load() == MODE_SHOP) {
+        hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
+        hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
+        hud::Slide(moneyShadow, 364.0f, 56.0f, 1.0f);
+        const cString shown = Number(Whole(displayedMoney + 0.5f));
+        moneyText->SetText(shown);
+        moneyShadow->SetText(shown);
+    }
+}
+
+void cGameInterface::UpdateCoins(cLevel* level, float dt) {
+    if (mode.load() != MODE_PLAY) {
+        return;
+    }
+    if (coinTimer != 0.0f) {
+        coinTimer = std::max(0.0f, coinTimer - dt);
+    }
+    const float expert = level->GetProperty("MoneyExpert");
+    // Without a positive expert sum the gauge has no scale: no coin drops.
+    if (coinTimer != 0.0f || coinCount >= COINS || !(expert > 0.0f)) {
+        return;
+    }
+    const int32_t wanted = Whole(displayedMoney / expert * static_cast<float>(COINS));
+    if (wanted <= coinCount) {
+        return;
+    }
+    ciImagePanel* coin = coins[coinCount];
+    hud::Fade(coin, 0xFFFFFFFFu, 0.2f);
+    hud::Slide(coin, 64.0f, 128.0f - 10.0f * static_cast<float>(coinCount), 0.6f);
+    ++coinCount;
+    PlayEffect(random.Float(100.0f) < 70.0f ? "sfx/gui_coin" : "sfx/gui_coinb");
+    coinTimer = COIN_PAUSE;
+}
+
+void cGameInterface::UpdateCarriedSeed(float px, float py) {
+    ceFlower* species = Species(world->GetSelectedSeed());
+    if (!species) {
+        carriedSeedIcon->SetBusy(true);
+        return;
+    }
+    carriedSeedIcon->SetBusy(false);
+    carriedSeedIcon->SetImage(species->GetStringProperty("Icon"));
+    hud::Place(carriedSeedIcon, px - 32.0f, py - 32.0f);
+}
+
 void cGameInterface::Update(float dt, float modelDt) {
+    if (orderIconTimer != 0.0f) {
+        orderIconTimer -= dt;
+        if (orderIconTimer <= 0.0f) {
+            orderIconTimer = 0.0f;
+            for (int k = 0; k < ORDER_ICONS; ++k) {
+                hud::Fade(orderIcon[k], CLEAR_WHITE, 2.0f);
+                hud::Fade(orderIconShadow[k], CLEAR_BLACK, 1.5f);
+            }
+        }
+    }
     cGame* game = Game();
-    if (game && world && game->GetCurrentLevel() && game->GetCurrentProfile()) {
+    cLevel* level = game ? game->GetCurrentLevel() : nullptr;
+    cProfile* profile = game ? game->GetCurrentProfile() : nullptr;
+    if (world && level && profile) {
+        const cVector pointer = world->GetMousePosition();
+        const float px = pointer.x;
+        const float py = pointer.y;
+        cInterfaceObject* hovered = gInterface ? gInterface->FindWidgetAt(true) : nullptr;
+        HoldClosingLevel(level);
+        BlinkStartButton(hovered);
+        WatchTrophies(level, profile);
+        const int32_t day = Whole(level->GetProperty("DayTime"));
+        const bool challenge = level->GetStringProperty("Type") == CHALLENGE;
+        UpdateClock(level, day, challenge);
+        WarnOrEndDay(level, profile, day, challenge);
+        UpdateGoalLabels(level, dt, px, py);
         for (int k = 0; k < SLOTS; ++k) {
+            UpdatePowerUpSlot(k, level, hovered, dt, px, py);
             StepHintBox(dt);
+        }
+        UpdateMoney(level, profile, dt, day, challenge);
+        UpdateCoins(level, dt);
+        UpdateCarriedSeed(px, py);
+        if (gRenderer) {
+            gRenderer->ResetStatistics();
         }
         // The follow-up counts only while the world runs.
         if (!world->IsPaused() && nextModeDelay != 0.0f) {
@@ -717,8 +1202,276 @@ void cGameInterface::Update(float dt, float modelDt) {
         }
         runTime += dt;
         const int c = TruncateToInt(96.0f * Sin(PI * runTime / 2.0f));
-        hud::Set(coinLight, (static_cast<uint32_t>(159 + c) << 24) | 0x00FFFFFFu);
+        hud::Set(coinLight, WithAlpha(159 + c));
         WobblePortrait();
+        UpdateTooltips(hovered, dt, px, py);
     }
     cInterfaceObject::Update(dt, modelDt);
+}
+
+// ---- tooltips ----
+
+void cGameInterface::FadeOutRows() {
+    for (int i = 0; i < TOOLTIP_ROWS; ++i) {
+        hud::Fade(tooltipIcons[i], CLEAR_BLACK, TOOLTIP_FADE_OUT);
+        hud::Fade(tooltipCounts[i], CLEAR_BLACK, CLEAR_BLACK, TOOLTIP_FADE_OUT);
+    }
+}
+
+void cGameInterface::FadeOutTooltip() {
+    hud::Fade(tooltipTitle, CLEAR_BLACK, CLEAR_BLACK, TOOLTIP_FADE_OUT);
+    hud::Fade(tooltipText, CLEAR_BLACK, CLEAR_BLACK, TOOLTIP_FADE_OUT);
+    tooltipClearTimer = TOOLTIP_FADE_OUT;
+    FadeOutRows();
+    hoverTime = 0.0f;
+}
+
+void cGameInterface::BuildJarTooltip(cBody* entity, cString& title, cString& text) {
+    const ceJar* jar = dynamic_cast<const ceJar*>(entity);
+    if (!jar || jar->state == 0) {
+        return;
+    }
+    title = Text("ITEM_JAR");
+    SetTooltipTitleColor(0xFFFFFF40u);
+    SetTooltipTitleColor2(0xFFC08000u);
+    // A flower index that is no species (the mix jar's -1, a jar not set up yet, a damaged save)
+    // reads as the mix jar.
+    ceFlower* species = Species(jar->flowerKind);
+    text =
+        species ? Text(("JARFOR_" + species->GetStringProperty("NameText")).GetText()) : Text("JARFOR_MIXED");
+    const cString emptyIcon = species ? species->GetStringProperty("Icon") : cString(MIX_ICON);
+    for (int i = 0; i < JAR_LAYERS; ++i) {
+        const int32_t kind = jar->honeyKinds[i];
+        ceFlower* layer = kind == -1 ? nullptr : Species(kind);
+        ciImagePanel* icon = tooltipIcons[i];
+        icon->SetImage(kind == -1 ? emptyIcon
+                                  : (layer ? layer->GetStringProperty("Icon") : cString(MIX_ICON)));
+        icon->GetSprite()->SetFrame(-1);
+        icon->GetSprite()->SetTextureRect(0.0f, 0.0f, 1.0f, 1.0f);
+        hud::Fade(icon, kind == -1 ? EMPTY_LAYER : FILLED_LAYER, 0.2f);
+    }
+}
+
+void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& text) {
+    ceItem* item = dynamic_cast<ceItem*>(entity);
+    if (!item) {
+        return;
+    }
+    const cString itemClass = item->GetStringProperty("ItemClass");
+    tooltipHasCounts = false;
+    SetTooltipTitleColor(PALE_TOP);
+    SetTooltipTitleColor2(PALE_BOTTOM);
+    cString detail;
+    if (itemClass == "seed") {
+        SetTooltipTitleColor(0xFFFFFF80u);
+        SetTooltipTitleColor2(0xFFFF8000u);
+        if (ceFlower* s = Species(Whole(item->GetProperty("ItemLevel")))) {
+            tooltipHasCounts = true;
+            for (int i : {0, 1, 3, 4, 5}) {
+                tooltipIcons[i]->SetImage(TOOLTIP_ICONS[i]);
+            }
+            cSprite* seeds = tooltipIcons[SEEDS_ICON]->GetSprite();
+            seeds->SetFramesPerRow(2);
+            seeds->SetFrame(0);
+            if (hoverTime > DETAIL_WAIT) {
+                auto value = [s](const char* name) { return Whole(s->GetProperty(name)); };
+                tooltipIcons[2]->SetImage(s->GetStringProperty("Icon"));
+                tooltipIcons[2]->GetSprite()->SetFrame(-1);
+                tooltipIcons[2]->GetSprite()->SetTextureRect(0.0f, 0.0f, 1.0f, 1.0f);
+                const int32_t bloomings = value("Bloomings");
+                tooltipCounts[0]->SetText("x" +
+                                          Number(value("WaterNeed") + value("RewaterNeed") * bloomings));
+                tooltipCounts[1]->SetText("x" + Number(value("CompostNeed")));
+                tooltipCounts[2]->SetText("x" + Number(bloomings));
+                tooltipCounts[3]->SetText("x" + Number(value("Nectars") * bloomings));
+                tooltipCounts[4]->SetText(Number(value("ExtraSeedChance")) + "%");
+                tooltipCounts[5]->SetText(Number(value("Value")) + Text("GUI_PERJAR"));
+            }
+            detail = "\n\n\n\n" + Text("GUI_VALUE") + "\n\n\n" + TextOf(s, "DescText") + "\n" +
+                     TextOf(s, "DescTextB");
+        }
+    } else if (itemClass == "meter") {
+        cLevel* level = CurrentLevel();
+        if (level && level->GetOrderTimeOutMax() != 0.0f) {
+            const int32_t t = Whole(level->GetOrderTimeOut());
+            detail = ClockText(t) + "\n\n" + Text("SCORE_COMPLETIONBONUS") + ": $" +
+                     Number(level->GetOrderBonus());
+            const int timeBonus = level->GetTimeBonus();
+            if (timeBonus != 0) {
+                detail = detail + "\n+ " + Text("SCORE_TIMEBONUS") + ": $" + Number(timeBonus);
+            }
+        } else {
+            detail = Text("GUI_NOORDERS");
+        }
+    }
+    title = TextOf(item, "NameText");
+    if (itemClass == "seed") {
+        const int32_t free = item->CountFreeSeeds();
+        title = title + (free > 0 ? " #Cax" + Number(free) : cString(" #Crx0"));
+    }
+    if (mode.load() == MODE_SHOP) {
+        if (item->IsOwned()) {
+            ceItem* upgrade = item->IsUpgradeAvailable() ? item->FindUpgradeItem() : nullptr;
+            if (upgrade) {
+                detail = detail + Text("GUI_UPGRADABLETO") + "\n#cy" + TextOf(upgrade, "NameText") + "\n" +
+                         "#cy$" + Number(Whole(upgrade->GetProperty("Price"))) +
+                         (item->CanAffordUpgrade() ? "\n\n#cg" + Text("GUI_CLICKTOUPGRADE")
+                                                   : "\n\n#cr" + Text("GUI_NOTENOUGHMONEY"));
+            }
+        } else {
+            detail = detail + "#cy$" + Number(Whole(item->GetProperty("Price"))) +
+                     (item->CanAfford() ? "\n\n#cg" + Text("GUI_CLICKTOBUY")
+                                        : "\n\n#cr" + Text("GUI_NOTENOUGHMONEY"));
+        }
+    }
+    text = detail;
+}
+
+void cGameInterface::BuildOwnTooltip(cBody* entity) {
+    cString title;
+    cString text;
+    SetTooltipTextColor(0xCFFFFF80u);
+    SetTooltipTextColor2(0xCFFFFFFFu);
+    if (!entity) {
+        if (world->IsSeedSelectionOld()) {
+            title = Text("GUI_RIGHTCLICKSEED");
+            SetTooltipTitleColor(PALE_TOP);
+            SetTooltipTitleColor2(PALE_BOTTOM);
+        }
+    } else if (entity->GetType() == "JAR") {
+        tooltipHasCounts = false;
+        BuildJarTooltip(entity, title, text);
+    } else if (entity->GetType() == "BUG") {
+        tooltipHasCounts = false;
+        title = TextOf(entity, "NameText");
+        SetTooltipTitleColor(0xFFFFFF80u);
+        SetTooltipTitleColor2(0xFFFF8000u);
+    } else if (entity->GetType() == "FLOWER") {
+        tooltipHasCounts = false;
+        if (const ceFlower* bed = dynamic_cast<const ceFlower*>(entity)) {
+            if (bed->GetState() != 0) {
+                title = TextOf(entity, "NameText");
+                SetTooltipTitleColor(0xFFC0FFC0u);
+                SetTooltipTitleColor2(0xFF00C000u);
+                text = bed->GetStatusText();
+            } else {
+                title = Text("ITEM_SPOT");
+                SetTooltipTitleColor(0xFFFFC040u);
+                SetTooltipTitleColor2(0xFF804000u);
+            }
+        }
+    } else if (entity->GetType() == "ITEM") {
+        BuildItemTooltip(entity, title, text);
+    }
+    SetTooltipTitle(title);
+    SetTooltipText(text);
+}
+
+void cGameInterface::UpdateTooltips(const cInterfaceObject* hovered, float dt, float px, float py) {
+    if (tooltipClearTimer != 0.0f) {
+        tooltipClearTimer -= dt;
+        if (tooltipClearTimer <= 0.0f) {
+            tooltipClearTimer = 0.0f;
+            tooltipTitle->SetText(cString());
+            tooltipText->SetText(cString());
+            for (int i = 0; i < TOOLTIP_ROWS; ++i) {
+                tooltipIcons[i]->SetBusy(true);
+                tooltipCounts[i]->SetBusy(true);
+            }
+        }
+    }
+    cBody* entity = world->GetHoveredEntity();
+    if (hovered == this) {
+        BuildOwnTooltip(entity);
+    }
+    const bool titleShown = tooltipTitle->GetText().GetLength() > 0;
+    const bool ours =
+        hovered && (hovered == this || hovered->GetParentWidget() == this || SlotOf(hovered) >= 0);
+    if (!hovered) {
+        if (titleShown && tooltipClearTimer == 0.0f) {
+            FadeOutRows();
+            hoverTime = 0.0f;
+        }
+    } else if (!ours) {
+        if (titleShown && tooltipClearTimer == 0.0f) {
+            FadeOutTooltip();
+        }
+    } else if (tooltipTitle->GetText() != hovered->GetTooltipTitle() ||
+               tooltipText->GetText() != hovered->GetTooltipText()) {
+        if (hovered->GetTooltipTitle().GetLength() == 0) {
+            if (tooltipClearTimer == 0.0f) {
+                FadeOutTooltip();
+            }
+        } else {
+            tooltipTitle->SetText(hovered->GetTooltipTitle());
+            hud::Fade(tooltipTitle, hovered->GetTooltipTitleColor(), hovered->GetTooltipTitleColor2(), 0.2f);
+            if (hoverTime <= DETAIL_WAIT && tooltipHasCounts) {
+                // A seed box's details wait until the pointer has rested on it.
+                hud::Fade(tooltipText, CLEAR_BLACK, CLEAR_BLACK, TOOLTIP_FADE_OUT);
+                FadeOutRows();
+                hoverTime += dt;
+            } else {
+                const uint32_t top = hovered->GetTooltipTextColor();
+                const uint32_t bottom = hovered->GetTooltipTextColor2();
+                tooltipText->SetText(hovered->GetTooltipText());
+                hud::Fade(tooltipText, top, bottom, 0.2f);
+                const ceJar* jar = dynamic_cast<const ceJar*>(entity);
+                for (int i = 0; i < TOOLTIP_ROWS; ++i) {
+                    if (entity && jar) {
+                        if (i < JAR_LAYERS) {
+                            hud::Fade(tooltipIcons[i], jar->honeyKinds[i] == -1 ? EMPTY_LAYER : FILLED_LAYER,
+                                      0.2f);
+                        }
+                    } else if (entity && tooltipHasCounts) {
+                        hud::Fade(tooltipIcons[i], 0xFFFFFFFFu, 0.2f);
+                        hud::Fade(tooltipCounts[i], top, bottom, 0.2f);
+                    } else {
+                        hud::Fade(tooltipIcons[i], CLEAR_BLACK, TOOLTIP_FADE_OUT);
+                        hud::Fade(tooltipCounts[i], CLEAR_BLACK, CLEAR_BLACK, TOOLTIP_FADE_OUT);
+                    }
+                }
+                hoverTime = 0.0f;
+            }
+        }
+    }
+    LayOutTooltip(px, py);
+}
+
+void cGameInterface::LayOutTooltip(float px, float py) {
+    const float W = static_cast<float>(width);
+    const float widest = std::max(tooltipTitle->GetTextWidth(), tooltipText->GetTextWidth());
+    const float h = tooltipText->GetTextHeight();
+    // The texts stay on the screen; the icons keep their place beside the pointer.
+    const float x = std::min(px + 48.0f, W - widest - 32.0f);
+    hud::Place(tooltipTitle, x, std::min(py + 8.0f, 1088.0f - h));
+    hud::Place(tooltipText, x, std::min(py + 56.0f, 1136.0f - h));
+    if (!tooltipHasCounts) {
+        for (int i = 0; i < JAR_LAYERS; ++i) {
+            hud::Place(tooltipIcons[i], px + 40.0f + 48.0f * static_cast<float>(i), py + 104.0f);
+            hud::Size(tooltipIcons[i], 48.0f, 48.0f);
+        }
+        return;
+    }
+    struct Cell {
+        int column;
+        float y;
+    };
+    const Cell cells[TOOLTIP_ROWS] = {{0, 56.0f},  {1, 56.0f},  {0, 104.0f},
+                                      {1, 104.0f}, {2, 104.0f}, {0, 204.0f}};
+    for (int i = 0; i < TOOLTIP_ROWS; ++i) {
+        const bool firstRow = i < 2;
+        if (firstRow && tooltipCounts[i]->GetText() == "x0") {
+            // Nothing needed of it: the entry is put out of sight.
+            hud::Place(tooltipIcons[i], -128.0f, -128.0f);
+            hud::Size(tooltipIcons[i], 64.0f, 64.0f);
+            hud::Place(tooltipCounts[i], -128.0f, -128.0f);
+            hud::Size(tooltipCounts[i], 128.0f, 64.0f);
+            continue;
+        }
+        const float column = 84.0f * static_cast<float>(cells[i].column);
+        hud::Place(tooltipIcons[i], px + 40.0f + column, py + cells[i].y);
+        hud::Size(tooltipIcons[i], 48.0f, 48.0f);
+        hud::Place(tooltipCounts[i], px + 84.0f + column, py + cells[i].y);
+        hud::Size(tooltipCounts[i], 128.0f, 64.0f);
+    }
 }

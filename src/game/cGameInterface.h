@@ -13,11 +13,15 @@
 #include "gui/cEventHandler.h"
 #include "gui/cInterfaceObject.h"
 
+class cBody;
 class cButton;
 class cGameWorld;
 class cLevel;
+class cProfile;
 class cSprite;
 class cText;
+class ceFlower;
+class ceTextHolder;
 class ciImagePanel;
 
 class cGameInterface : public cInterfaceObject, public cEventHandler {
@@ -40,6 +44,10 @@ public:
     static constexpr int FIRST_TROPHY_PORTRAIT = 8;
     static constexpr int ORDER_ICONS = 3;
     static constexpr int POWER_UP_TYPES = 6;
+    static constexpr int NO_POWER_UP = 6;            // a slot's type when it holds no power-up
+    static constexpr float COIN_PAUSE = 0.3f;        // seconds between two coins
+    static constexpr float DETAIL_WAIT = 0.7f;       // seconds before a seed box shows its counts
+    static constexpr float TOOLTIP_FADE_OUT = 0.3f;  // seconds
 
     explicit cGameInterface(cGameWorld* owner);
     ~cGameInterface() override;  // back to mode 0, out of the interface layer
@@ -74,6 +82,12 @@ public:
     static cString PortraitImage(int index);
     // The text the hint box shows for the portrait and text id.
     static cString HintText(int portrait, const cString& textId);
+    // "M:SS" of whole seconds.
+    static cString ClockText(int32_t seconds);
+    // "M:SS.CC" of a time in hundredths of a second.
+    static cString ChallengeTimeText(int32_t hundredths);
+    // The game's flower species of that index; null when there is none (any index is safe).
+    static ceFlower* Species(int index);
 
     int nextMode;         // the follow-up
     float nextModeDelay;  // seconds; 0 no follow-up
@@ -145,6 +159,7 @@ public:
     bool lastLetterboxImmediate;  // the last SetLetterbox's
     int lastEventCode;            // of the last event handed on; -1 none
     int eventCount;
+    int slotTypes[SLOTS];  // the power-up type each slot's pictures show; -1 none yet
 
 private:
     void FollowUp(int m, float seconds) {
@@ -155,7 +170,36 @@ private:
     void EnterShop();
     void LoadPowerUpTextures();
     void HideBar();      // the bar, gauge and queen frame away, the hint text faded out
+    void HideHud();      // the bar as HideBar, and the shop label away
     void ShowPlayBar();  // the bar, gauge and queen frame in for play
+    // The per-frame steps that need a world, a level and a profile.
+    void HoldClosingLevel(cLevel* level);
+    void BlinkStartButton(const cInterfaceObject* hovered);
+    void WatchTrophies(cLevel* level, cProfile* profile);
+    void UpdateClock(cLevel* level, int32_t day, bool challenge);
+    void WarnOrEndDay(cLevel* level, cProfile* profile, int32_t day, bool challenge);
+    void UpdateGoalLabels(cLevel* level, float dt, float px, float py);
+    void UpdatePowerUpSlot(int k, cLevel* level, const cInterfaceObject* hovered, float dt, float px,
+                           float py);
+    void UpdateMoney(cLevel* level, cProfile* profile, float dt, int32_t day, bool challenge);
+    void AnnounceCrossing(const char* textId, float y1, float y2, uint32_t top);
+    void UpdateCoins(cLevel* level, float dt);
+    void UpdateCarriedSeed(float px, float py);
+    // The end of a level: the day ran out, or a challenge reached its goal.
+    void EndDay(cLevel* level, cProfile* profile);
+    void CompleteChallenge(cLevel* level, cProfile* profile);
+    // Tooltips
+    void UpdateTooltips(const cInterfaceObject* hovered, float dt, float px, float py);
+    void BuildOwnTooltip(cBody* entity);
+    void BuildJarTooltip(cBody* entity, cString& title, cString& text);
+    void BuildItemTooltip(cBody* entity, cString& title, cString& text);
+    void FadeOutRows();
+    void FadeOutTooltip();
+    void LayOutTooltip(float px, float py);
+
+    ceTextHolder* FloatingText(int style, float appear, float hold, float fade, float x, float y,
+                               const cString& shown, float size, uint32_t top, uint32_t bottom);
+    static void PlayEffect(const char* name, float volume = 1.0f);
     void StepHintBox(float dt);
     void FadeOutPortrait(int index, float seconds);
     void WobblePortrait();

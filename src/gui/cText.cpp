@@ -226,6 +226,8 @@ void cText::Update(float dt, float modelDt) {
         SetBusy(false);
         fadeElapsed = std::min(fadeElapsed + dt, fadeDuration);
         const float t = fadeElapsed / fadeDuration;
+        const uint32_t before = color;
+        const uint32_t before2 = color2;
         color = LerpColor(fadeFrom, fadeTo, t);
         color2 = LerpColor(fadeFrom2, fadeTo2, t);
         if (fadeElapsed >= fadeDuration) {
@@ -234,7 +236,10 @@ void cText::Update(float dt, float modelDt) {
                 SetBusy(true);
             }
         }
-        dirty = true;
+        // A step that changes no colour (a fade asked for anew every frame settles) lays nothing out.
+        if (color != before || color2 != before2) {
+            dirty = true;
+        }
     }
     cInterfaceObject::Update(dt, modelDt);
 }

@@ -34,6 +34,7 @@ public:
     void FadeColors(uint32_t toColor, uint32_t toColor2, float seconds);
     uint32_t GetColor() const { return color; }
     uint32_t GetColor2() const { return color2; }
+    bool IsFading() const { return fadeDuration != 0.0f; }
     void SetProportional(bool value) {
         proportional = value;
         dirty = true;

@@ -10,7 +10,7 @@
 
 #include "GoldenPicture.h"
 #include "base/Color.h"
-#include "game/GameFixture.h"
+#include "game/HudFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cProfile.h"
@@ -25,117 +25,6 @@
 #include "render/cResourceManager.h"
 
 namespace {
-
-constexpr float DT = 0.02f;
-
-std::string Language() {
-    const char* const pairs[][2] = {
-        {"GUI_SKIP", "Skip"},
-        {"GUI_START", "Start"},
-        {"GUI_SHOP", "Shop"},
-        {"GUI_GOAL", "Goal"},
-        {"GUI_EXPERT", "Expert"},
-        {"HINT_A", "First hint"},
-        {"HINT_B", "Second hint"},
-        {"TROPHY_NEWBRONZE", "New bronze trophy:"},
-        {"TROPHY_NEWSILVER", "New silver trophy:"},
-        {"TROPHY_NEWGOLD", "New gold trophy:"},
-        {"TROPHY_NAME_02", "Gardener"},
-        {"TROPHY_MAIN_02", "You grew %d flowers."},
-        {"FMT_S", "%s"},
-        {"FMT_DD", "%d %d"},
-        {"FMT_PCT", "100%% %d"},
-        {"FMT_LONE", "%"},
-    };
-    std::string bytes;
-    for (const auto& pair : pairs) {
-        bytes += std::string(pair[0]) + '\0' + pair[1] + '\0';
-    }
-    return bytes;
-}
-
-class GameInterfaceTest : public GameFixture {
-protected:
-    // The game at a screen size, with a level and a profile current and a world set up; on the
-    // recording display, or with realDevice on the real one.
-    void StartAt(int width, int height, const char* levelName = "level_1_01", bool realDevice = false) {
-        WriteConfig({"screensize " + std::to_string(width) + " " + std::to_string(height)});
-        WriteBytes("Data/Scripts/lang0.oln", Language());
-        std::filesystem::create_directories("Data/Textures");
-        for (const char* folder : {"Textures/gui", "Textures/Particles", "Textures/Fonts", "FontMetrics"}) {
-            std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder,
-                                            std::string("Data/") + folder);
-        }
-        if (realDevice) {
-            plat::SetGfxAdapterFactory(nullptr);
-            game = NEW cGame();
-            game->Init();
-            world = game->GetWorld();
-            ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
-        } else {
-            Start();
-        }
-        level = NEW cLevel();
-        level->SetName(levelName);
-        level->levelName = levelName;
-        for (const char* name : {"MoneyGoal", "MoneyExpert", "LevelMoney"}) {
-            level->RegisterProperty(name, -1, 0.0f, 0);
-        }
-        for (int k = 0; k < 3; ++k) {
-            for (int j = 0; j < 4; ++j) {
-                level->RegisterProperty(("PowerUpFound" + std::to_string(k) + std::to_string(j)).c_str(), -1,
-                                        0.0f, 0);
-            }
-        }
-        game->SetCurrentLevel(level);
-        profile = NEW cProfile();
-        game->SetCurrentProfile(profile);
-        Load(worldScript);
-        hud = world->GetGameInterface();
-        ASSERT_NE(hud, nullptr);
-        startMode = hud->GetMode();
-        hud->SetMode(cGameInterface::MODE_HIDDEN);  // no follow-up armed
-        hud->SetBusy(false);
-        world->SetPaused(false);
-        W = static_cast<float>(gRenderer->GetGuiWidth());
-    }
-    void TearDown() override {
-        if (game) {
-            game->SetCurrentProfile(nullptr);
-        }
-        delete profile;
-        profile = nullptr;
-        GameFixture::TearDown();
-    }
-    void Run(float seconds) {
-        const int frames = static_cast<int>(std::lround(seconds / DT));
-        for (int i = 0; i < frames; ++i) {
-            hud->Update(DT, DT);
-        }
-    }
-    // Into play by the shop's start button, with nothing else running.
-    void Play() {
-        hud->SetMode(cGameInterface::MODE_SHOP);
-        hud->SetMode(cGameInterface::MODE_PLAY);
-    }
-
-    cLevel* level = nullptr;
-    cProfile* profile = nullptr;
-    cGameInterface* hud = nullptr;
-    float W = 0.0f;
-    int startMode = -1;  // the mode the world's set-up left
-    std::vector<std::string> worldScript;
-};
-
-// Where a panel fade to a colour ends: the engine's colour blend stops a step short of full.
-uint32_t Faded(uint32_t to) {
-    return LerpColor(0, to, 1.0f);
-}
-
-void ExpectAt(const cInterfaceObject* widget, float x, float y) {
-    EXPECT_NEAR(widget->GetX(), x, 0.01f) << widget->GetName().GetText();
-    EXPECT_NEAR(widget->GetY(), y, 0.01f) << widget->GetName().GetText();
-}
 
 // ---- construction ----
 
@@ -511,14 +400,19 @@ TEST_F(GameInterfaceTest, FadeAndOrderIcons) {
             }
         }
     }
-    Run(5.46f);
-    ExpectAt(hud->orderIcon[2], half + 64, 224);  // the icons wait 5.5 s
+    Run(4.66f);
     EXPECT_EQ(hud->orderIcon[2]->GetColor(), Faded(0xFFFFFFFFu));
     EXPECT_EQ(hud->orderIconShadow[2]->GetColor(), Faded(0x80000000u));
+    Run(0.8f);
+    ExpectAt(hud->orderIcon[2], half + 64, 224);  // the icons wait 5.5 s
+    EXPECT_FALSE(hud->orderIcon[2]->IsBusy());
+    EXPECT_LT(hud->orderIcon[2]->GetColor() >> 24, 0xFFu) << "fading out after 4.7 s";
     Run(2.1f);
     for (int k = 0; k < cGameInterface::ORDER_ICONS; ++k) {
         ExpectAt(hud->orderIcon[k], 64, 850);
         ExpectAt(hud->orderIconShadow[k], 64, 850);
+        EXPECT_EQ(hud->orderIcon[k]->GetColor() >> 24, 0u) << "faded out";
+        EXPECT_EQ(hud->orderIconShadow[k]->GetColor() >> 24, 0u);
     }
 }
 

@@ -191,7 +191,8 @@ void AddHudArt(RecipeBook& book) {
                             c.SetColour(art::AMBER);
                             cairo_set_line_width(cr, 12);
                             cairo_stroke_preserve(cr);
-                            c.FillVertical(30, 430, art::CREAM.Lighter(0.35), art::CREAM);
+                            // Dark as the clock's face: the hint text is pale.
+                            c.FillVertical(30, 430, art::BEE_DARK.Lighter(0.25), art::BEE_DARK);
                         });
                     }});
     book.push_back({"gui/main/time_display", 512, 128, 384, 96, [](Canvas& c) {

@@ -1,0 +1,302 @@
+// The in-game interface's tooltips over the field: a camera looks straight down on the one entity
+// under the pointer, the world's own picking finds it, and the interface builds, shows, lays out
+// and fades its tooltip frame by frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "entities/ceBug.h"
+#include "entities/ceCamera.h"
+#include "entities/ceFlower.h"
+#include "entities/ceItem.h"
+#include "entities/ceJar.h"
+#include "entities/ceMouseDetectorSphere.h"
+#include "game/HudFixture.h"
+#include "gui/cText.h"
+#include "gui/ciImagePanel.h"
+
+namespace {
+
+class HudTooltipTest : public GameInterfaceTest {
+protected:
+    void SetUp() override {
+        GameInterfaceTest::SetUp();
+        WriteData("Models/test/item.o3dt", {"*ROOT item_root", "*PARENT Scene_Root", "*BONE ref_top",
+                                            "*NEUTRALPOS 0 10 0", "*PARENT item_root"});
+        // Species 0 needs no compost, species 1 does.
+        for (int i = 0; i < 2; ++i) {
+            WriteData("Scripts/Flowers/flower_0" + std::to_string(i + 1) + ".osc",
+                      {"sp NameText ROSE", "sp DescText DESC_A", "sp DescTextB DESC_B",
+                       "sp Icon gui/main/flower_icon_0" + std::to_string(i + 2) + "_a", "sp WaterNeed 1",
+                       "sp RewaterNeed 1", "sp Bloomings 2", "sp CompostNeed " + std::to_string(2 * i),
+                       "sp Nectars 3", "sp ExtraSeedChance 25", "sp Value 40"});
+        }
+        worldScript = {"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<"};
+        StartAt(1024, 768);
+        for (int i = 0; i < 2; ++i) {
+            const cString name = i == 0 ? "00" : "01";
+            if (!game->GetFlowerSpecies().Find(name)) {
+                ceFlower* species = NEW ceFlower();
+                species->SetFlowerIndex(i, false);
+                species->SetName(name);
+                game->GetFlowerSpecies().Add(species);
+            }
+        }
+        gInterface->SetClientSize(1024, 768);
+        gInterface->SetMouseClientPosition(512, 384);  // the middle of the screen, over (50, 50)
+        // The level's set-up sent the camera on its way: it looks straight down again.
+        world->GetCamera()->SetEyeTarget(cVector(50.0f, 50.0f, -100.0f), true);
+        world->GetCamera()->SetLookAtTarget(cVector(50.0f, 50.0f, 0.0f), true);
+        for (const char* name : {"jar_mix", "jar_1", "jar_2", "jar_3"}) {
+            Find<ceJar>(name)->SetPosition(-500.0f, -500.0f, 0.0f);  // out of the way
+        }
+    }
+
+    // World frames until the world hovers the entity (or 10 have run); then the pointer as the world
+    // keeps it is the middle of the screen. The frames run without the level, whose camera would
+    // follow the pointer away.
+    void Hover(cBody* entity) {
+        game->SetCurrentLevel(nullptr);
+        for (int i = 0; i < 10 && world->GetHoveredEntity() != entity; ++i) {
+            world->Update(0.01f, 0.01f);
+            world->UpdateTransform(cMatrix(), true);
+        }
+        game->SetCurrentLevel(level);
+        cBody* hovered = world->GetHoveredEntity();
+        const cVector eye = world->GetCamera()->GetPosition();
+        ASSERT_EQ(hovered, entity) << (hovered ? hovered->GetName().GetText() : "none") << " " << eye.x << " "
+                                   << eye.y << " " << eye.z;
+    }
+    // Entities under the pointer go away between cases.
+    void Clear(cBody* entity) {
+        if (auto* item = dynamic_cast<ceItem*>(entity); item && item->GetDetector()) {
+            world->DeleteEntity(item->GetDetector());
+        }
+        world->DeleteEntity(entity);
+        game->SetCurrentLevel(nullptr);
+        world->Update(0.01f, 0.01f);
+        world->UpdateTransform(cMatrix(), true);
+        game->SetCurrentLevel(level);
+    }
+    ceItem* Item(const std::string& name, const std::vector<std::string>& lines,
+                 const char* where = "50 50 0") {
+        std::vector<std::string> script = {"sp Model test/item", std::string("sp Position ") + where};
+        script.insert(script.end(), lines.begin(), lines.end());
+        WriteData("Scripts/Items/" + name + ".osc", script);
+        profile->SetItemState(name.c_str(), ceItem::STATE_OWNED);
+        ceItem* item = dynamic_cast<ceItem*>(world->SpawnEntity(name.c_str(), "ITEM"));
+        item->Build(name.c_str());
+        return item;
+    }
+    ceJar* Jar() { return Find<ceJar>("jar_mix"); }
+    std::string Title() const { return hud->tooltipTitle->GetText().GetText(); }
+    std::string Detail() const { return hud->tooltipText->GetText().GetText(); }
+};
+
+TEST_F(HudTooltipTest, JarsBugsAndBeds) {
+    struct JarCase {
+        int state, kind;
+        int layers[5];
+        const char* title;
+        const char* text;
+        const char* icons[5];
+    };
+    const char* const mix = "gui/main/flower_icon_00_a";
+    const char* const rose = "gui/main/flower_icon_02_a";
+    const JarCase jars[] = {
+        {1, -1, {0, -1, -1, -1, -1}, "Jar", "Mixed honey", {rose, mix, mix, mix, mix}},
+        {3, 0, {0, 0, -1, -1, -1}, "Jar", "Rose honey", {rose, rose, rose, rose, rose}},
+        {2, -2, {7, 1234, -1, -1, -1}, "Jar", "Mixed honey", {mix, mix, mix, mix, mix}},
+        {0, 0, {-1, -1, -1, -1, -1}, "", "", {}},
+    };
+    ceJar* jar = Jar();
+    ASSERT_NE(jar, nullptr);
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    Hover(jar);
+    for (const JarCase& c : jars) {
+        SCOPED_TRACE(c.text);
+        jar->state = c.state;
+        jar->flowerKind = c.kind;
+        for (int i = 0; i < 5; ++i) {
+            jar->honeyKinds[i] = c.layers[i];
+        }
+        Run(0.5f);
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_EQ(Detail(), c.text);
+        for (int i = 0; c.title[0] && i < 5; ++i) {
+            EXPECT_STREQ(hud->tooltipIcons[i]->GetImageName().GetText(), c.icons[i]);
+            EXPECT_EQ(hud->tooltipIcons[i]->GetColor(), Faded(c.layers[i] == -1 ? 0x80808080u : 0xCFFFFFFFu));
+            ExpectAt(hud->tooltipIcons[i], 800.0f + 40.0f + 48.0f * static_cast<float>(i), 600.0f + 104.0f);
+        }
+        Run(0.5f);  // the fade-out of an empty title
+    }
+    jar->SetPosition(0.0f, 0.0f, 0.0f);
+
+    Script(
+        {"SpawnEntity bee BUG", "> bee", "SetBugClass bee", "sp NameText BEE", "sp Position 50 50 -5", "<"});
+    ceBug* bee = Find<ceBug>("bee");
+    Hover(bee);
+    Run(0.3f);
+    EXPECT_EQ(Title(), "Bee");
+    EXPECT_EQ(hud->tooltipTitle->GetColor(), Faded(0xFFFFFF80u));
+    Clear(bee);
+
+    Script({"SpawnEntity bed FLOWER", "> bed", "sp Position 50 50 0", "<"});
+    ceFlower* bed = Find<ceFlower>("bed");
+    Hover(bed);
+    Run(0.3f);
+    EXPECT_EQ(Title(), "Empty bed");
+    EXPECT_EQ(Detail(), "");
+    bed->SetFlowerIndex(0, false);
+    bed->state = 2;
+    Run(0.3f);
+    EXPECT_EQ(Title(), "Rose");
+    EXPECT_EQ(Detail(), std::string(bed->GetStatusText().GetText()));
+    EXPECT_EQ(hud->tooltipText->GetColor(), Faded(0xCFFFFF80u));
+}
+
+TEST_F(HudTooltipTest, ASeedBoxShowsItsCountsAfterTheWait) {
+    struct Case {
+        int species;
+        int seeds;
+        const char* title;
+        const char* counts[6];
+        bool compostHidden;
+    };
+    const Case cases[] = {
+        {0, 3, "Seed box #Cax3", {"x3", "x0", "x2", "x6", "25%", "40/jar"}, true},
+        {1, 0, "Seed box #Crx0", {"x3", "x2", "x2", "x6", "25%", "40/jar"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ceItem* box =
+            Item("box" + std::to_string(c.species),
+                 {"sp ItemClass seed", "sp ItemLevel " + std::to_string(c.species), "sp NameText SEEDBOX"});
+        box->AddSeeds(c.seeds - box->GetSeeds());
+        Hover(box);
+        Run(0.4f);
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_EQ(Detail(), "") << "the details wait";
+        EXPECT_TRUE(hud->tooltipHasCounts);
+        Run(0.4f);
+        EXPECT_EQ(Detail(), "\n\n\n\nValue\n\n\nRed\nThorny");
+        EXPECT_STREQ(hud->tooltipIcons[2]->GetImageName().GetText(),
+                     c.species == 0 ? "gui/main/flower_icon_02_a" : "gui/main/flower_icon_03_a");
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_STREQ(hud->tooltipCounts[i]->GetText().GetText(), c.counts[i]) << i;
+        }
+        Run(0.3f);
+        EXPECT_EQ(hud->tooltipCounts[5]->GetColor(), Faded(0xCFFFFF80u));
+        // The grid beside the pointer at (800, 600); a need of nothing is put out of sight.
+        ExpectAt(hud->tooltipIcons[2], 840, 704);
+        ExpectAt(hud->tooltipCounts[4], 84 + 168 + 800, 704);
+        ExpectAt(hud->tooltipIcons[5], 840, 804);
+        if (c.compostHidden) {
+            ExpectAt(hud->tooltipIcons[1], -128, -128);
+            ExpectAt(hud->tooltipCounts[1], -128, -128);
+            EXPECT_FLOAT_EQ(hud->tooltipIcons[1]->GetWidth(), 64.0f);
+        } else {
+            ExpectAt(hud->tooltipIcons[1], 800 + 40 + 84, 656);
+        }
+        Clear(box);
+        Run(0.5f);
+    }
+}
+
+TEST_F(HudTooltipTest, TheMeterShowsTheOrder) {
+    ceItem* meter = Item("meter", {"sp ItemClass meter", "sp NameText METER"});
+    Hover(meter);
+    Run(0.3f);
+    EXPECT_EQ(Title(), "Meter");
+    EXPECT_EQ(Detail(), "No orders");
+    level->orderTimeOutMax = 100.0f;
+    level->orderTimeOut = 75.5f;
+    level->orderBonus = 50;
+    level->timeBonus = 0;
+    Run(0.3f);
+    EXPECT_EQ(Detail(), "1:15\n\nBonus: $50");
+    level->timeBonus = 40;
+    Run(0.3f);
+    EXPECT_EQ(Detail(), "1:15\n\nBonus: $50\n+ Time bonus: $30");
+}
+
+TEST_F(HudTooltipTest, TheShopAdvisesBuyingAndUpgrading) {
+    ceItem* gym = Item("gym", {"sp ItemClass gym", "sp NameText GYM", "sp Price 100", "sp Upgrade gym2"});
+    Item("gym2", {"sp ItemClass gym", "sp NameText GYM2", "sp Price 500"}, "500 500 0");
+    Hover(gym);
+    struct Case {
+        int state;  // the gym's
+        float money;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 1000, "Upgrade to\n#cyBig gym\n#cy$500\n\n#cgClick to upgrade"},
+        {3, 499, "Upgrade to\n#cyBig gym\n#cy$500\n\n#crNot enough money"},
+        {2, 100, "#cy$100\n\n#cgClick to buy"},
+        {2, 99, "#cy$100\n\n#crNot enough money"},
+    };
+    profile->SetItemState("gym2", 2);
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        profile->SetItemState("gym", c.state);
+        profile->SetProperty("TotalMoney", 0, c.money);
+        Run(0.3f);
+        EXPECT_EQ(Title(), "Gym");
+        EXPECT_EQ(Detail(), c.text);
+    }
+    profile->SetItemState("gym2", 0);
+    profile->SetItemState("gym", 3);
+    Run(0.3f);
+    EXPECT_EQ(Detail(), "") << "owned, nothing to upgrade to";
+    profile->SetItemState("gym2", 2);
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(0.3f);
+    EXPECT_EQ(Title(), "Gym");
+    EXPECT_EQ(Detail(), "") << "outside the shop the name alone";
+}
+
+TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
+    ceItem* meter = Item("meter", {"sp ItemClass meter", "sp NameText METER"});
+    Hover(meter);
+    Run(0.3f);
+    ASSERT_EQ(Title(), "Meter");
+    // Near the right and bottom edges the texts move in; the icon row keeps beside the pointer.
+    world->SetMousePosition(cVector(W - 10.0f, 1190.0f, 0.0f));
+    for (int i = 0; i < 3; ++i) {
+        hud->UpdateTransform(cMatrix(), true);  // the texts measured
+        Run(DT);
+    }
+    const float widest = std::max(hud->tooltipTitle->GetTextWidth(), hud->tooltipText->GetTextWidth());
+    const float h = hud->tooltipText->GetTextHeight();
+    ASSERT_GT(widest, 0.0f);
+    ExpectAt(hud->tooltipTitle, W - widest - 32.0f, 1088.0f - h);
+    ExpectAt(hud->tooltipText, W - widest - 32.0f, 1136.0f - h);
+    ExpectAt(hud->tooltipIcons[0], W - 10.0f + 40.0f, 1190.0f + 104.0f);
+
+    // A widget of the menus under the pointer: one fade-out, then the texts are emptied.
+    ciImagePanel* menu = NEW ciImagePanel();
+    menu->SetName("menuPanel");
+    menu->SetRect(0.0f, 0.0f, W, 1200.0f);
+    menu->SetHitTransparent(false);
+    gInterface->AddWidget(menu);
+    std::vector<float> timers;
+    for (int i = 0; i < 20; ++i) {
+        Run(DT);
+        timers.push_back(hud->tooltipClearTimer);
+    }
+    EXPECT_NEAR(timers[0], 0.3f, 1e-5f);
+    for (size_t i = 1; i < timers.size(); ++i) {
+        EXPECT_LE(timers[i], timers[i - 1]) << "never restarted";
+    }
+    EXPECT_FLOAT_EQ(timers.back(), 0.0f);
+    EXPECT_EQ(Title(), "");
+    EXPECT_EQ(Detail(), "");
+    EXPECT_TRUE(hud->tooltipIcons[0]->IsBusy());
+    gInterface->RemoveWidget(menu);
+    delete menu;
+}
+
+}  // namespace
