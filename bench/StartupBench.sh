@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Whole-process start-up: build/quillimet, headless in its build folder, from its start to the
-# "quit" of its start-up script, against bench_StartupPeer, a bare SDL2 program that opens a
+# Whole-process start-up: build/quillimet, headless in its build folder, from its start to the end
+# of its first drawn frame (QUILLIMET_QUIT_AFTER=1), against bench_StartupPeer, a bare SDL2 program that opens a
 # 1024 x 768 OpenGL 3.3 core window, clears it and swaps once, on the same video and GL driver. Wall
 # time and peak memory (the largest resident set) of each process; the runs interleave (ours, peer,
 # ours, peer, ...) so that drift of the machine hits both alike, and the medians and the median of
@@ -22,9 +22,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/xdg" "$work/runtime"
 chmod 700 "$work/runtime"
 export QUILLIMET_HEADLESS=1 QUILLIMET_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/xdg"
-export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QUILLIMET_QUIT_AFTER=1
 
-# The program's own start-up script ends with "quit"; check once that it ran to it.
+# The run ends after its first drawn frame, as its start-up script no longer quits; check once that it
+# started.
 (cd "$build" && "$program" 2>"$work/log.txt") || { echo "the program failed" >&2; exit 1; }
 grep -q "Application initialized" "$work/log.txt" || { echo "the program did not start" >&2; exit 1; }
 
