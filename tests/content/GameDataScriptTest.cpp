@@ -170,8 +170,8 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          "Scripts/Levels/level_1_02: the first queued line is not \"waitforload\""},
         {"a light of nine values",
          [&] {
-             return levels(WithLine(L1, "setlight 0 ff90b8d0 ff484848 fffff0d8 0.9 60 0 30 200 700",
-                                    "setlight 0 ff90b8d0 ff484848 fffff0d8 0.9 60 0 30 200"));
+             return levels(WithLine(L1, "setlight 0 ff6f98b4 ff303030 fffff0d8 0.6 60 0 30 200 700",
+                                    "setlight 0 ff6f98b4 ff303030 fffff0d8 0.6 60 0 30 200"));
          },
          "\"setlight\" with 9 values; it takes all ten"},
         {"an order of a species without a box",
