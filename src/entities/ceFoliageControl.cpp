@@ -1,6 +1,8 @@
 // ceFoliageControl: the foliage patch entity. Its values live in the properties themselves.
 #include "entities/ceFoliageControl.h"
 
+#include "engine/cProperty.h"
+
 ceFoliageControl::ceFoliageControl() {
     type = "FOLIAGECONTROL";
     RegisterProperty("Shape", PROP_SHAPE, 0.0f, 0);
@@ -28,4 +30,20 @@ cBody* ceFoliageControl::Spawn(const cString& spawnName) {
     entity->SetName(spawnName);
     entity->JoinGroup("FoliageControls");
     return entity;
+}
+
+bool ceFoliageControl::IsOwn(const cProperty* property) {
+    return property->GetId() >= PROP_SHAPE && property->GetId() <= PROP_SLOT;
+}
+
+void ceFoliageControl::UpdateProperty(cProperty* property) {
+    if (!IsOwn(property)) {
+        cBody::UpdateProperty(property);
+    }
+}
+
+void ceFoliageControl::CommitProperty(cProperty* property) {
+    if (!IsOwn(property)) {
+        cBody::CommitProperty(property);
+    }
 }

@@ -25,4 +25,10 @@ public:
     ~ceFoliageControl() override;  // leaves "FoliageControls"
 
     cBody* Spawn(const cString& spawnName) override;  // the new control joins "FoliageControls"
+    // Its own values stay in the properties: reads and writes do nothing more.
+    void UpdateProperty(cProperty* property) override;
+    void CommitProperty(cProperty* property) override;
+
+private:
+    static bool IsOwn(const cProperty* property);
 };

@@ -87,6 +87,7 @@ TEST_F(EditorGridTest, FoliageControlsJoinTheirGroupOnlyWhenSpawned) {
     EXPECT_TRUE(control->FindGroup("FoliageControls"));
     EXPECT_FLOAT_EQ(control->GetProperty("Shape"), 1.8f) << "stored as written; the rebuild truncates";
     EXPECT_STREQ(control->GetStringProperty("Color").GetText(), "FF00FF00");
+    EXPECT_FALSE(Logged("not implemented")) << "its values are kept without a warning";
     cGroup* group = gInterpreter->GetGroup("FoliageControls");
     const int members = group->GetMembers().GetCount();
     Script({"DespawnEntity patch"});

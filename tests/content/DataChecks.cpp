@@ -1,0 +1,694 @@
+// DataChecks: names, the field and the levels' fairness, read from the scripts' words.
+#include "DataChecks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+float Number(const std::string& word) {
+    return std::strtof(word.c_str(), nullptr);
+}
+
+using Properties = std::map<std::string, std::vector<std::string>>;
+using Words = std::vector<std::string>;
+
+std::string Text(const Properties& properties, const std::string& name) {
+    const auto found = properties.find(name);
+    return found == properties.end() || found->second.empty() ? std::string() : found->second[0];
+}
+
+float Value(const Properties& properties, const std::string& name) {
+    return Number(Text(properties, name));
+}
+
+// A world entity: its class and its block's lines.
+struct Entity {
+    std::string cls;
+    Properties properties;
+    std::vector<std::string> connections;
+};
+
+// A world script: its own properties and its entities by name.
+struct World {
+    Properties properties;
+    std::map<std::string, Entity> entities;
+};
+
+// A level script: its properties, the lines run while it is read, and the queued lines.
+struct Level {
+    std::string name;
+    Properties properties;
+    std::vector<Words> immediate;
+    std::vector<Words> queued;
+};
+
+// A property or command script (item, species, bug class): its properties and other lines.
+struct Module {
+    Properties properties;
+    std::vector<Words> commands;
+};
+
+Module ReadModule(const std::string& bytes) {
+    Module module;
+    for (Words& words : ReadScriptWords(bytes)) {
+        if (words.size() >= 2 && words[0] == "sp") {
+            module.properties[words[1]] = Words(words.begin() + 2, words.end());
+        } else if (!words.empty()) {
+            module.commands.push_back(words);
+        }
+    }
+    return module;
+}
+
+World ReadWorld(const std::string& bytes) {
+    World world;
+    Entity* current = nullptr;
+    for (Words& words : ReadScriptWords(bytes)) {
+        if (words.empty()) {
+            continue;
+        }
+        if (words[0] == "SpawnEntity" && words.size() >= 3) {
+            world.entities[words[1]].cls = words[2];
+        } else if (words[0] == ">" && words.size() >= 2) {
+            current = &world.entities[words[1]];
+        } else if (words[0] == "<") {
+            current = nullptr;
+        } else if (words[0] == "sp" && words.size() >= 2) {
+            (current ? current->properties : world.properties)[words[1]] =
+                Words(words.begin() + 2, words.end());
+        } else if (words[0] == "ConnectTo" && words.size() >= 2 && current) {
+            current->connections.push_back(words[1]);
+        }
+    }
+    return world;
+}
+
+Level ReadLevel(const std::string& name, const std::string& bytes) {
+    Level level;
+    level.name = name;
+    for (Words& words : ReadScriptWords(bytes)) {
+        if (words.empty()) {
+            continue;
+        }
+        if (words[0] == "sp" && words.size() >= 2) {
+            level.properties[words[1]] = Words(words.begin() + 2, words.end());
+        } else if (words[0] == "Script" && words.size() >= 2) {
+            const std::vector<Words> lines = ReadScriptWords(words[1] + "\r\n");
+            level.queued.push_back(lines.empty() ? Words() : lines[0]);
+        } else {
+            level.immediate.push_back(words);
+        }
+    }
+    return level;
+}
+
+// Lines a level may run while its file is read: they only declare (properties, orders, light,
+// hints, prerequisites, the automatic spawners' settings). The game reads every level at start-up
+// for the map, with the last player current, so anything else would act there.
+const std::set<std::string> DECLARATIVE = {"UnlockLevel", "OrderSetup",  "setorder",       "setorderwait",
+                                           "setlight",    "addhint",     "removehint",     "sethintfreq",
+                                           "menumode",    "autopowerup", "autospawnpests", "autospawnweed"};
+
+struct Checker {
+    const DataFolder& data;
+    Problems problems;
+
+    void Need(bool ok, const std::string& problem) {
+        if (!ok) {
+            problems.push_back(problem);
+        }
+    }
+    void Model(const std::string& where, const std::string& name) {
+        Need(data.Has("Models/" + name + ".o3d"), where + ": model '" + name + "' is not in Models");
+    }
+    void Clip(const std::string& where, const std::string& name) {
+        Need(data.Has("Models/" + name + ".oan"), where + ": clip '" + name + "' is not in Models");
+    }
+    void Texture(const std::string& where, const std::string& name) {
+        Need(data.Has("Textures/" + name + ".otx"), where + ": texture '" + name + "' is not in Textures");
+    }
+    void Sound(const std::string& where, const std::string& name) {
+        Need(data.Has("Audio/" + name + ".ogg"), where + ": sound '" + name + "' is not in Audio");
+    }
+    void Id(const std::string& where, const std::string& id) {
+        Need(data.texts.count(id) != 0, where + ": TextID '" + id + "' is not in Scripts/lang0.oln");
+    }
+    void ScriptFile(const std::string& where, const std::string& what, const std::string& name) {
+        Need(data.Has(name + ".osc"), where + ": " + what + " '" + name + ".osc' is missing");
+    }
+    void Material(const std::string& where, const std::string& name) {
+        Need(data.builtInMaterials.count(name) != 0 || data.Has("Materials/" + name + ".osc"),
+             where + ": material '" + name + "' is neither built in nor in Materials");
+    }
+};
+
+// Every world script by name.
+std::map<std::string, World> Worlds(const DataFolder& data) {
+    std::map<std::string, World> worlds;
+    for (const std::string& name : data.ScriptsIn("Worlds")) {
+        worlds[name] = ReadWorld(data.Script("Worlds/" + name));
+    }
+    return worlds;
+}
+
+std::map<std::string, Module> Items(const DataFolder& data) {
+    std::map<std::string, Module> items;
+    for (const std::string& name : data.ScriptsIn("Scripts/Items")) {
+        items[name] = ReadModule(data.Script("Scripts/Items/" + name));
+    }
+    return items;
+}
+
+std::map<std::string, Level> Levels(const DataFolder& data) {
+    std::map<std::string, Level> levels;
+    for (const std::string& name : data.ScriptsIn("Scripts/Levels")) {
+        levels[name] = ReadLevel(name, data.Script("Scripts/Levels/" + name));
+    }
+    return levels;
+}
+
+const std::string& Arg(const Words& words, size_t i) {
+    static const std::string none;
+    return i < words.size() ? words[i] : none;
+}
+
+}  // namespace
+
+bool DataFolder::Has(const std::string& path) const {
+    return files.count(Lower(path)) != 0;
+}
+
+const std::string& DataFolder::Script(const std::string& name) const {
+    static const std::string none;
+    for (const auto& [path, bytes] : scripts) {
+        if (Lower(path) == Lower(name + ".osc")) {
+            return bytes;
+        }
+    }
+    return none;
+}
+
+std::vector<std::string> DataFolder::ScriptsIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    const std::string prefix = Lower(folder) + "/";
+    for (const auto& [path, bytes] : scripts) {
+        const std::string lower = Lower(path);
+        if (lower.rfind(prefix, 0) == 0 && lower.find('/', prefix.size()) == std::string::npos) {
+            names.push_back(path.substr(prefix.size(), path.size() - prefix.size() - 4));
+        }
+    }
+    return names;
+}
+
+DataFolder ReadDataFolder(const std::string& root) {
+    DataFolder data;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        if (!item.is_regular_file()) {
+            continue;
+        }
+        const std::string relative = fs::relative(item.path(), root).generic_string();
+        data.files.insert(Lower(relative));
+        if (item.path().extension() == ".osc") {
+            std::ifstream in(item.path(), std::ios::binary);
+            data.scripts[relative] =
+                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    return data;
+}
+
+std::set<std::string> FindBuiltInMaterials(const std::string& source) {
+    std::set<std::string> names;
+    size_t at = 0;
+    while ((at = source.find("\"SYSTEM/", at)) != std::string::npos) {
+        const size_t end = source.find('"', at + 1);
+        if (end == std::string::npos) {
+            break;
+        }
+        if (end > at + 8) {
+            names.insert(source.substr(at + 1, end - at - 1));
+        }
+        at = end + 1;
+    }
+    return names;
+}
+
+std::vector<std::vector<std::string>> ReadScriptWords(const std::string& bytes) {
+    std::vector<Words> lines;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) {
+            end = bytes.size();
+        }
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 2;
+        Words words;
+        size_t i = 0;
+        while (i < line.size()) {
+            if (line[i] == ' ' || line[i] == '\t') {
+                ++i;
+            } else if (line[i] == '"') {
+                const size_t close = line.find('"', i + 1);
+                const size_t stop = close == std::string::npos ? line.size() : close;
+                words.push_back(line.substr(i + 1, stop - i - 1));
+                i = stop + 1;
+            } else {
+                size_t stop = i;
+                while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') {
+                    ++stop;
+                }
+                words.push_back(line.substr(i, stop - i));
+                i = stop;
+            }
+        }
+        lines.push_back(words);
+    }
+    return lines;
+}
+
+std::vector<std::pair<int, int>> ReadStations(const std::string& bytes) {
+    std::vector<std::pair<int, int>> stations;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) {
+            end = bytes.size();
+        }
+        const std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        int world = 0, point = 0, x = 0, y = 0;
+        if (!line.empty() && line[0] != '#' &&
+            std::sscanf(line.c_str(), "%d %d %d %d", &world, &point, &x, &y) == 4 && world == 1) {
+            stations.emplace_back(x, y);
+        }
+    }
+    return stations;
+}
+
+Problems CheckNames(const DataFolder& data) {
+    Checker c{data, {}};
+    const std::map<std::string, World> worlds = Worlds(data);
+    const std::map<std::string, Module> items = Items(data);
+    const std::map<std::string, Level> levels = Levels(data);
+    c.Need(!levels.empty(), "Scripts/Levels holds no level");
+
+    for (const auto& [name, world] : worlds) {
+        const std::string where = "Worlds/" + name;
+        for (const char* sound : {"AmbientSfx", "Ambient2Sfx"}) {
+            if (!Text(world.properties, sound).empty()) {
+                c.Sound(where, Text(world.properties, sound));
+            }
+        }
+        for (const auto& [entity, e] : world.entities) {
+            const std::string at = where + " '" + entity + "'";
+            if (e.cls.empty()) {
+                // A block without a spawn line sets an item that the level's prototypes bring.
+                c.ScriptFile(at, "the item script", "Scripts/Items/" + entity);
+            }
+            if ((e.cls == "STATIC" || e.cls == "ANIMATED") && !Text(e.properties, "Model").empty()) {
+                c.Model(at, Text(e.properties, "Model"));
+            }
+            if (e.cls == "ANIMATED" && !Text(e.properties, "Animation").empty()) {
+                c.Clip(at, Text(e.properties, "Animation"));
+            }
+            for (const std::string& to : e.connections) {
+                c.Need(world.entities.count(to) != 0 && !world.entities.at(to).cls.empty(),
+                       at + ": ConnectTo '" + to + "' names no entity of the world");
+            }
+        }
+    }
+
+    for (const auto& [name, item] : items) {
+        const std::string where = "Scripts/Items/" + name;
+        const Properties& p = item.properties;
+        c.Model(where, Text(p, "Model"));
+        for (const char* clip : {"ClickAnim", "SpecAnim"}) {
+            if (!Text(p, clip).empty() && Text(p, clip) != "0") {
+                c.Clip(where, Text(p, clip));
+            }
+        }
+        c.Id(where, Text(p, "NameText"));
+        const std::string worldId = Text(p, "WorldID");
+        c.Need(worldId == "all" || worlds.count(worldId) != 0,
+               where + ": WorldID '" + worldId + "' names no world script");
+        const std::string upgrade = Text(p, "Upgrade");
+        if (!upgrade.empty()) {
+            c.Need(items.count(upgrade) != 0 && Text(items.at(upgrade).properties, "WorldID") == worldId,
+                   where + ": Upgrade '" + upgrade + "' is no item of the same world");
+        }
+        for (const Words& words : item.commands) {
+            if (Arg(words, 0) == "SetMaterial") {
+                c.Material(where, Arg(words, 2));
+            }
+        }
+        if (worlds.count(worldId) != 0) {
+            c.Need(worlds.at(worldId).entities.count(name) != 0,
+                   where + ": the world '" + worldId + "' gives the item no place (no block for it)");
+        }
+    }
+
+    for (int species = 0; species < 9; ++species) {
+        char file[64];
+        std::snprintf(file, sizeof(file), "Scripts/Flowers/flower_%02d", species + 1);
+        const std::string where = file;
+        if (data.Script(where).empty()) {
+            c.problems.push_back(where + ".osc is missing");
+            continue;
+        }
+        const Properties p = ReadModule(data.Script(where)).properties;
+        for (int stage = 1; stage <= 5; ++stage) {
+            char suffix[8];
+            std::snprintf(suffix, sizeof(suffix), "_%02d", stage);
+            c.Model(where, Text(p, "Model") + suffix);
+            c.Clip(where, Text(p, "Model") + suffix);
+        }
+        if (species > 5) {
+            c.Clip(where, Text(p, "Model") + "_03_shoot");
+        }
+        c.Model(where, Text(p, "PostModel"));
+        c.Clip(where, Text(p, "PostModel"));
+        c.Texture(where, Text(p, "Icon"));
+        for (const char* id : {"NameText", "DescText", "DescTextB"}) {
+            c.Id(where, Text(p, id));
+        }
+        c.Id(where, "JARFOR_" + Text(p, "NameText"));
+    }
+
+    for (const std::string& name : data.ScriptsIn("Scripts/Bugs")) {
+        const std::string where = "Scripts/Bugs/" + name;
+        const Properties p = ReadModule(data.Script(where)).properties;
+        c.Model(where, Text(p, "Model"));
+        for (const char* clip : {"AnimWalk", "AnimIdle", "AnimIdle2", "AnimTalk", "AnimTalk2",
+                                 "AnimSpecialMove", "AnimGrab", "AnimGrabHeavy"}) {
+            if (!Text(p, clip).empty() && Text(p, clip) != "0") {
+                c.Clip(where, Text(p, clip));
+            }
+        }
+        for (const char* material : {"Material0", "Material1", "Material2", "Material3"}) {
+            if (!Text(p, material).empty()) {
+                c.Material(where, Text(p, material));
+            }
+        }
+        c.Id(where, Text(p, "NameText"));
+    }
+
+    for (const auto& [name, level] : levels) {
+        const std::string where = "Scripts/Levels/" + name;
+        const Properties& p = level.properties;
+        const std::string worldName = Text(p, "World");
+        c.ScriptFile(where, "the world", "Worlds/" + worldName);
+        const World* world = worlds.count(worldName) ? &worlds.at(worldName) : nullptr;
+        const auto entity = [&](const std::string& what, const std::string& entityName) {
+            c.Need(world && world->entities.count(entityName) != 0, where + ": " + what + " '" + entityName +
+                                                                        "' is no entity of the world '" +
+                                                                        worldName + "'");
+        };
+        c.Id(where, Text(p, "NameText"));
+        c.Id(where, Text(p, "Description"));
+        if (!Text(p, "Music").empty()) {
+            c.Sound(where, "music/" + Text(p, "Music"));
+        }
+        std::set<std::string> actors;
+        std::vector<Words> lines = level.immediate;
+        lines.insert(lines.end(), level.queued.begin(), level.queued.end());
+        for (const Words& w : lines) {
+            const std::string& verb = Arg(w, 0);
+            if (verb == "UnlockLevel") {
+                c.ScriptFile(where, "the unlocking level", "Scripts/Levels/" + Arg(w, 1));
+            } else if (verb == "unlockitem") {
+                c.ScriptFile(where, "the unlocked item", "Scripts/Items/" + Arg(w, 1));
+            } else if (verb == "changemusic" && Arg(w, 1) != "none") {
+                c.Sound(where, "music/" + Arg(w, 1));
+            } else if (verb == "talk" || verb == "guitext") {
+                c.Id(where, Arg(w, 2));
+            } else if (verb == "cam" || verb == "camt") {
+                entity(verb + " target", Arg(w, 2));
+            } else if (verb == "actor") {
+                const std::string& act = Arg(w, 1);
+                if (act == "create") {
+                    actors.insert(Arg(w, 2));
+                    c.ScriptFile(where, "the actor class", "Scripts/Bugs/" + Arg(w, 3));
+                    entity("the actor's start", Arg(w, 4));
+                } else {
+                    c.Need(actors.count(Arg(w, 2)) != 0,
+                           where + ": actor '" + Arg(w, 2) + "' is used before it is created");
+                    if (act == "say") {
+                        c.Id(where, Arg(w, 3));
+                    } else if (act == "flyto" || act == "dir") {
+                        entity("the actor's goal", Arg(w, 3));
+                    }
+                }
+            }
+        }
+    }
+    return c.problems;
+}
+
+Problems CheckWorld(const DataFolder& data, const std::string& worldName) {
+    Checker c{data, {}};
+    const std::string where = "Worlds/" + worldName;
+    if (data.Script(where).empty()) {
+        return {where + ".osc is missing"};
+    }
+    const World world = ReadWorld(data.Script(where));
+    const auto& entities = world.entities;
+    c.Need(entities.count("light") && entities.at("light").cls == "LIGHT",
+           where + ": no LIGHT entity named 'light' for the level's light");
+    // The conveyor: station k is where order jar k - 1 starts (1 to 3) or stops (4 to 6).
+    std::map<int, std::string> stations;
+    int hidden[3] = {0, 0, 0};
+    int starts[3] = {0, 0, 0};
+    for (const auto& [name, e] : entities) {
+        if (e.cls != "WAYPOINT" && e.cls != "START") {
+            continue;
+        }
+        const int id = int(Value(e.properties, "JarWaypointID"));
+        if (id != 0) {
+            c.Need(stations.count(id) == 0,
+                   where + ": JarWaypointID " + std::to_string(id) + " is given twice");
+            stations[id] = name;
+        }
+        const int h = int(Value(e.properties, "IsHidden"));
+        const int s = int(Value(e.properties, "IsBugStart"));
+        if (h == 1 || h == 2) {
+            ++hidden[h];
+        }
+        if (s == 1 || s == 2) {
+            ++starts[s];
+        }
+    }
+    const auto next = [&](const std::string& name) -> std::string {
+        const auto found = entities.find(name);
+        return found == entities.end() || found->second.connections.empty() ? std::string()
+                                                                            : found->second.connections[0];
+    };
+    for (int jar = 1; jar <= 6; ++jar) {
+        c.Need(stations.count(jar) != 0, where + ": no waypoint has JarWaypointID " + std::to_string(jar));
+    }
+    for (int jar = 1; jar <= 3 && stations.count(jar) && stations.count(jar + 3); ++jar) {
+        std::string at = stations[jar];
+        int steps = 0;
+        while (!at.empty() && at != stations[jar + 3] && steps++ < 100) {
+            at = next(at);
+        }
+        c.Need(at == stations[jar + 3], where + ": the chain from JarWaypointID " + std::to_string(jar) +
+                                            " does not reach its stop, JarWaypointID " +
+                                            std::to_string(jar + 3));
+        c.Need(at.empty() || !next(at).empty(), where + ": the chain stops at JarWaypointID " +
+                                                    std::to_string(jar + 3) +
+                                                    "; jars riding off need it to run on");
+    }
+    c.Need(hidden[1] >= 4,
+           where + ": fewer than four hidden spots with IsHidden 1 (the tutorial's power-up)");
+    c.Need(hidden[2] >= 4, where + ": fewer than four hidden spots with IsHidden 2");
+    c.Need(starts[2] > 0, where + ": no bumblebee start (IsBugStart 2)");
+    c.Need(starts[1] > 0, where + ": no walker start (IsBugStart 1)");
+    bool meter = false;
+    bool speciesOneBox = false;
+    for (const std::string& name : data.ScriptsIn("Scripts/Items")) {
+        const Properties p = ReadModule(data.Script("Scripts/Items/" + name)).properties;
+        if (Text(p, "WorldID") != worldName) {
+            continue;
+        }
+        meter = meter || Text(p, "ItemClass") == "meter";
+        speciesOneBox = speciesOneBox || (Text(p, "ItemClass") == "seed" && Value(p, "ItemLevel") == 1.0f &&
+                                          Value(p, "Locked") == 0.0f && Value(p, "Price") == 0.0f);
+    }
+    c.Need(meter, where + ": no honey meter item (the orders' texts and flashes stand at it)");
+    c.Need(speciesOneBox,
+           where + ": no free seed box of species 1 (the tutorial's first arrow points at it)");
+    return c.problems;
+}
+
+Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, int>>& stations) {
+    Checker c{data, {}};
+    const std::map<std::string, World> worlds = Worlds(data);
+    const std::map<std::string, Module> items = Items(data);
+    const std::map<std::string, Level> levels = Levels(data);
+    // The levels a level's prerequisites bring, all the way back.
+    const std::function<void(const std::string&, std::set<std::string>&)> before =
+        [&](const std::string& name, std::set<std::string>& seen) {
+            if (!levels.count(name) || !seen.insert(name).second) {
+                return;
+            }
+            for (const Words& w : levels.at(name).immediate) {
+                if (Arg(w, 0) == "UnlockLevel") {
+                    before(Arg(w, 1), seen);
+                }
+            }
+        };
+    for (const auto& [name, level] : levels) {
+        const std::string where = "Scripts/Levels/" + name;
+        const Properties& p = level.properties;
+        const std::string type = Text(p, "Type");
+        const bool normal = type != "challenge" && type != "menu";
+        for (const Words& w : level.immediate) {
+            c.Need(DECLARATIVE.count(Arg(w, 0)) != 0,
+                   where + ": '" + Arg(w, 0) +
+                       "' runs while the file is read (also at start-up, for the map, "
+                       "on the last player's profile); queue it with Script");
+        }
+        c.Need(!level.queued.empty() && Arg(level.queued[0], 0) == "waitforload",
+               where +
+                   ": the first queued line is not \"waitforload\" (the world's set-up would override it)");
+        std::vector<Words> lines = level.immediate;
+        lines.insert(lines.end(), level.queued.begin(), level.queued.end());
+        for (const Words& w : lines) {
+            if (Arg(w, 0) == "setlight") {
+                c.Need(w.size() == 11, where + ": \"setlight\" with " + std::to_string(w.size() - 1) +
+                                           " values; it takes all ten");
+            }
+        }
+        if (type == "menu") {
+            continue;
+        }
+        // Its place on the map.
+        const std::pair<int, int> place(int(Value(p, "MapX")), int(Value(p, "MapY")));
+        c.Need(std::find(stations.begin(), stations.end(), place) != stations.end(),
+               where + ": MapX " + std::to_string(place.first) + " MapY " + std::to_string(place.second) +
+                   " is no station of world 1");
+        const float day = Value(p, "DayTime");
+        const float goal = Value(p, "MoneyGoal");
+        if (normal) {
+            c.Need(day > 0.0f, where + ": a normal level with DayTime 0 ends at once");
+        }
+        c.Need(goal > 0.0f, where + ": MoneyGoal is 0");
+        // Orders: each set weighted, each order shorter than the day by 40 s.
+        std::map<int, float> weights;
+        std::set<int> sets;
+        std::set<int> kinds;
+        for (const Words& w : lines) {
+            if (Arg(w, 0) == "setorder") {
+                weights[int(Number(Arg(w, 1)))] = Number(Arg(w, 2));
+            }
+        }
+        for (const Words& w : lines) {
+            if (Arg(w, 0) != "OrderSetup") {
+                continue;
+            }
+            const int set = int(Number(Arg(w, 1)));
+            sets.insert(set);
+            for (int k = 2; k <= 4; ++k) {
+                if (Number(Arg(w, k)) >= 0.0f) {
+                    kinds.insert(int(Number(Arg(w, k))));
+                }
+            }
+            const float time = Number(Arg(w, 5));
+            if (normal) {
+                c.Need(day > time + 40.0f, where + ": an order of " + Arg(w, 5) + " s in a day of " +
+                                               Text(p, "DayTime") + " s (the day must outlast it by 40 s)");
+            }
+        }
+        c.Need(!sets.empty(), where + ": no order");
+        for (int set : sets) {
+            c.Need(weights.count(set) && weights[set] > 0.0f,
+                   where + ": order set " + std::to_string(set) +
+                       " has no \"setorder\" weight, so it never orders");
+        }
+        // Seed boxes: owned by every player, or unlocked here or by a level before.
+        std::set<std::string> earlier;
+        before(name, earlier);
+        std::set<std::string> unlocked;
+        for (const std::string& l : earlier) {
+            for (const Words& w : levels.at(l).queued) {
+                if (Arg(w, 0) == "unlockitem") {
+                    unlocked.insert(Arg(w, 1));
+                }
+            }
+        }
+        const std::string worldName = Text(p, "World");
+        for (int kind : kinds) {
+            bool box = false;
+            for (const auto& [item, module] : items) {
+                const Properties& ip = module.properties;
+                if (Text(ip, "WorldID") == worldName && Text(ip, "ItemClass") == "seed" &&
+                    int(Value(ip, "ItemLevel")) == kind &&
+                    (Value(ip, "Locked") == 0.0f || unlocked.count(item))) {
+                    box = true;
+                }
+            }
+            c.Need(box, where + ": orders of species " + std::to_string(kind) +
+                            " and no seed box of it owned or offered there");
+        }
+        // Pests: a start for every kind the level spawns.
+        std::set<int> pests;
+        for (const Words& w : lines) {
+            if (Arg(w, 0) == "spawnpest") {
+                pests.insert(int(Number(Arg(w, 1))));
+            } else if (Arg(w, 0) == "autospawnpests" && Number(Arg(w, 2)) != 0.0f) {
+                for (int k = 0; k < 3; ++k) {
+                    if (Number(Arg(w, 3 + k)) > 0.0f) {
+                        pests.insert(k);
+                    }
+                }
+            }
+        }
+        const World* world = worlds.count(worldName) ? &worlds.at(worldName) : nullptr;
+        for (int pest : pests) {
+            const int start = pest == 0 ? 2 : 1;
+            bool found = false;
+            for (const auto& [entityName, e] : world ? world->entities : std::map<std::string, Entity>()) {
+                found = found || int(Value(e.properties, "IsBugStart")) == start;
+            }
+            c.Need(found, where + ": pest kind " + std::to_string(pest) + " and no start with IsBugStart " +
+                              std::to_string(start));
+        }
+        // Idle play: nothing done but the seeds left in the boxes, 5 each at the day's end.
+        if (normal) {
+            float seeds = 0.0f;
+            for (const Words& w : level.queued) {
+                if (Arg(w, 0) == "addseed") {
+                    seeds += Number(Arg(w, 2));
+                }
+            }
+            c.Need(seeds * 5.0f < goal, where + ": idle play ends with " + std::to_string(int(seeds * 5.0f)) +
+                                            " (5 a seed left in the boxes), not below MoneyGoal " +
+                                            Text(p, "MoneyGoal"));
+        }
+        // The campaign's chain: each normal level after the first opens by the one before.
+        if (normal && name != "level_1_01") {
+            bool chained = false;
+            for (const Words& w : level.immediate) {
+                chained = chained || (Arg(w, 0) == "UnlockLevel" && levels.count(Arg(w, 1)));
+            }
+            c.Need(chained, where + ": no \"UnlockLevel\" names the level before it");
+        }
+    }
+    return c.problems;
+}

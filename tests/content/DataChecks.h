@@ -1,0 +1,57 @@
+// DataChecks: the rules the game's scripts must keep beyond their texts: every name a script gives
+// is there, the field holds what the levels rely on, and the levels can be won and lost fairly. The
+// scripts are read as the interpreter tokenizes them (words, double-quoted words whole), without
+// running them, so that a broken copy of the data can be checked as easily as the built one.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TextChecks.h"
+
+// What the checks look at: the Data folder's file names and its scripts' bytes.
+struct DataFolder {
+    std::set<std::string> files;                 // relative paths with '/', lower case
+    std::map<std::string, std::string> scripts;  // relative path of every .osc -> its bytes
+    std::map<std::string, std::string> texts;    // the language table, id -> text
+    std::set<std::string> builtInMaterials;      // "SYSTEM/..." names the resource manager makes
+
+    // A file as the platform finds it: each component matched without regard to case.
+    bool Has(const std::string& path) const;
+    // The bytes of a script by its path without ".osc" ("Worlds/field_01"), or "" when missing.
+    const std::string& Script(const std::string& name) const;
+    // The names (file names without ".osc") of the scripts in one folder ("Scripts/Levels").
+    std::vector<std::string> ScriptsIn(const std::string& folder) const;
+};
+
+// Reads a built Data folder.
+DataFolder ReadDataFolder(const std::string& root);
+
+// The "SYSTEM/" material names a source file spells out.
+std::set<std::string> FindBuiltInMaterials(const std::string& source);
+
+// A script's lines as words; a double-quoted word keeps its blanks and loses its quotes.
+std::vector<std::vector<std::string>> ReadScriptWords(const std::string& bytes);
+
+// (c) Every name a level, the world, an item, a species or a bug class gives is in the folder:
+// worlds, music, sounds, models, clips, icons, text ids, upgrades, unlocks, actor classes,
+// materials and the world entities the levels point at.
+Problems CheckNames(const DataFolder& data);
+
+// (d) The field of world: its light, the conveyor's six stations with chains running on past the
+// stops, hidden spots of both kinds, pest starts of both kinds, a honey meter and a species-1 seed
+// box that every player owns.
+Problems CheckWorld(const DataFolder& data, const std::string& world);
+
+// (e) Each level's script: declarative lines at once and the rest queued behind "waitforload";
+// "setlight" with all ten values; a day on normal levels that outlasts every order by 40 s; a
+// weight for every order set; a seed box owned or offered for every order kind and a start for
+// every pest; idle play (5 a seed left in the boxes) below the goal; a map place at a station of
+// world 1 (the stations of data/art/map_stations.txt, given as x and y pairs); the levels after
+// the first unlocked by the one before.
+Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, int>>& stations);
+
+// World 1's stations from the map recipe.
+std::vector<std::pair<int, int>> ReadStations(const std::string& bytes);
