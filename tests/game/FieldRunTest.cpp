@@ -167,6 +167,67 @@ TEST_F(FieldRunTest, TheHiveBringsTheBeesThatPlant) {
     EXPECT_EQ(Find(lines, " bee2[BUG]"), -1) << err;
 }
 
+// "field_s": the shop opens with the level; the first click on "gym_s" buys it (Price 80 of the
+// player's 100), the next sends the one bee (a gym takes clicks in any interface mode), which comes
+// out of its 10 s of work a "bee_strong" (its class script names it); the clicks after that change
+// nothing, since a gym never takes a strong bee.
+std::vector<std::string> ShopLoop(const std::vector<std::string>& typed) {
+    std::vector<std::string> input = {"200 move 160 120"};
+    for (int frame = 300; frame < 3000; frame += 50) {
+        input.push_back(std::to_string(frame) + " click gym_s");
+    }
+    int frame = 3000;
+    for (const std::string& line : typed) {
+        for (const std::string& key : TypeLine(frame++, line)) {
+            input.push_back(key);
+        }
+    }
+    return input;
+}
+
+TEST_F(FieldRunTest, TheShopSellsTheGymAndTheGymTrainsTheBee) {
+    struct Case {
+        int money;
+        const char* nameText;  // of the bee after the run
+    };
+    // With 50 the gym stays offered and the bee untrained.
+    const Case cases[] = {{100, "NameText BUG_BEE_STRONG"}, {50, "NameText BUG_BEE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.money);
+        SetProfile({"sp TotalMoney " + std::to_string(c.money)});
+        int exitCode = -1;
+        const std::string err =
+            Play("field_s",
+                 ShopLoop({"GameWorld/bee1/pp NameText", "GameWorld/bee1/pp Save_BugState",
+                           "GameWorld/gym_s/pp Save_SpecTimer", "quit"}),
+                 4000, exitCode);
+        EXPECT_EQ(exitCode, 0) << err;
+        ExpectCleanRun(err);
+        const std::vector<std::string> lines = SplitLines(err);
+        for (const char* expected :
+             {c.nameText, "Save_BugState 2.0000000000", "Save_SpecTimer 0.0000000000"}) {
+            EXPECT_GE(Find(lines, expected), 0) << expected << "\n" << err;
+        }
+    }
+}
+
+// The same run saved by "SaveWorld" (the saved games): the bee's block names its new class and the
+// gym's timer is back at 0.
+TEST_F(FieldRunTest, DISABLED_TheShopRunSavesTheTrainedBee) {
+    SetProfile({"sp TotalMoney 100"});
+    int exitCode = -1;
+    const std::string err = Play("field_s", ShopLoop({"SaveWorld shop_out", "quit"}), 4000, exitCode);
+    EXPECT_EQ(exitCode, 0) << err;
+    ExpectCleanRun(err);
+    const std::string saved = ReadBytes(work / "Data/Worlds/shop_out.osc");
+    const size_t bee = saved.find("SpawnEntity bee1 BUG");
+    ASSERT_NE(bee, std::string::npos) << saved;
+    EXPECT_NE(saved.find("SetBugClass bee_strong\r\n", bee), std::string::npos) << saved;
+    const size_t gym = saved.find("> gym_s");
+    ASSERT_NE(gym, std::string::npos) << saved;
+    EXPECT_NE(saved.find("sp Save_SpecTimer 0", gym), std::string::npos) << saved;
+}
+
 // The whole loop once launched seeds and nectar fly (the collectibles' flights): planted, watered
 // twice and in bloom ("field_p"); nectar gathered into a jar until the level's money line logs
 // "LevelMoney" of at least 50 and its "quit" ends the run ("field_t", "field_h").
