@@ -2,6 +2,7 @@
 // input file's click lines on a fixed clock, read back through the console's "pp" lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,6 +227,53 @@ TEST_F(FieldRunTest, DISABLED_TheShopRunSavesTheTrainedBee) {
     const size_t gym = saved.find("> gym_s");
     ASSERT_NE(gym, std::string::npos) << saved;
     EXPECT_NE(saved.find("sp Save_SpecTimer 0", gym), std::string::npos) << saved;
+}
+
+// "field_v": three beds restored from saved lines, seen from above without a player (so no
+// interface), drawn with the build's pictures. 3.5 s in: the empty bed on the left shows its ring,
+// the bed in the middle, which waits for water with 10 of its 40 s left, its part-full drop
+// blinking into the red warning, and the bed on the right, in bloom with its nectar waiting, no need
+// icon. The phases of the ring and the blink hang on the frame the job thread ends the load in, so
+// the frame is read by its regions, not against a fixed picture.
+TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
+    const std::filesystem::path built = std::string(QUILLIMET_BUILD_DIR) + "/Data";
+    std::filesystem::create_directory_symlink(built / "Textures", work / "Data/Textures");
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/config.osc",
+               CrLf({"screensize 640 480", "fullscreen 0", "customcursors 0"}));
+    // A ring grows from nothing once a second: of two frames half a second apart, one shows it.
+    const std::string first = work / "field_v.png";
+    const std::string later = work / "field_v_later.png";
+    int exitCode = -1;
+    const std::string err =
+        Play("field_v", {}, 205, exitCode,
+             {"QUILLIMET_DESKTOP=1280x800", "QUILLIMET_CAPTURE=175:" + first + ",200:" + later});
+    EXPECT_EQ(exitCode, 0) << err;
+    ExpectCleanRun(err);
+    int ring = 0;
+    for (const std::string& picture : {first, later}) {
+        SCOPED_TRACE(picture);
+        const Picture frame(picture);
+        ASSERT_EQ(frame.width, 640) << err;
+        ASSERT_EQ(frame.height, 480);
+        // Pixels within half of a square around (cx, cy) that are not the ground's fog colour.
+        const uint8_t* ground = &frame.rgba[0];
+        auto shownAround = [&frame, ground](int cx, int cy, int half) {
+            int shown = 0;
+            for (int y = cy - half; y <= cy + half; ++y) {
+                for (int x = cx - half; x <= cx + half; ++x) {
+                    const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+                    shown += p[0] != ground[0] || p[1] != ground[1] || p[2] != ground[2];
+                }
+            }
+            return shown;
+        };
+        // About 15.7 pixels a unit: the beds at x -12, 0 and 12 stand at 132, 320 and 508.
+        ring = std::max(ring, shownAround(132, 240, 30));
+        EXPECT_GT(shownAround(320, 218, 40), 2000) << "the drop over the bed that waits for water";
+        EXPECT_EQ(shownAround(508, 240, 40), 0) << "no need icon over the blooming bed";
+        EXPECT_EQ(shownAround(320, 60, 40), 0) << "the rest of the field is bare";
+    }
+    EXPECT_GT(ring, 40) << "the empty bed's ring";
 }
 
 // The whole loop once launched seeds and nectar fly (the collectibles' flights): planted, watered
