@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/HeadlessProgram.h"
@@ -697,6 +698,10 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
 namespace {
 
 constexpr int STATIC_COLUMNS = 290;  // the static prop's side of the props frame
+// From the level's eye: the static prop's side, and the columns between the props where the text
+// stands (its glyphs move while it holds, so they are counted, not compared).
+constexpr int LEVEL_STATIC_COLUMNS = 272;
+constexpr std::pair<int, int> LEVEL_TEXT_COLUMNS{276, 331};
 
 // Pixels of columns left .. right - 1 that differ between two pictures of the same size.
 int ChangedIn(const Picture& a, const Picture& b, int left, int right) {
@@ -711,6 +716,45 @@ int ChangedIn(const Picture& a, const Picture& b, int left, int right) {
     return changed;
 }
 
+// Writes the first columns of a picture as a PNG file of their own.
+bool WriteLeftColumns(const Picture& whole, int columns, const std::string& path) {
+    std::vector<uint8_t> left;
+    for (int y = 0; y < whole.height; ++y) {
+        const auto row = whole.rgba.begin() + std::ptrdiff_t(y) * whole.width * 4;
+        left.insert(left.end(), row, row + columns * 4);
+    }
+    return WritePng(path, columns, whole.height, left);
+}
+
+// A static prop on the left and an animated one on the right, lit by a LIGHT entity, from
+// modeltool's rig, with the eye's and the look's waypoints.
+std::vector<std::string> PropsWorld() {
+    return {"SpawnEntity Camera CAMERA",
+            "> Camera",
+            "sp Position 0 1.25 -9",
+            "<",
+            "SpawnEntity light LIGHT",
+            "> light",
+            "sp Direction 0.4 0.3 1",
+            "<",
+            "SpawnEntity rock STATIC",
+            "> rock",
+            "sp Position -1.5 0 0",
+            "sp Model test/rig",
+            "<",
+            "SpawnEntity mill ANIMATED",
+            "> mill",
+            "sp Animation test/rig_bend",
+            "sp Model test/rig",
+            "sp Position 1.5 0 0",
+            "<",
+            "SpawnEntity wpEye WAYPOINT",
+            "> wpEye",
+            "sp Position 0 0 -9",
+            "<",
+            "SpawnEntity wpLook WAYPOINT"};
+}
+
 // A static prop on the left and an animated one on the right, lit by a LIGHT entity: the left part of
 // the frame 2 s in matches its golden picture (the bend's phase hangs on when the load ends, which
 // the job thread decides); a quarter of the bend later only the animated prop has moved.
@@ -719,30 +763,7 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     const std::string command =
         std::string("'") + MODELTOOL_BINARY + "' rig '" + (work / "Data") + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    WriteBytes(work / "Data/Worlds/props.osc", CrLf({"SpawnEntity Camera CAMERA",
-                                                     "> Camera",
-                                                     "sp Position 0 1.25 -9",
-                                                     "<",
-                                                     "SpawnEntity light LIGHT",
-                                                     "> light",
-                                                     "sp Direction 0.4 0.3 1",
-                                                     "<",
-                                                     "SpawnEntity rock STATIC",
-                                                     "> rock",
-                                                     "sp Position -1.5 0 0",
-                                                     "sp Model test/rig",
-                                                     "<",
-                                                     "SpawnEntity mill ANIMATED",
-                                                     "> mill",
-                                                     "sp Animation test/rig_bend",
-                                                     "sp Model test/rig",
-                                                     "sp Position 1.5 0 0",
-                                                     "<",
-                                                     "SpawnEntity wpEye WAYPOINT",
-                                                     "> wpEye",
-                                                     "sp Position 0 0 -9",
-                                                     "<",
-                                                     "SpawnEntity wpLook WAYPOINT"}));
+    WriteBytes(work / "Data/Worlds/props.osc", CrLf(PropsWorld()));
     SetInit({"LoadWorld props"});
     SetConfig({"screensize 640 480", "customcursors 0"});
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
@@ -768,14 +789,95 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     EXPECT_GT(ChangedIn(a, b, STATIC_COLUMNS, 640), 100) << "the animated prop bends";
     const Picture whole(frame);
     ASSERT_EQ(whole.width, 640);
-    std::vector<uint8_t> left;
-    for (int y = 0; y < whole.height; ++y) {
-        const auto row = whole.rgba.begin() + std::ptrdiff_t(y) * whole.width * 4;
-        left.insert(left.end(), row, row + STATIC_COLUMNS * 4);
-    }
-    ASSERT_TRUE(WritePng(picture, STATIC_COLUMNS, whole.height, left));
+    ASSERT_TRUE(WriteLeftColumns(whole, STATIC_COLUMNS, picture));
     EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/props.png"))
         << program.Stderr();
+}
+
+// The same props played as a level, with no player current (so the in-game interface stays in its
+// first mode and shows nothing): its queued lines jump the eye and the look to their waypoints and
+// put a text on the screen. 2 s in the text holds; a quarter of the bend later only the animated
+// prop has moved; 5 s in the text has gone, and so has its holder from the world. The bend's phase
+// and the text's place hang on when the job thread ends the load, so the static prop's side of both
+// frames is compared with one golden picture (the eye stands still by then) and the text's glyphs
+// are counted. Regenerate after a deliberate change by copying
+// build/golden-failures/levelcam_after.png over tests/game/golden/levelcam.png.
+TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
+    const std::string command =
+        std::string("'") + MODELTOOL_BINARY + "' rig '" + (work / "Data") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path built = std::string(QUILLIMET_BUILD_DIR) + "/Data";
+    // The build's fonts, which the program only reads.
+    std::filesystem::create_directories(work / "Data/Textures");
+    std::filesystem::create_directory_symlink(built / "Textures/Fonts", work / "Data/Textures/Fonts");
+    std::filesystem::create_directory_symlink(built / "FontMetrics", work / "Data/FontMetrics");
+    WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0T_POP\0Pop!\0", 20));
+    WriteBytes(work / "Data/Worlds/props.osc", CrLf(PropsWorld()));
+    WriteBytes(work / "Data/Scripts/Levels/props.osc",
+               CrLf({"sp World props", "Script \"cam jump wpEye 1\"", "Script \"camt jump wpLook 1\"",
+                     "Script \"guitext 4 T_POP 64 0 0 ffffffff ffff8000 2 0\""}));
+    SetInit({"LoadLevel props"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    WriteBytes(work / "input.txt", CrLf({"251 console", "251 text GameWorld/listmodules",
+                                         "251 keydown Return", "251 keyup Return", "251 console"}));
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string holding = work / "holding.png";
+    const std::string gone = work / "gone.png";
+    const std::string first = work / "first.png";
+    const std::string later = work / "later.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=100:" + holding + ",110:" + first + ",135:" + later +
+                          ",250:" + gone);
+    environment.push_back("QUILLIMET_QUIT_AFTER=260");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    const Picture a(first), b(later);
+    ASSERT_EQ(a.width, 640) << program.Stderr();
+    ASSERT_EQ(b.width, 640);
+    EXPECT_EQ(ChangedIn(a, b, 0, LEVEL_STATIC_COLUMNS), 0) << "the static prop stays";
+    EXPECT_GT(ChangedIn(a, b, LEVEL_TEXT_COLUMNS.second, 640), 100) << "the animated prop bends";
+    // The text's glyphs (white above, orange below, on the white fog) between the two props.
+    auto textPixels = [](const Picture& picture) {
+        int orange = 0;
+        for (int y = 230; y < 275; ++y) {
+            for (int x = LEVEL_TEXT_COLUMNS.first; x < LEVEL_TEXT_COLUMNS.second; ++x) {
+                const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+                orange += p[0] > 200 && p[2] < 200;
+            }
+        }
+        return orange;
+    };
+    struct Shot {
+        const std::string& taken;
+        const char* name;
+        bool text;
+    };
+    for (const Shot& shot : {Shot{holding, "levelcam_text", true}, Shot{gone, "levelcam_after", false}}) {
+        SCOPED_TRACE(shot.name);
+        const Picture whole(shot.taken);
+        ASSERT_EQ(whole.width, 640);
+        if (shot.text) {
+            EXPECT_GT(textPixels(whole), 20) << "the text holds";
+        } else {
+            EXPECT_EQ(textPixels(whole), 0) << "the text has gone";
+        }
+        const std::string picture = failures + "/" + shot.name + ".png";
+        ASSERT_TRUE(WriteLeftColumns(whole, LEVEL_STATIC_COLUMNS, picture));
+        EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/levelcam.png"))
+            << program.Stderr();
+    }
+    // The modules typed out 5 s in: the world's own, and no text holder left.
+    const std::string& err = program.Stderr();
+    const size_t listed = err.find("Submodules of current module:");
+    ASSERT_NE(listed, std::string::npos) << err;
+    const std::string list = err.substr(listed, err.find("\n \n", listed) - listed);
+    EXPECT_NE(list.find(" rock[STATIC]"), std::string::npos) << list;
+    EXPECT_EQ(list.find("[TEXTHOLDER]"), std::string::npos) << list;
 }
 
 // Three flower beds restored from saved lines, seen from above: the empty bed shows its ring, the
