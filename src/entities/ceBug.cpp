@@ -2261,7 +2261,11 @@ void ceBug::Travel(int state, float mdt) {
     const float d = (targetPosition - p).Length();
     if (flying) {
         targetDirection = Flat(targetPosition - p);
-        const float goal = d >= 15.0f ? targetPosition.z - 25.0f : targetPosition.z;
+        // The band is measured across the ground: measured through the height itself, a bee 25
+        // units above its goal would never count as near and never come down.
+        cVector across = targetPosition - p;
+        across.z = 0.0f;
+        const float goal = across.Length() >= 15.0f ? targetPosition.z - 25.0f : targetPosition.z;
         const float rate = IsSpedUp() ? 1.5f : 0.5f;
         cVector moved = p;
         moved.z += (goal - p.z) * rate * mdt;

@@ -727,9 +727,22 @@ void cLevel::ExecuteCommand(cCommand* command) {
         case CMD_RAIN:
             rainTimer += 0.1f;
             return;
-        default:
-            // "addseed", "unlockitem" and "bonusspot" act on seeds, profiles and beds: not yet.
+        case CMD_ADDSEED:
+            AddSeeds(Integer(command, 0), Integer(command, 1));
             return;
+        default:
+            // "unlockitem" and "bonusspot" act on profiles and beds: not yet.
+            return;
+    }
+}
+
+void cLevel::AddSeeds(int kind, int count) {
+    cGameWorld* world = World();
+    if (ceItem* box = world ? world->FindSeedItem(kind) : nullptr) {
+        box->AddSeeds(count);
+    }
+    if (kind >= 0 && kind < SEED_KINDS) {
+        seedAvailable[kind] = true;
     }
 }
 

@@ -185,6 +185,8 @@ public:
         return 0;
     }
     void SpawnWeed(int count) { (void)count; }
+    // "addseed": the seed box of the kind gets count more seeds; the kind is available from now on.
+    void AddSeeds(int kind, int count);
     void InitPowerUp(int powerUpType) { (void)powerUpType; }
     void DropSeeds() { ++seedDrops; }
 

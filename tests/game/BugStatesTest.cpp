@@ -330,12 +330,16 @@ TEST_F(BugStatesTest, FramesWithoutModelTimeMoveTheBeeButStepNoState) {
 TEST_F(BugStatesTest, AFlyingBeeKeepsTwentyFiveUnitsAboveAFarGoal) {
     ceBug* bug = Bee("bee1");
     Item("faucet", "faucet", 0.0f, 0.0f);  // the goal lies at (0, 0, -4)
+    // The band is kept while the goal is 15 or more away across the ground: a bee right above its
+    // goal at the band's height comes down.
     const struct {
-        float y;
+        float y, z0;
         float z;  // after one step of 0.1 s
-    } rows[] = {{100.0f, (-4.0f - 25.0f) * 0.05f}, {13.0f, -4.0f * 0.05f}};
+    } rows[] = {{100.0f, 0.0f, (-4.0f - 25.0f) * 0.05f},
+                {13.0f, 0.0f, -4.0f * 0.05f},
+                {0.0f, -29.0f, -29.0f + 25.0f * 0.05f}};
     for (const auto& row : rows) {
-        bug->SetPosition(0.0f, row.y, 0.0f);
+        bug->SetPosition(0.0f, row.y, row.z0);
         bug->bugState = 9;
         world->UpdateTransform(cMatrix(), true);
         Step(bug, 0.1f);

@@ -19,169 +19,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/HeadlessProgram.h"
 #include "platform/LinkTestHelpers.h"
-#include "stb_image.h"
 
 namespace {
 
-constexpr int RUN_TIMEOUT_MS = 60000;  // generous: a program that hangs fails instead of blocking
-
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// One run of the program with its stderr captured through a pipe.
-class Program {
-public:
-    Program(const std::string& workFolder, const std::vector<std::string>& environment) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) {
-            return;
-        }
-        std::vector<std::string> env = environment;
-        for (char** at = environ; *at != nullptr; ++at) {
-            const std::string entry = *at;
-            const std::string key = entry.substr(0, entry.find('='));
-            bool overridden = key == "QUILLIMET_FIXED_DT" || key == "QUILLIMET_LOG_STDERR" ||
-                              key == "DISPLAY" || key == "WAYLAND_DISPLAY";
-            for (const std::string& own : environment) {
-                overridden = overridden || own.substr(0, own.find('=')) == key;
-            }
-            if (!overridden) {
-                env.push_back(entry);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& entry : env) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], STDERR_FILENO);
-            const int devNull = ::open("/dev/null", O_RDWR);
-            ::dup2(devNull, STDIN_FILENO);
-            ::dup2(devNull, STDOUT_FILENO);
-            if (::chdir(workFolder.c_str()) != 0) {
-                _exit(126);
-            }
-            char* argv[] = {const_cast<char*>(QUILLIMET_BINARY), nullptr};
-            ::execve(QUILLIMET_BINARY, argv, envp.data());
-            _exit(127);
-        }
-        ::close(fds[1]);
-        errFd = fds[0];
-        ::fcntl(errFd, F_SETFL, O_NONBLOCK);
-    }
-    ~Program() {
-        if (pid > 0 && !exited) {
-            ::kill(pid, SIGKILL);
-            Wait();
-        }
-        if (errFd >= 0) {
-            ::close(errFd);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return pid > 0 && errFd >= 0; }
-
-    // Reads stderr until the text has appeared or the wait runs out.
-    bool WaitForText(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RUN_TIMEOUT_MS);
-        while (err.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= deadline || !ReadSome(100)) {
-                return err.find(text) != std::string::npos;
-            }
-        }
-        return true;
-    }
-
-    // Reads stderr to its end and waits for the exit; the exit status, or -1 on a timeout or a signal.
-    int Wait() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RUN_TIMEOUT_MS);
-        while (errFd >= 0 && std::chrono::steady_clock::now() < deadline && ReadSome(100)) {
-        }
-        for (;;) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                exited = true;
-                endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (done < 0 && errno != EINTR) {
-                return -1;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                exited = true;
-                return -1;
-            }
-            ::usleep(10000);
-        }
-    }
-
-    const std::string& Stderr() const { return err; }
-    std::vector<std::string> Lines() const { return SplitLines(err); }
-    void Signal(int number) const { ::kill(pid, number); }
-    int EndSignal() const { return endSignal; }  // the signal that ended it, 0 for an exit
-
-private:
-    // False at the end of the stream.
-    bool ReadSome(int timeoutMs) {
-        pollfd entry{errFd, POLLIN, 0};
-        if (::poll(&entry, 1, timeoutMs) <= 0) {
-            return true;
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(errFd, buffer, sizeof(buffer));
-        if (got > 0) {
-            err.append(buffer, static_cast<size_t>(got));
-            return true;
-        }
-        return got < 0 && (errno == EAGAIN || errno == EINTR);
-    }
-
-    pid_t pid = -1;
-    int errFd = -1;
-    bool exited = false;
-    int endSignal = 0;
-    std::string err;
-};
-
-// Index of the first line equal to text at or after from; -1 when there is none.
-int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i] == text) {
-            return i;
-        }
-    }
-    return -1;
-}
+using namespace headless;
 
 class HeadlessTest : public ::testing::Test {
 protected:
@@ -541,31 +387,6 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 namespace {
-
-// A captured frame's pixels, RGBA, top row first; empty when the file cannot be read.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-
-    explicit Picture(const std::string& path) {
-        int channels = 0;
-        if (unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4)) {
-            rgba.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
-            stbi_image_free(pixels);
-        }
-    }
-    // Pixels of rows top .. bottom - 1 that are not black.
-    int LitIn(int top, int bottom) const {
-        int lit = 0;
-        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y) {
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-                lit += p[0] > 16 || p[1] > 16 || p[2] > 16;
-            }
-        }
-        return lit;
-    }
-};
 
 // The console view in the real program: opened by the input file, it shows the typed line in its
 // input row and the ran line's output in the rows above; Escape hides it again.
@@ -952,6 +773,10 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
 namespace {
 
 constexpr int STATIC_COLUMNS = 290;  // the static prop's side of the props frame
+// From the level's eye: the static prop's side, and the columns between the props where the text
+// stands (its glyphs move while it holds, so they are counted, not compared).
+constexpr int LEVEL_STATIC_COLUMNS = 272;
+constexpr std::pair<int, int> LEVEL_TEXT_COLUMNS{276, 331};
 
 // Pixels of columns left .. right - 1 that differ between two pictures of the same size.
 int ChangedIn(const Picture& a, const Picture& b, int left, int right) {
@@ -966,6 +791,45 @@ int ChangedIn(const Picture& a, const Picture& b, int left, int right) {
     return changed;
 }
 
+// Writes the first columns of a picture as a PNG file of their own.
+bool WriteLeftColumns(const Picture& whole, int columns, const std::string& path) {
+    std::vector<uint8_t> left;
+    for (int y = 0; y < whole.height; ++y) {
+        const auto row = whole.rgba.begin() + std::ptrdiff_t(y) * whole.width * 4;
+        left.insert(left.end(), row, row + columns * 4);
+    }
+    return WritePng(path, columns, whole.height, left);
+}
+
+// A static prop on the left and an animated one on the right, lit by a LIGHT entity, from
+// modeltool's rig, with the eye's and the look's waypoints.
+std::vector<std::string> PropsWorld() {
+    return {"SpawnEntity Camera CAMERA",
+            "> Camera",
+            "sp Position 0 1.25 -9",
+            "<",
+            "SpawnEntity light LIGHT",
+            "> light",
+            "sp Direction 0.4 0.3 1",
+            "<",
+            "SpawnEntity rock STATIC",
+            "> rock",
+            "sp Position -1.5 0 0",
+            "sp Model test/rig",
+            "<",
+            "SpawnEntity mill ANIMATED",
+            "> mill",
+            "sp Animation test/rig_bend",
+            "sp Model test/rig",
+            "sp Position 1.5 0 0",
+            "<",
+            "SpawnEntity wpEye WAYPOINT",
+            "> wpEye",
+            "sp Position 0 0 -9",
+            "<",
+            "SpawnEntity wpLook WAYPOINT"};
+}
+
 // A static prop on the left and an animated one on the right, lit by a LIGHT entity: the left part of
 // the frame 2 s in matches its golden picture (the bend's phase hangs on when the load ends, which
 // the job thread decides); a quarter of the bend later only the animated prop has moved.
@@ -974,30 +838,7 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     const std::string command =
         std::string("'") + MODELTOOL_BINARY + "' rig '" + (work / "Data") + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    WriteBytes(work / "Data/Worlds/props.osc", CrLf({"SpawnEntity Camera CAMERA",
-                                                     "> Camera",
-                                                     "sp Position 0 1.25 -9",
-                                                     "<",
-                                                     "SpawnEntity light LIGHT",
-                                                     "> light",
-                                                     "sp Direction 0.4 0.3 1",
-                                                     "<",
-                                                     "SpawnEntity rock STATIC",
-                                                     "> rock",
-                                                     "sp Position -1.5 0 0",
-                                                     "sp Model test/rig",
-                                                     "<",
-                                                     "SpawnEntity mill ANIMATED",
-                                                     "> mill",
-                                                     "sp Animation test/rig_bend",
-                                                     "sp Model test/rig",
-                                                     "sp Position 1.5 0 0",
-                                                     "<",
-                                                     "SpawnEntity wpEye WAYPOINT",
-                                                     "> wpEye",
-                                                     "sp Position 0 0 -9",
-                                                     "<",
-                                                     "SpawnEntity wpLook WAYPOINT"}));
+    WriteBytes(work / "Data/Worlds/props.osc", CrLf(PropsWorld()));
     SetInit({"LoadWorld props"});
     SetConfig({"screensize 640 480", "customcursors 0"});
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
@@ -1023,14 +864,95 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     EXPECT_GT(ChangedIn(a, b, STATIC_COLUMNS, 640), 100) << "the animated prop bends";
     const Picture whole(frame);
     ASSERT_EQ(whole.width, 640);
-    std::vector<uint8_t> left;
-    for (int y = 0; y < whole.height; ++y) {
-        const auto row = whole.rgba.begin() + std::ptrdiff_t(y) * whole.width * 4;
-        left.insert(left.end(), row, row + STATIC_COLUMNS * 4);
-    }
-    ASSERT_TRUE(WritePng(picture, STATIC_COLUMNS, whole.height, left));
+    ASSERT_TRUE(WriteLeftColumns(whole, STATIC_COLUMNS, picture));
     EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/props.png"))
         << program.Stderr();
+}
+
+// The same props played as a level, with no player current (so the in-game interface stays in its
+// first mode and shows nothing): its queued lines jump the eye and the look to their waypoints and
+// put a text on the screen. 2 s in the text holds; a quarter of the bend later only the animated
+// prop has moved; 5 s in the text has gone, and so has its holder from the world. The bend's phase
+// and the text's place hang on when the job thread ends the load, so the static prop's side of both
+// frames is compared with one golden picture (the eye stands still by then) and the text's glyphs
+// are counted. Regenerate after a deliberate change by copying
+// build/golden-failures/levelcam_after.png over tests/game/golden/levelcam.png.
+TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
+    const std::string command =
+        std::string("'") + MODELTOOL_BINARY + "' rig '" + (work / "Data") + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::filesystem::path built = std::string(QUILLIMET_BUILD_DIR) + "/Data";
+    // The build's fonts, which the program only reads.
+    std::filesystem::create_directories(work / "Data/Textures");
+    std::filesystem::create_directory_symlink(built / "Textures/Fonts", work / "Data/Textures/Fonts");
+    std::filesystem::create_directory_symlink(built / "FontMetrics", work / "Data/FontMetrics");
+    WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0T_POP\0Pop!\0", 20));
+    WriteBytes(work / "Data/Worlds/props.osc", CrLf(PropsWorld()));
+    WriteBytes(work / "Data/Scripts/Levels/props.osc",
+               CrLf({"sp World props", "Script \"cam jump wpEye 1\"", "Script \"camt jump wpLook 1\"",
+                     "Script \"guitext 4 T_POP 64 0 0 ffffffff ffff8000 2 0\""}));
+    SetInit({"LoadLevel props"});
+    SetConfig({"screensize 640 480", "customcursors 0"});
+    WriteBytes(work / "input.txt", CrLf({"251 console", "251 text GameWorld/listmodules",
+                                         "251 keydown Return", "251 keyup Return", "251 console"}));
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
+    std::filesystem::create_directories(failures);
+    const std::string holding = work / "holding.png";
+    const std::string gone = work / "gone.png";
+    const std::string first = work / "first.png";
+    const std::string later = work / "later.png";
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=100:" + holding + ",110:" + first + ",135:" + later +
+                          ",250:" + gone);
+    environment.push_back("QUILLIMET_QUIT_AFTER=260");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    const Picture a(first), b(later);
+    ASSERT_EQ(a.width, 640) << program.Stderr();
+    ASSERT_EQ(b.width, 640);
+    EXPECT_EQ(ChangedIn(a, b, 0, LEVEL_STATIC_COLUMNS), 0) << "the static prop stays";
+    EXPECT_GT(ChangedIn(a, b, LEVEL_TEXT_COLUMNS.second, 640), 100) << "the animated prop bends";
+    // The text's glyphs (white above, orange below, on the white fog) between the two props.
+    auto textPixels = [](const Picture& picture) {
+        int orange = 0;
+        for (int y = 230; y < 275; ++y) {
+            for (int x = LEVEL_TEXT_COLUMNS.first; x < LEVEL_TEXT_COLUMNS.second; ++x) {
+                const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+                orange += p[0] > 200 && p[2] < 200;
+            }
+        }
+        return orange;
+    };
+    struct Shot {
+        const std::string& taken;
+        const char* name;
+        bool text;
+    };
+    for (const Shot& shot : {Shot{holding, "levelcam_text", true}, Shot{gone, "levelcam_after", false}}) {
+        SCOPED_TRACE(shot.name);
+        const Picture whole(shot.taken);
+        ASSERT_EQ(whole.width, 640);
+        if (shot.text) {
+            EXPECT_GT(textPixels(whole), 20) << "the text holds";
+        } else {
+            EXPECT_EQ(textPixels(whole), 0) << "the text has gone";
+        }
+        const std::string picture = failures + "/" + shot.name + ".png";
+        ASSERT_TRUE(WriteLeftColumns(whole, LEVEL_STATIC_COLUMNS, picture));
+        EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/levelcam.png"))
+            << program.Stderr();
+    }
+    // The modules typed out 5 s in: the world's own, and no text holder left.
+    const std::string& err = program.Stderr();
+    const size_t listed = err.find("Submodules of current module:");
+    ASSERT_NE(listed, std::string::npos) << err;
+    const std::string list = err.substr(listed, err.find("\n \n", listed) - listed);
+    EXPECT_NE(list.find(" rock[STATIC]"), std::string::npos) << list;
+    EXPECT_EQ(list.find("[TEXTHOLDER]"), std::string::npos) << list;
 }
 
 // Three flower beds restored from saved lines, seen from above: the empty bed shows its ring, the
