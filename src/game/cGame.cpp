@@ -43,7 +43,7 @@ const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 cGame::cGame()
     : world(nullptr), editor(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
       currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false), inUpdate(false),
-      worldLayerShown(false), itemProfileAccess(this) {
+      worldLayerShown(false), itemProfileAccess(this), profileLists(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -109,10 +109,24 @@ void cGame::cItemProfileAccess::SetItemState(const cString& itemName, int state)
     }
 }
 
+cModule* cGame::cProfileLists::GetLevel(int index) const {
+    return dynamic_cast<cLevel*>(game->levels[index]);
+}
+
+int cGame::cProfileLists::GetPrerequisiteCount(int level) const {
+    const cLevel* entry = dynamic_cast<const cLevel*>(game->levels[level]);
+    return entry ? entry->GetPrerequisiteCount() : 0;
+}
+
+cString cGame::cProfileLists::GetPrerequisite(int level, int index) const {
+    const cLevel* entry = dynamic_cast<const cLevel*>(game->levels[level]);
+    return entry ? entry->GetPrerequisite(index) : cString();
+}
+
 void cGame::SetProfile(const cString& name) {
     Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
     delete currentProfile;
-    currentProfile = NEW cProfile();
+    currentProfile = NEW cProfile(&profileLists);
     currentProfile->Load(name);
 }
 
@@ -220,7 +234,7 @@ void cGame::LoadProfiles() {
     const cString pattern = cFileSystem::GetUserDataRoot() + "/TrevinorGames\\Quillimet\\profile?.osc";
     for (const std::string& file : plat::FindFiles(pattern.GetText())) {
         const cString name(file.data(), static_cast<int>(file.size()) - 4);  // without ".osc"
-        cProfile* profile = NEW cProfile();
+        cProfile* profile = NEW cProfile(&profileLists);
         profile->Load(name);
         profiles.Add(profile);
     }

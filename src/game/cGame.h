@@ -9,13 +9,13 @@
 #include "base/cNamedList.h"
 #include "base/cSearchableArray.h"
 #include "entities/ceItem.h"
+#include "game/cProfile.h"
 #include "root/cOrbel.h"
 
 class cEditor;
 class cGameWorld;
 class cLevel;
 class cLoadScreen;
-class cProfile;
 class ceFlower;
 
 class cGame : public cOrbel {
@@ -79,6 +79,22 @@ private:
         cGame* game;
     };
 
+    // What the profiles read of the game: the level list with its prerequisites and the item
+    // prototypes.
+    class cProfileLists : public cProfile::cGameLists {
+    public:
+        explicit cProfileLists(const cGame* owner) : game(owner) {}
+        int GetLevelCount() const override { return game->levels.GetCount(); }
+        cModule* GetLevel(int index) const override;
+        int GetPrerequisiteCount(int level) const override;
+        cString GetPrerequisite(int level, int index) const override;
+        int GetItemPrototypeCount() const override { return game->itemClasses.GetCount(); }
+        cModule* GetItemPrototype(int index) const override { return game->itemClasses[index]; }
+
+    private:
+        const cGame* game;
+    };
+
     // The world build: the world script (fresh or saved) between ClearWorld and SetupWorld, while
     // the main thread shows the load screen.
     void BuildWorld(const cString& worldName, bool fromSave);
@@ -103,4 +119,5 @@ private:
     std::atomic<bool> inUpdate;           // UpdateApplication runs
     bool worldLayerShown;
     cItemProfileAccess itemProfileAccess;  // the world's layer is in the renderer's list
+    cProfileLists profileLists;
 };
