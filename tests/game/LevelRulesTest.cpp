@@ -564,6 +564,16 @@ TEST_F(LevelRulesTest, TheSpawnersRunOnTheirTimersWhileTheLevelPlays) {
     WaitForJobs();
 }
 
+TEST_F(LevelRulesTest, SeedsPaidAtTheEndOfTheClockCountForTheTrophyValue) {
+    Begin({"sp DayTime 1.5", "starttimer"});
+    cProfile* profile = Profile();
+    SeedBox("box", 1)->AddSeeds(4);
+    Play();
+    Frames(1);
+    EXPECT_FLOAT_EQ(level->GetProperty("LevelMoney"), 20.0f);
+    EXPECT_FLOAT_EQ(profile->GetProperty("TrophyValue3"), 20.0f);
+}
+
 TEST_F(LevelRulesTest, UnlockItemOffersALockedItemOnTheCurrentProfile) {
     Begin({"unlockitem shed"});  // no profile: nothing
     cProfile* profile = Profile();
