@@ -1,5 +1,6 @@
 // cLevel: the level's properties, loading and reset, its script commands, the stepper of its queued
-// lines with the cut-scene skip, its orders, light and weather, and its per-frame rules.
+// lines with the cut-scene skip, its orders, light and weather, tutorial hints, pests, seeds, weeds and
+// power-ups, and its per-frame rules.
 #include "game/cLevel.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 // saved game, it holds the level's properties, runs its immediate commands while the file is read
 // and queues its "Script" lines, which the stepper runs after the world is set up and then frame
 // by frame through their waits and the cut-scene skip. Each frame it blends the light, runs the
-// showers with their thunder, draws and times the honey orders and runs the level clock. Saving
-// writes it back as a level script.
+// showers with their thunder, shows the tutorial arrows, spawns pests, weeds and power-ups, draws and
+// times the honey orders and runs the level clock. Saving writes it back as a level script.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@ class cCommand;
 class cGameInterface;
 class cGameWorld;
 class cSoundChannel;
-class ceItem;
 class ceTextHolder;
 
 class cLevel : public cModule {
