@@ -52,7 +52,7 @@ cGame::cGame()
     : world(nullptr), menu(nullptr), loadScreen(nullptr), editor(nullptr), currentLevel(nullptr),
       currentProfile(nullptr), currentState(STATE_NONE), requestedState(STATE_NONE), requestSerial(0),
       seenSerial(0), transitionStarted(false), inUpdate(false), building(false), worldParked(false),
-      deferredLoad(DEFER_NONE), itemProfileAccess(this) {
+      deferredLoad(DEFER_NONE), itemProfileAccess(this), profileLists(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -131,10 +131,24 @@ void cGame::cItemProfileAccess::SetItemState(const cString& itemName, int state)
     }
 }
 
+cModule* cGame::cProfileLists::GetLevel(int index) const {
+    return dynamic_cast<cLevel*>(game->levels[index]);
+}
+
+int cGame::cProfileLists::GetPrerequisiteCount(int level) const {
+    const cLevel* entry = dynamic_cast<const cLevel*>(game->levels[level]);
+    return entry ? entry->GetPrerequisiteCount() : 0;
+}
+
+cString cGame::cProfileLists::GetPrerequisite(int level, int index) const {
+    const cLevel* entry = dynamic_cast<const cLevel*>(game->levels[level]);
+    return entry ? entry->GetPrerequisite(index) : cString();
+}
+
 void cGame::SetProfile(const cString& name) {
     Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
     delete currentProfile;
-    currentProfile = NEW cProfile();
+    currentProfile = NEW cProfile(&profileLists);
     currentProfile->Load(name);
 }
 
@@ -228,7 +242,7 @@ void cGame::LoadProfiles() {
         if (name.GetLength() == 0) {
             continue;
         }
-        cProfile* profile = NEW cProfile();
+        cProfile* profile = NEW cProfile(&profileLists);
         profile->Load(name);
         profile->SetName(name);
         profiles.Add(profile);

@@ -10,6 +10,7 @@
 #include "base/cNamedList.h"
 #include "base/cSearchableArray.h"
 #include "entities/ceItem.h"
+#include "game/cProfile.h"
 #include "root/cOrbel.h"
 
 class cEditor;
@@ -17,7 +18,6 @@ class cGameWorld;
 class cLevel;
 class cLoadScreen;
 class cMenuInterface;
-class cProfile;
 class ceFlower;
 
 class cGame : public cOrbel {
@@ -104,6 +104,22 @@ private:
     // owns the current level until then, so the load runs on the first running frame after it.
     enum DeferredLoad { DEFER_NONE = 0, DEFER_LEVEL = 1, DEFER_SAVEDGAME = 2 };
 
+    // What the profiles read of the game: the level list with its prerequisites and the item
+    // prototypes.
+    class cProfileLists : public cProfile::cGameLists {
+    public:
+        explicit cProfileLists(const cGame* owner) : game(owner) {}
+        int GetLevelCount() const override { return game->levels.GetCount(); }
+        cModule* GetLevel(int index) const override;
+        int GetPrerequisiteCount(int level) const override;
+        cString GetPrerequisite(int level, int index) const override;
+        int GetItemPrototypeCount() const override { return game->itemClasses.GetCount(); }
+        cModule* GetItemPrototype(int index) const override { return game->itemClasses[index]; }
+
+    private:
+        const cGame* game;
+    };
+
     // The world build: the world script (fresh or saved) between ClearWorld and SetupWorld, while
     // the main thread shows the load screen.
     void BuildWorld(const cString& worldName, bool fromSave);
@@ -141,4 +157,5 @@ private:
     int deferredLoad;                     // DeferredLoad
     cString deferredLevel;                // the level name of DEFER_LEVEL
     cItemProfileAccess itemProfileAccess;
+    cProfileLists profileLists;
 };

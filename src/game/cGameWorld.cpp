@@ -608,6 +608,10 @@ void cGameWorld::RemoveDeletionListener(cDeletionListener* listener) {
 
 void cGameWorld::ForgetEntity(cBody* entity) {
     RetireHandle(entity);
+    // The level keeps its tutorial arrow by pointer.
+    if (cLevel* level = CurrentLevel()) {
+        level->ForgetEntity(entity);
+    }
     // A holder's system goes with it: the force fields keep the others.
     if (ceParticleHolder* holder =
             IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {

@@ -1,5 +1,6 @@
 // cLevel: the level's properties, loading and reset, its script commands, the stepper of its queued
-// lines with the cut-scene skip, its orders, light and weather, and its per-frame rules.
+// lines with the cut-scene skip, its orders, light and weather, tutorial hints, pests, seeds, weeds and
+// power-ups, and its per-frame rules.
 #include "game/cLevel.h"
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include "entities/HexText.h"
 #include "entities/ceBug.h"
 #include "entities/ceCamera.h"
+#include "entities/ceCollectible.h"
+#include "entities/ceFlower.h"
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
 #include "entities/ceLight.h"
@@ -24,7 +27,9 @@
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
+#include "game/cProfile.h"
 #include "platform/Clock.h"
+#include "render/cModel.h"
 #include "render/cRenderer.h"
 #include "scene/cParticleSystem.h"
 #include "scene/cpsGrains.h"
@@ -139,8 +144,8 @@ cLevel::cLevel()
       levelClock(0.0f), waitMode(WAIT_AFTER_RESET), orderBonus(0), timeBonus(0), thunderTimer(0.0f),
       rainTimer(0.0f), orderWaitMin(0.0f), orderWaitMax(0.0f), orderTimer(0.0f), orderTimeOut(0.0f),
       orderTimeOutMax(0.0f), seedAvailable{}, powerUpTimer(0.0f), pestTimer(0.0f),
-      weedTimer(0.0f), autoPowerUp{}, autoPests{}, autoWeed{}, hintArrow(nullptr), seedDrops(0),
-      rainChannel(nullptr), runningQueue(false) {
+      weedTimer(0.0f), autoPowerUp{}, autoPests{}, autoWeed{}, hintArrow(nullptr), tutorialCooldown(0.0f),
+      seedDrops(0), rainChannel(nullptr), runningQueue(false) {
     type = "LEVEL";
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
         RegisterCommands();
@@ -730,19 +735,20 @@ void cLevel::ExecuteCommand(cCommand* command) {
         case CMD_ADDSEED:
             AddSeeds(Integer(command, 0), Integer(command, 1));
             return;
-        default:
-            // "unlockitem" and "bonusspot" act on profiles and beds: not yet.
+        case CMD_UNLOCKITEM: {
+            cGame* game = cGame::GetGame();
+            cProfile* profile = game ? game->GetCurrentProfile() : nullptr;
+            const cString& item = Text(command, 0);
+            if (profile && profile->GetItemState(item) < ceItem::STATE_OFFERED) {
+                profile->SetItemState(item, ceItem::STATE_OFFERED);
+            }
             return;
-    }
-}
-
-void cLevel::AddSeeds(int kind, int count) {
-    cGameWorld* world = World();
-    if (ceItem* box = world ? world->FindSeedItem(kind) : nullptr) {
-        box->AddSeeds(count);
-    }
-    if (kind >= 0 && kind < SEED_KINDS) {
-        seedAvailable[kind] = true;
+        }
+        case CMD_BONUSSPOT:
+            BonusSpots(Integer(command, 0), Number(command, 1) != 0.0f, Integer(command, 2));
+            return;
+        default:
+            return;
     }
 }
 
@@ -1320,6 +1326,7 @@ void cLevel::RunOrder(float dt) {
                 static_cast<int>(sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : sum));
             if (levelClock > 0.0f) {
                 SetProp("LevelMoney", Prop("LevelMoney") + static_cast<float>(reward));
+                AddTrophyMoney(static_cast<float>(reward));
                 SetProp("Stat_CompletedOrders", Prop("Stat_CompletedOrders") + 1.0f);
                 SetProp("Stat_OrderMoney", Prop("Stat_OrderMoney") + static_cast<float>(reward));
             }
@@ -1330,6 +1337,7 @@ void cLevel::RunOrder(float dt) {
                          0xCFFFC080u, 0xFFFFFF40u, cVector(0.0f, 0.0f, -1.0f));
             }
             orderTimeOut = 0.0f;
+            OrderBonusSpots();
         }
     }
 
@@ -1364,6 +1372,7 @@ void cLevel::UpdateClock(float dt) {
                 }
                 const float money = static_cast<float>(item->seeds) * static_cast<float>(SEED_PRICE);
                 SetProp("LevelMoney", Prop("LevelMoney") + money);
+                AddTrophyMoney(money);
                 ShowText(true, 2, 2.0f, 1.0f, DisplayPoint(item) + cVector(0.0f, 0.0f, -3.0f),
                          "+$" + cString(TruncateToInt(money), 1), 3.5f, 0x9080C0FFu, 0xCFFFFFFFu,
                          cVector(0.0f, 0.0f, -1.0f));
@@ -1388,13 +1397,15 @@ void cLevel::Update(float dt) {
         return;
     }
     const int mode = hud->GetMode();
-    // The tutorial arrows run here once the level proper has begun or in the shop: not yet.
+    if (skipLock || mode == cGameInterface::MODE_SHOP) {
+        UpdateTutorial(dt);
+    }
     const bool rules =
         mode == cGameInterface::MODE_PLAY || (mode == cGameInterface::MODE_RESULT && IsScriptBusy());
     if (!rules) {
         return;
     }
-    // The automatic power-ups, pests and weeds run here: not yet.
+    UpdateSpawners(dt);
     UpdateOrders(dt);
     UpdateClock(dt);
     StepScript(dt);
@@ -1462,4 +1473,793 @@ void cLevel::WriteScript(cString& out, const cString& indent, bool withChildren)
         out += CRLF;
     }
     cModule::WriteScript(out, indent, withChildren);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tutorial arrows and boxes
+
+namespace {
+
+constexpr uint32_t ARROW_TOP = 0xCFFF8000u;
+constexpr uint32_t ARROW_BOTTOM = 0xFFFFCF80u;
+constexpr float ARROW_SIZE = 2.5f;
+
+cString LangText(const char* id) {
+    return gInterpreter ? gInterpreter->GetText(id) : cString(id);
+}
+
+cVector WorldPoint(const cBody* body) {
+    return body->GetWorldMatrix().GetTranslation();
+}
+
+// The last member of the group of type T that passes the test; null for none.
+template <typename T, typename Test>
+T* LastMember(const char* groupName, Test test) {
+    cNamedList<cModule>* members = GroupMembers(groupName);
+    T* found = nullptr;
+    for (int i = 0; members && i < members->GetCount(); ++i) {
+        T* member = dynamic_cast<T*>((*members)[i]);
+        if (member && test(member)) {
+            found = member;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void cLevel::ForgetEntity(const cBody* entity) {
+    if (entity && hintArrow && entity == hintArrow) {
+        hintArrow = nullptr;
+        hintArrowId = cString();
+    }
+}
+
+void cLevel::Box(int style, const char* textId) {
+    if (cGameInterface* hud = Hud()) {
+        hud->SetHintText(style, textId);
+    }
+}
+
+void cLevel::ShowArrow(const char* id, const cVector& point, float size, const char* boxId, int boxStyle) {
+    cGameWorld* world = World();
+    ceTextHolder* holder =
+        world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
+    if (!holder) {
+        return;
+    }
+    holder->Show(true, 3, 2.0f, 0.0f, 1.0f, false, point, LangText(id), size, ARROW_TOP, ARROW_BOTTOM);
+    hintArrow = holder;
+    hintArrowId = id;
+    if (boxId) {
+        Box(boxStyle, boxId);
+    }
+}
+
+void cLevel::UpdateTutorial(float dt) {
+    cGameInterface* hud = Hud();
+    if (!hud) {
+        return;
+    }
+    if (tutorialCooldown != 0.0f) {
+        tutorialCooldown = tutorialCooldown - dt > 0.0f ? tutorialCooldown - dt : 0.0f;
+        return;
+    }
+    if (!hintArrow) {
+        const int tutorialLevel = TruncateToInt(Prop("TutorialLevel"));
+        if (tutorialLevel == 1) {
+            FindMainTutorialArrow();
+        } else {
+            FindOtherTutorialArrow(tutorialLevel, hud->GetMode() == cGameInterface::MODE_SHOP);
+        }
+    }
+    TutorialBoxes();
+    tutorialCooldown = 1.0f;
+}
+
+void cLevel::FindMainTutorialArrow() {
+    cGameWorld* world = World();
+    if (!world) {
+        return;
+    }
+    const int planting = TruncateToInt(Prop("CompletionLevel_Planting"));
+    const int watering = TruncateToInt(Prop("CompletionLevel_WateringThrowing"));
+    const int honey = TruncateToInt(Prop("CompletionLevel_Honey"));
+    const int powerUp = TruncateToInt(Prop("CompletionLevel_PowerUp"));
+    const bool seedHeld = world->GetSelectedSeed() != -1;
+    auto lastBed = [](auto test) { return LastMember<ceFlower>("Flowers", test); };
+
+    // Planting
+    if (planting == 0 || (planting == 1 && !seedHeld)) {
+        // Without the box of kind 1 the row finds no target and the next rows are tried.
+        if (ceItem* box = world->FindSeedItem(1)) {
+            ShowArrow("HINT_ARROW_PICKSEED", DisplayPoint(box) + cVector(-1.5f, 0.0f, -5.0f), ARROW_SIZE);
+        }
+    }
+    if (!hintArrow && ((planting == 1 && seedHeld) || planting == 2)) {
+        if (ceFlower* bed = lastBed([](ceFlower* b) { return b->state == ceFlower::STATE_EMPTY; })) {
+            ShowArrow(planting == 1 ? "HINT_ARROW_PLANT" : "HINT_ARROW_PLANTMORE",
+                      WorldPoint(bed) + cVector(1.0f, 0.0f, -6.0f), ARROW_SIZE);
+        }
+    }
+    // Watering
+    if (!hintArrow && watering == 0) {
+        if (ceFlower* bed = lastBed([](ceFlower* b) { return b->NeedsWater(); })) {
+            ShowArrow("HINT_ARROW_WATER", WorldPoint(bed) + cVector(1.0f, 0.0f, -14.0f), ARROW_SIZE,
+                      "HINT_BOX_WATER", 2);
+        }
+    }
+    if (!hintArrow && watering == 1) {
+        if (ceFlower* bed = lastBed([](ceFlower* b) { return b->state == ceFlower::STATE_WITHERED; })) {
+            ShowArrow("HINT_ARROW_WITHERED", WorldPoint(bed) + cVector(1.0f, 0.0f, -14.0f), ARROW_SIZE,
+                      "HINT_BOX_SEEDS", 0);
+        }
+    }
+    if (!hintArrow && watering == 2) {
+        if (ceCollectible* seed = LastMember<ceCollectible>("Collectibles", [](ceCollectible* c) {
+                return c->GetClassID() == ceCollectible::CLASS_SEED;
+            })) {
+            ShowArrow("HINT_ARROW_COLLECTSEED", WorldPoint(seed) + cVector(1.0f, 0.0f, -7.0f), ARROW_SIZE);
+        }
+    }
+    // Honey
+    if (!hintArrow && honey == 0) {
+        if (ceFlower* bed = lastBed([](ceFlower* b) { return b->HasNectar(); })) {
+            ShowArrow("HINT_ARROW_NECTAR", WorldPoint(bed) + cVector(1.0f, 0.0f, -14.0f), ARROW_SIZE,
+                      "HINT_BOX_LOVENECTAR", 1);
+        }
+    }
+    if (!hintArrow && honey == 1) {
+        ceJar* mix = world->GetJar(-1);
+        if (mix && mix->fillLevel >= 1) {
+            ShowArrow("HINT_ARROW_FILLMIXJAR", WorldPoint(mix) + cVector(-1.0f, 0.0f, -8.0f), ARROW_SIZE);
+        }
+    }
+    if (!hintArrow && (honey == 2 || honey == 3)) {
+        ceJar* jar = world->GetJar(2);
+        if (jar && jar->state == ceJar::STATE_STANDING) {
+            ShowArrow("HINT_ARROW_FILLORDER", WorldPoint(jar) + cVector(-1.0f, 0.0f, -8.0f), ARROW_SIZE,
+                      "HINT_BOX_FIRSTORDER", 4);
+        }
+    }
+    // Power-ups: the hidden pick-up lowest on the field.
+    if (!hintArrow && powerUp == 0) {
+        cNamedList<cModule>* collectibles = GroupMembers("Collectibles");
+        ceCollectible* lowest = nullptr;
+        for (int i = 0; collectibles && i < collectibles->GetCount(); ++i) {
+            ceCollectible* c = dynamic_cast<ceCollectible*>((*collectibles)[i]);
+            if (c && c->GetClassID() == ceCollectible::CLASS_POWERUP &&
+                (!lowest || WorldPoint(c).z > WorldPoint(lowest).z)) {
+                lowest = c;
+            }
+        }
+        if (lowest) {
+            const cVector p = WorldPoint(lowest);
+            if (p.y < -30.0f) {
+                ShowArrow("HINT_ARROW_POWERUP", p + cVector(1.0f, 0.0f, -7.0f), 5.0f);
+            } else {
+                ShowArrow("HINT_ARROW_POWERUP", p + cVector(2.0f, -1.0f, -9.0f), ARROW_SIZE);
+            }
+        }
+    }
+}
+
+void cLevel::FindOtherTutorialArrow(int tutorialLevel, bool shop) {
+    cGameWorld* world = World();
+    if (!world) {
+        return;
+    }
+    auto lastItem = [](auto test) { return LastMember<ceItem>("Items", test); };
+    switch (tutorialLevel) {
+        case 2:
+            if (shop) {
+                if (ceItem* item = lastItem([](ceItem* i) {
+                        return i->IsUnlocked() && !i->IsOwned() && i->CanAfford() && !i->CheckSuperseded();
+                    })) {
+                    ShowArrow("GUI_CLICKTOBUY", DisplayPoint(item) + cVector(0.0f, 0.0f, -7.0f), ARROW_SIZE);
+                }
+                return;
+            }
+            // A bug's class is read only once its load is done.
+            if (LastMember<ceBug>("Bugs", [](ceBug* b) {
+                    return !b->IsDead() && b->IsClassReady() && b->GetClassName() == "bumblebee" &&
+                           b->bugState != ceBug::STATE_DYING;
+                })) {
+                ceTextHolder* holder = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+                if (holder) {
+                    holder->Show(false, 1, 3.0f, 0.0f, 2.0f, false,
+                                 cVector(static_cast<float>(HalfGuiWidth()) - 800.0f, 850.0f, 0.0f),
+                                 LangText("HINT_ARROW_PEST"), 64.0f, ARROW_TOP, ARROW_BOTTOM);
+                    hintArrow = holder;
+                    hintArrowId = "HINT_ARROW_PEST";
+                }
+            }
+            return;
+        case 3:
+            if (ceFlower* bed = LastMember<ceFlower>("Flowers", [](ceFlower* b) {
+                    return b->flowerIndex == ceFlower::WEED && b->state != ceFlower::STATE_EMPTY &&
+                           b->state != ceFlower::STATE_GROWING && !b->IsBeingRemoved();
+                })) {
+                ShowArrow("HINT_ARROW_WEED", WorldPoint(bed) + cVector(1.0f, 0.0f, -14.0f), ARROW_SIZE);
+            }
+            return;
+        case 5:
+            if (skipLock) {
+                if (ceItem* item =
+                        lastItem([](ceItem* i) { return i->GetName() == "hive_w1_rest" && i->IsOwned(); })) {
+                    ShowArrow("HINT_ARROW_REST", DisplayPoint(item) + cVector(0.0f, 0.0f, -7.0f), 4.5f);
+                }
+            }
+            return;
+        case 6:
+            if (shop) {
+                if (ceItem* item = lastItem(
+                        [](ceItem* i) { return i->IsUpgradeAvailable() && i->CanAffordUpgrade(); })) {
+                    ShowArrow("GUI_CLICKTOUPGRADE", DisplayPoint(item) + cVector(0.0f, 0.0f, -7.0f), 4.5f);
+                }
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void cLevel::TutorialBoxes() {
+    cGameWorld* world = World();
+    cGameInterface* hud = Hud();
+    if (!world || !hud) {
+        return;
+    }
+    ceJar* jar = world->GetJar(2);
+    if (TruncateToInt(Prop("CompletionLevel_Honey")) == 2 && jar && jar->fillLevel >= 1) {
+        Box(4, "HINT_BOX_TIMEBONUS");
+        SetProp("CompletionLevel_Honey", 3.0f);
+    }
+    if (TruncateToInt(Prop("TutorialLevel")) != 1 || hud->IsHintBoxBusy()) {
+        return;
+    }
+    const int powerUp = TruncateToInt(Prop("CompletionLevel_PowerUp"));
+    const bool rain = TruncateToInt(Prop("PowerUpType0")) == 0;
+    int found = 0;
+    for (int i = 0; i < 4; ++i) {
+        found += Prop(("PowerUpFound0" + cString(i, 1)).GetText()) != 0.0f ? 1 : 0;
+    }
+    if (powerUp == 1 && rain && found < 4) {
+        Box(4, "HINT_BOX_POWERUP_01");
+        SetProp("CompletionLevel_PowerUp", 2.0f);
+    } else if (powerUp == 2 && rain && found == 4) {
+        Box(4, "HINT_BOX_POWERUP_02");
+        SetProp("CompletionLevel_PowerUp", 3.0f);
+    } else if (powerUp == 3 && rainTimer != 0.0f) {
+        Box(0, "HINT_BOX_POWERUP_03");
+        SetProp("CompletionLevel_PowerUp", 4.0f);
+    }
+}
+
+void cLevel::CompleteTutorialStep(const cString& hintId) {
+    lastTutorialStep = hintId;
+    ++tutorialSteps;
+    if (hintArrow && hintId == hintArrowId) {
+        hintArrow->AllowFade();
+        hintArrow = nullptr;
+        hintArrowId = cString();
+    }
+    cGameWorld* world = World();
+    if (!world || !Hud()) {
+        return;
+    }
+    static const char* const PLANTING = "CompletionLevel_Planting";
+    static const char* const WATERING = "CompletionLevel_WateringThrowing";
+    static const char* const HONEY = "CompletionLevel_Honey";
+    static const char* const POWERUP = "CompletionLevel_PowerUp";
+    static const struct {
+        int tutorialLevel;
+        const char* id;
+        const char* progress;
+        int from, to;
+        const char* box;
+        int boxStyle;
+    } steps[] = {
+        {0, "HINT_ARROW_PICKSEED", PLANTING, 0, 1, nullptr, 0},
+        {0, "HINT_ARROW_PLANT", PLANTING, 1, 2, nullptr, 0},
+        {0, "HINT_ARROW_PLANTMORE", PLANTING, 2, 3, nullptr, 0},
+        {1, "HINT_ARROW_PICKSEED", PLANTING, 0, 1, nullptr, 0},
+        {1, "HINT_ARROW_PLANT", PLANTING, 1, 2, nullptr, 0},
+        {1, "HINT_ARROW_PLANTMORE", PLANTING, 2, 3, "HINT_BOX_GREATJOB", 1},
+        {1, "HINT_ARROW_WATER", WATERING, 0, 1, "HINT_BOX_MORETASKS", 4},
+        {1, "HINT_ARROW_WITHERED", WATERING, 1, 2, nullptr, 0},
+        {1, "HINT_ARROW_COLLECTSEED", WATERING, 2, 3, nullptr, 0},
+        {1, "HINT_ARROW_NECTAR", HONEY, 0, 1, nullptr, 0},
+        {1, "HINT_ARROW_FILLMIXJAR", HONEY, 1, 2, nullptr, 0},
+        {1, "HINT_ARROW_POWERUP", POWERUP, 0, 1, nullptr, 0},
+    };
+    const int tutorialLevel = TruncateToInt(Prop("TutorialLevel"));
+    for (const auto& step : steps) {
+        if (step.tutorialLevel == tutorialLevel && hintId == step.id &&
+            TruncateToInt(Prop(step.progress)) == step.from) {
+            SetProp(step.progress, static_cast<float>(step.to));
+            if (step.box) {
+                Box(step.boxStyle, step.box);
+            }
+            return;
+        }
+    }
+    if (tutorialLevel == 1 && hintId == "HINT_ARROW_FILLORDER") {
+        const int honey = TruncateToInt(Prop(HONEY));
+        if (honey == 2 || honey == 3) {
+            ceJar* jar = world->GetJar(2);
+            if (jar && jar->fillLevel >= ceJar::SLOTS) {
+                SetProp(HONEY, 4.0f);
+            } else {
+                Box(2, "HINT_BOX_ORDERFAILED");
+            }
+        }
+    } else if (tutorialLevel == 5 && hintId == "HINT_ARROW_REST") {
+        SetProp("TutorialLevel", 0.0f);
+        Box(0, "HINT_BOX_REST");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pests, seeds, weeds and power-ups
+
+namespace {
+
+const char* const PEST_CLASSES[3] = {"bumblebee", "runner", "caterpillar"};
+const char* const POWERUP_WORDS[6] = {"rain_", "speed_", "pesticide_", "money_", "time_", "seeds_"};
+constexpr int POWERUP_TYPES = 6;
+constexpr int POWERUP_PICKUPS = 4;
+constexpr uint32_t BANNER_TOP = 0xCFFFFFC0u;
+constexpr uint32_t BANNER_BOTTOM = 0xFFFFE080u;
+constexpr float RESCUE_TIME = 2.0f;  // seconds left below which no rescue seeds come
+
+cString SlotTypeName(int slot) {
+    return "PowerUpType" + cString(slot, 1);
+}
+
+cString FoundName(int slot, int i) {
+    return "PowerUpFound" + cString(slot, 1) + cString(i, 1);
+}
+
+}  // namespace
+
+int cLevel::RandomIndex(int count) {
+    if (count <= 1) {
+        return 0;
+    }
+    seed = seed * 69069u + 1u;
+    return static_cast<int>((seed >> 1) % static_cast<uint32_t>(count));
+}
+
+int cLevel::PickSeedKind() {
+    int r = TruncateToInt(Random() * static_cast<float>(SEED_KINDS));
+    int kind = -1;
+    for (int step = 0; r >= 0 && step < 64; ++step) {
+        kind = (kind + 1) % SEED_KINDS;
+        if (seedAvailable[kind]) {
+            --r;
+        }
+    }
+    return kind >= 0 && seedAvailable[kind] ? kind : 1;
+}
+
+bool cLevel::PlaceBonusSpot(int kind, bool showText) {
+    cNamedList<cModule>* flowers = GroupMembers("Flowers");
+    cArray<ceFlower*> candidates;
+    for (int pass = 0; pass < 2 && candidates.GetCount() == 0; ++pass) {
+        for (int i = 0; flowers && i < flowers->GetCount(); ++i) {
+            ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
+            if (!bed || bed->IsBonusSpot()) {
+                continue;
+            }
+            // First the empty and withered beds; when there are none, any bed without a spot.
+            if (pass == 1 || bed->state == ceFlower::STATE_EMPTY || bed->state == ceFlower::STATE_WITHERED) {
+                candidates.Add(bed);
+            }
+        }
+    }
+    if (candidates.GetCount() == 0) {
+        return false;
+    }
+    ceFlower* bed = candidates[RandomIndex(candidates.GetCount())];
+    if (bed->state != ceFlower::STATE_EMPTY && bed->flowerIndex != ceFlower::WEED) {
+        kind = bed->flowerIndex;
+    }
+    bed->SetInstantIndex(kind, showText);
+    return true;
+}
+
+void cLevel::BonusSpots(int count, bool showText, int kind) {
+    const int tutorialLevel = TruncateToInt(Prop("TutorialLevel"));
+    if (tutorialLevel == 1 || tutorialLevel == 2) {
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int picked = PickSeedKind();
+        // Once every bed has a spot the rest of the count finds none.
+        if (!PlaceBonusSpot(kind != -1 ? kind : picked, showText)) {
+            return;
+        }
+    }
+}
+
+void cLevel::OrderBonusSpots() {
+    const int tutorialLevel = TruncateToInt(Prop("TutorialLevel"));
+    cGameWorld* world = World();
+    if (tutorialLevel == 1 || tutorialLevel == 2 || !world) {
+        return;
+    }
+    int full = 0;
+    for (int i = 0; i < 3; ++i) {
+        ceJar* jar = world->GetJar(i);
+        full += jar && jar->fillLevel == ceJar::SLOTS ? 1 : 0;
+    }
+    static const int SPOTS[4] = {0, 1, 3, 5};
+    for (int i = 0; i < SPOTS[full]; ++i) {
+        if (!PlaceBonusSpot(PickSeedKind(), true)) {
+            return;
+        }
+        cGameInterface* hud = Hud();
+        if (i == 0 && (tutorialLevel == 2 || tutorialLevel == 3) && hud && !hud->IsHintBoxBusy()) {
+            Box(0, "HINT_BOX_BONUSSPOT");
+        }
+    }
+}
+
+void cLevel::AddSeeds(int kind, int count) {
+    if (kind < 0 || kind >= SEED_KINDS) {
+        Log("Cannot add seeds of kind " + cString(kind, 1) + ". Seed kinds run from 0 to 7.", LOG_REFUSED);
+        return;
+    }
+    cGameWorld* world = World();
+    if (ceItem* box = world ? world->FindSeedItem(kind) : nullptr) {
+        box->AddSeeds(count);
+    }
+    seedAvailable[kind] = true;
+}
+
+int cLevel::SpawnPest(int kind) {
+    if (kind < 0 || kind > 2) {
+        Log("Cannot spawn pest kind " + cString(kind, 1) + ". Pest kinds run from 0 to 2.", LOG_REFUSED);
+        return 0;
+    }
+    cGameWorld* world = World();
+    if (!world) {
+        return 0;
+    }
+    int live = 0;
+    bool caterpillar = false;
+    bool runner = false;
+    cNamedList<cModule>* bugs = GroupMembers("Bugs");
+    for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
+        ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
+        if (!bug || bug->IsDead()) {
+            continue;
+        }
+        // A bug whose class still loads has no class to read yet: it counts as a pest.
+        if (!bug->IsClassReady()) {
+            ++live;
+            continue;
+        }
+        if (bug->IsBee()) {
+            continue;
+        }
+        ++live;
+        caterpillar = caterpillar || bug->GetClassName() == "caterpillar";
+        runner = runner || bug->GetClassName() == "runner";
+    }
+    if (live > 11 || (live > 5 && levelName != "level_4_09")) {
+        return 0;
+    }
+    if ((kind == 1 && caterpillar) || (kind == 2 && runner)) {
+        return 0;
+    }
+    const int startValue = kind == 0 ? 2 : 1;
+    cArray<cModule*> starts;
+    cNamedList<cModule>* waypoints = GroupMembers("WayPoints");
+    for (int i = 0; waypoints && i < waypoints->GetCount(); ++i) {
+        if (TruncateToInt((*waypoints)[i]->GetProperty("IsBugStart")) == startValue) {
+            starts.Add((*waypoints)[i]);
+        }
+    }
+    if (starts.GetCount() == 0) {
+        return 0;
+    }
+    cModule* start = starts[RandomIndex(starts.GetCount())];
+    const cString pestClass(PEST_CLASSES[kind]);
+    return world->SpawnPest(pestClass, pestClass, 1, start->GetName()) ? 1 : 0;
+}
+
+void cLevel::SpawnWeed(int count) {
+    if (!World()) {
+        return;
+    }
+    cNamedList<cModule>* flowers = GroupMembers("Flowers");
+    cArray<ceFlower*> planted;  // the weed's load runs on: the bed still reads as empty
+    for (int n = 0; n < count; ++n) {
+        cArray<ceFlower*> empty;
+        for (int i = 0; flowers && i < flowers->GetCount(); ++i) {
+            ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
+            if (bed && bed->state == ceFlower::STATE_EMPTY && !planted.Contains(bed)) {
+                empty.Add(bed);
+            }
+        }
+        if (empty.GetCount() == 0) {
+            return;
+        }
+        ceFlower* bed = empty[RandomIndex(empty.GetCount())];
+        bed->SetFlowerIndex(ceFlower::WEED, true);
+        planted.Add(bed);
+    }
+}
+
+void cLevel::InitPowerUp(int powerUpType) {
+    if (powerUpType < 0 || powerUpType >= POWERUP_TYPES) {
+        Log("Cannot start power-up type " + cString(powerUpType, 1) + ". Types run from 0 to 5.",
+            LOG_REFUSED);
+        return;
+    }
+    cGameWorld* world = World();
+    if (!world) {
+        return;
+    }
+    int slot = -1;
+    for (int s = POWERUP_SLOTS - 1; s >= 0; --s) {
+        const int held = TruncateToInt(GetProperty(SlotTypeName(s)));
+        if (held == powerUpType) {
+            return;
+        }
+        if (held == POWERUP_EMPTY) {
+            slot = s;
+        }
+    }
+    if (slot < 0) {
+        return;
+    }
+    SetProperty(SlotTypeName(slot), 0, static_cast<float>(powerUpType));
+    for (int i = 0; i < POWERUP_PICKUPS; ++i) {
+        SetProperty(FoundName(slot, i), 0, 0.0f);
+    }
+    const int hiddenValue = TruncateToInt(Prop("TutorialLevel")) == 1 ? 1 : 2;
+    cArray<cModule*> places;
+    cNamedList<cModule>* waypoints = GroupMembers("WayPoints");
+    for (int i = 0; waypoints && i < waypoints->GetCount(); ++i) {
+        if (TruncateToInt((*waypoints)[i]->GetProperty("IsHidden")) == hiddenValue) {
+            places.Add((*waypoints)[i]);
+        }
+    }
+    if (places.GetCount() < POWERUP_PICKUPS) {
+        Log("Level '" + levelName + "' has " + cString(places.GetCount(), 1) +
+                " hidden places, fewer than four: the power-up in slot " + cString(slot, 1) +
+                " cannot be found.",
+            LOG_REFUSED);
+        return;
+    }
+    for (int i = 0; i < POWERUP_PICKUPS; ++i) {
+        ceCollectible* pickUp = dynamic_cast<ceCollectible*>(world->SpawnEntity("hidden", "COLLECTIBLE"));
+        if (!pickUp) {
+            return;
+        }
+        pickUp->SetClassID(ceCollectible::CLASS_POWERUP);
+        pickUp->SetSubIndex(slot * POWERUP_PICKUPS + i);
+        pickUp->SetTexture(cString("gui/main/hidden_") + POWERUP_WORDS[powerUpType] + "point_0" +
+                           cString(i + 1, 1));
+        if (cModel* model = pickUp->GetModel(0)) {
+            model->FadeToColor(0xFFFFFFFFu, 5.0f);
+        }
+        pickUp->SetCollides(true);
+        const int taken = RandomIndex(places.GetCount());
+        cBody* place = dynamic_cast<cBody*>(places[taken]);
+        places.Remove(taken);
+        if (place) {
+            pickUp->SetPosition(place->GetPosition() + cVector(0.0f, 0.0f, -1.5f));
+        }
+    }
+}
+
+void cLevel::PowerUpText(const cString& text, float y) {
+    ShowText(false, 2, 4.0f, 2.0f, cVector(static_cast<float>(HalfGuiWidth()) - 800.0f, y, 0.0f), text, 64.0f,
+             BANNER_TOP, BANNER_BOTTOM, cVector());
+}
+
+void cLevel::AddTrophyMoney(float amount) {
+    cGame* game = cGame::GetGame();
+    if (cProfile* profile = game ? game->GetCurrentProfile() : nullptr) {
+        profile->SetProperty("TrophyValue3", 0, profile->GetProperty("TrophyValue3") + amount);
+    }
+}
+
+void cLevel::UsePowerUp(int slot) {
+    lastPowerUp = slot;
+    if (slot < 0 || slot >= POWERUP_SLOTS) {
+        Log("Cannot use power-up slot " + cString(slot, 1) + ". Slots run from 0 to 2.", LOG_REFUSED);
+        return;
+    }
+    cGameWorld* world = World();
+    const int powerUpType = TruncateToInt(GetProperty(SlotTypeName(slot)));
+    if (!world || powerUpType == POWERUP_EMPTY) {
+        return;
+    }
+    for (int i = 0; i < POWERUP_PICKUPS; ++i) {
+        if (GetProperty(FoundName(slot, i)) == 0.0f) {
+            return;
+        }
+    }
+    PlaySound("sfx/gui_usepowerup", 1.0f, 1.0f);
+    const cVector above(0.0f, 0.0f, -50.0f);
+    auto flash = [&](uint32_t colour) { FlashExplosionLight(above, 0, colour, 50.0f, 150.0f, 1.0f); };
+    auto eachLiveBug = [](bool bees, auto action) {
+        cNamedList<cModule>* bugs = GroupMembers("Bugs");
+        for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
+            ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
+            if (bug && !bug->IsDead() && bug->IsClassReady() && bug->IsBee() == bees) {
+                action(bug);
+            }
+        }
+    };
+    switch (powerUpType) {
+        case 0:
+            if (cParticleSystem* rain = world->FindParticleSystem(RAIN_SYSTEM)) {
+                rain->ResetParticles(0, 1500);
+            }
+            rainTimer += 0.1f;
+            PlaySound("sfx/ambient_thunder_close", 1.0f, 1.0f);
+            if (TruncateToInt(Prop("CompletionLevel_PowerUp")) == 1) {
+                SetProp("CompletionLevel_PowerUp", 2.0f);
+            }
+            flash(0xFF0000FFu);
+            break;
+        case 1:
+            eachLiveBug(true, [](ceBug* bee) { bee->SpeedUp(20.0f); });
+            flash(0xFFFF6000u);
+            break;
+        case 2:
+            eachLiveBug(false, [](ceBug* pest) { pest->TakeDamage(10.0f, false); });
+            flash(0xFF00FF00u);
+            break;
+        case 3: {
+            const float money = Prop("MoneyGoal") / 10.0f;
+            SetProp("LevelMoney", Prop("LevelMoney") + money);
+            AddTrophyMoney(money);
+            flash(0xFFFFCFC0u);
+            PowerUpText("+$" + cString(TruncateToInt(money), 1), 200.0f);
+            break;
+        }
+        case 4:
+            levelClock += 30.0f;
+            orderTimeOut = orderTimeOut + 30.0f > orderTimeOutMax ? orderTimeOutMax : orderTimeOut + 30.0f;
+            if (waitMode == WAIT_TIME) {
+                waitValue += 30.0f;
+            } else if (waitMode != WAIT_MONEY) {
+                waitMode = WAIT_TIME;
+                waitValue = 30.0f;
+            }
+            flash(0xFFC0FF80u);
+            PowerUpText(LangText("GUI_PLUSTIME"), 128.0f);
+            break;
+        case 5:
+            for (int i = 0; i < 3; ++i) {
+                DropSeed();
+            }
+            flash(0xFFFF8060u);
+            PowerUpText(LangText("GUI_PLUSSEEDS"), 200.0f);
+            break;
+        default:
+            break;
+    }
+    SetProperty(SlotTypeName(slot), 0, static_cast<float>(POWERUP_EMPTY));
+    for (int i = 0; i < POWERUP_PICKUPS; ++i) {
+        SetProperty(FoundName(slot, i), 0, 0.0f);
+    }
+}
+
+void cLevel::DropSeed() {
+    cGameWorld* world = World();
+    const int kind = PickSeedKind();
+    ceCollectible* seedDrop =
+        world ? dynamic_cast<ceCollectible*>(world->SpawnEntity("seed_dropped", "COLLECTIBLE")) : nullptr;
+    if (!seedDrop) {
+        return;
+    }
+    seedDrop->SetClassID(ceCollectible::CLASS_SEED);
+    seedDrop->SetSubIndex(kind);
+    const float r2 = Random();
+    const float r1 = Random();
+    const cVector from(40.0f * r1 - 40.0f, 40.0f * r2 - 25.0f, -50.0f);
+    seedDrop->SetPosition(from);
+    const float aimX = 20.0f * Random() - 10.0f;
+    const float aimY = 20.0f * Random() - 10.0f;
+    const cVector aim = from + cVector(aimX, aimY, 0.0f);
+    cBody* landing = nullptr;
+    float nearest = 0.0f;
+    cNamedList<cModule>* waypoints = GroupMembers("WayPoints");
+    for (int i = 0; waypoints && i < waypoints->GetCount(); ++i) {
+        cBody* place = dynamic_cast<cBody*>((*waypoints)[i]);
+        if (!place || place->GetProperty("IsSeedPlace") == 0.0f) {
+            continue;
+        }
+        const cVector d = place->GetPosition() - aim;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!landing || distance < nearest) {
+            landing = place;
+            nearest = distance;
+        }
+    }
+    if (landing) {
+        const float dx = 6.0f * Random() - 3.0f;
+        const float dy = 6.0f * Random() - 3.0f;
+        seedDrop->Launch(from, landing->GetPosition() + cVector(dx, dy, -1.0f), nullptr, 1.5f, 2);
+    }
+    seedDrop->SetCollides(true);
+}
+
+void cLevel::DropSeeds() {
+    ++seedDrops;
+    if (!(levelClock > RESCUE_TIME) || !World()) {
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        DropSeed();
+    }
+    FlashExplosionLight(cVector(0.0f, 0.0f, -50.0f), 0, 0xFFFF8060u, 50.0f, 150.0f, 1.0f);
+    PowerUpText(LangText("GUI_NOMORESEEDS"), 200.0f);
+}
+
+bool cLevel::SpawnerDue(float& timer, float minimum, float maximum, float dt) {
+    if (timer == 0.0f) {
+        timer = minimum + (maximum - minimum) * Random();
+        return false;
+    }
+    timer -= dt;
+    if (timer > 0.0f) {
+        return false;
+    }
+    timer = 0.0f;
+    return true;
+}
+
+int cLevel::DrawWeighted(const float* weights, int count) {
+    float total = 0.0f;
+    int lastPositive = -1;
+    for (int i = 0; i < count; ++i) {
+        total += weights[i];
+        if (weights[i] > 0.0f) {
+            lastPositive = i;
+        }
+    }
+    if (lastPositive < 0) {
+        return -1;
+    }
+    const float x = Random() * total;
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        sum += weights[i];
+        if (sum > x) {
+            return i;
+        }
+    }
+    // Float sums can fall short of x: the walk then ends on the last type that can be drawn.
+    return lastPositive;
+}
+
+void cLevel::UpdateSpawners(float dt) {
+    bool freeSlot = false;
+    for (int s = 0; s < POWERUP_SLOTS; ++s) {
+        freeSlot = freeSlot || TruncateToInt(GetProperty(SlotTypeName(s))) == POWERUP_EMPTY;
+    }
+    if (autoPowerUp[1] != 0.0f && freeSlot && SpawnerDue(powerUpTimer, autoPowerUp[0], autoPowerUp[1], dt)) {
+        const int drawn = DrawWeighted(autoPowerUp + 2, POWERUP_TYPES);
+        if (drawn >= 0) {
+            InitPowerUp(drawn);
+        }
+    }
+    if (autoPests[1] != 0.0f && SpawnerDue(pestTimer, autoPests[0], autoPests[1], dt)) {
+        const int drawn = DrawWeighted(autoPests + 2, 3);
+        if (drawn >= 0) {
+            SpawnPest(drawn);
+        }
+    }
+    if (autoWeed[1] != 0.0f && SpawnerDue(weedTimer, autoWeed[0], autoWeed[1], dt)) {
+        SpawnWeed(TruncateToInt(autoWeed[2]));
+    }
 }

@@ -2,8 +2,8 @@
 // saved game, it holds the level's properties, runs its immediate commands while the file is read
 // and queues its "Script" lines, which the stepper runs after the world is set up and then frame
 // by frame through their waits and the cut-scene skip. Each frame it blends the light, runs the
-// showers with their thunder, draws and times the honey orders and runs the level clock. Saving
-// writes it back as a level script.
+// showers with their thunder, shows the tutorial arrows, spawns pests, weeds and power-ups, draws and
+// times the honey orders and runs the level clock. Saving writes it back as a level script.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "base/cVector.h"
 #include "engine/cModule.h"
 
+class cBody;
 class cCommand;
 class cGameInterface;
 class cGameWorld;
@@ -170,25 +171,30 @@ public:
     void EndSkip();
     void ApplyLight();
 
-    // Left to the pests, seeds, weeds, power-ups and tutorial rules: they do nothing yet, but the
-    // last tutorial step reported is kept.
-    void CompleteTutorialStep(const cString& hintId) {
-        lastTutorialStep = hintId;
-        ++tutorialSteps;
-    }
+    // Tutorial: the player did what the hint of that id asks for. Dismisses a matching arrow and
+    // advances the tutorial progress, with its hint box.
+    void CompleteTutorialStep(const cString& hintId);
     cString lastTutorialStep;  // the last step reported
     int tutorialSteps = 0;     // steps reported
-    void UsePowerUp(int slot) { lastPowerUp = slot; }
+    // The power-up of the HUD slot (0-2), once all four of its pick-ups were found.
+    void UsePowerUp(int slot);
     int lastPowerUp = -1;  // slot of the last UsePowerUp; -1 none
-    int SpawnPest(int kind) {
-        (void)kind;
-        return 0;
-    }
-    void SpawnWeed(int count) { (void)count; }
-    // "addseed": the seed box of the kind gets count more seeds; the kind is available from now on.
-    void AddSeeds(int kind, int count);
-    void InitPowerUp(int powerUpType) { (void)powerUpType; }
-    void DropSeeds() { ++seedDrops; }
+    // A pest of the kind (0 bumblebee, 1 runner, 2 caterpillar) at one of its start waypoints,
+    // within the limits on live pests; 1 when one was spawned, else 0.
+    int SpawnPest(int kind);
+    // The weed in up to count empty beds.
+    void SpawnWeed(int count);
+    // The power-up type (0-5) in the lowest empty slot, its four pick-ups hidden on the field.
+    void InitPowerUp(int powerUpType);
+    // Three rescue seeds from the sky, while more than two seconds are left.
+    void DropSeeds();
+    // The seed kind a drop or a bonus spot gets: a random available kind, else 1.
+    int PickSeedKind();
+    // Marks a bonus spot of the kind on a random empty or withered bed (else on any bed) that has
+    // none; false when every bed has one.
+    bool PlaceBonusSpot(int kind, bool showText);
+    // The world deletes the entity: the level forgets it if it is the current arrow.
+    void ForgetEntity(const cBody* entity);
 
     // Accessors
     const cString& GetName() const { return levelName; }  // the level's file name, not the module's
@@ -238,7 +244,8 @@ public:
     float autoWeed[3];                         // minimum, maximum interval, count
     ceTextHolder* hintArrow;                   // the current tutorial arrow; not owned; null none
     cString hintArrowId;
-    int seedDrops;  // DropSeeds calls, until the seed drops are built
+    float tutorialCooldown;  // seconds until the next tutorial check
+    int seedDrops;           // DropSeeds calls
 
 private:
     static cGameWorld* World();
@@ -272,6 +279,30 @@ private:
     void GuiText(const cCommand* command);
     void AddOrder(int set, const cOrder& order);
     bool CheckSetIndex(int set, const char* what) const;
+
+    // Tutorial arrows and boxes
+    void UpdateTutorial(float dt);
+    void FindMainTutorialArrow();
+    void FindOtherTutorialArrow(int tutorialLevel, bool shop);
+    void TutorialBoxes();
+    // A hint arrow over the point, kept as the current arrow; with a box id, the box shows it.
+    void ShowArrow(const char* id, const cVector& point, float size, const char* boxId = nullptr,
+                   int boxStyle = 0);
+    void Box(int style, const char* textId);
+
+    // Pests, seeds, weeds and power-ups
+    void UpdateSpawners(float dt);
+    // One spawner's timer: true in the frame it runs out.
+    bool SpawnerDue(float& timer, float minimum, float maximum, float dt);
+    // A type drawn by the weights; -1 when no weight is positive.
+    int DrawWeighted(const float* weights, int count);
+    int RandomIndex(int count);  // [0, count); draws only when there is more than one
+    void DropSeed();             // one rescue seed, thrown toward the nearest seed place
+    void AddSeeds(int kind, int count);
+    void BonusSpots(int count, bool showText, int kind);
+    void OrderBonusSpots();
+    void PowerUpText(const cString& text, float y);
+    void AddTrophyMoney(float amount);  // the current profile's TrophyValue3
 
     void UpdateWeather(float dt);
     void Thunder(float dt);
