@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +173,48 @@ TEST(Autoplay, TheFirstLevelPlaysByConsoleAndEveryBedIsReached) {
     EXPECT_NE(run.log.find("Setting profile to 'profile0'"), std::string::npos);
     EXPECT_TRUE(PictureOf(run.folder / "intro.png", 800, 600));
     EXPECT_TRUE(PictureOf(run.folder / "field.png", 800, 600));
+    if (!HasFailure()) {
+        fs::remove_all(run.folder);
+    }
+}
+
+// The share of pixels of a window rectangle that differ between two pictures of the same size.
+double ChangedShare(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) {
+    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+    unsigned char* first = stbi_load(a.c_str(), &w, &h, &n, 3);
+    unsigned char* second = stbi_load(b.c_str(), &w2, &h2, &n, 3);
+    double share = -1.0;
+    if (first && second && w == w2 && h == h2 && x1 <= w && y1 <= h) {
+        int changed = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = first + 3 * (y * w + x);
+                const unsigned char* q = second + 3 * (y * w + x);
+                changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+            }
+        }
+        share = double(changed) / double((x1 - x0) * (y1 - y0));
+    }
+    stbi_image_free(first);
+    stbi_image_free(second);
+    return share;
+}
+
+// The second level (tests/game/autoplay/level_1_02.plan): the shop before the day, its Start
+// button pressed at its interface point, then the cycle with species 0 and 1.
+TEST(Autoplay, TheShopsStartButtonBeginsTheDay) {
+    const std::string plan = ReadFile(PLANS / "level_1_02.plan");
+    ASSERT_FALSE(plan.empty());
+    const PlayedRun run = Play("level_1_02", plan,
+                               "sp TotalMoney 180\r\nSetLevelState \"level_1_01\" 2\r\n"
+                               "SetLevelState \"level_1_02\" 1\r\nSetItemState \"seed_w1_0\" 3\r\n"
+                               "SetItemState \"seed_w1_2\" 2\r\nSetItemState \"bin_w2\" 2\r\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(BadLines(run.log), "");
+    EXPECT_EQ(run.log.find("not reached"), std::string::npos) << run.log;
+    // The bar with the Start button (800 x 600: x 320 to 490, y 545 to 595) gives way to play.
+    EXPECT_GT(ChangedShare(run.folder / "shop.png", run.folder / "started.png", 320, 545, 490, 595), 0.5);
+    EXPECT_TRUE(PictureOf(run.folder / "cycle.png", 800, 600));
     if (!HasFailure()) {
         fs::remove_all(run.folder);
     }
