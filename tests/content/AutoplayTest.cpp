@@ -220,23 +220,34 @@ TEST(Autoplay, TheShopsStartButtonBeginsTheDay) {
     }
 }
 
-// Idle runs: a level loaded by console with a player who may play it, then two minutes of game
-// time without a click; nothing the level or its world asks for is missing.
-TEST(Autoplay, IdleLevelsFindEverythingTheyAskFor) {
-    const char* const cases[][2] = {
-        {"level_1_03", "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
-        {"level_1_04", "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
-        {"level_1_05", "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
-        {"challenge_01", ""},
-    };
-    for (const auto& c : cases) {
-        const PlayedRun run = Play(c[0], "dt 0.2\nscreen 800 600\nbudget 120\n" + LoadByConsole(c[0]), c[1]);
-        EXPECT_EQ(run.status, 0) << c[0] << "\n" << run.log;
-        EXPECT_EQ(BadLines(run.log), "") << c[0];
-        if (!HasFailure()) {
-            fs::remove_all(run.folder);
-        }
+// Idle runs: a level loaded by console with a player who may play it (and the menus' backdrop),
+// then two minutes of game time without a click; nothing the level or its world asks for is
+// missing.
+struct IdleLevel {
+    const char* level;
+    const char* profile;  // the prepared player's lines
+};
+
+class IdleAutoplay : public ::testing::TestWithParam<IdleLevel> {};
+
+TEST_P(IdleAutoplay, FindsEverythingItAsksFor) {
+    const IdleLevel& c = GetParam();
+    const PlayedRun run =
+        Play(c.level, "dt 0.2\nscreen 800 600\nbudget 120\n" + LoadByConsole(c.level), c.profile);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(BadLines(run.log), "");
+    if (!HasFailure()) {
+        fs::remove_all(run.folder);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, IdleAutoplay,
+    ::testing::Values(
+        IdleLevel{"level_1_03", "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
+        IdleLevel{"level_1_04", "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
+        IdleLevel{"level_1_05", "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
+        IdleLevel{"challenge_01", ""}, IdleLevel{"mainmenu_01", ""}),
+    [](const ::testing::TestParamInfo<IdleLevel>& info) { return std::string(info.param.level); });
 
 }  // namespace
