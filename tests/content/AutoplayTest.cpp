@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,23 +178,76 @@ TEST(Autoplay, TheFirstLevelPlaysByConsoleAndEveryBedIsReached) {
     }
 }
 
-// Idle runs: a level loaded by console with a player who may play it, then two minutes of game
-// time without a click; nothing the level or its world asks for is missing.
-TEST(Autoplay, IdleLevelsFindEverythingTheyAskFor) {
-    const char* const cases[][2] = {
-        {"level_1_03", "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
-        {"level_1_04", "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
-        {"level_1_05", "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
-        {"challenge_01", ""},
-    };
-    for (const auto& c : cases) {
-        const PlayedRun run = Play(c[0], "dt 0.2\nscreen 800 600\nbudget 120\n" + LoadByConsole(c[0]), c[1]);
-        EXPECT_EQ(run.status, 0) << c[0] << "\n" << run.log;
-        EXPECT_EQ(BadLines(run.log), "") << c[0];
-        if (!HasFailure()) {
-            fs::remove_all(run.folder);
+// The share of pixels of a window rectangle that differ between two pictures of the same size.
+double ChangedShare(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) {
+    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+    unsigned char* first = stbi_load(a.c_str(), &w, &h, &n, 3);
+    unsigned char* second = stbi_load(b.c_str(), &w2, &h2, &n, 3);
+    double share = -1.0;
+    if (first && second && w == w2 && h == h2 && x1 <= w && y1 <= h) {
+        int changed = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = first + 3 * (y * w + x);
+                const unsigned char* q = second + 3 * (y * w + x);
+                changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
+            }
         }
+        share = double(changed) / double((x1 - x0) * (y1 - y0));
+    }
+    stbi_image_free(first);
+    stbi_image_free(second);
+    return share;
+}
+
+// The second level (tests/game/autoplay/level_1_02.plan): the shop before the day, its Start
+// button pressed at its interface point, then the cycle with species 0 and 1.
+TEST(Autoplay, TheShopsStartButtonBeginsTheDay) {
+    const std::string plan = ReadFile(PLANS / "level_1_02.plan");
+    ASSERT_FALSE(plan.empty());
+    const PlayedRun run = Play("level_1_02", plan,
+                               "sp TotalMoney 180\r\nSetLevelState \"level_1_01\" 2\r\n"
+                               "SetLevelState \"level_1_02\" 1\r\nSetItemState \"seed_w1_0\" 3\r\n"
+                               "SetItemState \"seed_w1_2\" 2\r\nSetItemState \"bin_w2\" 2\r\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(BadLines(run.log), "");
+    EXPECT_EQ(run.log.find("not reached"), std::string::npos) << run.log;
+    // The bar with the Start button (800 x 600: x 320 to 490, y 545 to 595) gives way to play.
+    EXPECT_GT(ChangedShare(run.folder / "shop.png", run.folder / "started.png", 320, 545, 490, 595), 0.5);
+    EXPECT_TRUE(PictureOf(run.folder / "cycle.png", 800, 600));
+    if (!HasFailure()) {
+        fs::remove_all(run.folder);
     }
 }
+
+// Idle runs: a level loaded by console with a player who may play it (and the menus' backdrop),
+// then two minutes of game time without a click; nothing the level or its world asks for is
+// missing.
+struct IdleLevel {
+    const char* level;
+    const char* profile;  // the prepared player's lines
+};
+
+class IdleAutoplay : public ::testing::TestWithParam<IdleLevel> {};
+
+TEST_P(IdleAutoplay, FindsEverythingItAsksFor) {
+    const IdleLevel& c = GetParam();
+    const PlayedRun run =
+        Play(c.level, "dt 0.2\nscreen 800 600\nbudget 120\n" + LoadByConsole(c.level), c.profile);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(BadLines(run.log), "");
+    if (!HasFailure()) {
+        fs::remove_all(run.folder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, IdleAutoplay,
+    ::testing::Values(
+        IdleLevel{"level_1_03", "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
+        IdleLevel{"level_1_04", "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
+        IdleLevel{"level_1_05", "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
+        IdleLevel{"challenge_01", ""}, IdleLevel{"mainmenu_01", ""}),
+    [](const ::testing::TestParamInfo<IdleLevel>& info) { return std::string(info.param.level); });
 
 }  // namespace
