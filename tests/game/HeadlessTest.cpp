@@ -1124,10 +1124,11 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     SetInit({"LoadLevel hudtest"});
     WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
     SetConfig({"screensize 640 400", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
-    // Onto the start button of the shop at frame 200 and a click at 280 (play begins there), then
-    // onto the seed box in the middle of the view, and away from it as the day ends.
-    WriteBytes(work / "input.txt", CrLf({"200 move 320 377", "280 buttondown left", "281 buttonup left",
-                                         "285 move 320 200", "1000 move 320 60"}));
+    // Onto the start button once the shop's bar has come in (the button lights up), a click at 350
+    // (play begins there), then onto the seed box in the middle of the view, and away from it as the
+    // day ends.
+    WriteBytes(work / "input.txt", CrLf({"330 move 320 377", "350 buttondown left", "351 buttonup left",
+                                         "355 move 320 200", "1070 move 320 60"}));
 
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
     std::filesystem::create_directories(failures);
@@ -1137,13 +1138,13 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
         bool golden;
     };
     const Shot shots[] = {
-        {275, "hud_run_shop", true},       // the shop, the pointer on the start button
-        {400, "hud_run_counting", false},  // play: the money counting, coins dropping
-        {600, "hud_run_play", true},       // the goal texts and hint, the coins, the seed box's tooltip
-        {900, "hud_run_clock", false},     // the clock in its last seconds, red
-        {1200, "hud_run_result", true},    // the result texts and the queen's hint
-        {1380, "hud_run_before", false},   // the result still shown just before its 8 s
-        {1450, "hud_run_hidden", false},   // mode 4: the HUD taken away
+        {345, "hud_run_shop", true},       // the shop, the pointer on the start button
+        {470, "hud_run_counting", false},  // play: the money counting, coins dropping
+        {670, "hud_run_play", true},       // the goal texts and hint, the coins, the seed box's tooltip
+        {970, "hud_run_clock", false},     // the clock in its last seconds, red
+        {1270, "hud_run_result", true},    // the result texts and the queen's hint
+        {1450, "hud_run_before", false},   // the result still shown just before its 8 s
+        {1520, "hud_run_hidden", false},   // mode 4: the HUD taken away
     };
     std::string capture;
     for (const Shot& shot : shots) {
@@ -1156,7 +1157,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     environment.push_back("QUILLIMET_DESKTOP=1920x1200");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=" + capture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=1455");
+    environment.push_back("QUILLIMET_QUIT_AFTER=1525");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
