@@ -1199,4 +1199,53 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     EXPECT_FALSE(barShown("hud_run_hidden"));
 }
 
+// A level's cut-scene in the headless program: the bars and the skip button come in, the frame
+// matches its golden picture, and a click on the skip button from the input file starts the skip,
+// whose fade to black is half way 0.5 s later. Regenerate as above (hud_run_letterbox.png).
+TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
+    for (const char* folder : {"Textures/gui", "Textures/Particles", "Textures/Fonts", "FontMetrics"}) {
+        const std::filesystem::path link = work / (std::string("Data/") + folder);
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder, link);
+    }
+    WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_SKIP\0Skip\0", 14));
+    WriteBytes(work / "Data/Scripts/Levels/movietest.osc",
+               CrLf({"sp World movietest", "sp DayTime 60", "sp PowerUpType0 6", "sp PowerUpType1 6",
+                     "sp PowerUpType2 6", "setlight 0 ff4080c0 ff404040 ffffffff 0.7 60 0 30 50 150",
+                     "Script \"wait 0.1\"", "Script \"movie 1\"", "Script \"wait 60\""}));
+    WriteBytes(work / "Data/Worlds/movietest.osc",
+               CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
+    SetInit({"LoadLevel movietest"});
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    SetConfig({"screensize 640 400", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
+    // The skip button's middle once the bars are in, pressed and released.
+    WriteBytes(work / "input.txt", CrLf({"510 move 566 373", "520 buttondown left", "521 buttonup left"}));
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
+    std::filesystem::create_directories(failures);
+    const std::string bars = failures + "hud_run_letterbox.png";
+    const std::string skipping = failures + "hud_run_skipping.png";
+    std::filesystem::remove(bars);
+    std::filesystem::remove(skipping);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_DESKTOP=1920x1200");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=500:" + bars + ",545:" + skipping);
+    environment.push_back("QUILLIMET_QUIT_AFTER=550");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const Picture before(bars);
+    const Picture fading(skipping);
+    ASSERT_EQ(before.width, 640) << program.Stderr();
+    ASSERT_EQ(fading.width, 640);
+    EXPECT_TRUE(golden::Matches(bars, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_run_letterbox.png"));
+    const size_t centre = (size_t(200) * 640 + 320) * 4;
+    for (int channel = 0; channel < 3; ++channel) {
+        const float shown = before.rgba[centre + channel];
+        ASSERT_GT(shown, 0.0f);
+        EXPECT_NEAR(fading.rgba[centre + channel] / shown, 0.5f, 0.1f) << channel;
+    }
+}
+
 }  // namespace
