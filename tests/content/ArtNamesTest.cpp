@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "content/ArtList.h"
 #include "platform/TempFolder.h"
+#include "render/RunProgram.h"
 
 namespace {
 
@@ -152,4 +155,31 @@ TEST_F(ArtNames, EveryArtNameTheSourcesWriteIsListed) {
 
 TEST_F(ArtNames, EveryTextureHasPowerOfTwoSides) {
     EXPECT_EQ(Joined(ArtList::NonPowerOfTwoTextures(BUILD + "/Data/Textures")), "");
+}
+
+// texgen draws exactly the listed textures: a recipe under a misspelt name would make a file that
+// nothing asks for while the listed one stays missing.
+TEST_F(ArtNames, TexgenDrawsExactlyTheListedTextures) {
+    std::string output;
+    ASSERT_EQ(RunProgram(TEXGEN_BINARY, "--list", output), 0) << output;
+    std::set<std::string> drawn;
+    std::istringstream lines(output);
+    for (std::string name; std::getline(lines, name);) {
+        drawn.insert(name);
+    }
+    std::set<std::string> listed;
+    for (const ArtList::Row& row : list.Rows()) {
+        if (row.kind == "texture") {
+            listed.insert(row.name);
+        }
+    }
+    std::string unlisted, undrawn;
+    for (const std::string& name : drawn) {
+        unlisted += listed.count(name) ? "" : name + "\n";
+    }
+    for (const std::string& name : listed) {
+        undrawn += drawn.count(name) ? "" : name + "\n";
+    }
+    EXPECT_EQ(unlisted, "");
+    EXPECT_EQ(undrawn, "");
 }

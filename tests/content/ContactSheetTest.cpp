@@ -1,5 +1,5 @@
-// The contact sheet has a 160-pixel cell for every texture, sixteen to a row, and names what it
-// cannot read instead of stopping.
+// The contact sheet has a 160-pixel cell for every model and texture, sixteen to a row, and names
+// what it cannot read or draw instead of stopping.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -35,21 +35,25 @@ bool PngSize(const std::string& path, uint32_t& width, uint32_t& height) {
 
 }  // namespace
 
-TEST(ContactSheet, HasACellPerTexture) {
+TEST(ContactSheet, HasACellPerModelAndTexture) {
     TempFolder folder;
     for (int i = 0; i < 16; ++i) {
         WriteOtx(folder / ("Data/Textures/gui/t" + std::to_string(i) + ".otx"), 8, 4);
     }
     WriteOtx(folder / "Data/Textures/wide.otx", 512, 16);
-    { std::ofstream(folder / "Data/Textures/broken.otx") << "no"; }
+    std::ofstream(folder / "Data/Textures/broken.otx") << "no";
+    // A model file whose name would add words to a scene line is not drawn, only named.
+    std::filesystem::create_directories(folder / "Data/Models");
+    std::ofstream(folder / "Data/Models/a b.o3d") << "x";
     std::string output;
     ASSERT_EQ(RunProgram(CONTACTSHEET_BINARY, folder / "Data" + " " + folder / "sheet.png", output), 0)
         << output;
     EXPECT_NE(output.find("broken is no texture file"), std::string::npos) << output;
+    EXPECT_NE(output.find("'a b' is not drawn"), std::string::npos) << output;
     uint32_t width = 0, height = 0;
     ASSERT_TRUE(PngSize(folder / "sheet.png", width, height));
     EXPECT_EQ(width, 16u * 160u);
-    EXPECT_EQ(height, 2u * 160u);  // 18 cells: 16, then 2
+    EXPECT_EQ(height, 2u * 160u);  // 19 cells: 16, then 3
 
     EXPECT_EQ(RunProgram(CONTACTSHEET_BINARY, folder / "Empty" + " " + folder / "none.png", output), 1)
         << output;

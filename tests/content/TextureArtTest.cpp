@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "content/ArtList.h"
+#include "render/cOtxFile.h"
 
 namespace {
 
@@ -152,4 +156,55 @@ TEST(TextureArt, TheGroundLeavesRoomForTheGlow) {
         brightness += std::max({otx.bgra[i], otx.bgra[i + 1], otx.bgra[i + 2]}) / 255.0;
     }
     EXPECT_LE(brightness / (otx.bgra.size() / 4), 0.8);
+}
+
+// Every listed texture reads whole through the engine's texture reader, its content inside it.
+TEST(TextureArt, EveryListedTextureReadsWhole) {
+    ArtList list;
+    std::string error;
+    ASSERT_TRUE(list.Read(std::string(QUILLIMET_SOURCE_DIR) + "/tests/content/art-names.txt", error))
+        << error;
+    int textures = 0;
+    for (const ArtList::Row& row : list.Rows()) {
+        if (row.kind != "texture") {
+            continue;
+        }
+        ++textures;
+        std::ifstream in(TEXTURES + row.name + ".otx", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        cOtxFile file;
+        EXPECT_EQ(file.Read(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 4096),
+                  cOtxFile::RESULT_OK)
+            << row.name;
+        EXPECT_EQ(bytes.size(), size_t(cOtxFile::HEADER_BYTES) + size_t(file.width) * file.height * 4)
+            << row.name;
+        EXPECT_TRUE(file.contentWidth >= 1 && file.contentWidth <= file.width && file.contentHeight >= 1 &&
+                    file.contentHeight <= file.height)
+            << row.name;
+    }
+    EXPECT_GT(textures, 0);
+}
+
+// Transparent texels at a picture's rim carry the colour beside them, so that filtering does not
+// draw a dark fringe round a light picture.
+TEST(TextureArt, TransparentRimsCarryThePicturesColour) {
+    for (const char* name : {"Particles/glow_a", "gui/main/hidden_hud_glow", "gui/main/queen_light",
+                             "Particles/sprites_stars"}) {
+        const Otx otx = Read(name);
+        ASSERT_FALSE(otx.bgra.empty()) << name;
+        int rim = 0, dark = 0;
+        for (int y = 1; y + 1 < otx.height; ++y) {
+            for (int x = 1; x + 1 < otx.width; ++x) {
+                if (otx.Alpha(x, y) != 0 || (otx.Alpha(x + 1, y) == 0 && otx.Alpha(x - 1, y) == 0 &&
+                                             otx.Alpha(x, y + 1) == 0 && otx.Alpha(x, y - 1) == 0)) {
+                    continue;
+                }
+                ++rim;
+                const uint32_t argb = otx.Argb(x, y);
+                dark += ((argb >> 16) & 255) + ((argb >> 8) & 255) + (argb & 255) < 96;
+            }
+        }
+        EXPECT_GT(rim, 0) << name;
+        EXPECT_EQ(dark, 0) << name;
+    }
 }

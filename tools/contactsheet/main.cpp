@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,14 @@ bool ReadOtx(const fs::path& path, Cell& cell) {
     return true;
 }
 
+// A name goes into a script line only when it is one plain token: letters, digits, '_', '-', '.'
+// and '/'. A file name with blanks or quotes could otherwise add words to the line.
+bool PlainName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '/';
+    });
+}
+
 std::string FirstClip(const std::string& model, const std::vector<std::string>& clips,
                       const std::set<std::string>& models) {
     for (const std::string& wanted : {model, model + "_idle"}) {
@@ -95,7 +104,7 @@ std::string FirstClip(const std::string& model, const std::vector<std::string>& 
         }
     }
     for (const std::string& clip : clips) {
-        if (clip.rfind(model + "_", 0) == 0 && !models.count(clip)) {
+        if (clip.rfind(model + "_", 0) == 0 && !models.count(clip) && PlainName(clip)) {
             return clip;
         }
     }
@@ -268,6 +277,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> clips = Files(data / "Models", ".oan");
     const std::set<std::string> modelSet(models.begin(), models.end());
     for (const std::string& model : models) {
+        if (!PlainName(model)) {
+            std::fprintf(stderr, "contactsheet: the model '%s' is not drawn: its name is no plain token\n",
+                         model.c_str());
+            Cell cell;
+            cell.name = model;
+            cells.push_back(std::move(cell));
+            continue;
+        }
         const std::string clip = FirstClip(model, clips, modelSet);
         std::vector<std::string> lines = {"screen " + std::to_string(PICTURE) + " " + std::to_string(PICTURE),
                                           "layer 0",

@@ -45,17 +45,19 @@ void AddHudArt(RecipeBook& book) {
                             motif::FillOutlined(c, art::HONEY, 8, 116, 6);
                         });
                     }});
-    // The goal marker on the coin gauge, pointing left at it.
+    // The goal marker: a band across the coin gauge's tube whose tip points at the goal's label.
     book.push_back({"gui/main/arrow_coin", 256, 64, 192, 48, [](Canvas& c) {
                         cairo_t* cr = c.Cr();
-                        cairo_move_to(cr, 6, 24);
-                        cairo_line_to(cr, 40, 4);
-                        cairo_line_to(cr, 180, 8);
+                        cairo_move_to(cr, 6, 14);
+                        cairo_line_to(cr, 150, 10);
                         cairo_line_to(cr, 186, 24);
-                        cairo_line_to(cr, 180, 40);
-                        cairo_line_to(cr, 40, 44);
+                        cairo_line_to(cr, 150, 38);
+                        cairo_line_to(cr, 6, 34);
                         cairo_close_path(cr);
-                        motif::FillOutlined(c, art::ALERT, 4, 44, 4);
+                        motif::FillOutlined(c, art::ALERT, 10, 38, 4);
+                        cairo_rectangle(cr, 12, 16, 130, 4);
+                        c.SetColour(art::WHITE.WithAlpha(0.45));
+                        cairo_fill(cr);
                     }});
     // The bar repeats sideways every 512 texels: nothing in it depends on x.
     book.push_back({"gui/main/bottom_bar", 512, 128, 512, 128, [](Canvas& c) {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* FONT_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+bool gFailed = false;
 
 cairo_font_face_t* Face(bool bold) {
     static FT_Library library = nullptr;
@@ -21,12 +22,15 @@ cairo_font_face_t* Face(bool bold) {
         return face;
     }
     if (!library && FT_Init_FreeType(&library) != 0) {
+        std::fprintf(stderr, "texgen: FreeType cannot start\n");
+        gFailed = true;
         return nullptr;
     }
     const std::string path = std::string(FONT_FOLDER) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
     FT_Face ftFace = nullptr;
     if (FT_New_Face(library, path.c_str(), 0, &ftFace) != 0) {
         std::fprintf(stderr, "texgen: cannot read the font %s (package fonts-dejavu-core)\n", path.c_str());
+        gFailed = true;
         return nullptr;
     }
     face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
@@ -50,6 +54,10 @@ double TextPath(const Canvas& canvas, const std::string& text, double x, double 
     cairo_move_to(cr, x - extents.x_advance / 2, y);
     cairo_text_path(cr, text.c_str());
     return extents.x_advance;
+}
+
+bool Failed() {
+    return gFailed;
 }
 
 }  // namespace lettering

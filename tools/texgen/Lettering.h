@@ -13,5 +13,7 @@ namespace lettering {
 // given pixel size, in DejaVu Sans Bold (bold) or DejaVu Sans. Returns the text's width in pixels, or
 // -1 when the font cannot be read.
 double TextPath(const Canvas& canvas, const std::string& text, double x, double y, double size, bool bold);
+// True once a font could not be read (said on stderr): the lettered pictures lack their text.
+bool Failed();
 
 }  // namespace lettering

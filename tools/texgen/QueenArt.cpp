@@ -33,7 +33,7 @@ void Queen(Canvas& c, Mood mood) {
         cairo_new_sub_path(k);
         cairo_arc(k, 0, 0, 1, 0, 2 * M_PI);
         cairo_restore(k);
-        motif::FillOutlined(c, art::HONEY.Lighter(0.15), 82, 358, line);
+        motif::FillOutlined(c, art::HONEY.Lighter(0.22), 82, 358, line);
     });
     // Crown.
     cairo_move_to(cr, 122, 108);

@@ -1,16 +1,17 @@
 // texgen: draws every texture of the game into a Data folder.
-//   texgen DATA_FOLDER ART_FOLDER   writes Data/Textures/<name>.otx for every recipe; ART_FOLDER is
-//                                   the source tree's data/art (palettes.txt, map_stations.txt)
-//                                   and the brand pictures into DATA_FOLDER/../branding
+//   texgen DATA_FOLDER ART_FOLDER   writes DATA_FOLDER/Textures/<name>.otx for every recipe and the
+//                                   brand pictures into DATA_FOLDER/../branding; ART_FOLDER is the
+//                                   source tree's data/art (palettes.txt, map_stations.txt)
 //   texgen --list                   prints the texture names, one a line
-// It prints how many textures it wrote, their size and the time taken; exit 1 when one cannot be
-// written (named on stderr).
+// It prints how many textures it wrote, their size and the time taken. Exit 1, with the reason on
+// stderr, when a file cannot be written, a recipe file cannot be read or a font is missing.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "Canvas.h"
+#include "Lettering.h"
 #include "PictureWriter.h"
 #include "Recipe.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
         }
         std::error_code ignored;
         bytes += std::filesystem::file_size(path, ignored);
+    }
+    if (lettering::Failed()) {
+        return 1;
     }
     if (!WriteBrandPictures(data + "/..")) {
         std::fprintf(stderr, "texgen: cannot write the brand pictures below %s/..\n", data.c_str());
