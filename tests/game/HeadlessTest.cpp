@@ -1070,4 +1070,180 @@ TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
         << program.Stderr();
 }
 
+// A short level played to the end of its day with the in-game interface: the shop's start button is
+// clicked through the input file, the level pays 150 against a goal of 100, the pointer rests on a
+// seed box, the clock runs out, and 8 s after the result the HUD is taken away. The shop, play and
+// result frames match their golden pictures; the profile on disk holds the pay and the level.
+// Regenerate after a deliberate change by copying build/golden-failures/hud_run_*.png over them,
+// after looking at them.
+TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
+    for (const char* folder :
+         {"Textures/gui", "Textures/Particles", "Textures/Fonts", "FontMetrics", "Audio"}) {
+        const std::filesystem::path link = work / (std::string("Data/") + folder);
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder, link);
+    }
+    const char* const texts[][2] = {
+        {"GUI_START", "Start"},
+        {"GUI_SHOP", "Shop"},
+        {"GUI_GOAL", "Goal"},
+        {"GUI_EXPERT", "Expert"},
+        {"ITEM_SEEDBOX", "Rose seeds"},
+        {"GUI_GOALREACHED", "Goal\nreached!"},
+        {"GUI_ENDOFDAY", "End of the day"},
+        {"GUI_MONEYEARNED", "Money earned:"},
+        {"GUI_ENDREACHEDGOAL", "Goal reached"},
+        {"HINT_BOX_LGOAL", "You reached the goal!"},
+        {"HINT_BOX_END_GOAL_A", "Well done."},
+        {"HINT_BOX_END_GOAL_B", "Nicely done."},
+    };
+    std::string language;
+    for (const auto& text : texts) {
+        language += std::string(text[0]) + '\0' + text[1] + '\0';
+    }
+    WriteBytes(work / "Data/Scripts/lang0.oln", language);
+    WriteBytes(work / "Data/Scripts/Levels/hudtest.osc",
+               CrLf({"sp World hudtest", "sp DayTime 8", "sp MoneyGoal 100", "sp MoneyExpert 200",
+                     "sp PowerUpType0 6", "sp PowerUpType1 6", "sp PowerUpType2 6",
+                     "setlight 0 ff4080c0 ff404040 ffffffff 0.7 60 0 30 50 150", "Script \"wait 0.1\"",
+                     "Script \"shop\"", "Script \"start\"", "Script \"wait 1\"",
+                     "Script \"sp LevelMoney 150\"", "Script \"wait 6\"", "Script \"starttimer\""}));
+    // The seed box stands where the playing camera looks; the bed is out of view.
+    WriteBytes(work / "Data/Worlds/hudtest.osc",
+               CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<",
+                     "SpawnEntity bed_1 FLOWER", "> bed_1", "sp Position 400 400 0", "<"}));
+    WriteBytes(work / "Data/Scripts/Items/seedbox.osc",
+               CrLf({"sp WorldID hudtest", "sp Model test/item", "sp ItemClass seed", "sp ItemLevel 0",
+                     "sp NameText ITEM_SEEDBOX", "sp Position -10 2 0", "sp Locked 0", "sp Price 0",
+                     "sp RefSize 6", "sp Save_Seeds 5"}));
+    WriteBytes(work / "Data/Models/test/item.o3dt",
+               CrLf({"*ROOT item_root", "*PARENT Scene_Root", "*BONE ref_top", "*NEUTRALPOS 0 10 0",
+                     "*PARENT item_root"}));
+    SetInit({"LoadLevel hudtest"});
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    SetConfig({"screensize 640 400", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
+    // Onto the start button once the shop's bar has come in (the button lights up), a click at 350
+    // (play begins there), then onto the seed box in the middle of the view, and away from it as the
+    // day ends.
+    WriteBytes(work / "input.txt", CrLf({"330 move 320 377", "350 buttondown left", "351 buttonup left",
+                                         "355 move 320 200", "1070 move 320 60"}));
+
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
+    std::filesystem::create_directories(failures);
+    struct Shot {
+        int frame;
+        const char* name;
+        bool golden;
+    };
+    const Shot shots[] = {
+        {345, "hud_run_shop", true},       // the shop, the pointer on the start button
+        {470, "hud_run_counting", false},  // play: the money counting, coins dropping
+        {670, "hud_run_play", true},       // the goal texts and hint, the coins, the seed box's tooltip
+        {970, "hud_run_clock", false},     // the clock in its last seconds, red
+        {1270, "hud_run_result", true},    // the result texts and the queen's hint
+        {1450, "hud_run_before", false},   // the result still shown just before its 8 s
+        {1520, "hud_run_hidden", false},   // mode 4: the HUD taken away
+    };
+    std::string capture;
+    for (const Shot& shot : shots) {
+        std::filesystem::remove(failures + shot.name + ".png");
+        capture +=
+            (capture.empty() ? "" : ",") + std::to_string(shot.frame) + ":" + failures + shot.name + ".png";
+    }
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_DESKTOP=1920x1200");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=" + capture);
+    environment.push_back("QUILLIMET_QUIT_AFTER=1525");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+
+    // The end of the day saved the profile once, with the pay and the completed level in it.
+    const std::string& err = program.Stderr();
+    const std::string saved = "Profile 'profile0' = 'Tester' saved.";
+    EXPECT_NE(err.find(saved), std::string::npos) << err;
+    EXPECT_EQ(err.find(saved), err.rfind(saved)) << "no later save";
+    std::string profile;
+    if (FILE* file = std::fopen((userRoot / "TrevinorGames/Quillimet/profile0.osc").c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            profile.append(buffer, got);
+        }
+        std::fclose(file);
+    }
+    EXPECT_NE(profile.find("sp \"TotalMoney\" 175.0"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("SetLevelState \"hudtest\" 2"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("MissionInProgress 0"), std::string::npos) << profile;
+
+    for (const Shot& shot : shots) {
+        if (shot.golden) {
+            EXPECT_TRUE(golden::Matches(failures + shot.name + ".png",
+                                        std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/" + shot.name + ".png"))
+                << shot.name;
+        }
+    }
+    // The bottom bar's middle, against the fog: shown until 8 s after the result, gone after.
+    auto barShown = [&](const char* name) {
+        const Picture frame(failures + name + ".png");
+        if (frame.width != 640) {
+            return false;
+        }
+        const uint8_t* p = &frame.rgba[(size_t(393) * 640 + 320) * 4];
+        return !(p[0] == 0x40 && p[1] == 0x80 && p[2] == 0xC0);
+    };
+    EXPECT_TRUE(barShown("hud_run_before"));
+    EXPECT_FALSE(barShown("hud_run_hidden"));
+}
+
+// A level's cut-scene in the headless program: the bars and the skip button come in, the frame
+// matches its golden picture, and a click on the skip button from the input file starts the skip,
+// whose fade to black is half way 0.5 s later. Regenerate as above (hud_run_letterbox.png).
+TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
+    for (const char* folder : {"Textures/gui", "Textures/Particles", "Textures/Fonts", "FontMetrics"}) {
+        const std::filesystem::path link = work / (std::string("Data/") + folder);
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder, link);
+    }
+    WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_SKIP\0Skip\0", 14));
+    WriteBytes(work / "Data/Scripts/Levels/movietest.osc",
+               CrLf({"sp World movietest", "sp DayTime 60", "sp PowerUpType0 6", "sp PowerUpType1 6",
+                     "sp PowerUpType2 6", "setlight 0 ff4080c0 ff404040 ffffffff 0.7 60 0 30 50 150",
+                     "Script \"wait 0.1\"", "Script \"movie 1\"", "Script \"wait 60\""}));
+    WriteBytes(work / "Data/Worlds/movietest.osc",
+               CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
+    SetInit({"LoadLevel movietest"});
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    SetConfig({"screensize 640 400", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
+    // The skip button's middle once the bars are in, pressed and released.
+    WriteBytes(work / "input.txt", CrLf({"510 move 566 373", "520 buttondown left", "521 buttonup left"}));
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
+    std::filesystem::create_directories(failures);
+    const std::string bars = failures + "hud_run_letterbox.png";
+    const std::string skipping = failures + "hud_run_skipping.png";
+    std::filesystem::remove(bars);
+    std::filesystem::remove(skipping);
+    std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_FIXED_DT=0.02");
+    environment.push_back("QUILLIMET_DESKTOP=1920x1200");
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+    environment.push_back("QUILLIMET_CAPTURE=500:" + bars + ",545:" + skipping);
+    environment.push_back("QUILLIMET_QUIT_AFTER=550");
+    Program program(work.Path(), environment);
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const Picture before(bars);
+    const Picture fading(skipping);
+    ASSERT_EQ(before.width, 640) << program.Stderr();
+    ASSERT_EQ(fading.width, 640);
+    EXPECT_TRUE(golden::Matches(bars, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_run_letterbox.png"));
+    const size_t centre = (size_t(200) * 640 + 320) * 4;
+    for (int channel = 0; channel < 3; ++channel) {
+        const float shown = before.rgba[centre + channel];
+        ASSERT_GT(shown, 0.0f);
+        EXPECT_NEAR(fading.rgba[centre + channel] / shown, 0.5f, 0.1f) << channel;
+    }
+}
+
 }  // namespace

@@ -299,4 +299,31 @@ TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
     delete menu;
 }
 
+// The carried seed follows the pointer with its species' icon; carried more than 10 s over the bare
+// field, the tooltip says how to put it back.
+TEST_F(HudTooltipTest, TheCarriedSeedFollowsThePointer) {
+    world->SelectSeed(1);
+    world->SetMousePosition(cVector(300.0f, 400.0f, 0.0f));
+    Run(DT);
+    EXPECT_FALSE(hud->carriedSeedIcon->IsBusy());
+    EXPECT_STREQ(hud->carriedSeedIcon->GetImageName().GetText(), "gui/main/flower_icon_03_a");
+    ExpectAt(hud->carriedSeedIcon, 268, 368);
+    EXPECT_EQ(Title(), "");
+    game->SetCurrentLevel(nullptr);  // the field's frames, without the level's camera
+    for (int i = 0; i < 1010; ++i) {
+        world->Update(0.01f, 0.01f);
+    }
+    game->SetCurrentLevel(level);
+    ASSERT_TRUE(world->IsSeedSelectionOld());
+    world->SetMousePosition(cVector(300.0f, 400.0f, 0.0f));
+    Run(0.3f);
+    EXPECT_EQ(Title(), "Right-click");
+    world->SelectSeed(-1);
+    Run(DT);
+    EXPECT_TRUE(hud->carriedSeedIcon->IsBusy());
+    world->SelectSeed(77);  // no species of that index: nothing to carry
+    Run(DT);
+    EXPECT_TRUE(hud->carriedSeedIcon->IsBusy());
+}
+
 }  // namespace
