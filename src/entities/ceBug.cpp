@@ -413,7 +413,7 @@ void ceBug::SetBugClass(const cString& bugClass, bool async) {
     originalAcceleration = acceleration;
     health = GetProperty("MaxHealth");
     if (speedUpTimer > 0.0f) {
-        SpeedUp(speedUpTimer);
+        SpeedUp(45.0f);  // the power-up's factors on the new class
     }
     classReady.store(true, std::memory_order_release);
 }

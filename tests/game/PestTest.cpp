@@ -243,6 +243,13 @@ TEST_F(PestTest, SpeedUpAndSlowDownExcludeEachOtherAndExpire) {
     EXPECT_FLOAT_EQ(bee->slowDownTimer, 0.0f);
     EXPECT_FLOAT_EQ(bee->acceleration, 100.0f) << "expiry restores the class's own";
     EXPECT_FLOAT_EQ(bee->directionFactor, 10.0f);
+    // A class load during a speed-up runs it on for 45 s with the new class's factors.
+    WriteData("Scripts/Bugs/bee_strong.osc", {"sp Acceleration 200", "sp DirectionFactor 4"});
+    bee->speedUpTimer = 5.0f;
+    bee->SetBugClass("bee_strong", false);
+    EXPECT_FLOAT_EQ(bee->speedUpTimer, 45.0f);
+    EXPECT_FLOAT_EQ(bee->acceleration, 800.0f);
+    EXPECT_FLOAT_EQ(bee->directionFactor, 10.0f);
 }
 
 TEST_F(PestTest, TalkFadesInHoldsAndFadesOut) {
