@@ -360,7 +360,8 @@ cBody* ceBug::WorldEntity(const cString& entityName) const {
 }
 
 void ceBug::ResizeShadow() {
-    if (!shadow || noShadow) {
+    // A hidden shadow (HideShadow) is still resized; it stays hidden.
+    if (!shadow) {
         return;
     }
     const float side = 3.0f * GetRadius();

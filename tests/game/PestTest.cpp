@@ -286,6 +286,18 @@ TEST_F(PestTest, TalkFadesInHoldsAndFadesOut) {
     EXPECT_FLOAT_EQ(bee->talkTime, 0.0f) << "nothing in a menu level";
 }
 
+TEST_F(PestTest, AHiddenShadowStaysHiddenButFollowsTheRadius) {
+    ceBug* bug = Pest("actor", "caterpillar", 0.0f, 0.0f);
+    bug->HideShadow();
+    EXPECT_FALSE(bug->GetShadow()->IsVisible());
+    EXPECT_EQ(bug->GetShadow()->GetColor(), 0u);
+    bug->SetProperty("Radius", 0, 4.0f);
+    Frame(bug);
+    EXPECT_FLOAT_EQ(bug->GetShadow()->GetWidth(), 12.0f);
+    EXPECT_FALSE(bug->GetShadow()->IsVisible());
+    EXPECT_EQ(bug->GetShadow()->GetColor(), 0u) << "the frames leave it alone";
+}
+
 TEST_F(PestTest, AWalkToAStartMarkerEndsThere) {
     Script({"SpawnEntity home START", "> home", "sp Position 0 0 0", "<"});
     ceBug* pest = Pest("pest", "caterpillar", 0.0f, 0.0f);
