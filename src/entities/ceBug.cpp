@@ -364,7 +364,8 @@ cBody* ceBug::WorldEntity(const cString& entityName) const {
 }
 
 void ceBug::ResizeShadow() {
-    if (!shadow || noShadow) {
+    // A hidden shadow (HideShadow) is still resized; it stays hidden.
+    if (!shadow) {
         return;
     }
     const float side = 3.0f * GetRadius();
@@ -417,7 +418,7 @@ void ceBug::SetBugClass(const cString& bugClass, bool async) {
     originalAcceleration = acceleration;
     health = GetProperty("MaxHealth");
     if (speedUpTimer > 0.0f) {
-        SpeedUp(speedUpTimer);
+        SpeedUp(45.0f);  // the power-up's factors on the new class
     }
     classReady.store(true, std::memory_order_release);
 }

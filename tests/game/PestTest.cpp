@@ -243,6 +243,13 @@ TEST_F(PestTest, SpeedUpAndSlowDownExcludeEachOtherAndExpire) {
     EXPECT_FLOAT_EQ(bee->slowDownTimer, 0.0f);
     EXPECT_FLOAT_EQ(bee->acceleration, 100.0f) << "expiry restores the class's own";
     EXPECT_FLOAT_EQ(bee->directionFactor, 10.0f);
+    // A class load during a speed-up runs it on for 45 s with the new class's factors.
+    WriteData("Scripts/Bugs/bee_strong.osc", {"sp Acceleration 200", "sp DirectionFactor 4"});
+    bee->speedUpTimer = 5.0f;
+    bee->SetBugClass("bee_strong", false);
+    EXPECT_FLOAT_EQ(bee->speedUpTimer, 45.0f);
+    EXPECT_FLOAT_EQ(bee->acceleration, 800.0f);
+    EXPECT_FLOAT_EQ(bee->directionFactor, 10.0f);
 }
 
 TEST_F(PestTest, TalkFadesInHoldsAndFadesOut) {
@@ -277,6 +284,18 @@ TEST_F(PestTest, TalkFadesInHoldsAndFadesOut) {
     level->SetStringProperty("Type", "menu");
     bee->Talk("Menu", 6.0f);
     EXPECT_FLOAT_EQ(bee->talkTime, 0.0f) << "nothing in a menu level";
+}
+
+TEST_F(PestTest, AHiddenShadowStaysHiddenButFollowsTheRadius) {
+    ceBug* bug = Pest("actor", "caterpillar", 0.0f, 0.0f);
+    bug->HideShadow();
+    EXPECT_FALSE(bug->GetShadow()->IsVisible());
+    EXPECT_EQ(bug->GetShadow()->GetColor(), 0u);
+    bug->SetProperty("Radius", 0, 4.0f);
+    Frame(bug);
+    EXPECT_FLOAT_EQ(bug->GetShadow()->GetWidth(), 12.0f);
+    EXPECT_FALSE(bug->GetShadow()->IsVisible());
+    EXPECT_EQ(bug->GetShadow()->GetColor(), 0u) << "the frames leave it alone";
 }
 
 TEST_F(PestTest, AWalkToAStartMarkerEndsThere) {
