@@ -108,7 +108,7 @@ TEST_F(HudTooltipTest, JarsBugsAndBeds) {
     const JarCase jars[] = {
         {1, -1, {0, -1, -1, -1, -1}, "Jar", "Mixed honey", {rose, mix, mix, mix, mix}},
         {3, 0, {0, 0, -1, -1, -1}, "Jar", "Rose honey", {rose, rose, rose, rose, rose}},
-        {2, -2, {7, 1234, -1, -1, -1}, "Jar", "Mixed honey", {mix, mix, mix, mix, mix}},
+        {2, -2, {8, 1234, -1, -1, -1}, "Jar", "Mixed honey", {mix, mix, mix, mix, mix}},
         {0, 0, {-1, -1, -1, -1, -1}, "", "", {}},
     };
     ceJar* jar = Jar();
