@@ -19,7 +19,8 @@ constexpr int FIELD_TIMEOUT_MS = 300000;  // a long run under the sanitizers
 // Input lines that type a console line at a frame (the console opens and closes around it).
 std::vector<std::string> TypeLine(int frame, const std::string& line) {
     const std::string at = std::to_string(frame) + " ";
-    return {at + "console", at + "text " + line, at + "keydown Return", at + "keyup Return", at + "console"};
+    return {at + "console",      at + "text " + line,   at + "keydown Return",
+            at + "keyup Return", at + "keydown Escape", at + "keyup Escape"};
 }
 
 // Click lines by turns on the given entities, one every 50 frames from the first frame up to the last.
