@@ -1,17 +1,23 @@
-// Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh "BUG" in a
-// small world with a running level (a bed, a faucet, a funnel, a seed box and a nectar drop to refer
-// to), then three frames. One game object on the recording display serves the whole run; every
-// input starts from a cleared world. SavedEntity.dict lists the bug's lines and property names.
+// Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh entity in a
+// small world with a running level (a bed, a faucet, a funnel, a seed box, a nectar drop and a bug
+// to refer to), then three frames. A first line "FLOWER" or "ITEM" makes the block a flower bed's
+// or an item's; otherwise it is the bug's own. One game object on the recording display serves the
+// whole run; every input starts from a cleared world, once the job thread has run what the last one
+// queued. SavedEntity.dict lists the lines and property names of the three classes.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "FuzzGame.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceFlower.h"
@@ -21,6 +27,7 @@
 #include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAdapter.h"
+#include "root/cOrbel.h"
 
 namespace {
 
@@ -47,10 +54,33 @@ T* Spawn(cGameWorld* world, const char* name, const char* className) {
     return dynamic_cast<T*>(world->SpawnEntity(name, className));
 }
 
+// The entity class a first line names, with its length and line end; BUG (nothing consumed) else.
+const char* BlockClass(const uint8_t* data, size_t size, size_t& skip) {
+    for (const char* named : {"FLOWER", "ITEM"}) {
+        const size_t length = std::strlen(named);
+        if (size >= length + 2 && std::memcmp(data, named, length) == 0 && data[length] == '\r' &&
+            data[length + 1] == '\n') {
+            skip = length + 2;
+            return named;
+        }
+    }
+    skip = 0;
+    return "BUG";
+}
+
+// A species load or a class load still queued would run into the cleared world's freed entities.
+void WaitForJobs() {
+    for (int i = 0; i < 2000 && gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() != 0;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    WaitForJobs();
     cGameWorld* world = setup->game->GetWorld();
     if (!world) {
         return 0;
@@ -81,10 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!bug) {
         return 0;
     }
-    const cEntityHandle handle = world->GetHandle(bug);
+    size_t skip = 0;
+    const char* blockClass = BlockClass(data, size, skip);
+    cBody* entity = bug;
+    if (std::strcmp(blockClass, "BUG") != 0) {
+        gInterpreter->ExecuteLine(cString("SetBugClass bee"), bug);  // as a saved world restores it
+        entity = world->SpawnEntity("entity", blockClass);
+        if (!entity) {
+            return 0;
+        }
+    }
+    const cEntityHandle handle = world->GetHandle(entity);
 
-    gInterpreter->SetCurrentModule(bug);
-    fuzzgame::RunLines(data, size, MAX_LINES);
+    gInterpreter->SetCurrentModule(entity);
+    fuzzgame::RunLines(data + skip, size - skip, MAX_LINES);
     world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;
