@@ -1,9 +1,11 @@
 // Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh entity in a
 // small world with a running level (a bed, a faucet, a funnel, a seed box, a nectar drop, the jars,
 // two flower species and a conveyor of waypoints to refer to), then three frames. The entity is a
-// "BUG", or a "JAR" or "COLLECTIBLE" when the first line is that type's name (the line is not run).
-// One game object on the recording display serves the whole run; every input starts from a cleared
-// world. SavedEntity.dict lists the lines and property names.
+// "BUG", or, when the first line names the type (the line is not run), a "FLOWER", "ITEM", "JAR" or
+// "COLLECTIBLE" beside a restored bug. One game object on the recording display serves the whole
+// run; every input starts from a cleared world, once the job thread has run what the last one
+// queued. SavedEntity.dict lists the lines and property names of the classes.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +13,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "FuzzGame.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceFlower.h"
@@ -25,6 +29,7 @@
 #include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAdapter.h"
+#include "root/cOrbel.h"
 
 namespace {
 
@@ -59,10 +64,33 @@ T* Spawn(cGameWorld* world, const char* name, const char* className) {
     return dynamic_cast<T*>(world->SpawnEntity(name, className));
 }
 
+// The entity class a first line names, with its length and line end; BUG (nothing consumed) else.
+const char* BlockClass(const uint8_t* data, size_t size, size_t& skip) {
+    for (const char* named : {"FLOWER", "ITEM", "JAR", "COLLECTIBLE"}) {
+        const size_t length = std::strlen(named);
+        if (size >= length + 2 && std::memcmp(data, named, length) == 0 && data[length] == '\r' &&
+            data[length + 1] == '\n') {
+            skip = length + 2;
+            return named;
+        }
+    }
+    skip = 0;
+    return "BUG";
+}
+
+// A species load or a class load still queued would run into the cleared world's freed entities.
+void WaitForJobs() {
+    for (int i = 0; i < 2000 && gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() != 0;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    WaitForJobs();
     cGameWorld* world = setup->game->GetWorld();
     if (!world) {
         return 0;
@@ -98,18 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    const char* className = "BUG";
-    size_t skip = 0;
-    for (const char* other : {"JAR", "COLLECTIBLE"}) {
-        const size_t n = std::strlen(other);
-        if (size >= n + 2 && std::memcmp(data, other, n) == 0 && data[n] == '\r' && data[n + 1] == '\n') {
-            className = other;
-            skip = n + 2;
-        }
-    }
-    cBody* entity = world->SpawnEntity("fuzzed", className);
-    if (!entity) {
+    ceBug* bug = Spawn<ceBug>(world, "bug", "BUG");
+    if (!bug) {
         return 0;
+    }
+    size_t skip = 0;
+    const char* blockClass = BlockClass(data, size, skip);
+    cBody* entity = bug;
+    if (std::strcmp(blockClass, "BUG") != 0) {
+        gInterpreter->ExecuteLine(cString("SetBugClass bee"), bug);  // as a saved world restores it
+        entity = world->SpawnEntity("entity", blockClass);
+        if (!entity) {
+            return 0;
+        }
     }
     const cEntityHandle handle = world->GetHandle(entity);
 

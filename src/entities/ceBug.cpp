@@ -587,7 +587,7 @@ void ceBug::CommitProperty(cProperty* property) {
     const float v = property->GetValue(0);
     const cString& text = property->GetText();
     if (id >= PROP_ANIMWALK && id <= PROP_ANIMGRABHEAVY) {
-        if (model && !text.GetLength() == 0 && !(text == "0")) {
+        if (model && text.GetLength() != 0 && !(text == "0")) {
             model->LoadAnimation(id - PROP_ANIMWALK, true, 1.0f, text);
         }
         return;

@@ -19,7 +19,8 @@ constexpr int FIELD_TIMEOUT_MS = 300000;  // a long run under the sanitizers
 // Input lines that type a console line at a frame (the console opens and closes around it).
 std::vector<std::string> TypeLine(int frame, const std::string& line) {
     const std::string at = std::to_string(frame) + " ";
-    return {at + "console", at + "text " + line, at + "keydown Return", at + "keyup Return", at + "console"};
+    return {at + "console",      at + "text " + line,   at + "keydown Return",
+            at + "keyup Return", at + "keydown Escape", at + "keyup Escape"};
 }
 
 // Click lines by turns on the given entities, one every 50 frames from the first frame up to the last.
@@ -232,20 +233,30 @@ TEST_F(FieldRunTest, DISABLED_TheShopRunSavesTheTrainedBee) {
 // "field_v": three beds restored from saved lines, seen from above without a player (so no
 // interface), drawn with the build's pictures. 3.5 s in: the empty bed on the left shows its ring,
 // the bed in the middle, which waits for water with 10 of its 40 s left, its part-full drop
-// blinking into the red warning, and the bed on the right, in bloom with its nectar waiting, no need
-// icon. The phases of the ring and the blink hang on the frame the job thread ends the load in, so
-// the frame is read by its regions, not against a fixed picture.
+// blinking into the red warning; the bed on the right is read back in bloom with its nectar
+// waiting (its place is not read: the nectar drop shows there once collectibles have their looks).
+// The phases of the ring and the blink hang on the frame the job thread ends the load in, so the
+// frame is read by its regions, not against a fixed picture.
 TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
     const std::filesystem::path built = std::string(QUILLIMET_BUILD_DIR) + "/Data";
     std::filesystem::create_directory_symlink(built / "Textures", work / "Data/Textures");
     WriteBytes(userRoot / "TrevinorGames/Quillimet/config.osc",
                CrLf({"screensize 640 480", "fullscreen 0", "customcursors 0"}));
+    // After the frames, the console reads the three beds back.
+    std::vector<std::string> readBack;
+    int frame = 202;
+    for (const char* line : {"GameWorld/empty/pp Save_State", "GameWorld/thirsty/pp Save_State",
+                             "GameWorld/bloom/pp Save_State", "GameWorld/bloom/pp Save_NectarID"}) {
+        for (const std::string& typed : TypeLine(frame++, line)) {
+            readBack.push_back(typed);
+        }
+    }
     // A ring grows from nothing once a second: of two frames half a second apart, one shows it.
     const std::string first = work / "field_v.png";
     const std::string later = work / "field_v_later.png";
     int exitCode = -1;
     const std::string err =
-        Play("field_v", {}, 205, exitCode,
+        Play("field_v", readBack, 210, exitCode,
              {"QUILLIMET_DESKTOP=1280x800", "QUILLIMET_CAPTURE=175:" + first + ",200:" + later});
     EXPECT_EQ(exitCode, 0) << err;
     ExpectCleanRun(err);
@@ -270,10 +281,14 @@ TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
         // About 15.7 pixels a unit: the beds at x -12, 0 and 12 stand at 132, 320 and 508.
         ring = std::max(ring, shownAround(132, 240, 30));
         EXPECT_GT(shownAround(320, 218, 40), 2000) << "the drop over the bed that waits for water";
-        EXPECT_EQ(shownAround(508, 240, 40), 0) << "no need icon over the blooming bed";
         EXPECT_EQ(shownAround(320, 60, 40), 0) << "the rest of the field is bare";
     }
     EXPECT_GT(ring, 40) << "the empty bed's ring";
+    const std::vector<std::string> lines = SplitLines(err);
+    for (const char* expected : {"Save_State 0.0000000000", "Save_State 3.0000000000",
+                                 "Save_State 4.0000000000", "Save_NectarID nectar"}) {
+        EXPECT_GE(Find(lines, expected), 0) << expected << "\n" << err;
+    }
 }
 
 // The whole loop once launched seeds and nectar fly (the collectibles' flights): planted, watered

@@ -1039,9 +1039,9 @@ TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
 namespace {
 
 // Edit mode as the editor's user sees it: both grids, the markers of a prop and two waypoints with
-// their labels, the red connection lines between them, and the world's own lights and jars at the
-// origin under the resting mouse. The program draws with the build's fonts and textures. Regenerate after a
-// deliberate change by copying build/golden-failures/editmode.png over it.
+// their labels, the first waypoint's marker selected, the red connection lines between them, and the world's
+// own lights and jars at the origin under the resting mouse. The program draws with the build's fonts and
+// textures. Regenerate after a deliberate change by copying build/golden-failures/editmode.png over it.
 TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
     std::filesystem::copy(std::string(QUILLIMET_BUILD_DIR) + "/Data", work / "Data",
                           std::filesystem::copy_options::recursive |
@@ -1054,11 +1054,18 @@ TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
               "sp Position -20 -20 0", "ConnectTo PathA", "ConnectTo Rock", "<"}));
     SetInit({"LoadWorld test", "> Editor", "EditMode 1", "FunctionMode 1", "<"});
     SetConfig({"screensize 800 600", "customcursors 0"});
+    // A click on the first waypoint's marker selects it, which brings the support grid to it; then the
+    // pointer rests on bare ground. The run is full screen: the 800 x 600 picture fills the offscreen
+    // driver's 1024 x 768 screen, whose pixels the input file gives (PathA's marker at (252, 224) of
+    // the picture is at (323, 287) there).
+    WriteBytes(work / "input.txt",
+               CrLf({"150 move 323 287", "200 buttondown left", "204 buttonup left", "206 move 896 666"}));
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
     std::filesystem::create_directories(failures);
     const std::string picture = failures + "/editmode.png";
     std::filesystem::remove(picture);
     std::vector<std::string> environment = Environment();
+    environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=400:" + picture);
