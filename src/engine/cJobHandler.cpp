@@ -10,7 +10,7 @@
 #include "platform/Thread.h"
 
 cJobHandler::cJobHandler()
-    : stop(false), queuedCount(0), thread(nullptr), threadId(0), pollSleep(POLL_SLEEP),
+    : stop(false), running(nullptr), queuedCount(0), thread(nullptr), threadId(0), pollSleep(POLL_SLEEP),
       waitSleep(WAIT_SLEEP) {}
 
 cJobHandler::~cJobHandler() {
@@ -65,6 +65,22 @@ void cJobHandler::AddJob(cWorker* owner, int id, const cString& text) {
     queuedCount.store(queue.GetCount());
 }
 
+void cJobHandler::CancelJobs(cWorker* owner) {
+    if (!owner) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = queue.GetCount() - 1; i >= 0; --i) {
+        cJob* job = queue[i];
+        if (job != running && job->GetOwner() == owner) {
+            owner->pendingJobs.fetch_sub(1);
+            queue.Remove(i);
+            delete job;
+        }
+    }
+    queuedCount.store(queue.GetCount());
+}
+
 void cJobHandler::WaitIfBusy() {
     if (GetQueuedCount() > 0) {
         plat::Sleep(waitSleep);
@@ -85,9 +101,11 @@ void cJobHandler::ThreadLoop() {
     while (!stop.load()) {
         if (queue.GetCount() > 0) {
             cJob* job = queue[0];  // stays first in the queue while it runs
+            running = job;
             guard.unlock();
             job->Run();
             guard.lock();
+            running = nullptr;
             if (job->GetOwner()) {
                 job->GetOwner()->pendingJobs.fetch_sub(1);
             }

@@ -31,6 +31,9 @@ public:
 
     void Init();
     void AddJob(cWorker* owner, int id, const cString& text);
+    // Drops the owner's waiting jobs unrun (not one that is running), lowering its count: an owner
+    // that is being deleted calls it, so no job of it runs later.
+    void CancelJobs(cWorker* owner);
     int GetQueuedCount() const { return queuedCount.load(); }
     void WaitIfBusy();
     bool IsJobThread() const;
@@ -47,6 +50,7 @@ private:
 
     std::atomic<bool> stop;
     cArray<cJob*> queue;             // waiting jobs; the running job stays first until done; owned
+    cJob* running;                   // the job the thread runs now, first in the queue; null none
     std::atomic<int> queuedCount;    // queue count, read without the lock
     plat::Thread* thread;            // null when none could be created
     std::atomic<uint64_t> threadId;  // the job thread's id, 0 without a thread

@@ -160,6 +160,10 @@ ceBug::ceBug()
 }
 
 ceBug::~ceBug() {
+    // A load still waiting for the job thread must not run into a freed entity.
+    if (GetPendingJobs() > 0 && gEngine && gEngine->GetJobHandler()) {
+        gEngine->GetJobHandler()->CancelJobs(this);
+    }
     // A bug taken out of the world without dying leaves no props behind either.
     for (int i = 0; i < 3; ++i) {
         if (ceAnimated* prop = GetProp(i)) {

@@ -143,6 +143,10 @@ ceFlower::ceFlower()
 }
 
 ceFlower::~ceFlower() {
+    // A load still waiting for the job thread must not run into a freed entity.
+    if (GetPendingJobs() > 0 && gEngine && gEngine->GetJobHandler()) {
+        gEngine->GetJobHandler()->CancelJobs(this);
+    }
     // The spheres stay in the world: they must not name a bed that is gone.
     for (int i = 0; i < 2; ++i) {
         if (ceMouseDetectorSphere* sphere = GetDetector(i)) {
