@@ -51,8 +51,8 @@ cString StripExtension(const std::string& file) {
 cGame::cGame()
     : world(nullptr), menu(nullptr), loadScreen(nullptr), editor(nullptr), currentLevel(nullptr),
       currentProfile(nullptr), currentState(STATE_NONE), requestedState(STATE_NONE), requestSerial(0),
-      seenSerial(0), transitionStarted(false), inUpdate(false), building(false), worldParked(false),
-      deferredLoad(DEFER_NONE), itemProfileAccess(this) {
+      seenSerial(0), transitionStarted(false), inUpdate(false), building(false), purgePending(false),
+      worldParked(false), deferredLoad(DEFER_NONE), itemProfileAccess(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -339,6 +339,9 @@ void cGame::EnterState(int state) {
         if (loadScreen) {
             loadScreen->SetVisible(false);
         }
+        if (purgePending.exchange(false) && renderer && renderer->GetResourceManager()) {
+            renderer->GetResourceManager()->DestroyUnusedMaterials();
+        }
         ParkWorld(false);
         plat::HoldTestTiming(false);
     } else if (state == STATE_QUITTING) {
@@ -479,6 +482,9 @@ void cGame::LoadLevel(const cString& levelName) {
         deferredLevel = levelName;
         return;
     }
+    if (!jobHandler || !jobHandler->IsJobThread()) {
+        deferredLoad = DEFER_NONE;  // this request is newer than any that waits
+    }
     if (currentLevel) {
         currentLevel->Reset();
     } else {
@@ -495,6 +501,9 @@ void cGame::LoadSavedGame() {
     if (jobHandler && !jobHandler->IsJobThread() && WorldLoadPending()) {
         deferredLoad = DEFER_SAVEDGAME;
         return;
+    }
+    if (!jobHandler || !jobHandler->IsJobThread()) {
+        deferredLoad = DEFER_NONE;
     }
     // Before any level was played the level object is made here, as LoadLevel makes it.
     if (currentLevel) {
@@ -577,9 +586,9 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     }
     world->SetWorldName(worldName);
     world->SetupWorld();
-    if (renderer && renderer->GetResourceManager()) {
-        renderer->GetResourceManager()->DestroyUnusedMaterials();
-    }
+    // The purge runs on the main thread as it enters the running state: meanwhile that thread's
+    // pointer and interface keep finding and attaching textures.
+    purgePending.store(true, std::memory_order_release);
     plat::Sleep(SETTLE_MS);
     if (fromSave && currentLevel) {
         currentLevel->Execute("start");
