@@ -182,6 +182,7 @@ public:
 private:
     void ApplyLayerFog();
     void UpdateEntities(float dt, float modelDt);
+    static bool IsLoadingOnJobThread(const cBody* body);
     // Takes the entity out of every list that points at it.
     void ForgetEntity(cBody* entity);
     void Pick();
