@@ -352,14 +352,24 @@ void cGame::EnterState(int state) {
 
 void cGame::UpdateState() {
     const uint32_t serial = requestSerial.load(std::memory_order_acquire);
-    if (serial != seenSerial) {
+    const bool restarted = serial != seenSerial;
+    if (restarted) {
         seenSerial = serial;
-        transitionStarted = false;
     }
     const int requested = requestedState.load(std::memory_order_acquire);
     const int current = currentState.load(std::memory_order_relaxed);
     if (current == requested) {
+        // Asked back to the state in force halfway through a fade: the curtain lifts again.
+        if (restarted && transitionStarted && current != STATE_QUITTING && interface &&
+            interface->GetMiddleFader()->GetState() == cFader::STATE_FADING_IN) {
+            interface->GetMiddleFader()->FadeOut(world && world->IsEditorMode() ? EDITOR_FADE_SECONDS
+                                                                                : FADE_SECONDS);
+        }
+        transitionStarted = false;
         return;
+    }
+    if (restarted) {
+        transitionStarted = false;
     }
     if (requested == STATE_QUITTING) {
         cFader* curtain = interface ? interface->GetTopFader() : nullptr;
