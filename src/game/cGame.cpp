@@ -51,8 +51,8 @@ cString StripExtension(const std::string& file) {
 cGame::cGame()
     : world(nullptr), menu(nullptr), loadScreen(nullptr), editor(nullptr), currentLevel(nullptr),
       currentProfile(nullptr), currentState(STATE_NONE), requestedState(STATE_NONE), requestSerial(0),
-      seenSerial(0), transitionStarted(false), inUpdate(false), building(false), worldParked(false),
-      deferredLoad(DEFER_NONE), itemProfileAccess(this), profileLists(this) {
+      seenSerial(0), transitionStarted(false), inUpdate(false), building(false), purgePending(false),
+      worldParked(false), deferredLoad(DEFER_NONE), itemProfileAccess(this), profileLists(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -353,6 +353,9 @@ void cGame::EnterState(int state) {
         if (loadScreen) {
             loadScreen->SetVisible(false);
         }
+        if (purgePending.exchange(false) && renderer && renderer->GetResourceManager()) {
+            renderer->GetResourceManager()->DestroyUnusedMaterials();
+        }
         ParkWorld(false);
         plat::HoldTestTiming(false);
     } else if (state == STATE_QUITTING) {
@@ -363,14 +366,24 @@ void cGame::EnterState(int state) {
 
 void cGame::UpdateState() {
     const uint32_t serial = requestSerial.load(std::memory_order_acquire);
-    if (serial != seenSerial) {
+    const bool restarted = serial != seenSerial;
+    if (restarted) {
         seenSerial = serial;
-        transitionStarted = false;
     }
     const int requested = requestedState.load(std::memory_order_acquire);
     const int current = currentState.load(std::memory_order_relaxed);
     if (current == requested) {
+        // Asked back to the state in force halfway through a fade: the curtain lifts again.
+        if (restarted && transitionStarted && current != STATE_QUITTING && interface &&
+            interface->GetMiddleFader()->GetState() == cFader::STATE_FADING_IN) {
+            interface->GetMiddleFader()->FadeOut(world && world->IsEditorMode() ? EDITOR_FADE_SECONDS
+                                                                                : FADE_SECONDS);
+        }
+        transitionStarted = false;
         return;
+    }
+    if (restarted) {
+        transitionStarted = false;
     }
     if (requested == STATE_QUITTING) {
         cFader* curtain = interface ? interface->GetTopFader() : nullptr;
@@ -493,6 +506,9 @@ void cGame::LoadLevel(const cString& levelName) {
         deferredLevel = levelName;
         return;
     }
+    if (!jobHandler || !jobHandler->IsJobThread()) {
+        deferredLoad = DEFER_NONE;  // this request is newer than any that waits
+    }
     if (currentLevel) {
         currentLevel->Reset();
     } else {
@@ -509,6 +525,9 @@ void cGame::LoadSavedGame() {
     if (jobHandler && !jobHandler->IsJobThread() && WorldLoadPending()) {
         deferredLoad = DEFER_SAVEDGAME;
         return;
+    }
+    if (!jobHandler || !jobHandler->IsJobThread()) {
+        deferredLoad = DEFER_NONE;
     }
     // Before any level was played the level object is made here, as LoadLevel makes it.
     if (currentLevel) {
@@ -591,9 +610,9 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     }
     world->SetWorldName(worldName);
     world->SetupWorld();
-    if (renderer && renderer->GetResourceManager()) {
-        renderer->GetResourceManager()->DestroyUnusedMaterials();
-    }
+    // The purge runs on the main thread as it enters the running state: meanwhile that thread's
+    // pointer and interface keep finding and attaching textures.
+    purgePending.store(true, std::memory_order_release);
     plat::Sleep(SETTLE_MS);
     if (fromSave && currentLevel) {
         currentLevel->Execute("start");

@@ -153,6 +153,7 @@ private:
     bool transitionStarted;               // main thread: the fade of the pending change has begun
     std::atomic<bool> inUpdate;           // UpdateApplication runs
     std::atomic<bool> building;           // the job thread is between its wait and its end
+    std::atomic<bool> purgePending;       // a build asks the main thread to purge unused materials
     bool worldParked;                     // main thread: the world's layer and interface are out
     int deferredLoad;                     // DeferredLoad
     cString deferredLevel;                // the level name of DEFER_LEVEL

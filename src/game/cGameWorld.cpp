@@ -13,6 +13,7 @@
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cWorker.h"
 #include "entities/HexText.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceBug.h"
@@ -1059,7 +1060,7 @@ void cGameWorld::Update(float dt, float modelDt) {
     if (active) {
         for (int i = children.GetCount() - 1; i >= 0; --i) {
             cBody* child = static_cast<cBody*>(children[i]);
-            if (child->IsRemovable()) {
+            if (!IsLoadingOnJobThread(child) && child->IsRemovable()) {
                 DeleteEntity(child);
             }
         }
@@ -1121,8 +1122,21 @@ void cGameWorld::UpdateEntities(float dt, float modelDt) {
     // cBody::Update of the world, which has no models: every child, in name order. Every child is a
     // body (only SpawnEntity and the grass put children here), so no cast is checked per step.
     for (int i = 0; i < children.GetCount(); ++i) {
-        static_cast<cBody*>(children[i])->Update(dt, modelDt);
+        cBody* body = static_cast<cBody*>(children[i]);
+        if (!IsLoadingOnJobThread(body)) {
+            body->Update(dt, modelDt);
+        }
     }
+}
+
+bool cGameWorld::IsLoadingOnJobThread(const cBody* body) {
+    // Busy from before its job was posted: meanwhile the job owns the entity, and only the flag and
+    // the job count are read here.
+    if (!body->IsBusy()) {
+        return false;
+    }
+    const cWorker* worker = dynamic_cast<const cWorker*>(body);
+    return worker && worker->GetPendingJobs() > 0;
 }
 
 void cGameWorld::ScrollCreek() {

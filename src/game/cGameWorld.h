@@ -106,11 +106,12 @@ public:
     void RemoveDeletionListener(cDeletionListener* listener);
     // The entity of a handle; null once the entity was deleted.
     cBody* Resolve(const cEntityHandle& handle) const {
-        if (handle.IsNull() || handle.slot >= static_cast<uint32_t>(handleSlots.GetCount())) {
+        // One bounds test: the null handle's count 0 never matches a slot that was issued.
+        if (handle.slot >= static_cast<uint32_t>(handleSlots.GetCount())) {
             return nullptr;
         }
-        const cHandleSlot& slot = handleSlots[static_cast<int>(handle.slot)];
-        return slot.count == handle.count ? slot.entity : nullptr;
+        const cHandleSlot& slot = handleSlots.GetData()[handle.slot];
+        return slot.count == handle.count && handle.count != 0 ? slot.entity : nullptr;
     }
     cParticleSystem* FindParticleSystem(const cString& holderName) const;
     cBody* AddParticleHolder(const cString& holderName, cParticleSystem* system);
@@ -181,6 +182,7 @@ public:
 private:
     void ApplyLayerFog();
     void UpdateEntities(float dt, float modelDt);
+    static bool IsLoadingOnJobThread(const cBody* body);
     // Takes the entity out of every list that points at it.
     void ForgetEntity(cBody* entity);
     void Pick();

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/MainWindow.h"
 #include "platform/MipChain.h"
 #include "platform/QuitSignals.h"
+#include "platform/Thread.h"
 
 namespace plat {
 
@@ -148,6 +150,16 @@ GLint MinFilter(uint32_t minFilter, uint32_t mipFilter) {
 
 class GlDevice::Impl {
 public:
+    // GL runs on the thread that made the device: an entry on another thread is named once on
+    // stderr, the first time any entry is.
+    void Entered(const char* entry) {
+        if (ownerThread != 0 && GetCurrentThreadId() != ownerThread && offThreadEntries.fetch_add(1) == 0) {
+            std::fprintf(stderr, "GL: %s entered off the device's thread\n", entry);
+        }
+    }
+    uint64_t ownerThread = 0;
+    std::atomic<int> offThreadEntries{0};
+
     // The GL values last set, so that a draw sends only what changed. -1: unknown.
     struct Cache {
         int depthTest = -1, depthMask = -1, cull = -1, blend = -1, scissorTest = -1, wireframe = -1;
@@ -585,7 +597,9 @@ public:
     }
 };
 
-GlDevice::GlDevice() : impl(std::make_unique<Impl>()) {}
+GlDevice::GlDevice() : impl(std::make_unique<Impl>()) {
+    impl->ownerThread = GetCurrentThreadId();
+}
 
 GlDevice::~GlDevice() {
     SDL_GL_MakeCurrent(impl->window, impl->context);
@@ -674,6 +688,7 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
 }
 
 GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
+    impl->Entered("Reset");
     RunTextureQueue();  // textures released elsewhere go before the live ones are counted
     if (CheckReset(impl->backBuffer) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
@@ -694,6 +709,7 @@ GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
 }
 
 GfxResult GlDevice::Present() {
+    impl->Entered("Present");
     Impl& d = *impl;
     if (d.inScene) {
         return GFX_ERR_INVALID_CALL;
@@ -741,6 +757,7 @@ GfxResult GlDevice::Present() {
 }
 
 GfxResult GlDevice::BeginScene() {
+    impl->Entered("BeginScene");
     if (impl->inScene) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -750,6 +767,7 @@ GfxResult GlDevice::BeginScene() {
 }
 
 GfxResult GlDevice::EndScene() {
+    impl->Entered("EndScene");
     if (!impl->inScene) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -758,6 +776,7 @@ GfxResult GlDevice::EndScene() {
 }
 
 GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+    impl->Entered("Clear");
     Impl& d = *impl;
     d.FlushPending();
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
@@ -786,6 +805,7 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
 }
 
 GfxResult GlDevice::SetRenderState(GfxRenderState state, uint32_t value) {
+    impl->Entered("SetRenderState");
     if (state >= 256) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -800,6 +820,7 @@ GfxResult GlDevice::SetRenderState(GfxRenderState state, uint32_t value) {
 }
 
 GfxResult GlDevice::SetSamplerState(uint32_t sampler, GfxSamplerState state, uint32_t value) {
+    impl->Entered("SetSamplerState");
     if (sampler >= GFX_MAX_STAGES || state >= 8) {
         return sampler < 16 ? GFX_OK : GFX_ERR_INVALID_CALL;
     }
@@ -812,6 +833,7 @@ GfxResult GlDevice::SetTextureStageState(uint32_t stage, GfxStageState state, ui
 }
 
 GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
+    impl->Entered("SetTexture");
     RunTextureQueue();
     if (CheckSetTexture(stage, texture) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
@@ -840,6 +862,7 @@ GfxResult GlDevice::LightEnable(uint32_t index, bool enable) {
 }
 
 GfxResult GlDevice::SetScissorRect(const GfxRect& rect) {
+    impl->Entered("SetScissorRect");
     impl->scissor = rect;
     return GFX_OK;
 }
@@ -855,6 +878,7 @@ GfxResult GlDevice::SetFVF(uint32_t fvf) {
 GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                            uint32_t primitiveCount, const void* indices,
                                            GfxFormat indexFormat, const void* vertices, uint32_t stride) {
+    impl->Entered("DrawIndexedPrimitiveUP");
     GfxResult result =
         CheckIndexedDraw(type, minIndex, vertexCount, primitiveCount, indices, indexFormat, vertices, stride);
     if (result != GFX_OK) {
@@ -898,6 +922,7 @@ GfxResult GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
 }
 
 void GlDevice::UploadTexture(GfxTexture* texture) {
+    impl->Entered("UploadTexture");
     // A texture no draw has read yet gets its GL object when one first does (SetTexture, or as a
     // target): a picture loaded but never shown costs no GPU copy.
     auto* data = static_cast<GlTextureData*>(texture->GetBackendData());
@@ -948,6 +973,7 @@ GfxResult GlDevice::GetRenderTarget(uint32_t index, GfxSurface** surface) {
 }
 
 GfxResult GlDevice::SetRenderTarget(uint32_t index, GfxSurface* surface) {
+    impl->Entered("SetRenderTarget");
     if (CheckSetRenderTarget(index, surface, impl->backBuffer) != GFX_OK) {
         return GFX_ERR_INVALID_CALL;
     }
@@ -958,6 +984,7 @@ GfxResult GlDevice::SetRenderTarget(uint32_t index, GfxSurface* surface) {
 
 GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* destination,
                                 const GfxRect* destinationRect, GfxTextureFilter filter) {
+    impl->Entered("StretchRect");
     Impl& d = *impl;
     GfxSurfaceDesc from, to;
     if (CheckStretchRect(source, destination, from, to) != GFX_OK) {
@@ -982,6 +1009,7 @@ GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
 }
 
 GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destination) {
+    impl->Entered("GetRenderTargetData");
     Impl& d = *impl;
     GfxSurfaceDesc from, to;
     if (CheckGetRenderTargetData(source, destination, from, to) != GFX_OK) {
@@ -1008,6 +1036,7 @@ int GlDevice::GetProgramCompileCount() const {
 }
 
 bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) {
+    impl->Entered("ReadBackBuffer");
     Impl& d = *impl;
     width = d.backWidth;
     height = d.backHeight;

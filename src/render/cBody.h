@@ -3,6 +3,8 @@
 // bodies and the life flags that the layers and the game world read every frame.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 #include "base/cArray.h"
@@ -113,10 +115,11 @@ protected:
     cMatrix world;           // local x the parent's world, written by UpdateTransform
     bool visible;
     bool dead;
-    bool removable;      // dead and updated with a positive time since: the owner deletes it
-    bool busy;           // suspended: neither updated, transformed nor drawn, nor its subtree
-    cBodyList outgoing;  // bodies this body is connected to; not owned
-    cBodyList incoming;  // bodies connected to this body; not owned
+    bool removable;          // dead and updated with a positive time since: the owner deletes it
+    std::atomic<bool> busy;  // suspended: neither updated, transformed nor drawn, nor its subtree; an
+                             // entity's load on the job thread may end it
+    cBodyList outgoing;      // bodies this body is connected to; not owned
+    cBodyList incoming;      // bodies connected to this body; not owned
     bool solidInWireframe;
 
 private:

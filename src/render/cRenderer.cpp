@@ -278,9 +278,10 @@ void cRenderer::SetMaterialColors(const cMaterialColors& colors, bool force) {
                    colors.diffuse == 0xFFFFFFFF ? plat::GFX_MCS_COLOR1 : plat::GFX_MCS_MATERIAL);
     gDevice->SetMaterial(material);
     SetRenderState(plat::GFX_RS_AMBIENTMATERIALSOURCE, plat::GFX_MCS_COLOR1);
+    const uint32_t scene = ambientColor.load(std::memory_order_relaxed);
     uint32_t ambient = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        uint32_t product = ((ambientColor >> shift) & 0xFF) * ((colors.ambient >> shift) & 0xFF) / 64;
+        uint32_t product = ((scene >> shift) & 0xFF) * ((colors.ambient >> shift) & 0xFF) / 64;
         ambient |= (product < 255 ? product : 255) << shift;
     }
     SetRenderState(plat::GFX_RS_AMBIENT, ambient);

@@ -95,8 +95,8 @@ public:
     void DrawModel(cModel* model, int group);  // group -1: every queued group
     void DrawBody(cBody* body);                // its models, when it is visible and not busy
 
-    void SetAmbientColor(uint32_t argb) { ambientColor = argb; }
-    uint32_t GetAmbientColor() const { return ambientColor; }
+    void SetAmbientColor(uint32_t argb) { ambientColor.store(argb, std::memory_order_relaxed); }
+    uint32_t GetAmbientColor() const { return ambientColor.load(std::memory_order_relaxed); }
     void SetWireframe(bool on);
     bool IsWireframe() const { return wireframe; }
     void ResetStatistics();
@@ -145,9 +145,9 @@ private:
     plat::GfxSurface* backBuffer;       // the reference GetRenderTarget(0) returned; null while lost
     bool scissorEnabled;
     bool wireframe;
-    std::atomic<bool> inFrame;  // polled by the job thread
-    uint32_t ambientColor;      // ARGB
-    cMatrix billboard;          // the inverse of the layer's view, made at its first billboard
+    std::atomic<bool> inFrame;           // polled by the job thread
+    std::atomic<uint32_t> ambientColor;  // ARGB; a level's light may set it from the job thread
+    cMatrix billboard;                   // the inverse of the layer's view, made at its first billboard
     bool billboardValid;
     cStatistics statistics;
     uint64_t ownerThread = plat::GetCurrentThreadId();  // the thread that made the renderer

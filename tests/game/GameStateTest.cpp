@@ -160,6 +160,23 @@ TEST_F(GameStateTest, ARequestFromAnotherThreadMidTransitionRestartsIt) {
     EXPECT_GE(seconds, 0.9);
 }
 
+TEST_F(GameStateTest, ARequestBackToTheStateInForceMidFadeLiftsTheCurtain) {
+    Start();
+    Running();
+    game->RequestState(cGame::STATE_LOADING);
+    Frame();
+    Frame();
+    ASSERT_EQ(Middle()->GetState(), cFader::STATE_FADING_IN);
+    std::thread other([this] { game->RequestState(cGame::STATE_RUNNING); });
+    other.join();
+    Frame();
+    EXPECT_EQ(Middle()->GetState(), cFader::STATE_FADING_OUT);
+    EXPECT_FALSE(game->IsTransitionStarted());
+    Frames(1.0);
+    EXPECT_EQ(game->GetCurrentState(), cGame::STATE_RUNNING);
+    EXPECT_FALSE(Middle()->IsVisible());
+}
+
 TEST_F(GameStateTest, NoEntityOrLevelUpdateOutsideTheRunningState) {
     Start();
     Load({"SpawnEntity probe PROBE"});

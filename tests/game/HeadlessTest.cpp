@@ -612,6 +612,8 @@ TEST_F(HeadlessTest, ALevelLoadFadesThroughWhiteAndQuitFadesToBlack) {
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("entered off the device's thread"), std::string::npos)
+        << program.Stderr();
 
     auto centre = [&](int frame) {
         const Picture picture(work / (std::to_string(frame) + ".png"));

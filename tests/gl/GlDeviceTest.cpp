@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -406,6 +407,19 @@ TEST_F(GlDeviceTest, VertexFormatsIndexSizesAndLines) {
     EXPECT_EQ(At(50, 40), 0xFFFFFF00u);  // the pixel row the line runs along
     EXPECT_EQ(At(50, 41), 0xFF000000u);
     EXPECT_EQ(At(50, 39), 0xFF000000u);
+}
+
+// GL belongs to the device's thread: an entry from another one is named on stderr, once.
+TEST_F(GlDeviceThreads, AnEntryOffTheDevicesThreadIsNamedOnce) {
+    testing::internal::CaptureStderr();
+    device->SetRenderState(GFX_RS_LIGHTING, 0);
+    std::thread other([this] {
+        device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    });
+    other.join();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "GL: Clear entered off the device's thread\n");
 }
 
 }  // namespace

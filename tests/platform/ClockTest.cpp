@@ -31,6 +31,30 @@ TEST_F(ClockTest, FixedClockStepsEveryCounterReadExactly) {
     EXPECT_EQ(plat::GetTickCount(), 560u);
 }
 
+// Held (headless runs only), the fixed clock's frames still read their step but its tick count
+// stands still, and goes on from there once released.
+TEST_F(ClockTest, HeldTestTimingStopsTheFixedTickCountInHeadlessRunsOnly) {
+    for (const char* headless : {"1", "0"}) {
+        SCOPED_TRACE(headless);
+        const bool held = std::string(headless) == "1";
+        ScopedEnv env("QUILLIMET_HEADLESS", headless);
+        ScopedEnv display("DISPLAY", held ? nullptr : ":0");  // a display makes a run not headless
+        plat::SetFixedClock(0.02, 100);
+        plat::QueryPerformanceCounter();
+        EXPECT_EQ(plat::GetTickCount(), 120u);
+        plat::HoldTestTiming(true);
+        const int64_t before = plat::QueryPerformanceCounter();
+        const int64_t after = plat::QueryPerformanceCounter();
+        EXPECT_EQ(after - before, plat::QueryPerformanceFrequency() / 50);
+        EXPECT_EQ(plat::IsTestTimingHeld(), held);
+        EXPECT_EQ(plat::GetTickCount(), held ? 120u : 160u);
+        plat::HoldTestTiming(false);
+        plat::QueryPerformanceCounter();
+        EXPECT_EQ(plat::GetTickCount(), held ? 140u : 180u);
+        EXPECT_FALSE(plat::IsTestTimingHeld());
+    }
+}
+
 TEST_F(ClockTest, EnvironmentChoosesTheFixedClock) {
     struct Case {
         const char* dt;
