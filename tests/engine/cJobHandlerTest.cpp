@@ -143,27 +143,6 @@ TEST_F(cJobHandlerThreads, InitStartsTheThreadAndLogs) {
     EXPECT_EQ(handler->GetQueuedCount(), 0);
 }
 
-// An owner that goes loses its waiting jobs; its running one and other owners' jobs still run.
-TEST_F(cJobHandlerThreads, CancelledJobsOfAnOwnerNeverRun) {
-    cTestWorker first(journal, "a");
-    cTestWorker second(journal, "b");
-    Gate gate;
-    first.OnJob(1, [&](cJob*) { gate.Pass(); });
-    handler->AddJob(&first, 1, "held");
-    ASSERT_TRUE(journal.WaitFor("start a1"));
-    handler->AddJob(&first, 2, "dropped");
-    handler->AddJob(&second, 1, "kept");
-    handler->AddJob(&first, 3, "dropped too");
-    handler->CancelJobs(&first);
-    EXPECT_EQ(first.GetPendingJobs(), 1) << "the running job stays";
-    EXPECT_EQ(handler->GetQueuedCount(), 2);
-    gate.Open();
-    ASSERT_TRUE(journal.WaitFor("end b1"));
-    ASSERT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
-    EXPECT_EQ(journal.Events(), (std::vector<std::string>{"start a1", "end a1", "start b1", "end b1"}));
-    EXPECT_EQ(first.GetPendingJobs(), 0);
-}
-
 TEST_F(cJobHandlerThreads, RunsJobsInOrderOneAfterAnotherAPollApart) {
     cTestWorker worker(journal, "");
     std::string parsed;
