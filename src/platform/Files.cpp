@@ -28,10 +28,11 @@ struct Writer {
     bool failed = false;  // a write failed: the commit is refused
 };
 
-std::mutex gWritersLock;                   // guards gWriters
-std::unordered_map<int, Writer> gWriters;  // by descriptor
-std::atomic<bool> gWriteFailure{false};    // test hook: writes fail
-std::atomic<unsigned> gTempCounter{0};     // makes temporary names unique within the process
+std::mutex gWritersLock;                     // guards gWriters
+std::unordered_map<int, Writer> gWriters;    // by descriptor
+std::atomic<bool> gWriteFailure{false};      // test hook: writes fail
+std::atomic<int> gCommitsBeforeFailure{-1};  // test hook: writes fail once this reaches 0; -1 off
+std::atomic<unsigned> gTempCounter{0};       // makes temporary names unique within the process
 
 constexpr mode_t NEW_FILE_MODE = 0644;
 constexpr mode_t WRITE_BITS = 0222;
@@ -483,7 +484,7 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t count) {
             return -1;
         }
     }
-    if (gWriteFailure.load()) {
+    if (gWriteFailure.load() || gCommitsBeforeFailure.load() == 0) {
         MarkWriterFailed(file.fd);
         return -1;
     }
@@ -546,11 +547,19 @@ bool CloseFile(FileHandle& file) {
         return false;
     }
     SyncFolder(writer.targetPath);
+    int left = gCommitsBeforeFailure.load();
+    while (left > 0 && !gCommitsBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
     return true;
 }
 
 void SetWriteFailureForTesting(bool fail) {
     gWriteFailure.store(fail);
+    gCommitsBeforeFailure.store(-1);
+}
+
+void SetWriteFailureAfterForTesting(int commits) {
+    gCommitsBeforeFailure.store(commits < 0 ? -1 : commits);
 }
 
 }  // namespace plat

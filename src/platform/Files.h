@@ -54,7 +54,9 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t count);  // count
 // Closes a reader or commits a writer; false when the commit failed. The handle becomes closed.
 bool CloseFile(FileHandle& file);
 
-// While on, every write to a writer fails as on a full disk.
+// While on, every write to a writer fails as on a full disk. Either call ends the counted failure.
 void SetWriteFailureForTesting(bool fail);
+// The next `commits` writers commit as usual; every write after them fails as on a full disk.
+void SetWriteFailureAfterForTesting(int commits);
 
 }  // namespace plat
