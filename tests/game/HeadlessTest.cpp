@@ -689,8 +689,17 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     }
     EXPECT_EQ(name, "entityproperties");
     EXPECT_EQ(data.rfind("Unnamed\r\nWAYPOINT\r\n", 0), 0u) << data;
+    // The edited world is saved into the data folder with the new waypoint, and without the
+    // editor's grids, its ray and its markers.
+    ASSERT_TRUE(editor.Write(Frame("<")));
+    ASSERT_TRUE(editor.Write(Frame("SaveWorld edited")));
     ASSERT_TRUE(editor.Write(Frame("quit")));
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::string saved = ReadBytes(work / "Data/Worlds/edited.osc");
+    EXPECT_NE(saved.find("SpawnEntity \"Unnamed\" \"WAYPOINT\"\r\n"), std::string::npos) << saved;
+    for (const char* left : {"MainGrid", "SupportGrid", "SelectRayCast", "GameRayCast", "GRID", "EO_"}) {
+        EXPECT_EQ(saved.find(left), std::string::npos) << left << " in:\n" << saved;
+    }
 }
 
 }  // namespace
