@@ -387,6 +387,29 @@ TEST_F(SaveTest, ABlockOfAMissingEntityIsSkippedToItsEnd) {
 
 // ---- Saved games -------------------------------------------------------------------------------
 
+// A resumed level file that is damaged is named once and still runs as far as it reads.
+TEST_F(SaveTest, ADamagedSavedLevelIsNamedAndRunsAsFarAsItGoes) {
+    WriteBytes(SaveFile("p_level"), "sp \"OriginalName\" \"level_1_02\"\r\nsp \"DayT");
+    cLevel* level = NEW cLevel();
+    game->SetCurrentLevel(level);
+    level->Load("p_level", true);
+    const std::string named = "FileSystem[FILESYSTEM]: Warning: File '" +
+                              std::string(cFileSystem::GetUserDataRoot().GetText()) +
+                              "/TrevinorGames\\Quillimet\\p_level.osc' is damaged: cut short.";
+    EXPECT_EQ(Count(Lines(), named), 1) << ::testing::PrintToString(Lines());
+    EXPECT_STREQ(level->GetStringProperty("OriginalName").GetText(), "level_1_02");
+}
+
+TEST_F(SaveTest, OnlyALevelOfTypeMenuIsAMenuLevel) {
+    EXPECT_FALSE(game->IsMenuLevel());
+    cLevel* level = NEW cLevel();
+    game->SetCurrentLevel(level);
+    level->SetStringProperty("Type", "challenge");
+    EXPECT_FALSE(game->IsMenuLevel());
+    level->SetStringProperty("Type", "menu");
+    EXPECT_TRUE(game->IsMenuLevel());
+}
+
 TEST_F(SaveTest, SaveGameWritesWhatTheMissionNeedsInASafeOrder) {
     struct Case {
         const char* what;

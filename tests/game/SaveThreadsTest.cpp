@@ -92,6 +92,18 @@ TEST_F(SaveThreads, EveryWorldLoadsAndSavesToTheSameBytesAgain) {
     }
 }
 
+// A resumed world file that is damaged is named once and builds as far as it reads.
+TEST_F(SaveThreads, ADamagedSavedWorldIsNamedAndBuildsAsFarAsItGoes) {
+    WriteBytes(UserFolder() + "/p_world.osc", "SpawnEntity \"w1\" \"WAYPOINT\"\r\nSpawnEnt");
+    ASSERT_TRUE(Run("LoadWorldSave p_world"));
+    EXPECT_NE(Find<ceWayPoint>("w1"), nullptr);
+    int named = 0;
+    for (const std::string& line : Lines()) {
+        named += line.find("p_world.osc' is damaged: cut short.") != std::string::npos;
+    }
+    EXPECT_EQ(named, 1);
+}
+
 // While a load is queued or runs, the job thread owns the world: a save is refused and writes nothing.
 TEST_F(SaveThreads, ASaveWhileAWorldLoadsIsRefused) {
     Load({"SpawnEntity w1 WAYPOINT"});
