@@ -509,17 +509,30 @@ TEST_F(SaveTest, SaveGameWritesWhatTheMissionNeedsInASafeOrder) {
     EXPECT_FALSE(std::filesystem::exists(SaveFile("profile0")));
 }
 
-// A failed world save names its file and changes nothing on disk.
-TEST_F(SaveTest, AFailedWorldSaveNamesTheFileAndKeepsTheOldOne) {
-    WriteBytes(SaveFile("kept"), "old\r\n");
-    plat::SetWriteFailureForTesting(true);
-    EXPECT_FALSE(game->SaveWorld("kept", true));
-    plat::SetWriteFailureForTesting(false);
-    EXPECT_EQ(Read(SaveFile("kept")), "old\r\n");
-    const std::string path =
-        cFileSystem::GetUserDataRoot().GetText() + std::string("/TrevinorGames\\Quillimet\\kept.osc");
-    EXPECT_TRUE(Logged("Game[GAME]: Error: Cannot save world '" + path + "'."))
-        << ::testing::PrintToString(Lines());
+// A failed save names its file in an error and changes nothing on disk.
+TEST_F(SaveTest, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
+    const std::string root = cFileSystem::GetUserDataRoot().GetText();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<bool()> save;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"world", SaveFile("kept"), [this] { return game->SaveWorld("kept", true); },
+         "Game[GAME]: Error: Cannot save world '" + root + "/TrevinorGames\\Quillimet\\kept.osc'."},
+        {"config", UserFolder() + "/config.osc", [this] { return game->SaveConfig(); },
+         "Game[GAME]: Error: Cannot save configuration '" + root + "/TrevinorGames\\Quillimet\\config.osc'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(c.path, "old\r\n");
+        plat::SetWriteFailureForTesting(true);
+        EXPECT_FALSE(c.save());
+        plat::SetWriteFailureForTesting(false);
+        EXPECT_EQ(Read(c.path), "old\r\n");
+        EXPECT_TRUE(Logged(c.logged)) << ::testing::PrintToString(Lines());
+    }
 }
 
 }  // namespace
