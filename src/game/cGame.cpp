@@ -499,6 +499,8 @@ bool cGame::SaveWorld(const cString& name, bool toUserFolder) {
         const cString stamp = cString(static_cast<int>(now.year), -4) + TwoDigits(now.month) +
                               TwoDigits(now.day) + "-" + TwoDigits(now.hour) + TwoDigits(now.minute) +
                               TwoDigits(now.second);
+        // Backups are written once each, so no later writer of theirs clears what a killed one left.
+        plat::RemoveOrphanedWrites((file->GetRoot() + "/Worlds").GetText(), ("#" + name).GetText());
         const cString stem = file->GetRoot() + "/Worlds/#" + name + stamp;
         cString backup = stem + ".osc";
         for (int n = 2; plat::PathExists(backup.GetText()); ++n) {
