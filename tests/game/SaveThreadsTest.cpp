@@ -20,15 +20,16 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         Start();
-        world->SetEditorMode(true);  // quick fades
     }
 
-    // Runs the load line and the frames until the world stands again. The frames are shorter than
-    // the world's step, so the entities' timers stand still between a load and a save.
+    // Runs the load line and the frames until the world stands again. The world is paused before
+    // every frame (a load's clearing unpauses it), so the entities stand still between a load and a
+    // save.
     bool Run(const std::string& line) {
         gInterpreter->ExecuteLine(line.c_str(), game);
         return WaitUntil([this] {
-            plat::AdvanceClock(0.002);
+            world->SetPaused(true);
+            plat::AdvanceClock(0.05);
             game->Tick();
             return game->GetCurrentState() == cGame::STATE_RUNNING &&
                    game->GetJobHandler()->GetQueuedCount() == 0 && game->GetPendingJobs() == 0;
