@@ -2,6 +2,7 @@
 // root.
 #include "game/cGame.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
+#include "engine/cFile.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJob.h"
@@ -19,6 +21,7 @@
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cLoadScreen.h"
+#include "game/cMenuInterface.h"
 #include "game/cProfile.h"
 
 #include "game/cScriptedClick.h"
@@ -29,6 +32,7 @@
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
+#include "sound/cSoundManager.h"
 
 namespace {
 
@@ -41,9 +45,9 @@ const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 }  // namespace
 
 cGame::cGame()
-    : world(nullptr), editor(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
-      currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false), inUpdate(false),
-      worldLayerShown(false), itemProfileAccess(this) {
+    : world(nullptr), editor(nullptr), loadScreen(nullptr), menu(nullptr), currentLevel(nullptr),
+      currentProfile(nullptr), currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false),
+      inUpdate(false), worldLayerShown(false), itemProfileAccess(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -142,6 +146,7 @@ void cGame::InitApplication() {
         return;
     }
     LoadProfiles();
+    CreateMenus();
     cFS_File* file = gFileSystem->Open(INIT_FILE);
     const bool exists = file->Exists();
     const cString path = file->GetFullPath();
@@ -179,7 +184,44 @@ void cGame::LoadLevels() {
     }
 }
 
+void cGame::CreateMenus() {
+    if (!interface) {
+        return;
+    }
+    menu = NEW cMenuInterface();
+    interface->AddWidget(menu);
+    interface->SortWidgets();
+    for (int i = 0; i < levels.GetCount(); ++i) {
+        cLevel* level = static_cast<cLevel*>(levels[i]);
+        menu->AddMissionButton(level->GetStringProperty("Type"), level->GetName(), level->GetProperty("MapX"),
+                               level->GetProperty("MapY"));
+    }
+    for (int i = 0; i < profiles.GetCount(); ++i) {
+        menu->AddProfileButton(static_cast<cProfile*>(profiles[i]));
+    }
+    if (profiles.GetCount() < cMenuInterface::MAX_PROFILES) {
+        menu->AddProfileButton(nullptr);
+    }
+    // A Data folder without the first menu level is not the whole game (a test or tool set): the
+    // menus have no background to run on and stay hidden. With the editor they stand aside.
+    if (!levels.Find(cString("mainmenu_01"))) {
+        Log(cString("No level 'mainmenu_01': the menus stay hidden."), LOG_PROGRESS);
+        menu->stateTimer = 0.0f;
+        menu->SetVisible(false);
+    } else if (IsEditorRunning()) {
+        menu->SetState(cMenuInterface::STATE_BLANK);
+        menu->SetVisible(false);
+    }
+}
+
 void cGame::ShutdownApplication() {
+    if (menu) {
+        if (interface) {
+            interface->RemoveWidget(menu);
+        }
+        delete menu;
+        menu = nullptr;
+    }
     if (ceItem::GetProfileAccess() == &itemProfileAccess) {
         ceItem::SetProfileAccess(nullptr);
     }
@@ -227,8 +269,10 @@ void cGame::LoadProfiles() {
 }
 
 void cGame::RequestQuit() {
-    // No quit sequence exists yet: the first request ends the program.
-    quit = true;
+    if (menu) {
+        menu->SaveOnQuit();
+    }
+    RequestState(STATE_QUITTING);
 }
 
 // ---- States ------------------------------------------------------------------------------------
@@ -236,6 +280,13 @@ void cGame::RequestQuit() {
 void cGame::RequestState(int state) {
     if (requestedState.load() == STATE_QUITTING) {
         quit = true;
+        return;
+    }
+    if (state == STATE_QUITTING) {
+        if (menu) {
+            menu->SetState(cMenuInterface::STATE_BLANK);
+        }
+        quit = true;  // no quit sequence yet: the request ends the program
         return;
     }
     transitionStarted.store(false);
@@ -402,4 +453,111 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     }
     RequestState(STATE_RUNNING);
     gFileSystem->Close(file);
+}
+
+// ---- Least forms for the menus until saved games, the configuration and the high scores land ----
+
+cGame::cHighScores* cGame::FindHighScores(const cString& levelName) {
+    return static_cast<cHighScores*>(highScores.Find(levelName));
+}
+
+int cGame::AddPlayerHighScore(float score) {
+    if (!currentLevel || !currentProfile || !(score > 0.0f)) {
+        return cHighScores::ENTRIES;
+    }
+    cHighScores* table = FindHighScores(currentLevel->GetName());
+    if (!table) {
+        table = NEW cHighScores();
+        table->SetName(currentLevel->GetName());
+        highScores.Add(table);
+    }
+    // A shorter time places higher; an empty entry takes any time.
+    int place = 0;
+    while (place < cHighScores::ENTRIES && table->scores[place] != 0.0f && table->scores[place] <= score) {
+        ++place;
+    }
+    if (place >= cHighScores::ENTRIES) {
+        return place;
+    }
+    for (int i = cHighScores::ENTRIES - 1; i > place; --i) {
+        table->names[i] = table->names[i - 1];
+        table->scores[i] = table->scores[i - 1];
+    }
+    table->names[place] = currentProfile->GetStringProperty("PlayerName");
+    table->scores[place] = score;
+    return place;
+}
+
+namespace {
+
+bool WriteUserFile(const cString& name, const cString& text) {
+    const cString path = cFileSystem::GetUserDataRoot() + "/TrevinorGames/Quillimet/" + name;
+    cFile file;
+    bool saved = file.Open(path.GetText(), cFile::ACCESS_WRITE, cFile::CREATE_ALWAYS);
+    if (saved) {
+        const bool written = file.Write(text.GetText(), text.GetLength()) == text.GetLength();
+        saved = file.Close() && written;
+    }
+    return saved;
+}
+
+cString Decimal(float value) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%g", static_cast<double>(value));
+    return cString(digits);
+}
+
+}  // namespace
+
+void cGame::SaveConfig() {
+    ++saveConfigCount;
+    cString text = "screensize " + Decimal(float(screenWidth)) + " " + Decimal(float(screenHeight)) + "\r\n";
+    text = text + cString(windowed ? "fullscreen 0\r\n" : "fullscreen 1\r\n");
+    text = text + cString(customCursors ? "customcursors 1\r\n" : "customcursors 0\r\n");
+    text = text + "SFXVolume " +
+           Decimal((soundManager ? soundManager->GetEffectsVolume() : GetEffectsVolume())) + "\r\n";
+    text = text + "MusicVolume " +
+           Decimal((soundManager ? soundManager->GetMusicVolume() : GetMusicVolume())) + "\r\n";
+    if (currentProfile) {
+        text = text + "LastProfile " + currentProfile->GetFileName() + "\r\n";
+    }
+    if (!WriteUserFile("config.osc", text)) {
+        Log(cString("Cannot save 'config.osc'."), LOG_ERROR);
+    }
+}
+
+void cGame::SaveGame() {
+    ++saveGameCount;
+    if (!currentProfile) {
+        return;
+    }
+    const bool running =
+        currentLevel && world && !currentLevel->IsMenuMode() && currentState.load() == STATE_RUNNING;
+    if (running) {
+        const cString base = currentProfile->GetFileName();
+        cString level;
+        currentLevel->WriteScript(level, cString(), false);
+        cString worldText;
+        world->WriteScript(worldText, cString(), true);
+        if (!WriteUserFile(base + "_level.osc", level) || !WriteUserFile(base + "_world.osc", worldText)) {
+            Log("Cannot save the game of '" + base + "'.", LOG_ERROR);
+            currentProfile->Save(currentProfile->IsMissionInProgress());
+            return;
+        }
+    }
+    currentProfile->Save(running);
+}
+
+void cGame::LoadSavedGame() {
+    if (!currentProfile) {
+        return;
+    }
+    const cString base = currentProfile->GetFileName();
+    if (currentLevel) {
+        currentLevel->Reset();
+    } else {
+        currentLevel = NEW cLevel();
+    }
+    currentLevel->Load(base + "_level", true);
+    LoadWorld(base + "_world", true, true);
 }

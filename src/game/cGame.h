@@ -15,6 +15,7 @@ class cEditor;
 class cGameWorld;
 class cLevel;
 class cLoadScreen;
+class cMenuInterface;
 class cProfile;
 class ceFlower;
 
@@ -65,6 +66,26 @@ public:
     cSearchableArray& GetLevels() { return levels; }
     cSearchableArray& GetProfiles() { return profiles; }
     cNamedList<ceFlower>& GetFlowerSpecies() { return flowerSpecies; }
+    cMenuInterface* GetMenu() const { return menu; }
+
+    // ---- Least forms for the menus until saved games, the configuration and the high scores land:
+    // a table per level, the configuration written whole, the game saved as the profile with the
+    // running level and world beside it. ----
+    class cHighScores : public cSearchable {
+    public:
+        static constexpr int ENTRIES = 5;
+        cString names[ENTRIES];
+        float scores[ENTRIES] = {};  // seconds; 0 empty
+    };
+    cHighScores* FindHighScores(const cString& levelName);
+    // The place 0-4 the current player's time took in the current level's table; 5 for none.
+    int AddPlayerHighScore(float score);
+    void SaveConfig();
+    void SaveGame();
+    void LoadSavedGame();
+    int saveConfigCount = 0;
+    int saveGameCount = 0;
+    // ---- end of the least forms ----
 
 private:
     // The items' road to the current profile: item states and the money.
@@ -83,6 +104,7 @@ private:
     // the main thread shows the load screen.
     void BuildWorld(const cString& worldName, bool fromSave);
     void LoadItemClasses();
+    void CreateMenus();   // the menus with a button per level and per profile
     void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
     void LoadLevels();
     void EnterState(int state);
@@ -95,6 +117,7 @@ private:
     cGameWorld* world;                    // owned; a child module of the game
     cEditor* editor;                      // owned; a child module of the game, made after the world
     cLoadScreen* loadScreen;              // owned
+    cMenuInterface* menu;                 // owned; a top-level widget of the interface
     cLevel* currentLevel;                 // owned; null until a level is loaded
     cProfile* currentProfile;             // owned; null until one is chosen
     std::atomic<int> currentState;        // read by the job thread
