@@ -526,6 +526,31 @@ void cGame::SaveConfig() {
     }
 }
 
+cString cGame::WorldSaveText() {
+    // Every load makes the particle holders, the jars, the two lights, the mouse ray and the grass
+    // itself: only the script's own entities are spawned again.
+    static const char* const BUILT[] = {"ExplosionLight", "ProjectileLight", "GameRayCast", "jar_mix",
+                                        "jar_1",          "jar_2",           "jar_3"};
+    cString out;
+    world->WriteScript(out, cString(), false);
+    for (int i = 0; i < world->GetChildCount(); ++i) {
+        cModule* child = world->GetChild(i);
+        bool built = !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" ||
+                     child->GetType() == "BODY" || child->FindGroup(cString("Helpers"));
+        for (const char* name : BUILT) {
+            built = built || child->GetName() == name;
+        }
+        if (built) {
+            continue;
+        }
+        out = out + "SpawnEntity \"" + child->GetName() + "\" " + child->GetType() + "\r\n> \"" +
+              child->GetName() + "\"\r\n";
+        child->WriteScript(out, cString("\t"), true);
+        out = out + "<\r\n";
+    }
+    return out;
+}
+
 void cGame::SaveGame() {
     ++saveGameCount;
     if (!currentProfile) {
@@ -537,8 +562,7 @@ void cGame::SaveGame() {
         const cString base = currentProfile->GetFileName();
         cString level;
         currentLevel->WriteScript(level, cString(), false);
-        cString worldText;
-        world->WriteScript(worldText, cString(), true);
+        cString worldText = WorldSaveText();
         if (!WriteUserFile(base + "_level.osc", level) || !WriteUserFile(base + "_world.osc", worldText)) {
             Log("Cannot save the game of '" + base + "'.", LOG_ERROR);
             currentProfile->Save(currentProfile->IsMissionInProgress());

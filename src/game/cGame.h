@@ -83,6 +83,7 @@ public:
     void SaveConfig();
     void SaveGame();
     void LoadSavedGame();
+    cString WorldSaveText();  // the world's properties, then its own entities as spawn lines and blocks
     int saveConfigCount = 0;
     int saveGameCount = 0;
     // ---- end of the least forms ----
