@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1096,15 +1096,23 @@ protected:
         for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
             std::filesystem::create_symlink(built / folder, work / ("Data/" + std::string(folder)));
         }
-        const std::vector<std::string> world = {"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100",
-                                                "<",     "SpawnEntity Grid GRID",   "> Grid",
-                                                "sp Size 10", "<", "sp FogType fog_linear", "sp FogColor FF4080C0"};
+        const std::vector<std::string> world = {"SpawnEntity Camera CAMERA",
+                                                "> Camera",
+                                                "sp Position 0 0 -100",
+                                                "<",
+                                                "SpawnEntity Grid GRID",
+                                                "> Grid",
+                                                "sp Size 10",
+                                                "<",
+                                                "sp FogType fog_linear",
+                                                "sp FogColor FF4080C0"};
         WriteBytes(work / "Data/Worlds/menuworld.osc", CrLf(world));
         WriteBytes(work / "Data/Worlds/field.osc", CrLf(world));
         WriteBytes(work / "Data/Scripts/Levels/mainmenu_01.osc",
                    CrLf({"sp Type menu", "sp World menuworld", "menumode 1"}));
-        WriteBytes(work / "Data/Scripts/Levels/level_1_01.osc",
-                   CrLf({"sp Type normal", "sp World field", "sp MapX 300", "sp MapY 800", "sp DayTime 600"}));
+        WriteBytes(
+            work / "Data/Scripts/Levels/level_1_01.osc",
+            CrLf({"sp Type normal", "sp World field", "sp MapX 300", "sp MapY 800", "sp DayTime 600"}));
         SetInit({"echo \"menus ahead\""});
         SetConfig({"screensize 640 480", "fullscreen 0", "customcursors 0"});
     }
@@ -1181,7 +1189,8 @@ TEST_F(MenuRunTest, SaveAndQuitKeepsTheMissionAndTheNextRunResumesIt) {
     EXPECT_EQ(first->Wait(), 0) << first->Stderr();
     EXPECT_TRUE(std::filesystem::exists(User("profile0_level.osc"))) << first->Stderr();
     EXPECT_TRUE(std::filesystem::exists(User("profile0_world.osc")));
-    EXPECT_EQ(Read(User("profile0.osc")).rfind("MissionInProgress 1\r\n", 0), 0u) << Read(User("profile0.osc"));
+    EXPECT_EQ(Read(User("profile0.osc")).rfind("MissionInProgress 1\r\n", 0), 0u)
+        << Read(User("profile0.osc"));
 
     std::vector<std::pair<float, std::string>> again = {{0.0f, "move 10 10"}};
     Click(again, MAIN_MENU + 1.0f, 398, 244);  // Play: the continue question
