@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/GfxAdapter.h"
+#include "platform/MainWindow.h"
 #include "platform/ScopedEnv.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -53,6 +54,7 @@ std::string Language() {
         {"GUI_1STPLACE", "First!"},
         {"GUI_HIGHSCORES", "Best"},
         {"TROPHY_MAIN_04", "Earned %d"},
+        {"TROPHY_NAME_04", "Money maker"},
         {"TROPHY_GOLD", "Gold at %d"},
         {"TROPHY_SILVER", "Silver at %d"},
         {"GUI_NEWPLAYER", "New player"},
@@ -401,6 +403,7 @@ TEST_F(MenuInterfaceTest, ANewProfileTakesTheLowestFreeNumber) {
         EXPECT_EQ(Profile()->GetStringProperty("PlayerName"), cString("Ada"));
         EXPECT_TRUE(UserFileExists(std::string(expected) + ".osc"));
         EXPECT_EQ(menu->profileCount, static_cast<int>(existing.size()) + 1);
+        EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4Ada#o0#O0!"));  // no GUI_WELCOMEX here
         delete game;
         game = nullptr;
         for (const auto& entry : std::filesystem::directory_iterator(UserFolder())) {
@@ -542,6 +545,73 @@ TEST_F(MenuResultsTest, TrophiesShowTheirLevelAndWhatTheNextNeeds) {
     EXPECT_EQ(menu->GetState(), M::STATE_MAIN);
 }
 
+// The info area names the widget under the pointer: a trophy's name and what it needs, a challenge
+// mission's high scores without the empty entries; off any widget with a text it clears.
+TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
+    StartLevel("normal");
+    plat::SetWindowStateForTesting(false, true);
+    menu->SetVisible(true);
+    const float W = static_cast<float>(gRenderer->GetGuiWidth());
+    auto pointAt = [&](const cInterfaceObject* widget) {
+        float left = 0.0f, top = 0.0f;
+        for (const cInterfaceObject* up = widget; up; up = up->GetParentWidget()) {
+            left += up->GetX();
+            top += up->GetY();
+        }
+        left += widget->GetWidth() / 2.0f;
+        top += widget->GetHeight() / 2.0f;
+        gInterface->SetMouseClientPosition(static_cast<int>(left * gInterface->GetClientWidth() / W),
+                                           static_cast<int>(top * gInterface->GetClientHeight() / 1200.0f));
+        gInterface->MouseMove(left, top);
+    };
+    Profile()->SetProperty("TrophyValue3", 0, 60000.0f);
+    menu->SetState(M::STATE_TROPHIES);
+    Run(2.1);
+    pointAt(menu->trophies[3]);
+    Run(0.3);
+    EXPECT_EQ(menu->infoTitle->GetText(), cString("Money maker"));
+    EXPECT_EQ(menu->infoBody->GetText(), cString("Earned 60000\n\nGold at 100000"));
+
+    cLevel* challenge = AddLevel("challenge_02", "challenge", 400.0f, 400.0f);
+    challenge->SetStringProperty("Description", "GUI_OK");
+    challenge->SetStringProperty("NameText", "GUI_HIGHSCORES");
+    Profile()->SetLevelState("challenge_02", 1);
+    game->SetCurrentLevel(challenge);
+    game->AddPlayerHighScore(83.456f);
+    game->SetCurrentLevel(level);
+    menu->challengeMode = true;
+    menu->SetState(M::STATE_MAP);
+    Run(2.2);
+    pointAt(Mission("challenge_02"));
+    Run(0.1);
+    EXPECT_EQ(menu->selectedLevel, cString("challenge_02"));  // hovering selects
+    EXPECT_EQ(menu->infoBody->GetText(), cString("OK\n#C0Best:\n\n#CaP0 #Ca1:23.45"));
+    gInterface->SetMouseClientPosition(0, gInterface->GetClientHeight() - 1);
+    gInterface->MouseMove(0.0f, 1199.0f);  // the bare bar: no text
+    Run(0.4);
+    EXPECT_EQ(menu->infoTitle->GetText(), cString());
+}
+
+// The company-logo button exists only with its two pictures loaded before the menus are built.
+TEST_F(MenuInterfaceTest, TheCompanyButtonNeedsItsPicturesLoadedFirst) {
+    StartMenus({"profile0"});
+    EXPECT_EQ(menu->companyButton, nullptr);
+    menu->SetState(M::STATE_MAIN);  // no button in any state: nothing to show
+    gResourceManager->CreateTexture("zunlogo_a", 64, 32, 3, 0, false);
+    gResourceManager->CreateTexture("zunlogo_na", 64, 32, 3, 0, false);
+    cMenuInterface* withLogo = NEW cMenuInterface();
+    ASSERT_NE(withLogo->companyButton, nullptr);
+    EXPECT_TRUE(gResourceManager->FindTexture("zunlogo_na", false)->IsPersistent());
+    withLogo->HandleEvent(withLogo->companyButton, cInterfaceObject::EVENT_MOUSEENTER, 0, 0, 0, 0);
+    EXPECT_TRUE(withLogo->companyHovered);
+    EXPECT_EQ(withLogo->companyButton->GetImageName(), cString("zunlogo_a"));
+    withLogo->HandleEvent(withLogo->companyButton, cInterfaceObject::EVENT_MOUSELEAVE, 0, 0, 0, 0);
+    EXPECT_EQ(withLogo->companyButton->GetImageName(), cString("zunlogo_na"));
+    withLogo->HandleEvent(withLogo->companyButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0,
+                          0);  // no website.url
+    delete withLogo;
+}
+
 // ---- options, pause and quitting ----
 
 TEST_F(MenuInterfaceTest, OptionsOkSavesOrAsksForAResetWithTheDesktopsResolution) {
@@ -576,6 +646,23 @@ TEST_F(MenuInterfaceTest, OptionsOkSavesOrAsksForAResetWithTheDesktopsResolution
         delete game;
         game = nullptr;
         std::filesystem::remove_all("Data");
+    }
+}
+
+TEST_F(MenuInterfaceTest, CustomCursorsApplyAtOnce) {
+    StartMenus({"profile0"});
+    menu->SetState(M::STATE_OPTIONS);
+    for (bool on : {true, false, true}) {
+        if (on) {
+            menu->cursorBox->Check();
+        } else {
+            menu->cursorBox->Uncheck();
+        }
+        Click(menu->cursorBox);
+        EXPECT_EQ(game->customCursors, on);
+        const int count = plat::ShowCursor(true);  // the count before, plus one
+        plat::ShowCursor(false);
+        EXPECT_EQ(count - 1 < 0, on) << count;
     }
 }
 
