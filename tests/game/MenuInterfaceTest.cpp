@@ -231,6 +231,15 @@ TEST_F(MenuInterfaceTest, EscapeAndSpaceTogglePauseAndTheWorldsPausedFlagFollows
     Key(1);
     Key(57);
     EXPECT_EQ(menu->GetState(), M::STATE_MAP);
+
+    // The last level's script over, the menus return to the main menu by themselves.
+    cLevel* last = NEW cLevel();
+    last->SetName("level_4_11");
+    last->levelName = "level_4_11";
+    game->SetCurrentLevel(last);
+    menu->SetState(M::STATE_INGAME);
+    Run(0.02);
+    EXPECT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
 }
 
 // ---- map ----
@@ -504,6 +513,10 @@ TEST_F(MenuResultsTest, ANormalLevelsBodyTellsFailGoalOrExpertWithItsNumbers) {
     EXPECT_EQ(menu->resultsOk->GetText(), cString("To the map"));
     EXPECT_FALSE(menu->tryAgain->IsBusy());  // not won: Try again is there
     EXPECT_TRUE(menu->tryAgain->IsEnabled());
+    Click(menu->tryAgain);  // the same level again, behind the letterbox
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+    EXPECT_EQ(CurrentLevelName(), "level_1_01");
+    EXPECT_TRUE(hud->IsLetterboxOn());
     hud->levelWon = true;
     menu->SetState(M::STATE_MAIN);
     menu->SetState(M::STATE_RESULTS);
