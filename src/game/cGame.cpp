@@ -226,6 +226,7 @@ void cGame::ShutdownApplication() {
         ceItem::SetProfileAccess(nullptr);
     }
     profiles.DeleteAll();
+    highScores.DeleteAll();
     delete currentProfile;
     currentProfile = nullptr;
     cScriptedClick::Uninstall();
