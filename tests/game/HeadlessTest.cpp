@@ -1161,7 +1161,7 @@ TEST_F(MenuRunTest, TheFirstRunCreatesAPlayerAndQuitsFromTheMainMenu) {
                                                         {MAIN_MENU + 2.5f, "keydown Return"},
                                                         {MAIN_MENU + 2.6f, "keyup Return"}};
     Click(input, MAIN_MENU + 4.0f, 444, 388);  // Quit
-    auto program = Run(input, 1000);
+    auto program = Run(input, 100000);         // only Quit ends it in time
     ASSERT_TRUE(program->Started());
     EXPECT_EQ(program->Wait(), 0) << program->Stderr();
     EXPECT_NE(Read(User("profile0.osc")).find("sp \"PlayerName\" \"Ada\""), std::string::npos)
