@@ -2,6 +2,7 @@
 // root.
 #include "game/cGame.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cLoadScreen.h"
+#include "game/cMenuInterface.h"
 #include "game/cProfile.h"
 #include "game/cWorldScript.h"
 #include "platform/WallClock.h"
@@ -35,6 +37,7 @@
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
+#include "sound/cSoundManager.h"
 
 namespace {
 
@@ -47,9 +50,9 @@ const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 }  // namespace
 
 cGame::cGame()
-    : world(nullptr), editor(nullptr), loadScreen(nullptr), currentLevel(nullptr), currentProfile(nullptr),
-      currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false), inUpdate(false),
-      worldLayerShown(false), itemProfileAccess(this) {
+    : world(nullptr), editor(nullptr), loadScreen(nullptr), menu(nullptr), currentLevel(nullptr),
+      currentProfile(nullptr), currentState(STATE_NONE), requestedState(STATE_NONE), transitionStarted(false),
+      inUpdate(false), worldLayerShown(false), itemProfileAccess(this) {
     SetName(cString("Game"));
     type = "GAME";
     applicationName = "Quillimet";
@@ -144,6 +147,7 @@ void cGame::InitApplication() {
         return;
     }
     LoadProfiles();
+    CreateMenus();
     cFS_File* file = gFileSystem->Open(INIT_FILE);
     const bool exists = file->Exists();
     const cString path = file->GetFullPath();
@@ -181,7 +185,44 @@ void cGame::LoadLevels() {
     }
 }
 
+void cGame::CreateMenus() {
+    if (!interface) {
+        return;
+    }
+    menu = NEW cMenuInterface();
+    interface->AddWidget(menu);
+    interface->SortWidgets();
+    for (int i = 0; i < levels.GetCount(); ++i) {
+        cLevel* level = static_cast<cLevel*>(levels[i]);
+        menu->AddMissionButton(level->GetStringProperty("Type"), level->GetName(), level->GetProperty("MapX"),
+                               level->GetProperty("MapY"));
+    }
+    for (int i = 0; i < profiles.GetCount(); ++i) {
+        menu->AddProfileButton(static_cast<cProfile*>(profiles[i]));
+    }
+    if (profiles.GetCount() < cMenuInterface::MAX_PROFILES) {
+        menu->AddProfileButton(nullptr);
+    }
+    // A Data folder without the first menu level is not the whole game (a test or tool set): the
+    // menus have no background to run on and stay hidden. With the editor they stand aside.
+    if (!levels.Find(cString("mainmenu_01"))) {
+        Log(cString("No level 'mainmenu_01': the menus stay hidden."), LOG_PROGRESS);
+        menu->stateTimer = 0.0f;
+        menu->SetVisible(false);
+    } else if (IsEditorRunning()) {
+        menu->SetState(cMenuInterface::STATE_BLANK);
+        menu->SetVisible(false);
+    }
+}
+
 void cGame::ShutdownApplication() {
+    if (menu) {
+        if (interface) {
+            interface->RemoveWidget(menu);
+        }
+        delete menu;
+        menu = nullptr;
+    }
     if (ceItem::GetProfileAccess() == &itemProfileAccess) {
         ceItem::SetProfileAccess(nullptr);
     }
@@ -230,8 +271,10 @@ void cGame::LoadProfiles() {
 }
 
 void cGame::RequestQuit() {
-    // No quit sequence exists yet: the first request ends the program.
-    quit = true;
+    if (menu) {
+        menu->SaveOnQuit();
+    }
+    RequestState(STATE_QUITTING);
 }
 
 // ---- States ------------------------------------------------------------------------------------
@@ -239,6 +282,13 @@ void cGame::RequestQuit() {
 void cGame::RequestState(int state) {
     if (requestedState.load() == STATE_QUITTING) {
         quit = true;
+        return;
+    }
+    if (state == STATE_QUITTING) {
+        if (menu) {
+            menu->SetState(cMenuInterface::STATE_BLANK);
+        }
+        quit = true;  // no quit sequence yet: the request ends the program
         return;
     }
     transitionStarted.store(false);
@@ -524,6 +574,20 @@ bool cGame::SaveWorld(const cString& name, bool toUserFolder) {
     return true;
 }
 
+void cGame::LoadSavedGame() {
+    if (!currentProfile) {
+        return;
+    }
+    const cString base = currentProfile->GetFileName();
+    if (currentLevel) {
+        currentLevel->Reset();
+    } else {
+        currentLevel = NEW cLevel();
+    }
+    currentLevel->Load(base + "_level", true);
+    LoadWorld(base + "_world", true, true);
+}
+
 bool cGame::SaveLevelFile() {
     const cString name = currentProfile->GetFileName() + "_level";
     if (!IsWritableWorldName(name) || !gFileSystem) {
@@ -548,6 +612,7 @@ bool cGame::SaveLevelFile() {
 }
 
 bool cGame::SaveGame() {
+    ++saveGameCount;
     if (!currentProfile) {
         return false;
     }
@@ -613,6 +678,7 @@ cString cGame::WriteConfig() const {
 }
 
 bool cGame::SaveConfig() {
+    ++saveConfigCount;
     const cString path = cFileSystem::GetUserDataRoot() + "/" + CONFIG_NAME;
     bool saved = cFile::WriteWhole(path.GetText(), WriteConfig());
     if (!saved) {

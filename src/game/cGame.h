@@ -15,6 +15,7 @@ class cEditor;
 class cGameWorld;
 class cLevel;
 class cLoadScreen;
+class cMenuInterface;
 class cProfile;
 class ceFlower;
 
@@ -66,6 +67,10 @@ public:
     cSearchableArray& GetLevels() { return levels; }
     cSearchableArray& GetProfiles() { return profiles; }
     cNamedList<ceFlower>& GetFlowerSpecies() { return flowerSpecies; }
+    cMenuInterface* GetMenu() const { return menu; }
+
+    // Resumes the current player's saved mission: its level, then its world.
+    void LoadSavedGame();
 
     // ---- Saves, configuration and high scores ----
     enum SaveCommand { CMD_SAVEWORLD = 2, CMD_HIGHSCORE = 5 };
@@ -95,6 +100,8 @@ public:
     int AddPlayerHighScore(float score);
     cHighScores* FindHighScores(const cString& key) const;
     cSearchableArray& GetHighScores() { return highScores; }
+    int saveConfigCount = 0;  // SaveConfig and SaveGame calls, for the tests of their callers
+    int saveGameCount = 0;
     bool IsMenuLevel() const;
     // True while a world load is queued, requested or in force: the job thread then owns the world.
     bool IsWorldLoadPending() const;
@@ -123,6 +130,7 @@ private:
     // the main thread shows the load screen.
     void BuildWorld(const cString& worldName, bool fromSave);
     void LoadItemClasses();
+    void CreateMenus();   // the menus with a button per level and per profile
     void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
     void LoadLevels();
     void EnterState(int state);
@@ -135,6 +143,7 @@ private:
     cGameWorld* world;                    // owned; a child module of the game
     cEditor* editor;                      // owned; a child module of the game, made after the world
     cLoadScreen* loadScreen;              // owned
+    cMenuInterface* menu;                 // owned; a top-level widget of the interface
     cLevel* currentLevel;                 // owned; null until a level is loaded
     cProfile* currentProfile;             // owned; null until one is chosen
     std::atomic<int> currentState;        // read by the job thread
