@@ -1,7 +1,7 @@
 // Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 20 frames of
-// the world with clicks. A started level with a player's profile gives the world its field items. One game
-// object on the recording display serves the whole run, in a temporary working folder made once; every input
-// starts from a cleared world.
+// the world with clicks, then the world saved and its save run on a cleared world. A started level with a
+// player's profile gives the world its field items. One game object on the recording display serves the whole
+// run, in a temporary working folder made once; every input starts from a cleared world.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 #include "FuzzGame.h"
 #include "base/cMatrix.h"
+#include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "entities/ceBug.h"
@@ -21,6 +22,7 @@
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
+#include "game/cWorldScript.h"
 #include "gui/cInterfaceObject.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAdapter.h"
@@ -137,6 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEDOWN, 0, static_cast<float>(frame % 3),
                                0.0f, 0);
         }
+    }
+
+    // The world as the game saves it, read back by the world build's runner on a cleared world.
+    if (setup->game->SaveWorld("fuzzsave", true)) {
+        world->ClearWorld();
+        world->ResetFog();
+        world->CreateParticleSystems();
+        cFS_File* file = gFileSystem->Open("@TrevinorGames\\Quillimet\\fuzzsave.osc");
+        cWorldScript::Run(world, file);
+        gFileSystem->Close(file);
+        gInterpreter->SetCurrentModule(world);
+        world->SetupWorld();
     }
     return 0;
 }

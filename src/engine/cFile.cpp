@@ -53,3 +53,16 @@ bool cFile::Exists(const char* fileName) {
 bool cFile::IsReadOnly(const char* fileName) {
     return plat::IsReadOnly(fileName);
 }
+
+bool cFile::WriteWhole(const char* fileName, const cString& text) {
+    return WriteWhole(fileName, text.GetText(), text.GetLength());
+}
+
+bool cFile::WriteWhole(const char* fileName, const void* bytes, int64_t count) {
+    cFile file;
+    if (!file.Open(fileName, ACCESS_WRITE, CREATE_ALWAYS)) {
+        return false;
+    }
+    const bool written = count == 0 || file.Write(bytes, count) == count;
+    return file.Close() && written;
+}

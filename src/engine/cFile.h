@@ -38,6 +38,9 @@ public:
 
     static bool Exists(const char* fileName);      // a regular file that can be opened for reading
     static bool IsReadOnly(const char* fileName);  // exists without any write permission
+    // Replaces the file with text in one commit; false, with the old file untouched, on failure.
+    static bool WriteWhole(const char* fileName, const cString& text);
+    static bool WriteWhole(const char* fileName, const void* bytes, int64_t count);
 
 private:
     plat::FileHandle handle;  // fd -1 when closed

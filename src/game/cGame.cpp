@@ -2,6 +2,7 @@
 // and level loading on the job thread, and the game's commands on top of the engine root.
 #include "game/cGame.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,27 +10,36 @@
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
+#include "engine/cFile.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "entities/ceFlower.h"
 #include "entities/ceItem.h"
+#include "game/WorldName.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cLoadScreen.h"
+#include "game/cMenuInterface.h"
 #include "game/cProfile.h"
+#include "game/cWorldScript.h"
+#include "platform/WallClock.h"
+#include "sound/cSoundManager.h"
+
 #include "game/cScriptedClick.h"
 #include "gui/cFader.h"
 #include "gui/cInterface.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
 #include "platform/Files.h"
+#include "platform/MainWindow.h"
 #include "platform/Thread.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
+#include "sound/cSoundManager.h"
 
 namespace {
 
@@ -92,9 +102,6 @@ void cGame::ExecuteCommand(cCommand* command) {
         case CMD_LOADWORLDSAVE:
             LoadWorld(first, true, command->GetId() == CMD_LOADWORLDSAVE);
             return;
-        case CMD_SAVEWORLD:
-            Log("Cannot save world '" + first + "'. Saving worlds is not built yet.", LOG_MISSING);
-            return;
         case CMD_LOADLEVEL:
             LoadLevel(first);
             return;
@@ -106,14 +113,13 @@ void cGame::ExecuteCommand(cCommand* command) {
             }
             return;
         }
-        case CMD_HIGHSCORE:
-            Log("Cannot add a high score for '" + first + "'. High scores are not built yet.", LOG_MISSING);
-            return;
         case CMD_QUIT:
             RequestState(STATE_QUITTING);
             return;
         default:
-            cOrbel::ExecuteCommand(command);
+            if (!ExecuteSaveCommand(command)) {
+                cOrbel::ExecuteCommand(command);
+            }
     }
 }
 
@@ -145,13 +151,6 @@ cString cGame::cProfileLists::GetPrerequisite(int level, int index) const {
     return entry ? entry->GetPrerequisite(index) : cString();
 }
 
-void cGame::SetProfile(const cString& name) {
-    Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
-    delete currentProfile;
-    currentProfile = NEW cProfile(&profileLists);
-    currentProfile->Load(name);
-}
-
 // ---- Start-up and shutdown ---------------------------------------------------------------------
 
 void cGame::InitApplication() {
@@ -180,6 +179,7 @@ void cGame::InitApplication() {
     LoadItemClasses();
     LoadFlowerSpecies();
     LoadProfiles();
+    CreateMenus();
     plat::Sleep(SETTLE_MS);
 
     if (!gFileSystem || !gInterpreter) {
@@ -255,7 +255,44 @@ void cGame::LoadProfiles() {
     }
 }
 
+void cGame::CreateMenus() {
+    if (!interface) {
+        return;
+    }
+    menu = NEW cMenuInterface();
+    interface->AddWidget(menu);
+    interface->SortWidgets();
+    for (int i = 0; i < levels.GetCount(); ++i) {
+        cLevel* level = static_cast<cLevel*>(levels[i]);
+        menu->AddMissionButton(level->GetStringProperty("Type"), level->GetName(), level->GetProperty("MapX"),
+                               level->GetProperty("MapY"));
+    }
+    for (int i = 0; i < profiles.GetCount(); ++i) {
+        menu->AddProfileButton(static_cast<cProfile*>(profiles[i]));
+    }
+    if (profiles.GetCount() < cMenuInterface::MAX_PROFILES) {
+        menu->AddProfileButton(nullptr);
+    }
+    // A Data folder without the first menu level is not the whole game (a test or tool set): the
+    // menus have no background to run on and stay hidden. With the editor they stand aside.
+    if (!levels.Find(cString("mainmenu_01"))) {
+        Log(cString("No level 'mainmenu_01': the menus stay hidden."), LOG_PROGRESS);
+        menu->stateTimer = 0.0f;
+        menu->SetVisible(false);
+    } else if (IsEditorRunning()) {
+        menu->SetState(cMenuInterface::STATE_BLANK);
+        menu->SetVisible(false);
+    }
+}
+
 void cGame::ShutdownApplication() {
+    if (menu) {
+        if (interface) {
+            interface->RemoveWidget(menu);
+        }
+        delete menu;
+        menu = nullptr;
+    }
     if (ceItem::GetProfileAccess() == &itemProfileAccess) {
         ceItem::SetProfileAccess(nullptr);
     }
@@ -299,7 +336,9 @@ void cGame::ShutdownApplication() {
 }
 
 void cGame::RequestQuit() {
-    // The menus' save on quitting comes with the menus.
+    if (menu) {
+        menu->SaveOnQuit();
+    }
     RequestState(STATE_QUITTING);
 }
 
@@ -603,9 +642,11 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     world->ClearWorld();
     world->ResetFog();
     world->CreateParticleSystems();
+    if (fromSave) {
+        gFileSystem->ReportDamage(file);
+    }
     if (exists) {
-        gInterpreter->SetCurrentModule(world);
-        gInterpreter->RunFile(script);
+        cWorldScript::Run(world, file);
         gInterpreter->SetCurrentModule(this);
     }
     world->SetWorldName(worldName);
@@ -622,4 +663,293 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
     if (file) {
         gFileSystem->Close(file);
     }
+}
+
+// ---- Saves, configuration and high scores ------------------------------------------------------
+
+namespace {
+
+const char* const CONFIG_NAME = "TrevinorGames\\Quillimet\\config.osc";
+const char* const CRLF_TEXT = "\r\n";
+const char* const EMPTY_PLAYER = "-";
+
+cString TwoDigits(int value) {
+    return cString(value, -2);
+}
+
+}  // namespace
+
+cGame::cHighScores::cHighScores() {
+    for (int i = 0; i < HIGHSCORE_RANKS; ++i) {
+        players[i] = EMPTY_PLAYER;
+        scores[i] = 0.0f;
+    }
+}
+
+bool cGame::ExecuteSaveCommand(cCommand* command) {
+    const int count = command->GetArgumentCount();
+    switch (command->GetId()) {
+        case CMD_SAVEWORLD:
+            if (count > 0) {
+                SaveWorld(command->GetArgument(0)->GetText(), false);
+            }
+            return true;
+        case CMD_HIGHSCORE:
+            if (count > 2) {
+                AddHighScore(command->GetArgument(0)->GetText(), command->GetArgument(1)->GetText(),
+                             command->GetArgument(2)->GetFloat());
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool cGame::IsWorldLoadPending() const {
+    return requestedState.load() == STATE_LOADING || currentState.load() == STATE_LOADING ||
+           GetPendingJobs() > 0;
+}
+
+bool cGame::IsMenuLevel() const {
+    return currentLevel && currentState.load() != STATE_LOADING &&
+           currentLevel->GetStringProperty("Type") == "menu";
+}
+
+bool cGame::SaveWorld(const cString& name, bool toUserFolder) {
+    if (!IsWritableWorldName(name)) {
+        Log("Cannot save world '" + name + "'. The name is no file name.", LOG_MISSING);
+        return false;
+    }
+    if (IsWorldLoadPending()) {
+        Log("Cannot save world '" + name + "' while a world loads.", LOG_MISSING);
+        return false;
+    }
+    if (!world || !gFileSystem) {
+        return false;
+    }
+    const cString target = toUserFolder ? cString(SAVE_FOLDER) + name + ".osc" : "Worlds/" + name + ".osc";
+    cFS_File* file = gFileSystem->Open(target.GetText());
+    const cString path = file->GetFullPath();
+    if (file->Exists() && !file->IsWritable()) {
+        gFileSystem->Close(file);
+        Log("Cannot save world. World '" + name + "' is read only.", LOG_MISSING);
+        return false;
+    }
+    if (!toUserFolder) {
+        // The data folder may have no worlds yet.
+        const cString folder = file->GetRoot() + "/Worlds";
+        if (!plat::PathExists(folder.GetText())) {
+            plat::CreateFolder(folder.GetText());
+        }
+    }
+    if (!toUserFolder && file->Exists() && file->IsLoaded()) {
+        // The old world goes to a backup of a name no other file has, so nothing is ever replaced.
+        const plat::UtcTime now = plat::GetUtcTime();
+        const cString stamp = cString(static_cast<int>(now.year), -4) + TwoDigits(now.month) +
+                              TwoDigits(now.day) + "-" + TwoDigits(now.hour) + TwoDigits(now.minute) +
+                              TwoDigits(now.second);
+        // Backups are written once each, so no later writer of theirs clears what a killed one left.
+        plat::RemoveOrphanedWrites((file->GetRoot() + "/Worlds").GetText(), ("#" + name).GetText());
+        const cString stem = file->GetRoot() + "/Worlds/#" + name + stamp;
+        cString backup = stem + ".osc";
+        for (int n = 2; plat::PathExists(backup.GetText()); ++n) {
+            backup = stem + "-" + cString(n, 0) + ".osc";
+        }
+        if (!cFile::WriteWhole(backup.GetText(), file->GetData(), file->GetSize())) {
+            gFileSystem->Close(file);
+            Log("Cannot save world '" + name + "'. Its backup '" + backup + "' cannot be written.",
+                LOG_ERROR);
+            return false;
+        }
+    }
+    gFileSystem->Close(file);
+    cString text;
+    cWorldScript::Write(world, text);
+    if (!cFile::WriteWhole(path.GetText(), text)) {
+        Log("Cannot save world '" + path + "'.", LOG_ERROR);
+        return false;
+    }
+    world->SetWorldName(name);
+    return true;
+}
+
+bool cGame::SaveLevelFile() {
+    const cString name = currentProfile->GetFileName() + "_level";
+    if (!IsWritableWorldName(name) || !gFileSystem) {
+        Log("Cannot save level '" + name + "'. The name is no file name.", LOG_MISSING);
+        return false;
+    }
+    cFS_File* file = gFileSystem->Open((SAVE_FOLDER + name + ".osc").GetText());
+    const cString path = file->GetFullPath();
+    const bool readOnly = file->Exists() && !file->IsWritable();
+    gFileSystem->Close(file);
+    if (readOnly) {
+        Log("Cannot save level. World '" + name + "' is read only.", LOG_MISSING);
+        return false;
+    }
+    cString text;
+    currentLevel->WriteScript(text, cString(), false);
+    if (!cFile::WriteWhole(path.GetText(), text)) {
+        Log("Cannot save level '" + path + "'.", LOG_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool cGame::SaveGame() {
+    ++saveGameCount;
+    if (!currentProfile) {
+        return false;
+    }
+    if (IsWorldLoadPending()) {
+        // The job thread owns the world now, and a level being loaded has not started yet.
+        Log(cString("Cannot save the mission while a world loads. Only the profile is saved."), LOG_MISSING);
+        return currentProfile->Save(currentProfile->IsMissionInProgress());
+    }
+    if (!currentLevel || !currentLevel->IsSkipLocked()) {
+        return currentProfile->Save(false);
+    }
+    // The profile offers the mission only once its level and world are both on disk.
+    if (!currentProfile->Save(false)) {
+        return false;
+    }
+    if (!SaveLevelFile() || !SaveWorld(currentProfile->GetFileName() + "_world", true)) {
+        Log(cString("Cannot save game. The profile keeps no saved mission."), LOG_ERROR);
+        return false;
+    }
+    if (!currentProfile->Save(true)) {
+        return false;
+    }
+    Log(cString("Game saved."), LOG_PROGRESS);
+    return true;
+}
+
+void cGame::CurrentVolumes(float& effects, float& music) const {
+    // Without a device the sound manager knows no volume: the stored settings are the player's.
+    if (soundManager && soundManager->HasDevice()) {
+        effects = soundManager->GetEffectsVolume();
+        music = soundManager->GetMusicVolume();
+    } else {
+        effects = effectsVolume;
+        music = musicVolume;
+    }
+}
+
+cString cGame::WriteConfig() const {
+    cString out = "screensize " + cString(screenWidth, 0) + " " + cString(screenHeight, 0) + CRLF_TEXT;
+    out += windowed ? "fullscreen 0" : "fullscreen 1";
+    out += CRLF_TEXT;
+    out += customCursors ? "customcursors 1" : "customcursors 0";
+    out += CRLF_TEXT;
+    for (int i = 0; i < highScores.GetCount(); ++i) {
+        const auto* table = static_cast<const cHighScores*>(highScores[i]);
+        for (int rank = 0; rank < HIGHSCORE_RANKS; ++rank) {
+            cString key, player;
+            cModule::StripUnwritable(table->GetName(), key);
+            cModule::StripUnwritable(table->players[rank], player);
+            out +=
+                ("HighScore " + key + " \"" + player + "\" " + cString(table->scores[rank], 0, 3)).GetText();
+            out += CRLF_TEXT;
+        }
+    }
+    float effects = 0.0f, music = 0.0f;
+    CurrentVolumes(effects, music);
+    out += ("SFXVolume " + cString(effects, 0, 2) + CRLF_TEXT).GetText();
+    out += ("MusicVolume " + cString(music, 0, 2) + CRLF_TEXT).GetText();
+    if (currentProfile) {
+        out += ("LastProfile " + currentProfile->GetFileName() + CRLF_TEXT).GetText();
+    }
+    return out;
+}
+
+bool cGame::SaveConfig() {
+    ++saveConfigCount;
+    const cString path = cFileSystem::GetUserDataRoot() + "/" + CONFIG_NAME;
+    bool saved = cFile::WriteWhole(path.GetText(), WriteConfig());
+    if (!saved) {
+        Log("Cannot save configuration '" + path + "'.", LOG_ERROR);
+    }
+    if (currentProfile) {
+        float effects = 0.0f, music = 0.0f;
+        CurrentVolumes(effects, music);
+        currentProfile->SetProperty("SFXVolume", 0, effects);
+        currentProfile->SetProperty("MusicVolume", 0, music);
+        currentProfile->SetProperty("CustomCursors", 0, customCursors ? 1.0f : 0.0f);
+        saved = currentProfile->Save(currentProfile->IsMissionInProgress()) && saved;
+    }
+    return saved;
+}
+
+void cGame::SetProfile(const cString& name) {
+    // The name becomes a file name of the user folder, and the configuration's last line.
+    if (!IsWritableWorldName(name)) {
+        Log("Cannot set profile '" + name + "'. The name is no file name.", LOG_MISSING);
+        return;
+    }
+    Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
+    delete currentProfile;
+    currentProfile = NEW cProfile(&profileLists);
+    currentProfile->Load(name);
+    const float effects = currentProfile->GetProperty("SFXVolume");
+    const float music = currentProfile->GetProperty("MusicVolume");
+    if (soundManager) {
+        soundManager->SetEffectsVolume(effects);
+        soundManager->SetMusicVolume(music);
+    }
+    effectsVolume = effects;
+    musicVolume = music;
+    const bool custom = currentProfile->GetProperty("CustomCursors") != 0.0f;
+    if (custom && !customCursors) {
+        customCursors = true;
+        while (plat::ShowCursor(false) >= 0) {
+        }
+    } else if (!custom && customCursors) {
+        customCursors = false;
+        while (plat::ShowCursor(true) < 0) {
+        }
+    }
+    SaveConfig();
+}
+
+cGame::cHighScores* cGame::FindHighScores(const cString& key) const {
+    return static_cast<cHighScores*>(highScores.Find(key));
+}
+
+int cGame::AddHighScore(const cString& key, const cString& player, float score) {
+    cHighScores* table = FindHighScores(key);
+    if (!table) {
+        table = NEW cHighScores();
+        table->SetName(key);
+        highScores.Add(table);
+    }
+    // Below every entry that is not worse, so an equal score ranks after the earlier one; an
+    // empty rank (0) takes it, and a score of 0 is never entered.
+    const auto passes = [table, score](int rank) {
+        return (table->scores[rank] != 0.0f && !(table->scores[rank] > score)) || score == 0.0f;
+    };
+    int rank = 0;
+    while (rank < HIGHSCORE_RANKS - 1 && passes(rank)) {
+        ++rank;
+    }
+    if (passes(rank)) {
+        ++rank;
+    }
+    if (rank >= HIGHSCORE_RANKS) {
+        return HIGHSCORE_RANKS;
+    }
+    for (int i = HIGHSCORE_RANKS - 1; i > rank; --i) {
+        table->scores[i] = table->scores[i - 1];
+        table->players[i] = table->players[i - 1];
+    }
+    table->scores[rank] = score;
+    table->players[rank] = player;
+    return rank;
+}
+
+int cGame::AddPlayerHighScore(float score) {
+    if (!currentLevel || !currentProfile) {
+        return HIGHSCORE_RANKS;
+    }
+    return AddHighScore(currentLevel->GetStringProperty("OriginalName"),
+                        currentProfile->GetStringProperty("PlayerName"), score);
 }

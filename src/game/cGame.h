@@ -76,7 +76,8 @@ public:
     cProfile* GetCurrentProfile() const { return currentProfile; }
     void SetCurrentProfile(cProfile* profile) { currentProfile = profile; }
     // Makes the profile of that file name current: a new profile loaded by the name (a missing file
-    // gives the default profile, which is saved).
+    // gives the default profile, which is saved), its volumes and cursor choice applied, and the
+    // configuration saved. A name that is no writable file name is refused.
     void SetProfile(const cString& name);
     int GetCurrentState() const { return currentState.load(std::memory_order_acquire); }
     int GetRequestedState() const { return requestedState.load(std::memory_order_acquire); }
@@ -87,6 +88,44 @@ public:
     cSearchableArray& GetLevels() { return levels; }
     cSearchableArray& GetProfiles() { return profiles; }
     cNamedList<ceFlower>& GetFlowerSpecies() { return flowerSpecies; }
+
+    // ---- Saves, configuration and high scores ----
+    static constexpr int HIGHSCORE_RANKS = 5;
+    // One high-score table: the key is the level's name; rank 0 is the best (the smallest time).
+    class cHighScores : public cSearchable {
+    public:
+        cHighScores();
+        cString players[HIGHSCORE_RANKS];  // "-" while the rank is empty
+        float scores[HIGHSCORE_RANKS];     // seconds; 0 while the rank is empty
+    };
+    // Writes the running world as "Worlds/<name>.osc" of the data folder (a backup of an old file
+    // beside it first) or as "<name>.osc" of the user's save folder. False, with nothing changed on
+    // disk, when the name is refused, a world load is pending, the file is read-only or a write
+    // failed.
+    bool SaveWorld(const cString& name, bool toUserFolder);
+    // Saves the current profile and, while a mission runs, its level and world. True only when
+    // every file of the save is on disk.
+    bool SaveGame();
+    // Writes "config.osc", then the volumes and the cursor flag into the current profile and saves
+    // it. False when either file could not be written.
+    bool SaveConfig();
+    cString WriteConfig() const;  // the text SaveConfig writes
+    // Enters a score; the rank it got (0 .. 4), or 5 when it was not entered.
+    int AddHighScore(const cString& key, const cString& player, float score);
+    // The current level's original name and the current player's name; 5 without either.
+    int AddPlayerHighScore(float score);
+    cHighScores* FindHighScores(const cString& key) const;
+    int saveConfigCount = 0;  // SaveConfig and SaveGame calls, for the tests of their callers
+    int saveGameCount = 0;
+    bool IsMenuLevel() const;
+    // True while a world load is queued, requested or in force: the job thread then owns the world.
+    bool IsWorldLoadPending() const;
+
+private:
+    bool ExecuteSaveCommand(cCommand* command);  // false when the command is not one of these
+    bool SaveLevelFile();
+    void CurrentVolumes(float& effects, float& music) const;
+    // ---- end of saves ----
 
 private:
     // The items' road to the current profile: item states and the money.
@@ -128,6 +167,7 @@ private:
     void PostWorldJob(const cString& worldName, bool fromSave);
     bool WorldLoadPending() const;
     void LoadItemClasses();
+    void CreateMenus();   // the menus with a button per level and per profile
     void LoadProfiles();  // a profile for every "profile?.osc" of the user folder
     void LoadLevels();
     void LoadFlowerSpecies();

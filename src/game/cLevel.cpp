@@ -12,6 +12,7 @@
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
+#include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
@@ -268,6 +269,12 @@ void cLevel::Load(const cString& fileName, bool fromSave) {
     levelName = fileName;
     loadedFromSave = fromSave;
     if (fromSave) {
+        if (gFileSystem) {
+            // A damaged save is named and still runs as far as it reads.
+            cFS_File* file = gFileSystem->Open(("@TrevinorGames\\Quillimet\\" + fileName + ".osc").GetText());
+            gFileSystem->ReportDamage(file);
+            gFileSystem->Close(file);
+        }
         cModule::RunScript("@TrevinorGames\\Quillimet\\" + fileName);
         levelName = GetStringProperty("OriginalName");
     } else {

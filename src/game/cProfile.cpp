@@ -242,13 +242,7 @@ bool cProfile::Save(bool inProgress) {
     const cString path = cFileSystem::GetUserDataRoot() + "/" + PROFILE_FOLDER + fileName + ".osc";
     // The whole text replaces the old file in one commit, so a failed or interrupted save leaves
     // the old file as it was.
-    cFile file;
-    bool saved = file.Open(path.GetText(), cFile::ACCESS_WRITE, cFile::CREATE_ALWAYS);
-    if (saved) {
-        const bool written = file.Write(text.GetText(), text.GetLength()) == text.GetLength();
-        saved = file.Close() && written;
-    }
-    if (!saved) {
+    if (!cFile::WriteWhole(path.GetText(), text)) {
         Log("Cannot save profile '" + path + "'.", LOG_ERROR);
         plat::ShowMessageBox("Write failed!", "Fatal Error!");
         return false;

@@ -28,10 +28,11 @@ struct Writer {
     bool failed = false;  // a write failed: the commit is refused
 };
 
-std::mutex gWritersLock;                   // guards gWriters
-std::unordered_map<int, Writer> gWriters;  // by descriptor
-std::atomic<bool> gWriteFailure{false};    // test hook: writes fail
-std::atomic<unsigned> gTempCounter{0};     // makes temporary names unique within the process
+std::mutex gWritersLock;                     // guards gWriters
+std::unordered_map<int, Writer> gWriters;    // by descriptor
+std::atomic<bool> gWriteFailure{false};      // test hook: writes fail
+std::atomic<int> gCommitsBeforeFailure{-1};  // test hook: writes fail once this reaches 0; -1 off
+std::atomic<unsigned> gTempCounter{0};       // makes temporary names unique within the process
 
 constexpr mode_t NEW_FILE_MODE = 0644;
 constexpr mode_t WRITE_BITS = 0222;
@@ -198,6 +199,19 @@ bool IsProcessGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// Removes the user's own regular file name of the folder when its writer (owner, 0 for none) no
+// longer runs.
+void RemoveIfOrphaned(const std::string& folder, const char* name, pid_t owner) {
+    if (owner == 0 || owner == ::getpid() || !IsProcessGone(owner)) {
+        return;
+    }
+    const std::string path = JoinPath(folder, name);
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+        ::unlink(path.c_str());
+    }
+}
+
 // A writer killed before its commit leaves its temporary file behind. Those of the target (and the
 // short-named ones of the folder) whose writer no longer runs are removed; a live writer's stay.
 void RemoveOrphanedTemporaries(const std::string& target) {
@@ -209,20 +223,12 @@ void RemoveOrphanedTemporaries(const std::string& target) {
     if (dir == nullptr) {
         return;
     }
-    const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
         pid_t owner = TemporaryOwner(entry->d_name, ownPrefix);
         if (owner == 0) {
             owner = TemporaryOwner(entry->d_name, shortPrefix);
         }
-        if (owner == 0 || owner == ::getpid() || !IsProcessGone(owner)) {
-            continue;
-        }
-        const std::string path = JoinPath(folder, entry->d_name);
-        struct stat status;
-        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user) {
-            ::unlink(path.c_str());
-        }
+        RemoveIfOrphaned(folder, entry->d_name, owner);
     }
     ::closedir(dir);
 }
@@ -483,7 +489,7 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t count) {
             return -1;
         }
     }
-    if (gWriteFailure.load()) {
+    if (gWriteFailure.load() || gCommitsBeforeFailure.load() == 0) {
         MarkWriterFailed(file.fd);
         return -1;
     }
@@ -546,11 +552,48 @@ bool CloseFile(FileHandle& file) {
         return false;
     }
     SyncFolder(writer.targetPath);
+    int left = gCommitsBeforeFailure.load();
+    while (left > 0 && !gCommitsBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
     return true;
+}
+
+void RemoveOrphanedWrites(const char* folder, const char* namePrefix) {
+    if (folder == nullptr || namePrefix == nullptr) {
+        return;
+    }
+    const std::string resolved = ResolvePath(folder);
+    const size_t prefixLength = std::strlen(namePrefix);
+    DIR* dir = ::opendir(resolved.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, namePrefix, prefixLength) != 0) {
+            continue;
+        }
+        // The target's name ends at the last ".tmp." of the name.
+        const char* marker = nullptr;
+        for (const char* at = std::strstr(name + prefixLength, ".tmp."); at;
+             at = std::strstr(at + 1, ".tmp.")) {
+            marker = at;
+        }
+        if (marker != nullptr) {
+            const std::string ownPrefix(name, static_cast<size_t>(marker - name) + 5);
+            RemoveIfOrphaned(resolved, name, TemporaryOwner(name, ownPrefix));
+        }
+    }
+    ::closedir(dir);
 }
 
 void SetWriteFailureForTesting(bool fail) {
     gWriteFailure.store(fail);
+    gCommitsBeforeFailure.store(-1);
+}
+
+void SetWriteFailureAfterForTesting(int commits) {
+    gCommitsBeforeFailure.store(commits < 0 ? -1 : commits);
 }
 
 }  // namespace plat

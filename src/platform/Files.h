@@ -54,7 +54,14 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t count);  // count
 // Closes a reader or commits a writer; false when the commit failed. The handle becomes closed.
 bool CloseFile(FileHandle& file);
 
-// While on, every write to a writer fails as on a full disk.
+// Removes the temporary files that killed writers left in the folder for files whose names start
+// with namePrefix (a live writer's stay). The next writer of a file removes its own; this serves
+// files that are written once under a fresh name, such as backups.
+void RemoveOrphanedWrites(const char* folder, const char* namePrefix);
+
+// While on, every write to a writer fails as on a full disk. Either call ends the counted failure.
 void SetWriteFailureForTesting(bool fail);
+// The next `commits` writers commit as usual; every write after them fails as on a full disk.
+void SetWriteFailureAfterForTesting(int commits);
 
 }  // namespace plat

@@ -247,6 +247,7 @@ void cOrbel::LoadConfig() {
     cFS_File* file = fileSystem ? fileSystem->Open(CONFIG_FILE) : nullptr;
     if (file && file->Exists()) {
         LogEngine("Config file found. Loading...");
+        fileSystem->ReportDamage(file);  // a damaged file still runs as far as it reads
         if (interpreter) {
             interpreter->RunFile(cString(CONFIG_SCRIPT), nullptr);
         }

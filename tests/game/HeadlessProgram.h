@@ -2,6 +2,8 @@
 // captured, and reads the frames it captures. Shared by the headless test files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TempFolder.h"
 #include "stb_image.h"
 
 namespace headless {
@@ -203,6 +206,35 @@ struct Picture {
         }
         return lit;
     }
+};
+
+// The fixture of the headless test files: each run gets a small Data set, a user folder and a
+// runtime folder of its own.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
+        SetInit({"echo \"init ran\"", "quit"});
+    }
+
+    void SetInit(const std::vector<std::string>& lines) {
+        WriteBytes(work / "Data/scripts/init.osc", CrLf(lines));
+    }
+    // The start-up script of a run that finds the editor listening.
+    void SetInitEditor(const std::vector<std::string>& lines) {
+        WriteBytes(work / "Data/scripts/initeditor.osc", CrLf(lines));
+    }
+    void SetConfig(const std::vector<std::string>& lines) {
+        WriteBytes(userRoot / "TrevinorGames/Quillimet/config.osc", CrLf(lines));
+    }
+    std::vector<std::string> Environment() const {
+        return {"QUILLIMET_HEADLESS=1", "XDG_DATA_HOME=" + userRoot.Path(),
+                "QUILLIMET_RUNTIME_DIR=" + runtime.Path()};
+    }
+
+    TempFolder work;
+    TempFolder userRoot;
+    TempFolder runtime;
 };
 
 }  // namespace headless

@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,33 +30,6 @@
 namespace {
 
 using namespace headless;
-
-class HeadlessTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
-        SetInit({"echo \"init ran\"", "quit"});
-    }
-
-    void SetInit(const std::vector<std::string>& lines) {
-        WriteBytes(work / "Data/scripts/init.osc", CrLf(lines));
-    }
-    // The start-up script of a run that finds the editor listening.
-    void SetInitEditor(const std::vector<std::string>& lines) {
-        WriteBytes(work / "Data/scripts/initeditor.osc", CrLf(lines));
-    }
-    void SetConfig(const std::vector<std::string>& lines) {
-        WriteBytes(userRoot / "TrevinorGames/Quillimet/config.osc", CrLf(lines));
-    }
-    std::vector<std::string> Environment() const {
-        return {"QUILLIMET_HEADLESS=1", "XDG_DATA_HOME=" + userRoot.Path(),
-                "QUILLIMET_RUNTIME_DIR=" + runtime.Path()};
-    }
-
-    TempFolder work;
-    TempFolder userRoot;
-    TempFolder runtime;
-};
 
 TEST_F(HeadlessTest, StartsRunsConfigAndInitScriptsAndQuits) {
     SetConfig({"echo \"config ran\"", "SFXVolume 0.5"});
@@ -766,8 +741,17 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     }
     EXPECT_EQ(name, "entityproperties");
     EXPECT_EQ(data.rfind("Unnamed\r\nWAYPOINT\r\n", 0), 0u) << data;
+    // The edited world is saved into the data folder with the new waypoint, and without the
+    // editor's grids, its ray and its markers.
+    ASSERT_TRUE(editor.Write(Frame("<")));
+    ASSERT_TRUE(editor.Write(Frame("SaveWorld edited")));
     ASSERT_TRUE(editor.Write(Frame("quit")));
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    const std::string saved = ReadBytes(work / "Data/Worlds/edited.osc");
+    EXPECT_NE(saved.find("SpawnEntity \"Unnamed\" \"WAYPOINT\"\r\n"), std::string::npos) << saved;
+    for (const char* left : {"MainGrid", "SupportGrid", "SelectRayCast", "GameRayCast", "GRID", "EO_"}) {
+        EXPECT_EQ(saved.find(left), std::string::npos) << left << " in:\n" << saved;
+    }
 }
 
 }  // namespace
@@ -1253,6 +1237,140 @@ TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
         ASSERT_GT(shown, 0.0f);
         EXPECT_NEAR(fading.rgba[centre + channel] / shown, 0.5f, 0.1f) << channel;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the menus in the real program ---------------------------------------------------------------
+
+// A small whole game: the build's language, character table and pictures, the menu level and one
+// normal level, each on a world of a camera over a grid. 640 x 480 windowed at 0.05 s a frame: the
+// GUI is 1600 units wide and a unit is 0.4 pixels.
+class MenuRunTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        const std::filesystem::path built = std::filesystem::path(QUILLIMET_BINARY).parent_path() / "Data";
+        for (const char* file : {"Scripts/lang0.oln", "Scripts/lang0_chars.osc"}) {
+            std::filesystem::copy_file(built / file, work / ("Data/" + std::string(file)),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        std::filesystem::create_directories(work / "Data/Textures");
+        for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
+            std::filesystem::create_symlink(built / folder, work / ("Data/" + std::string(folder)));
+        }
+        const std::vector<std::string> world = {"SpawnEntity Camera CAMERA",
+                                                "> Camera",
+                                                "sp Position 0 0 -100",
+                                                "<",
+                                                "SpawnEntity Grid GRID",
+                                                "> Grid",
+                                                "sp Size 10",
+                                                "<",
+                                                "sp FogType fog_linear",
+                                                "sp FogColor FF4080C0"};
+        WriteBytes(work / "Data/Worlds/menuworld.osc", CrLf(world));
+        WriteBytes(work / "Data/Worlds/field.osc", CrLf(world));
+        WriteBytes(work / "Data/Scripts/Levels/mainmenu_01.osc",
+                   CrLf({"sp Type menu", "sp World menuworld", "menumode 1"}));
+        WriteBytes(work / "Data/Scripts/Levels/level_1_01.osc",
+                   CrLf({"sp Type normal", "sp World field", "sp MapX 300", "sp MapY 800", "sp DayTime 600",
+                         "Script \"waitforload\"", "Script \"start\""}));
+        SetInit({"echo \"menus ahead\""});
+        SetConfig({"screensize 640 480", "fullscreen 0", "customcursors 0"});
+    }
+    // Runs the program on the input lines ("<second> <event>", at 20 frames a second).
+    std::unique_ptr<Program> Run(const std::vector<std::pair<float, std::string>>& input, int quitAfter) {
+        std::vector<std::string> lines;
+        for (const auto& [seconds, event] : input) {
+            lines.push_back(std::to_string(static_cast<int>(std::lround(seconds * 20.0f))) + " " + event);
+        }
+        WriteBytes(work / "input.txt", CrLf(lines));
+        std::vector<std::string> environment = Environment();
+        environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
+        environment.push_back("QUILLIMET_FIXED_DT=0.05");
+        environment.push_back("QUILLIMET_QUIT_AFTER=" + std::to_string(quitAfter));
+        return std::make_unique<Program>(work.Path(), environment);
+    }
+    // A left click at (x, y) window pixels, starting at that second.
+    static void Click(std::vector<std::pair<float, std::string>>& input, float seconds, int x, int y) {
+        input.push_back({seconds, "move " + std::to_string(x) + " " + std::to_string(y)});
+        input.push_back({seconds + 0.1f, "buttondown left"});
+        input.push_back({seconds + 0.2f, "buttonup left"});
+    }
+    std::string User(const std::string& name) const { return userRoot / ("TrevinorGames/Quillimet/" + name); }
+    static std::string Read(const std::string& path) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        std::string bytes;
+        if (file) {
+            char buffer[4096];
+            size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+                bytes.append(buffer, got);
+            }
+            std::fclose(file);
+        }
+        return bytes;
+    }
+    // Where the intro has ended: three brand logos of 3 s, the company logo for 3.5 s.
+    static constexpr float MAIN_MENU = 13.0f;
+};
+
+// From an empty user folder: the intro, then the create page, where "Ada" and Enter make the first
+// player; the main menu's Quit ends the program. The profile and the configuration name her.
+TEST_F(MenuRunTest, TheFirstRunCreatesAPlayerAndQuitsFromTheMainMenu) {
+    std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"},
+                                                        {MAIN_MENU + 2.0f, "text Ada"},
+                                                        {MAIN_MENU + 2.5f, "keydown Return"},
+                                                        {MAIN_MENU + 2.6f, "keyup Return"}};
+    Click(input, MAIN_MENU + 4.0f, 444, 388);  // Quit
+    auto program = Run(input, 100000);         // only Quit ends it in time
+    ASSERT_TRUE(program->Started());
+    EXPECT_EQ(program->Wait(), 0) << program->Stderr();
+    EXPECT_NE(Read(User("profile0.osc")).find("sp \"PlayerName\" \"Ada\""), std::string::npos)
+        << program->Stderr();
+    const std::string config = Read(User("config.osc"));
+    EXPECT_GE(config.size(), 22u);
+    EXPECT_EQ(config.substr(config.size() - std::min<size_t>(config.size(), 22)), "LastProfile profile0\r\n")
+        << config;
+}
+
+// Play, START, Escape once the level runs, Save and quit: back at the main menu with the mission
+// saved. A second run resumes it through the continue question; a SIGTERM in the level saves the
+// game again and ends the run with 0.
+TEST_F(MenuRunTest, SaveAndQuitKeepsTheMissionAndTheNextRunResumesIt) {
+    WriteBytes(User("profile0.osc"), CrLf({"MissionInProgress 0", "sp \"PlayerName\" \"Ada\""}));
+    SetConfig({"screensize 640 480", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
+    std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"}};
+    Click(input, MAIN_MENU + 1.0f, 398, 244);  // Play
+    Click(input, MAIN_MENU + 4.0f, 557, 457);  // START
+    input.push_back({MAIN_MENU + 12.0f, "keydown Escape"});
+    input.push_back({MAIN_MENU + 12.1f, "keyup Escape"});
+    Click(input, MAIN_MENU + 14.0f, 318, 336);  // Save and quit
+    auto first = Run(input, static_cast<int>((MAIN_MENU + 20.0f) * 20.0f));
+    ASSERT_TRUE(first->Started());
+    EXPECT_EQ(first->Wait(), 0) << first->Stderr();
+    EXPECT_TRUE(std::filesystem::exists(User("profile0_level.osc"))) << first->Stderr();
+    EXPECT_TRUE(std::filesystem::exists(User("profile0_world.osc")));
+    EXPECT_EQ(Read(User("profile0.osc")).rfind("MissionInProgress 1\r\n", 0), 0u)
+        << Read(User("profile0.osc"));
+
+    std::vector<std::pair<float, std::string>> again = {{0.0f, "move 10 10"}};
+    Click(again, MAIN_MENU + 1.0f, 398, 244);  // Play: the continue question
+    Click(again, MAIN_MENU + 3.0f, 228, 240);  // Yes
+    again.push_back({MAIN_MENU + 10.0f, "console"});
+    again.push_back({MAIN_MENU + 10.1f, "text echo resumed-run"});
+    again.push_back({MAIN_MENU + 10.2f, "keydown Return"});
+    again.push_back({MAIN_MENU + 10.3f, "keyup Return"});
+    auto second = Run(again, 100000);
+    ASSERT_TRUE(second->Started());
+    ASSERT_TRUE(second->WaitForText("resumed-run\n")) << second->Stderr();
+    std::filesystem::remove(User("profile0_world.osc"));
+    second->Signal(SIGTERM);
+    EXPECT_EQ(second->Wait(), 0) << second->Stderr();
+    EXPECT_TRUE(std::filesystem::exists(User("profile0_world.osc"))) << second->Stderr();
 }
 
 }  // namespace

@@ -379,4 +379,19 @@ TEST_F(AtomicWriteTest, TheNextWriteRemovesTemporariesOfWritersThatAreGone) {
                                                                    "save.osc.tmp.1.0", "save.osc.tmp.x.0"}));
 }
 
+// Files written once under a fresh name (backups) are never written again: their orphans are
+// removed by name prefix, and only those of writers that are gone.
+TEST_F(AtomicWriteTest, OrphansOfFilesWrittenOnceAreRemovedByTheirNamePrefix) {
+    WriteBytes(folder / "#w1.osc.tmp.999999999.0", "gone");
+    WriteBytes(folder / "#w1-2.osc.tmp.999999999.3", "gone too");
+    WriteBytes(folder / "#w1.osc.tmp.1.0", "running");
+    WriteBytes(folder / ("#w1.osc.tmp." + std::to_string(::getpid()) + ".0"), "ours");
+    WriteBytes(folder / "#v.osc.tmp.999999999.0", "another prefix");
+    WriteBytes(folder / "#w1.osc", "a backup");
+    plat::RemoveOrphanedWrites(folder.Path().c_str(), "#w");
+    EXPECT_EQ(ListFolder(folder.Path()),
+              (std::vector<std::string>{"#v.osc.tmp.999999999.0", "#w1.osc", "#w1.osc.tmp.1.0",
+                                        "#w1.osc.tmp." + std::to_string(::getpid()) + ".0"}));
+}
+
 }  // namespace

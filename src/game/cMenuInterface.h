@@ -1,0 +1,241 @@
+// cMenuInterface: everything the player sees outside a running level, and the few menu widgets that
+// stay over it: the intro, the main menu over a live background level, the mission map, the results
+// and trophies, the options, the player pages, the pause page and the confirm popup. One widget that
+// builds every page once and is the event handler of all of them; a state machine of 23 states
+// slides and fades the pages in and out, picks the level to load and the music to play.
+#pragma once
+
+#include <cstdint>
+
+#include "base/cString.h"
+#include "gui/cEventHandler.h"
+#include "gui/cInterfaceObject.h"
+
+class cButton;
+class cFader;
+class cGame;
+class cLevel;
+class cProfile;
+class cSprite;
+class cText;
+class ciImagePanel;
+
+class cMenuInterface : public cInterfaceObject, public cEventHandler {
+public:
+    enum State {
+        STATE_NONE = 0,
+        STATE_LOGO1 = 1,
+        STATE_LOGO2 = 2,
+        STATE_LOGO3 = 3,
+        STATE_COMPANY = 4,
+        STATE_ENTER_MAIN = 6,
+        STATE_MAIN = 7,
+        STATE_MAP = 8,
+        STATE_RESULTS = 9,
+        STATE_TROPHIES = 10,
+        STATE_BLANK = 12,
+        STATE_OPTIONS = 14,
+        STATE_CHOOSE = 15,
+        STATE_CREATE = 16,
+        STATE_INGAME = 17,
+        STATE_PAUSE = 18,
+        STATE_START_CONFIRM = 20,
+        STATE_CONTINUE_CONFIRM = 21,
+        STATE_DELETE_CONFIRM = 23,
+    };
+    static constexpr int ORDER_KEY = 3010;
+    static constexpr int MAIN_BUTTONS = 6;  // Play, Challenges, Options, Trophies, Quit, Change player
+    static constexpr int FLOWERS = 5;
+    static constexpr int MAX_PROFILES = 8;
+    static constexpr int TROPHIES = 8;
+    static constexpr int LOCKS = 3;
+    static constexpr int VOLUME_ROWS = 2;  // 0 effects, 1 music
+    static constexpr int NAME_LIMIT = 14;  // characters of a typed name
+    static constexpr float VOLUME_BAR_UNITS = 238.0f;
+    static constexpr float VOLUME_SOUND_COOLDOWN = 0.2f;
+    enum MainButton {
+        MAIN_PLAY = 0,
+        MAIN_CHALLENGES = 1,
+        MAIN_OPTIONS = 2,
+        MAIN_TROPHIES = 3,
+        MAIN_QUIT = 4,
+        MAIN_CHANGE_PLAYER = 5
+    };
+
+    cMenuInterface();
+    ~cMenuInterface() override;
+
+    void SetState(int s);
+    int GetState() const { return state; }
+    void Update(float dt, float modelDt) override;
+    void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
+    void SaveOnQuit();
+    // A level's button on the map; none for a "menu" level.
+    void AddMissionButton(const cString& levelType, const cString& levelName, float mapX, float mapY);
+    // A profile's button, or with null the new-player button; at most eight profile buttons.
+    void AddProfileButton(cProfile* profile);
+    void ClearProfileButtons();
+
+    // The background level of the current profile's progress.
+    cString BackgroundLevel() const;
+    // Seconds as M:SS.HH.
+    static cString FormatTime(float seconds);
+    // The results body of the level's end as the current level, profile and world give it.
+    cString ComposeResults();
+
+    // Common widgets
+    cFader* fader;
+    ciImagePanel* companyLogo;
+    ciImagePanel* introLogos[3];  // "brandlogo3", "brandlogo2", "brandlogo1"
+    cText* legalText;
+    ciImagePanel* companyButton;  // null unless its two textures were loaded before the menus
+    bool companyHovered;
+    cButton* mainButtons[MAIN_BUTTONS];
+    cSprite* flowers[FLOWERS];   // in the models of the first five main buttons
+    float flowerSpin[FLOWERS];   // seconds of spinning left
+    float flowerPhase[FLOWERS];  // seconds
+    float mainFade;              // 0..1
+    ciImagePanel* bottomBar;
+    ciImagePanel* titleLogo;
+    ciImagePanel* infoPanel;
+    cText* infoTitle;
+    cText* infoBody;
+    float infoHideTimer;  // seconds
+
+    // Map
+    ciImagePanel* mapPicture;
+    ciImagePanel* mapPath;
+    ciImagePanel* locks[LOCKS];
+    ciImagePanel* mapBar;
+    cButton* startButton;
+    cText* mapTitle;
+    cText* mapTitleShadow;
+    cButton* mapMenuButton;
+    bool challengeMode;
+    float mapZoom, mapZoomSpeed;          // 0..1, per second
+    float missionFade, missionFadeSpeed;  // 0..1, per second
+    cString selectedLevel;
+
+    // Trophies
+    ciImagePanel* trophyBackground;
+    ciImagePanel* trophies[TROPHIES];
+    bool returnToMenu;
+
+    // Profiles
+    cText* welcomeShadow;
+    cText* welcomeText;
+    ciImagePanel* choosePanel;
+    cText* chooseTitle;
+    cText* nameWarning;
+    cButton* chooseBack;
+    ciImagePanel* createPanel;
+    cText* namePrompt;
+    cText* nameField;
+    cButton* createOk;
+    cButton* createBack;
+    int profileCount;                       // profile buttons, the new-player button not counted
+    cButton* profileButtons[MAX_PROFILES];  // the new-player button, when there, after the last
+    cButton* deleteButtons[MAX_PROFILES];
+    cString profileFiles[MAX_PROFILES];
+    cString typedName;  // 8-bit; a mapped character from 255 on is three bytes 0xFF, hi, lo
+
+    // Pause, options, confirm popup, Menu buttons
+    ciImagePanel* pausePanel;
+    cText* pauseTitle;
+    cButton* continueButton;
+    cButton* saveQuitButton;
+    ciImagePanel* pauseVolumeBack[VOLUME_ROWS];
+    ciImagePanel* pauseVolumeFill[VOLUME_ROWS];
+    cText* pauseVolumeLabel[VOLUME_ROWS];
+    ciImagePanel* optionsPanel;
+    cText* optionsTitle;
+    cButton* optionsOk;
+    ciImagePanel* optionsVolumeBack[VOLUME_ROWS];
+    ciImagePanel* optionsVolumeFill[VOLUME_ROWS];
+    cText* optionsVolumeLabel[VOLUME_ROWS];
+    cButton* fullScreenBox;
+    cText* fullScreenLabel;
+    cButton* hiResBox;
+    cText* hiResLabel;
+    cButton* cursorBox;
+    cText* cursorLabel;
+    ciImagePanel* confirmPopup;
+    cText* popupTitle;
+    cText* popupQuestion;
+    cButton* yesButton;
+    cButton* noButton;
+    cButton* inGameMenuButton;
+    float volumeCooldown;  // seconds until the effects bar may sound again
+
+    // Results
+    ciImagePanel* resultsPanel;
+    cText* resultsTitle;
+    cText* resultsBody;
+    cButton* resultsOk;
+    cButton* tryAgain;
+
+    int state;
+    int previousState;
+    int nextState;
+    float stateTimer;  // seconds; 0 not running
+    float clock;       // seconds since construction
+    float blinkPhase;  // 0..0.5 s
+    int selectedMain;  // 0-4, -1 none
+
+private:
+    void BuildCommon();
+    void BuildMap();
+    void BuildProfilePages();
+    void BuildPauseAndOptions();
+    void BuildResults();
+    ciImagePanel* MakeImage(cInterfaceObject* parent, const char* image, float px, float py);
+    cText* MakeLabel(cInterfaceObject* parent, const cString& content, const char* font, float px, float py,
+                     float w, float h);
+    cButton* MakeButton(cInterfaceObject* parent, const cString& label, float fontSize, uint32_t color,
+                        uint32_t hover, float textSpacing, const char* image, float px, float py);
+
+    void Enter(int s);
+    void EnterMap();
+    void EnterResults();
+    void EnterTrophies();
+    void EnterOptions();
+    void EnterInGame();
+    void EnterProfilePage(int s);
+    void EnterConfirm(int s);
+
+    void LoadBackgroundLevel();
+    void MainButtonsInert(bool inert);
+    void MapOff();
+    void Catch() { SetHitTransparent(false); }
+    void View(int preset);
+    void PlayLevelMusic(int mode);
+    void ShowPanel(cInterfaceObject* panel);  // the right-hand page, after half a second
+    void HidePanel(cInterfaceObject* panel);
+    void ShowMenuButton(cButton* button);
+    void HideMenuButton(cButton* button);
+    void HidePopup();
+    void HideResults();
+    void HidePause();
+
+    void StepMainMenu(float dt);
+    void StepMap(float dt);
+    void StepInfo(float dt);
+    void StepVolumeBars();
+    void ShowMissionInfo(cInterfaceObject* w);
+    cString MapPathImage(const char* base) const;
+    bool HighResMap() const;
+    bool IsMissionButton(const cInterfaceObject* widget) const;
+
+    bool HandleVolumeEvent(cInterfaceObject* sender, int code, float px);
+    void HandleOptionsClick(cInterfaceObject* sender);
+    void HandleNameEntry(int code, int value);
+    void JudgeName();
+    void CreateProfile();
+    void DeleteCurrentProfile();
+    void RebuildProfileButtons();
+    void UpdateWelcome();
+    // Makes the profile current, remembers it and goes back to the main menu over its background.
+    void ChooseProfile(const cString& file);
+    void StartSelectedLevel();
+    void SetCheckBox(cButton* box, bool checked);
+};

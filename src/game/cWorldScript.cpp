@@ -1,0 +1,135 @@
+// cWorldScript: writing a world as its script, and running a world script that may name entities
+// the world does not have.
+#include "game/cWorldScript.h"
+
+#include "engine/cArgument.h"
+#include "engine/cCommand.h"
+#include "engine/cConsole.h"
+#include "engine/cFS_File.h"
+#include "engine/cInterpreter.h"
+#include "entities/ceLight.h"
+#include "game/cGameWorld.h"
+
+namespace {
+
+const char* const CRLF = "\r\n";
+
+// Types the world or the game make for themselves, or that only live for a moment.
+const char* const UNSAVED_TYPES[] = {"MOUSEDETECTORSPHERE", "TEXTHOLDER", "BODY", "PARTICLEHOLDER", "CAMERA"};
+
+cString Writable(const cModule* module, const cString& text) {
+    cString clean;
+    if (cModule::StripUnwritable(text, clean)) {
+        module->Log("Cannot write name '" + text + "' as it is. Quotes and line breaks left out.",
+                    LOG_REFUSED);
+    }
+    return clean;
+}
+
+bool IsEnter(const cString& name) {
+    return name == ">" || name == "enter";
+}
+
+bool IsExit(const cString& name) {
+    return name == "<" || name == "exit";
+}
+
+}  // namespace
+
+cWorldScript::eKeep cWorldScript::Classify(const cGameWorld* world, cModule* entity) {
+    if (entity == nullptr || !entity->IsSaveable()) {
+        return KEEP_NOTHING;
+    }
+    const cModule* explosion = world->GetExplosionLight();
+    const cModule* projectile = world->GetProjectileLight();
+    if (entity == explosion || entity == projectile) {
+        return KEEP_NOTHING;
+    }
+    const cBody* body = dynamic_cast<const cBody*>(entity);
+    if (body && body->IsDead()) {
+        return KEEP_NOTHING;
+    }
+    for (const char* type : UNSAVED_TYPES) {
+        if (entity->GetType() == type) {
+            return KEEP_NOTHING;
+        }
+    }
+    if (entity->FindGroup(cString("Helpers")) != nullptr) {
+        return KEEP_NOTHING;
+    }
+    if (entity->GetType() == "ITEM" || entity->GetType() == "JAR") {
+        return KEEP_BLOCK;
+    }
+    return KEEP_ALL;
+}
+
+void cWorldScript::Write(cGameWorld* world, cString& out) {
+    world->WriteScript(out, cString(), false);
+    out += CRLF;
+    const int count = world->GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        cModule* entity = world->GetChild(i);
+        if (Classify(world, entity) != KEEP_ALL) {
+            continue;
+        }
+        out += "SpawnEntity \"";
+        out += Writable(entity, entity->GetName()).GetText();
+        out += "\" \"";
+        out += Writable(entity, entity->GetType()).GetText();
+        out += "\"";
+        out += CRLF;
+    }
+    for (int i = 0; i < count; ++i) {
+        cModule* entity = world->GetChild(i);
+        if (Classify(world, entity) == KEEP_NOTHING) {
+            continue;
+        }
+        out += "> \"";
+        out += Writable(entity, entity->GetName()).GetText();
+        out += "\"";
+        out += CRLF;
+        entity->WriteScript(out, cString("\t"), true);
+        out += "\t<";
+        out += CRLF;
+        out += CRLF;
+    }
+}
+
+void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
+    if (!gInterpreter || !file || !file->Exists()) {
+        return;
+    }
+    cModule* before = gInterpreter->GetCurrentModule();
+    gInterpreter->SetCurrentModule(world);
+    cCommand tokens;
+    cString line;
+    int skipDepth = 0;  // above 0: inside a block whose module was not found
+    file->Seek(0);
+    while (!file->IsEnd()) {
+        const int start = file->GetPosition();
+        file->ReadLine(line);
+        if (file->GetPosition() <= start) {
+            break;  // a reader that cannot advance would loop for ever
+        }
+        tokens.ParseTokens(line);
+        const cString name = tokens.IsValid() ? tokens.GetCommandName() : cString();
+        if (skipDepth > 0) {
+            skipDepth += IsEnter(name) ? 1 : IsExit(name) ? -1 : 0;
+            continue;
+        }
+        if (IsEnter(name)) {
+            cModule* current = gInterpreter->GetCurrentModule();
+            const cString child =
+                tokens.GetArgumentCount() > 0 ? tokens.GetArgument(0)->GetText() : cString("null");
+            if (current && !current->FindChild(child)) {
+                gInterpreter->ExecuteLine(line);  // names the missing module
+                skipDepth = 1;
+                continue;
+            }
+        }
+        if (gInterpreter->ExecuteLine(line)) {
+            break;  // terminate
+        }
+    }
+    gInterpreter->SetCurrentModule(before);
+}

@@ -1,0 +1,913 @@
+// The menus: the state machine and its redirects, the intro, the background level by progress, the
+// pause keys, the mission map, the player pages with name entry, the results and trophies, the
+// options, the volume bars and saving on quit. The menus are driven frame by frame at 0.02 s on the
+// recording display with the build's menu pictures and a small language.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GoldenPicture.h"
+#include "game/GameFixture.h"
+#include "game/cGameInterface.h"
+#include "game/cLevel.h"
+#include "game/cMenuInterface.h"
+#include "game/cProfile.h"
+#include "gui/cButton.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
+#include "gui/ciImagePanel.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/GfxAdapter.h"
+#include "platform/MainWindow.h"
+#include "platform/ScopedEnv.h"
+#include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "render/cTexture.h"
+#include "scene/cSprite.h"
+#include "sound/cSoundManager.h"
+
+namespace {
+
+constexpr float DT = 0.02f;
+using M = cMenuInterface;
+
+std::string Language() {
+    const char* const pairs[][2] = {
+        {"GUI_OK", "OK"},
+        {"GUI_EXISTS", "Name taken"},
+        {"GUI_BLANKWARNING", "Blank name"},
+        {"GUI_TRYAGAIN", "Try again"},
+        {"GUI_GOTOMAP", "To the map"},
+        {"GUI_ENDFAIL", "Failed"},
+        {"GUI_ENDREACHEDGOAL", "Goal"},
+        {"GUI_ENDREACHEDEXPERT", "Expert"},
+        {"RESULTS_ORDERS", "Orders %d/%d for %d"},
+        {"RESULTS_MIXED", "Mixed %d %s %n for %d %d"},
+        {"RESULTS_MONEY", "Money %d"},
+        {"RESULTS_TOTAL", "Total %d 100%%"},
+        {"GUI_CHALLENGECOMPLETED", "Done"},
+        {"GUI_CHALLENGETIME", "Time"},
+        {"GUI_1STPLACE", "First!"},
+        {"GUI_HIGHSCORES", "Best"},
+        {"TROPHY_MAIN_04", "Earned %d"},
+        {"TROPHY_NAME_04", "Money maker"},
+        {"TROPHY_GOLD", "Gold at %d"},
+        {"TROPHY_SILVER", "Silver at %d"},
+        {"GUI_NEWPLAYER", "New player"},
+    };
+    std::string bytes;
+    for (const auto& pair : pairs) {
+        bytes += std::string(pair[0]) + '\0' + pair[1] + '\0';
+    }
+    return bytes;
+}
+
+class MenuInterfaceTest : public GameFixture {
+protected:
+    // The game with profile files of these names (each naming its player "P" + its digit) and the
+    // build's menu pictures; the first profile becomes current when asked.
+    void StartMenus(const std::vector<std::string>& profileFiles = {}, bool makeCurrent = true) {
+        WriteBytes("Data/Scripts/lang0.oln", Language());
+        std::string chars;
+        for (int c = 32; c < 127; ++c) {
+            char line[32];
+            std::snprintf(line, sizeof line, "char %04X %d\r\n", c, c);
+            chars += line;
+        }
+        chars += "char 00E9 300\r\n";  // a character beyond the 8-bit range
+        WriteBytes("Data/Scripts/lang0_chars.osc", chars);
+        std::filesystem::create_directories("Data/Textures");
+        for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
+            std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder,
+                                            std::string("Data/") + folder);
+        }
+        for (const std::string& file : profileFiles) {
+            WriteBytes(UserFolder() + "/" + file + ".osc",
+                       "MissionInProgress 0\r\nsp \"PlayerName\" \"P" + file.substr(7) + "\"\r\n");
+        }
+        Start();
+        menu = game->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        if (makeCurrent && !profileFiles.empty()) {
+            game->SetProfile(profileFiles[0].c_str());
+        }
+    }
+    void Run(float seconds) {
+        const int frames = static_cast<int>(std::lround(seconds / DT));
+        for (int i = 0; i < frames; ++i) {
+            menu->Update(DT, DT);
+        }
+    }
+    void Click(cInterfaceObject* widget) {
+        menu->HandleEvent(widget, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+    }
+    void Key(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_KEYDOWN, 0, float(code), 0, 0); }
+    void Char(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, float(code), 0, 0); }
+    cLevel* AddLevel(const char* name, const char* levelType, float mapX = 100.0f, float mapY = 100.0f) {
+        cLevel* level = NEW cLevel();
+        level->SetName(name);
+        level->levelName = name;
+        level->SetStringProperty("OriginalName", name);  // as a load sets it
+        level->SetStringProperty("Type", levelType);
+        game->GetLevels().Add(level);
+        menu->AddMissionButton(cString(levelType), cString(name), mapX, mapY);
+        return level;
+    }
+    cButton* Mission(const char* name) const {
+        return dynamic_cast<cButton*>(menu->mapPicture->FindChild(cString(name)));
+    }
+    static std::string ImageOf(cButton* button) {
+        const cTexture* texture = button->GetSprite()->GetTexture(0, 0);
+        return texture ? texture->GetName().GetText() : "";
+    }
+    cProfile* Profile() const { return game->GetCurrentProfile(); }
+    std::string CurrentLevelName() const {
+        return game->GetCurrentLevel() ? game->GetCurrentLevel()->GetName().GetText() : "";
+    }
+    bool UserFileExists(const std::string& name) const {
+        return std::filesystem::exists(UserFolder() + "/" + name);
+    }
+
+    cMenuInterface* menu = nullptr;
+};
+
+// ---- states ----
+
+TEST_F(MenuInterfaceTest, TheStateInForceIsNotEnteredAgainAndTheMainMenuRedirects) {
+    StartMenus();
+    EXPECT_EQ(menu->GetState(), M::STATE_NONE);
+    menu->SetState(M::STATE_MAIN);  // no profile button: create a player
+    EXPECT_EQ(menu->GetState(), M::STATE_CREATE);
+
+    menu->AddProfileButton(nullptr);
+    cProfile listed;
+    listed.SetStringProperty("PlayerName", "Ada");
+    menu->ClearProfileButtons();
+    menu->AddProfileButton(&listed);
+    menu->SetState(M::STATE_MAIN);  // a button but no current player: choose one
+    EXPECT_EQ(menu->GetState(), M::STATE_CHOOSE);
+
+    game->SetProfile("profile0");
+    menu->SetState(M::STATE_MAIN);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAIN);
+    EXPECT_FLOAT_EQ(menu->flowerSpin[4], 3.4f);
+    menu->flowerSpin[4] = 0.0f;
+    menu->SetState(M::STATE_MAIN);  // nothing runs twice
+    EXPECT_EQ(menu->flowerSpin[4], 0.0f);
+}
+
+TEST_F(MenuInterfaceTest, TheIntroShowsTheBrandLogosPresentThreeSecondsEach) {
+    StartMenus({"profile0"});
+    struct Case {
+        std::vector<const char*> logos;
+        std::vector<int> states;  // at 0.1 s, then every 3 s
+    };
+    const Case cases[] = {
+        {{}, {M::STATE_COMPANY}},
+        {{"brandlogo1"}, {M::STATE_LOGO3, M::STATE_COMPANY}},
+        {{"brandlogo1", "brandlogo2", "brandlogo3"},
+         {M::STATE_LOGO1, M::STATE_LOGO2, M::STATE_LOGO3, M::STATE_COMPANY}},
+    };
+    for (const Case& c : cases) {
+        for (const char* logo : c.logos) {
+            gResourceManager->CreateTexture(logo, 16, 16, 3, 0, false);
+        }
+        cMenuInterface* intro = NEW cMenuInterface();
+        for (size_t i = 0; i < c.states.size(); ++i) {
+            const float seconds = i == 0 ? 0.1f : 3.0f;
+            for (int f = 0; f < static_cast<int>(std::lround(seconds / 0.01f)); ++f) {
+                intro->Update(0.01f, 0.01f);
+            }
+            intro->Update(0.0001f, 0.0001f);
+            EXPECT_EQ(intro->GetState(), c.states[i]) << c.logos.size() << " logos, step " << i;
+            // Clicks during the intro change nothing.
+            intro->HandleEvent(intro->mainButtons[M::MAIN_PLAY], cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+            EXPECT_EQ(intro->GetState(), c.states[i]);
+        }
+        delete intro;
+    }
+}
+
+TEST_F(MenuInterfaceTest, TheBackgroundLevelFollowsTheProfilesProgress) {
+    StartMenus({"profile0"});
+    struct Case {
+        std::vector<const char*> unlocked;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "mainmenu_01"},
+        {{"level_2_01"}, "mainmenu_02"},
+        {{"level_2_01", "level_3_01"}, "mainmenu_03"},
+        {{"level_4_01"}, "mainmenu_04"},
+    };
+    for (const Case& c : cases) {
+        game->SetProfile("profile0");
+        for (const char* name : c.unlocked) {
+            Profile()->SetLevelState(name, 1);
+        }
+        EXPECT_EQ(menu->BackgroundLevel(), cString(c.expected));
+    }
+    game->SetCurrentProfile(nullptr);
+    EXPECT_EQ(menu->BackgroundLevel(), cString("mainmenu_01"));
+}
+
+TEST_F(MenuInterfaceTest, EscapeAndSpaceTogglePauseAndTheWorldsPausedFlagFollows) {
+    StartMenus({"profile0"});
+    menu->SetState(M::STATE_INGAME);
+    EXPECT_TRUE(menu->IsHitTransparent());  // clicks reach the running level
+    for (int key : {1, 57}) {
+        Key(key);
+        EXPECT_EQ(menu->GetState(), M::STATE_PAUSE) << key;
+        EXPECT_TRUE(world->IsPaused());
+        EXPECT_FALSE(menu->IsHitTransparent());
+        Key(key);
+        EXPECT_EQ(menu->GetState(), M::STATE_INGAME) << key;
+        EXPECT_FALSE(world->IsPaused());
+    }
+    menu->SetState(M::STATE_MAP);
+    Key(1);
+    Key(57);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAP);
+
+    // The last level's script over, the menus return to the main menu by themselves.
+    cLevel* last = NEW cLevel();
+    last->SetName("level_4_11");
+    last->levelName = "level_4_11";
+    game->SetCurrentLevel(last);
+    menu->SetState(M::STATE_INGAME);
+    Run(0.02);
+    EXPECT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
+}
+
+// ---- map ----
+
+TEST_F(MenuInterfaceTest, TheMapShowsLocksPathAndButtonsByTheProfilesLevelStates) {
+    StartMenus({"profile0"});
+    AddLevel("mainmenu_01", "menu");
+    EXPECT_EQ(menu->mapPicture->FindChild("mainmenu_01"), nullptr);
+    const char* const names[] = {"level_1_01", "level_1_02", "level_1_03", "level_1_10"};
+    const int states[] = {0, 1, 2, 3};
+    const char* const images[] = {"gui/map/map_mission_lock", "gui/map/map_mission",
+                                  "gui/map/map_mission_ready", "gui/map/map_mission_expert"};
+    for (int i = 0; i < 4; ++i) {
+        AddLevel(names[i], "normal", 100.0f * i, 512.0f);
+        Profile()->SetLevelState(names[i], states[i]);
+    }
+    AddLevel("challenge_01", "challenge");
+    AddLevel("odd_01", "special");
+    EXPECT_FLOAT_EQ(Mission("level_1_02")->GetX(), 100.0f * 1200.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(Mission("level_1_02")->GetY(), 600.0f);
+    Profile()->SetLevelState("level_2_01", 1);
+    Profile()->SetLevelState("level_3_01", 0);
+
+    menu->SetState(M::STATE_MAP);
+    EXPECT_TRUE(menu->locks[0]->IsBusy());  // world 2 open
+    EXPECT_FALSE(menu->locks[1]->IsBusy());
+    EXPECT_FALSE(menu->locks[2]->IsBusy());
+    EXPECT_FALSE(menu->mapPath->IsBusy());  // level_1_10 completed: the first path
+    EXPECT_TRUE(std::string(menu->mapPath->GetImageName().GetText()).find("gui/map/map_path_01") == 0);
+    EXPECT_TRUE(menu->startButton->IsVisible());
+
+    Run(0.5);  // zooming: no button yet
+    EXPECT_FALSE(Mission("level_1_02")->IsVisible());
+    Run(1.6);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ImageOf(Mission(names[i])), images[i]) << names[i];
+        EXPECT_EQ(Mission(names[i])->IsEnabled(), states[i] > 0) << names[i];
+        EXPECT_TRUE(Mission(names[i])->IsVisible()) << names[i];
+    }
+    EXPECT_EQ(Mission("level_1_01")->GetTooltipTitle(), cString("Locked!"));
+    EXPECT_FALSE(Mission("challenge_01")->IsVisible());
+    EXPECT_FALSE(Mission("odd_01")->IsVisible());
+    EXPECT_GT(menu->locks[1]->GetColor() >> 24, 0xF0u);
+
+    // Leaving: the buttons fade out in a third of a second, then the map zooms out.
+    menu->SetState(M::STATE_OPTIONS);
+    Run(0.4);
+    EXPECT_FALSE(Mission("level_1_02")->IsVisible());
+    EXPECT_LT(menu->mapZoomSpeed, 0.0f);
+    Run(1.1);
+    EXPECT_TRUE(menu->mapPicture->IsBusy());
+
+    // Left while it still zooms in, the map goes back out instead of staying over the next page.
+    menu->SetState(M::STATE_MAP);
+    Run(0.5);
+    menu->SetState(M::STATE_OPTIONS);
+    Run(2.0);
+    EXPECT_TRUE(menu->mapPicture->IsBusy());
+    EXPECT_FALSE(Mission("level_1_02")->IsVisible());
+
+    game->SetProfile("profile0");  // nothing completed: no path
+    menu->SetState(M::STATE_MAP);
+    EXPECT_TRUE(menu->mapPath->IsBusy());
+}
+
+TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
+    StartMenus({"profile0"});
+    for (const char* name : {"level_3_01", "level_3_02", "level_3_03", "level_3_04", "level_3_05"}) {
+        AddLevel(name, "normal");
+    }
+    AddLevel("challenge_01", "challenge");
+    for (const char* name : {"level_3_01", "level_3_02", "level_3_03", "level_3_04"}) {
+        Profile()->SetLevelState(name, 1);
+    }
+    Profile()->SetLevelState("level_3_02", 2);
+    Profile()->SetLevelState("challenge_01", 2);
+
+    menu->challengeMode = true;
+    menu->SetState(M::STATE_MAP);
+    EXPECT_FALSE(menu->startButton->IsVisible());
+    Click(Mission("challenge_01"));  // any challenge loads at once
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+    EXPECT_EQ(CurrentLevelName(), "challenge_01");
+
+    menu->challengeMode = false;
+    menu->SetState(M::STATE_MAP);
+    Click(menu->startButton);
+    EXPECT_EQ(CurrentLevelName(), "level_3_04");
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+
+    menu->SetState(M::STATE_MAP);
+    Click(Mission("level_3_02"));  // completed: asks first
+    EXPECT_EQ(menu->GetState(), M::STATE_START_CONFIRM);
+    Click(menu->noButton);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAP);
+    Click(Mission("level_3_02"));
+    Click(menu->yesButton);
+    EXPECT_EQ(CurrentLevelName(), "level_3_02");
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+
+    menu->SetState(M::STATE_MAP);
+    Click(Mission("level_3_03"));  // open: loads at once
+    EXPECT_EQ(CurrentLevelName(), "level_3_03");
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+}
+
+TEST_F(MenuInterfaceTest, TimesShowAsMinutesSecondsAndHundredths) {
+    const std::pair<float, const char*> cases[] = {
+        {83.456f, "1:23.45"}, {0.0f, "0:00.00"}, {59.999f, "0:59.99"}, {600.5f, "10:00.50"}};
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(cMenuInterface::FormatTime(seconds), cString(text)) << seconds;
+    }
+}
+
+// ---- profiles ----
+
+TEST_F(MenuInterfaceTest, NameEntryKeepsFourteenCharactersAndRefusesQuotesAndHashes) {
+    StartMenus({"profile0"});
+    menu->SetState(M::STATE_CREATE);
+    EXPECT_FALSE(menu->createOk->IsEnabled());
+    for (int c : {'A', '#', '"', '\'', 'd'}) {
+        Char(c);
+    }
+    EXPECT_EQ(menu->typedName, cString("Ad"));
+    Char(0xE9);  // mapped beyond 255: three bytes, one character
+    EXPECT_EQ(menu->typedName.GetLength(), 5);
+    EXPECT_EQ(static_cast<unsigned char>(menu->typedName.GetText()[2]), 0xFFu);
+    for (int i = 0; i < 20; ++i) {
+        Char('x');
+    }
+    EXPECT_EQ(menu->typedName.GetLength(), 5 + 11);  // 14 characters in all
+    for (int i = 0; i < 11; ++i) {
+        Char(8);
+    }
+    Char(8);  // the extended character goes whole
+    EXPECT_EQ(menu->typedName, cString("Ad"));
+    EXPECT_TRUE(menu->createOk->IsEnabled());
+    Key(211);
+    Key(211);
+    Char(' ');
+    Char(' ');
+    EXPECT_FALSE(menu->createOk->IsEnabled());
+    EXPECT_EQ(menu->nameWarning->GetText(), cString("Blank name"));
+    Key(211);
+    Key(211);
+    for (int c : {'P', '0'}) {
+        Char(c);
+    }
+    EXPECT_EQ(menu->nameWarning->GetText(), cString("Name taken"));
+    EXPECT_FALSE(menu->createOk->IsEnabled());
+    Key(28);  // Enter with a taken name creates nothing
+    EXPECT_EQ(menu->GetState(), M::STATE_CREATE);
+}
+
+TEST_F(MenuInterfaceTest, ANewProfileTakesTheLowestFreeNumber) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"profile0", "profile2"}, "profile1"},
+        {{"profile1"}, "profile0"},
+    };
+    for (const auto& [existing, expected] : cases) {
+        StartMenus(existing, false);
+        menu->SetState(M::STATE_CREATE);
+        for (int c : {'A', 'd', 'a'}) {
+            Char(c);
+        }
+        Key(28);
+        EXPECT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
+        ASSERT_NE(Profile(), nullptr);
+        EXPECT_EQ(Profile()->GetFileName(), cString(expected));
+        EXPECT_EQ(Profile()->GetStringProperty("PlayerName"), cString("Ada"));
+        EXPECT_TRUE(UserFileExists(std::string(expected) + ".osc"));
+        EXPECT_EQ(menu->profileCount, static_cast<int>(existing.size()) + 1);
+        EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4Ada#o0#O0!"));  // no GUI_WELCOMEX here
+        delete game;
+        game = nullptr;
+        for (const auto& entry : std::filesystem::directory_iterator(UserFolder())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        std::filesystem::remove_all("Data");
+    }
+}
+
+TEST_F(MenuInterfaceTest, DeletingTheLastProfileLeavesTheNewPlayerButtonAndNoWayBack) {
+    StartMenus({"profile0"}, false);
+    ASSERT_EQ(menu->profileCount, 1);
+    menu->SetState(M::STATE_CHOOSE);
+    Click(menu->deleteButtons[0]);
+    EXPECT_EQ(menu->GetState(), M::STATE_DELETE_CONFIRM);
+    Click(menu->yesButton);
+    EXPECT_EQ(menu->GetState(), M::STATE_CHOOSE);
+    EXPECT_FALSE(UserFileExists("profile0.osc"));
+    EXPECT_EQ(menu->profileCount, 0);
+    ASSERT_NE(menu->profileButtons[0], nullptr);
+    EXPECT_EQ(menu->profileButtons[0]->GetText(), cString("New player"));
+    EXPECT_EQ(menu->profileButtons[1], nullptr);
+    EXPECT_FALSE(menu->chooseBack->IsEnabled());
+    Click(menu->profileButtons[0]);
+    EXPECT_EQ(menu->GetState(), M::STATE_CREATE);
+}
+
+TEST_F(MenuInterfaceTest, EightButtonsHoldTheProfilesAndFurtherFilesAreNamed) {
+    struct Case {
+        int files;
+        int buttons;
+        bool newPlayer;
+    };
+    for (const Case& c : {Case{7, 7, true}, Case{8, 8, false}, Case{9, 8, false}}) {
+        std::vector<std::string> files;
+        for (int i = 0; i < c.files; ++i) {
+            files.push_back("profile" + std::to_string(i));
+        }
+        StartMenus(files, false);
+        EXPECT_EQ(menu->profileCount, c.buttons) << c.files;
+        if (c.newPlayer) {
+            ASSERT_NE(menu->profileButtons[7], nullptr);
+            EXPECT_EQ(menu->profileButtons[7]->GetText(), cString("New player"));
+            EXPECT_FLOAT_EQ(menu->profileButtons[7]->GetX(), 140.0f);
+            EXPECT_FLOAT_EQ(menu->profileButtons[7]->GetY(), 642.0f);
+        }
+        EXPECT_EQ(Logged("Warning: Profile 'profile8' has no button: the menus hold 8."), c.files == 9)
+            << c.files;
+        EXPECT_EQ(static_cast<int>(game->GetProfiles().GetCount()), c.files);
+        delete game;
+        game = nullptr;
+        for (const auto& entry : std::filesystem::directory_iterator(UserFolder())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        std::filesystem::remove_all("Data");
+    }
+}
+
+// ---- results and trophies ----
+
+class MenuResultsTest : public MenuInterfaceTest {
+protected:
+    void StartLevel(const char* levelType) {
+        StartMenus({"profile0"});
+        level = NEW cLevel();
+        level->SetName("level_1_01");
+        level->levelName = "level_1_01";
+        level->SetStringProperty("OriginalName", "level_1_01");  // as a load sets it
+        level->SetStringProperty("Type", levelType);
+        game->SetCurrentLevel(level);
+        hud = world->GetGameInterface();
+    }
+    cLevel* level = nullptr;
+    cGameInterface* hud = nullptr;
+};
+
+TEST_F(MenuResultsTest, ANormalLevelsBodyTellsFailGoalOrExpertWithItsNumbers) {
+    StartLevel("normal");
+    Profile()->SetProperty("TotalMoney", 0, 1234.0f);
+    level->SetProperty("MoneyGoal", 0, 500.0f);
+    level->SetProperty("MoneyExpert", 0, 1000.0f);
+    level->SetProperty("Stat_CompletedOrders", 0, 3.0f);
+    level->SetProperty("Stat_AllOrders", 0, 4.0f);
+    level->SetProperty("Stat_OrderMoney", 0, 90.7f);
+    level->SetProperty("Stat_MixMade", 0, 2.0f);
+    level->SetProperty("Stat_MixMoney", 0, 20.0f);
+    const std::string numbers = "Orders 3/4 for 90\n\nMixed 2 %s %n for 20 0\n\n";
+    const std::pair<float, std::string> cases[] = {
+        {0.0f, "Failed\n\n" + numbers + "Total 1234 100%"},
+        {600.0f, "Goal\n\n" + numbers + "Money 600\n\nTotal 1234 100%"},
+        {1000.0f, "Expert\n\n" + numbers + "Money 1000\n\nTotal 1234 100%"},
+    };
+    for (const auto& [money, body] : cases) {
+        level->SetProperty("LevelMoney", 0, money);
+        menu->SetState(M::STATE_MAIN);
+        menu->SetState(M::STATE_RESULTS);
+        EXPECT_EQ(std::string(menu->resultsBody->GetText().GetText()), body) << money;
+    }
+    EXPECT_EQ(menu->resultsOk->GetText(), cString("To the map"));
+    EXPECT_FALSE(menu->tryAgain->IsBusy());  // not won: Try again is there
+    EXPECT_TRUE(menu->tryAgain->IsEnabled());
+    Click(menu->tryAgain);  // the same level again, behind the letterbox
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+    EXPECT_EQ(CurrentLevelName(), "level_1_01");
+    EXPECT_TRUE(hud->IsLetterboxOn());
+    hud->levelWon = true;
+    menu->SetState(M::STATE_MAIN);
+    menu->SetState(M::STATE_RESULTS);
+    EXPECT_TRUE(menu->tryAgain->IsBusy());
+    EXPECT_FALSE(menu->tryAgain->IsEnabled());
+}
+
+TEST_F(MenuResultsTest, AChallengePlacedSavesTheConfigurationOnceAndASixthNothing) {
+    StartLevel("challenge");
+    hud->levelWon = true;
+    level->SetProperty("DayTime", 0, 83.456f);
+    const int saves = game->saveConfigCount;
+    menu->SetState(M::STATE_RESULTS);
+    const std::string body = menu->resultsBody->GetText().GetText();
+    EXPECT_EQ(body.rfind("Done\nTime 1:23.45 First!", 0), 0u) << body;
+    EXPECT_NE(body.find("\n#ca#CgP0 1:23.45"), std::string::npos) << body;
+    EXPECT_EQ(game->saveConfigCount, saves + 1);
+    EXPECT_TRUE(UserFileExists("config.osc"));
+
+    for (int i = 0; i < 4; ++i) {
+        game->AddPlayerHighScore(10.0f + i);
+    }
+    level->SetProperty("DayTime", 0, 200.0f);  // sixth
+    menu->SetState(M::STATE_MAIN);
+    menu->SetState(M::STATE_RESULTS);
+    EXPECT_EQ(game->saveConfigCount, saves + 1);
+    EXPECT_EQ(std::string(menu->resultsBody->GetText().GetText()).find("First!"), std::string::npos);
+}
+
+TEST_F(MenuResultsTest, TrophiesShowTheirLevelAndWhatTheNextNeeds) {
+    StartLevel("normal");
+    Profile()->SetProperty("TrophyValue3", 0, 60000.0f);
+    menu->SetState(M::STATE_TROPHIES);
+    EXPECT_EQ(std::string(menu->trophies[3]->GetImageName().GetText()), "gui/main/trophy_04_02");
+    EXPECT_EQ(menu->trophies[3]->GetTooltipText(), cString("Earned 60000\n\nGold at 100000"));
+    EXPECT_EQ(std::string(menu->trophies[0]->GetImageName().GetText()), "gui/main/trophy_01_00");
+    EXPECT_FALSE(menu->trophyBackground->IsHitTransparent());
+    Click(menu->mapMenuButton);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAIN);
+}
+
+// The info area names the widget under the pointer: a trophy's name and what it needs, a challenge
+// mission's high scores without the empty entries; off any widget with a text it clears.
+TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
+    StartLevel("normal");
+    plat::SetWindowStateForTesting(false, true);
+    menu->SetVisible(true);
+    const float W = static_cast<float>(gRenderer->GetGuiWidth());
+    auto pointAt = [&](const cInterfaceObject* widget) {
+        float left = 0.0f, top = 0.0f;
+        for (const cInterfaceObject* up = widget; up; up = up->GetParentWidget()) {
+            left += up->GetX();
+            top += up->GetY();
+        }
+        left += widget->GetWidth() / 2.0f;
+        top += widget->GetHeight() / 2.0f;
+        gInterface->SetMouseClientPosition(static_cast<int>(left * gInterface->GetClientWidth() / W),
+                                           static_cast<int>(top * gInterface->GetClientHeight() / 1200.0f));
+        gInterface->MouseMove(left, top);
+    };
+    Profile()->SetProperty("TrophyValue3", 0, 60000.0f);
+    menu->SetState(M::STATE_TROPHIES);
+    Run(2.1);
+    pointAt(menu->trophies[3]);
+    Run(0.3);
+    EXPECT_EQ(menu->infoTitle->GetText(), cString("Money maker"));
+    EXPECT_EQ(menu->infoBody->GetText(), cString("Earned 60000\n\nGold at 100000"));
+
+    cLevel* challenge = AddLevel("challenge_02", "challenge", 400.0f, 400.0f);
+    challenge->SetStringProperty("Description", "GUI_OK");
+    challenge->SetStringProperty("NameText", "GUI_HIGHSCORES");
+    Profile()->SetLevelState("challenge_02", 1);
+    game->SetCurrentLevel(challenge);
+    game->AddPlayerHighScore(83.456f);
+    game->SetCurrentLevel(level);
+    menu->challengeMode = true;
+    menu->SetState(M::STATE_MAP);
+    Run(2.2);
+    pointAt(Mission("challenge_02"));
+    Run(0.1);
+    EXPECT_EQ(menu->selectedLevel, cString("challenge_02"));  // hovering selects
+    EXPECT_EQ(menu->infoBody->GetText(), cString("OK\n#C0Best:\n\n#CaP0 #Ca1:23.45"));
+    gInterface->SetMouseClientPosition(0, gInterface->GetClientHeight() - 1);
+    gInterface->MouseMove(0.0f, 1199.0f);  // the bare bar: no text
+    Run(0.4);
+    EXPECT_EQ(menu->infoTitle->GetText(), cString());
+}
+
+// The company-logo button exists only with its two pictures loaded before the menus are built.
+TEST_F(MenuInterfaceTest, TheCompanyButtonNeedsItsPicturesLoadedFirst) {
+    StartMenus({"profile0"});
+    EXPECT_EQ(menu->companyButton, nullptr);
+    menu->SetState(M::STATE_MAIN);  // no button in any state: nothing to show
+    gResourceManager->CreateTexture("zunlogo_a", 64, 32, 3, 0, false);
+    gResourceManager->CreateTexture("zunlogo_na", 64, 32, 3, 0, false);
+    cMenuInterface* withLogo = NEW cMenuInterface();
+    ASSERT_NE(withLogo->companyButton, nullptr);
+    EXPECT_TRUE(gResourceManager->FindTexture("zunlogo_na", false)->IsPersistent());
+    withLogo->HandleEvent(withLogo->companyButton, cInterfaceObject::EVENT_MOUSEENTER, 0, 0, 0, 0);
+    EXPECT_TRUE(withLogo->companyHovered);
+    EXPECT_EQ(withLogo->companyButton->GetImageName(), cString("zunlogo_a"));
+    withLogo->HandleEvent(withLogo->companyButton, cInterfaceObject::EVENT_MOUSELEAVE, 0, 0, 0, 0);
+    EXPECT_EQ(withLogo->companyButton->GetImageName(), cString("zunlogo_na"));
+    withLogo->HandleEvent(withLogo->companyButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0,
+                          0);  // no website.url
+    delete withLogo;
+}
+
+// ---- options, pause and quitting ----
+
+TEST_F(MenuInterfaceTest, OptionsOkSavesOrAsksForAResetWithTheDesktopsResolution) {
+    struct Case {
+        uint32_t desktopWidth, desktopHeight;
+        int width;
+    };
+    for (const Case& c : {Case{1680, 1050, 960}, Case{1024, 768, 800}}) {
+        display->desktop.width = c.desktopWidth;
+        display->desktop.height = c.desktopHeight;
+        WriteConfig({"screensize 0 0", "fullscreen 1"});
+        StartMenus({"profile0"});
+        menu->SetState(M::STATE_OPTIONS);
+        EXPECT_TRUE(menu->fullScreenBox->IsChecked());
+        EXPECT_TRUE(menu->hiResBox->IsChecked());
+        const int saves = game->saveConfigCount;
+        Click(menu->optionsOk);
+        EXPECT_EQ(menu->GetState(), M::STATE_MAIN);
+        EXPECT_EQ(game->saveConfigCount, saves + 1);
+        EXPECT_FALSE(game->resetPending);
+
+        menu->SetState(M::STATE_OPTIONS);
+        menu->hiResBox->Uncheck();  // as its own click does before the event
+        Click(menu->hiResBox);
+        Click(menu->optionsOk);
+        EXPECT_EQ(game->screenWidth, c.width) << c.desktopWidth;
+        EXPECT_EQ(game->screenHeight, 600);
+        EXPECT_TRUE(game->resetPending);
+        EXPECT_EQ(game->saveConfigCount, saves + 2);
+        EXPECT_EQ(menu->GetState(), M::STATE_OPTIONS);
+        game->resetPending = false;
+        delete game;
+        game = nullptr;
+        std::filesystem::remove_all("Data");
+    }
+}
+
+TEST_F(MenuInterfaceTest, CustomCursorsApplyAtOnce) {
+    StartMenus({"profile0"});
+    menu->SetState(M::STATE_OPTIONS);
+    for (bool on : {true, false, true}) {
+        if (on) {
+            menu->cursorBox->Check();
+        } else {
+            menu->cursorBox->Uncheck();
+        }
+        Click(menu->cursorBox);
+        EXPECT_EQ(game->customCursors, on);
+        const int count = plat::ShowCursor(true);  // the count before, plus one
+        plat::ShowCursor(false);
+        EXPECT_EQ(count - 1 < 0, on) << count;
+    }
+}
+
+TEST_F(MenuInterfaceTest, VolumeBarsFollowPressesOnTheSameBarLimitedToFull) {
+    StartMenus({"profile0"});
+    ASSERT_NE(gSoundManager, nullptr);
+    plat::SetWindowStateForTesting(false, true);
+    menu->SetVisible(true);
+    menu->SetState(M::STATE_PAUSE);
+    Run(1.2);  // the pause panel in place
+    gInterface->SortWidgets();
+    ciImagePanel* effects = menu->pauseVolumeBack[0];
+    ciImagePanel* music = menu->pauseVolumeBack[1];
+    // Presses at x units right of a bar's left edge, through the interface as the pointer does.
+    auto press = [&](ciImagePanel* bar, float x) {
+        float left = 0.0f, top = 0.0f;
+        for (const cInterfaceObject* up = bar; up; up = up->GetParentWidget()) {
+            left += up->GetX();
+            top += up->GetY();
+        }
+        const float W = static_cast<float>(gRenderer->GetGuiWidth());
+        gInterface->SetMouseClientPosition(
+            static_cast<int>(std::lround((left + x) * gInterface->GetClientWidth() / W)),
+            static_cast<int>((top + 10.0f) * gInterface->GetClientHeight() / 1200.0f));
+        gInterface->MouseMove(left + x, top + 10.0f);
+        gInterface->MouseDown(0);
+    };
+    press(effects, 119.0f);
+    menu->HandleEvent(effects, cInterfaceObject::EVENT_MOUSEDOWN, 0, 0, 0, 0);
+    EXPECT_NEAR(gSoundManager->GetEffectsVolume(), 0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(menu->volumeCooldown, 0.2f);  // the test sound played
+    menu->volumeCooldown = 0.1f;
+    menu->HandleEvent(effects, cInterfaceObject::EVENT_MOUSEMOVE, 0, 500.0f, 0, 0);
+    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 1.0f);  // beyond the end: full, no more
+    EXPECT_FLOAT_EQ(menu->volumeCooldown, 0.1f);               // too soon for another sound
+    // A move over the other bar while this one is held changes nothing.
+    const float musicBefore = gSoundManager->GetMusicVolume();
+    menu->HandleEvent(music, cInterfaceObject::EVENT_MOUSEMOVE, 0, 10.0f, 0, 0);
+    EXPECT_FLOAT_EQ(gSoundManager->GetMusicVolume(), musicBefore);
+    menu->HandleEvent(effects, cInterfaceObject::EVENT_MOUSEMOVE, 0, -50.0f, 0, 0);
+    EXPECT_FLOAT_EQ(gSoundManager->GetEffectsVolume(), 0.0f);
+    gInterface->MouseUp(0);
+
+    press(music, 59.5f);
+    menu->volumeCooldown = 0.0f;
+    menu->HandleEvent(music, cInterfaceObject::EVENT_MOUSEDOWN, 0, 0, 0, 0);
+    EXPECT_NEAR(gSoundManager->GetMusicVolume(), 0.25f, 0.01f);
+    EXPECT_EQ(menu->volumeCooldown, 0.0f);  // the music bar plays no test sound
+    gInterface->MouseUp(0);
+    Run(0.02);
+    EXPECT_NEAR(menu->pauseVolumeFill[1]->GetWidth(), 0.25f * 238.0f, 1.0f);
+}
+
+TEST_F(MenuInterfaceTest, SaveOnQuitSavesByTheStateInForce) {
+    StartMenus({"profile0"});
+    struct Case {
+        int state;
+        bool game;     // SaveGame
+        bool profile;  // the profile file written
+    };
+    const Case cases[] = {
+        {M::STATE_INGAME, true, true},   {M::STATE_PAUSE, true, true}, {M::STATE_CHOOSE, false, false},
+        {M::STATE_CREATE, false, false}, {M::STATE_MAIN, false, true},
+    };
+    for (const Case& c : cases) {
+        menu->SetState(M::STATE_MAP);
+        menu->SetState(c.state);
+        game->SetProfile("profile0");
+        Profile()->Save(true);  // a mission saved earlier
+        std::filesystem::remove(UserFolder() + "/profile0.osc");
+        const int games = game->saveGameCount;
+        menu->SaveOnQuit();
+        EXPECT_EQ(game->saveGameCount - games, c.game ? 1 : 0) << c.state;
+        EXPECT_EQ(UserFileExists("profile0.osc"), c.profile) << c.state;
+        if (c.state == M::STATE_MAIN) {
+            game->SetProfile("profile0");
+            EXPECT_TRUE(Profile()->IsMissionInProgress());  // the flag as it was
+        }
+    }
+}
+
+TEST_F(MenuInterfaceTest, SaveAndQuitShowsTheResultsOfAnEndedLevelElseSavesTheGame) {
+    StartMenus({"profile0"});
+    cGameInterface* hud = world->GetGameInterface();
+    menu->SetState(M::STATE_INGAME);
+    menu->SetState(M::STATE_PAUSE);
+    hud->SetMode(cGameInterface::MODE_MENUS);
+    int games = game->saveGameCount;
+    Click(menu->saveQuitButton);
+    EXPECT_EQ(menu->GetState(), M::STATE_RESULTS);
+    EXPECT_EQ(game->saveGameCount, games);
+
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    menu->SetState(M::STATE_INGAME);
+    menu->SetState(M::STATE_PAUSE);
+    Click(menu->saveQuitButton);
+    EXPECT_EQ(game->saveGameCount, games + 1);
+    EXPECT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
+    EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_HIDDEN);
+}
+
+// ---- as a player sees it ----
+
+// The real device draws the menus over a world of plain fog colour: the company logo of the intro,
+// the create-player page with a typed name, the main menu, the map, the pause page, the options,
+// the results and the trophies. The main menu, the map and the pause page are compared with their
+// golden pictures; the others are left in build/golden-failures for looking at. Regenerate after a
+// deliberate change by copying build/golden-failures/menu_*.png over those in tests/game/golden,
+// after looking at them.
+TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
+    const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
+    std::filesystem::create_directories(failures);
+    const char* const names[] = {"menu_intro", "menu_create",  "menu_main",    "menu_map",
+                                 "menu_pause", "menu_results", "menu_options", "menu_trophies"};
+    const int seconds[] = {2, 2, 5, 3, 2, 3, 3, 3};
+    std::string entries;
+    int frame = 0;
+    for (int i = 0; i < 8; ++i) {
+        frame += seconds[i] * 60;
+        std::filesystem::remove(failures + names[i] + ".png");
+        entries += (i ? "," : "") + std::to_string(frame - 1) + ":" + failures + names[i] + ".png";
+    }
+    ScopedEnv capture{"QUILLIMET_CAPTURE", entries.c_str()};
+    ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
+    WriteConfig({"screensize 640 400"});
+    std::string language = Language();
+    const char* const more[][2] = {
+        {"GUI_PLAY", "Play"},
+        {"GUI_CHALLENGES", "Challenges"},
+        {"GUI_OPTIONS", "Options"},
+        {"GUI_TROPHIES", "Trophies"},
+        {"GUI_QUIT", "Quit"},
+        {"GUI_MAP", "Map"},
+        {"GUI_START", "Start"},
+        {"GUI_PAUSED", "Paused"},
+        {"GUI_ENTERNAME", "Your name"},
+        {"GUI_WELCOMEX", "Welcome"},
+        {"GAME_LEGAL", "Our own game, made here"},
+        {"GUI_CONTINUEGAME", "Continue"},
+        {"GUI_SAVEQUIT", "Save and quit"},
+        {"GUI_SFX", "Sound"},
+        {"GUI_MUSIC", "Music"},
+        {"GUI_FULLSCREEN", "Full screen"},
+        {"GUI_HIRES", "High resolution"},
+        {"GUI_CUSTOMC", "Own pointer"},
+        {"GUI_MENU", "Menu"},
+        {"GUI_MISSIONRESULTS", "Results"},
+        {"GUI_CHANGEPLAYER", "Change player"},
+        {"GUI_BACK", "Back"},
+    };
+    for (const auto& pair : more) {
+        language += std::string(pair[0]) + '\0' + pair[1] + '\0';
+    }
+    WriteBytes("Data/Scripts/lang0.oln", language);
+    std::filesystem::create_directories("Data/Textures");
+    for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
+        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder,
+                                        std::string("Data/") + folder);
+    }
+    WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
+    WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
+    plat::SetGfxAdapterFactory(nullptr);
+    game = NEW cGame();
+    game->Init();
+    world = game->GetWorld();
+    ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
+    menu = game->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->SetVisible(true);  // the Data here has no menu level
+    Load({"sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"});
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            plat::AdvanceClock(1.0 / 60.0);
+            game->Tick();
+        }
+    };
+    menu->stateTimer = 0.1f;  // the intro as at start-up
+    frames(120);              // the company logo and the legal text
+    menu->SetState(M::STATE_CREATE);
+    for (int c : {'A', 'd', 'a'}) {
+        Char(c);
+    }
+    frames(120);
+    game->SetProfile("profile0");
+    cLevel* background = NEW cLevel();
+    background->SetName("mainmenu_01");
+    background->levelName = "mainmenu_01";
+    game->SetCurrentLevel(background);  // loaded: the curtain clears and the main menu follows
+    menu->SetState(M::STATE_ENTER_MAIN);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAIN);
+    frames(300);
+    const float mapAt[][2] = {{250, 760}, {330, 700}, {420, 740}, {520, 690}};
+    const char* const levels[] = {"level_1_01", "level_1_02", "level_1_03", "level_1_04"};
+    for (int i = 0; i < 4; ++i) {
+        AddLevel(levels[i], "normal", mapAt[i][0], mapAt[i][1]);
+        Profile()->SetLevelState(levels[i], i < 2 ? 2 : (i == 2 ? 1 : 0));
+    }
+    Click(menu->mainButtons[M::MAIN_PLAY]);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAP);
+    frames(180);
+    background->SetStringProperty("Type", "normal");  // the level being played
+    background->SetProperty("MoneyGoal", 0, 500.0f);
+    background->SetProperty("MoneyExpert", 0, 1000.0f);
+    background->SetProperty("LevelMoney", 0, 640.0f);
+    menu->SetState(M::STATE_INGAME);
+    Key(1);
+    EXPECT_EQ(menu->GetState(), M::STATE_PAUSE);
+    frames(120);
+    Key(1);
+    world->GetGameInterface()->SetMode(cGameInterface::MODE_MENUS);  // the level has ended
+    frames(180);
+    EXPECT_EQ(menu->GetState(), M::STATE_RESULTS);
+    Click(menu->resultsOk);
+    Click(menu->mapMenuButton);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAIN);  // the background level is the one loaded
+    frames(60);
+    Click(menu->mainButtons[M::MAIN_OPTIONS]);
+    EXPECT_EQ(menu->GetState(), M::STATE_OPTIONS);
+    frames(120);
+    Click(menu->optionsOk);
+    Profile()->SetProperty("TrophyValue3", 0, 60000.0f);
+    Profile()->SetProperty("TrophyValue0", 0, 4.0f);
+    Profile()->SetProperty("TrophyValue1", 0, 10.0f);
+    Click(menu->mainButtons[M::MAIN_TROPHIES]);
+    EXPECT_EQ(menu->GetState(), M::STATE_TROPHIES);
+    frames(180);
+    for (int i : {2, 3, 4}) {
+        EXPECT_TRUE(golden::Matches(failures + names[i] + ".png",
+                                    std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/" + names[i] + ".png"));
+    }
+}
+
+}  // namespace
