@@ -28,7 +28,8 @@ public:
     };
 
     void SetCluster(int cluster) { currentCluster = cluster; }
-    // Texture coordinates from positions instead of cells: u = x / scale, v = y / scale (tiling).
+    // Texture coordinates from positions instead of cells: u = x / scale, v = y / scale, less the
+    // whole tiles before the triangle's centre (tiling).
     void SetPlanar(float scale) { planarScale = scale; }
 
     void Tri(Vec3 a, Vec3 b, Vec3 c, int cell);
