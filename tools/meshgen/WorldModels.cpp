@@ -61,9 +61,14 @@ void Conveyor(cCatalogue& catalogue) {
     for (float x : {-half, half}) {
         m.Tube({{x, -3.0f, 4.2f}, {x, 3.0f, 4.2f}}, 0.8f, 8, DARK_METAL);
     }
+    // The belt in pieces of one texture tile each, from its corner, inside the clamped texture.
     m.SetCluster(model.Cluster(frame, "belt", "belt_0001"));
-    m.SetPlanar(6.0f);
-    m.Box(At({0, 0, 4.6f}, {half, 3.0f, 0.15f}), 0);
+    constexpr int BELT_PIECES = 16;
+    const float piece = 2.0f * half / float(BELT_PIECES);
+    m.SetPlanar(piece, -half, -3.0f);
+    for (int i = 0; i < BELT_PIECES; ++i) {
+        m.Box(At({-half + piece * (float(i) + 0.5f), 0, 4.6f}, {0.5f * piece, 3.0f, 0.15f}), 0);
+    }
 }
 
 void Fence(cCatalogue& catalogue) {
