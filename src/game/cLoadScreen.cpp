@@ -39,6 +39,18 @@ cLoadScreen::~cLoadScreen() {
     insect = nullptr;
 }
 
+uint32_t cLoadScreen::SeedFromTick(uint32_t tick) {
+    // The pick reads the generator's low bits, which repeat every 20 ticks for nearby seeds: the
+    // tick is mixed first, so round or close start ticks still pick different insects.
+    uint32_t h = tick;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
 int cLoadScreen::NextChoice(cRandom& r) {
     return static_cast<int>((r.Step() >> 1) % 70u) / 10;
 }
@@ -59,7 +71,7 @@ void cLoadScreen::Create() {
     layer->SetClearColor(0xFFFFFFFFu);
     layer->SetLinearFog(85.0f, 140.0f, 0xFFFFFFFFu);
     layer->EnableBodyUpdate();
-    random.SetSeed(plat::GetTickCount());
+    random.SetSeed(SeedFromTick(plat::GetTickCount()));
 
     const int configured = gEngine ? gEngine->screenWidth : 0;
     const bool glow = configured == 0 || configured > GLOW_WIDTH;

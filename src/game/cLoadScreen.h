@@ -25,6 +25,8 @@ public:
     void Show();  // a random insect
     void SetVisible(bool flag);
 
+    // The seed word a start tick gives: the tick mixed, so that ticks a round step apart differ.
+    static uint32_t SeedFromTick(uint32_t tick);
     // The choice that a seed word picks, stepping it first: 0-6.
     static int NextChoice(cRandom& random);
     static const char* ChoiceModel(int choice);

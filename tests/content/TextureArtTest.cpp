@@ -146,8 +146,9 @@ TEST(TextureArt, RepeatingTexturesWrapWithoutASeam) {
     }
 }
 
-// The glow adds a blurred copy of the world: the ground that fills most of the field stays at or
-// below 80 % brightness.
+// The glow of wide screens adds 0xCF / 0xFF of a blurred copy of the world on top: the ground that
+// fills most of the field stays at or below 80 % brightness under it only when its texture stays
+// near 60 % (the field's light takes a little off). A texture at 70 % went yellow-white.
 TEST(TextureArt, TheGroundLeavesRoomForTheGlow) {
     const Otx otx = Read("grass_g01");
     ASSERT_FALSE(otx.bgra.empty());
@@ -155,7 +156,7 @@ TEST(TextureArt, TheGroundLeavesRoomForTheGlow) {
     for (size_t i = 0; i < otx.bgra.size(); i += 4) {
         brightness += std::max({otx.bgra[i], otx.bgra[i + 1], otx.bgra[i + 2]}) / 255.0;
     }
-    EXPECT_LE(brightness / (otx.bgra.size() / 4), 0.8);
+    EXPECT_LE(brightness / (otx.bgra.size() / 4), 0.6);
 }
 
 // Every listed texture reads whole through the engine's texture reader, its content inside it.

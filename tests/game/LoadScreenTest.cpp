@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "GoldenPicture.h"
 #include "game/GameFixture.h"
 #include "game/cLoadScreen.h"
+#include "platform/Clock.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -64,6 +66,30 @@ TEST_F(LoadScreenTest, TheSeedPicksTheInsect) {
         EXPECT_EQ(cLoadScreen::NextChoice(random), c.choice) << std::hex << c.seed;
     }
     EXPECT_STREQ(cLoadScreen::ChoiceModel(6), "Bugs/caterpillar");
+}
+
+// Start ticks a round step apart (as fixed-clock runs set them) once all gave the same insect: the
+// generator's low bits repeat every 20 ticks. Nine round ticks now pick several insects, and a
+// longer run of them all seven.
+TEST_F(LoadScreenTest, RoundStartTicksPickAmongAllInsects) {
+    struct Case {
+        uint32_t first, step;
+        int count, kinds;
+    };
+    for (const Case& c : {Case{1000, 1000, 9, 6}, Case{100000, 20, 9, 4}, Case{0, 1000, 40, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.first << " step " << c.step);
+        std::set<int> picked;
+        for (int i = 0; i < c.count; ++i) {
+            cRandom random(cLoadScreen::SeedFromTick(c.first + c.step * uint32_t(i)));
+            picked.insert(cLoadScreen::NextChoice(random));
+        }
+        EXPECT_GE(int(picked.size()), c.kinds);
+    }
+    plat::SetManualClock(4000);
+    Start();
+    EXPECT_EQ(game->GetLoadScreen()->GetRandom().GetSeed(), cLoadScreen::SeedFromTick(4000))
+        << "creation seeds from the mixed tick";
+    plat::ResetClock();
 }
 
 TEST_F(LoadScreenTest, EachShowLeavesOneInsectOnTheLayer) {

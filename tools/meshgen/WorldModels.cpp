@@ -12,10 +12,13 @@ const char* const WORLD_TEXTURE = "pal_wld01";
 // The field is 280 x 200 around the origin and flat; the ground rolls into low hills around it.
 constexpr float FIELD_HALF_X = 140.0f;
 constexpr float FIELD_HALF_Y = 100.0f;
-constexpr float GROUND_HALF_X = 260.0f;
-constexpr float GROUND_HALF_Y = 190.0f;
-constexpr int GROUND_CELLS_X = 32;
+// One grass tile a cell, and the origin on a cell corner, so that no cell's texture coordinates
+// leave the (clamped) texture.
+constexpr int GROUND_CELLS_X = 30;
 constexpr int GROUND_CELLS_Y = 22;
+constexpr float GROUND_HALF_X = 260.0f;
+constexpr float GROUND_TILE = 2.0f * GROUND_HALF_X / float(GROUND_CELLS_X);
+constexpr float GROUND_HALF_Y = 0.5f * GROUND_TILE * float(GROUND_CELLS_Y);
 
 float GroundHeight(float x, float y) {
     const float dx = std::max(0.0f, std::fabs(x) - FIELD_HALF_X - 10.0f);
@@ -28,7 +31,7 @@ float GroundHeight(float x, float y) {
 void Ground(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("World/field_ground", "grass_g01");
     cMeshBuilder& m = model.Geometry(model.Mesh("ground", -1, {0, 0, 0}));
-    m.SetPlanar(20.0f);
+    m.SetPlanar(GROUND_TILE);
     auto point = [](int i, int j) {
         const float x = -GROUND_HALF_X + 2.0f * GROUND_HALF_X * float(i) / float(GROUND_CELLS_X);
         const float y = -GROUND_HALF_Y + 2.0f * GROUND_HALF_Y * float(j) / float(GROUND_CELLS_Y);
@@ -58,9 +61,14 @@ void Conveyor(cCatalogue& catalogue) {
     for (float x : {-half, half}) {
         m.Tube({{x, -3.0f, 4.2f}, {x, 3.0f, 4.2f}}, 0.8f, 8, DARK_METAL);
     }
+    // The belt in pieces of one texture tile each, from its corner, inside the clamped texture.
     m.SetCluster(model.Cluster(frame, "belt", "belt_0001"));
-    m.SetPlanar(6.0f);
-    m.Box(At({0, 0, 4.6f}, {half, 3.0f, 0.15f}), 0);
+    constexpr int BELT_PIECES = 16;
+    const float piece = 2.0f * half / float(BELT_PIECES);
+    m.SetPlanar(piece, -half, -3.0f);
+    for (int i = 0; i < BELT_PIECES; ++i) {
+        m.Box(At({-half + piece * (float(i) + 0.5f), 0, 4.6f}, {0.5f * piece, 3.0f, 0.15f}), 0);
+    }
 }
 
 void Fence(cCatalogue& catalogue) {

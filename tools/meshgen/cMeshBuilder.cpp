@@ -1,6 +1,8 @@
 // cMeshBuilder: primitives as flat-shaded triangles.
 #include "cMeshBuilder.h"
 
+#include <cmath>
+
 #include "Palette.h"
 
 void cMeshBuilder::Tri(Vec3 a, Vec3 b, Vec3 c, int cell) {
@@ -11,11 +13,18 @@ void cMeshBuilder::Tri(Vec3 a, Vec3 b, Vec3 c, int cell) {
     }
     Triangle t;
     const Vec3 p[3] = {a, b, c};
+    // Loaded groups clamp their textures: a planar triangle is moved by whole tiles to the tile that
+    // holds its centre, so geometry cut at the tile lines keeps every coordinate within 0 to 1 (a
+    // wrapping material sees no difference).
+    auto planarU = [this](float x) { return (x - planarX0) / planarScale; };
+    auto planarV = [this](float y) { return (y - planarY0) / planarScale; };
+    const float tileU = planarScale > 0.0f ? std::floor(planarU((a.x + b.x + c.x) / 3.0f)) : 0.0f;
+    const float tileV = planarScale > 0.0f ? std::floor(planarV((a.y + b.y + c.y) / 3.0f)) : 0.0f;
     for (int i = 0; i < 3; ++i) {
         t.c[i].position = p[i];
         if (planarScale > 0.0f) {
-            t.c[i].u = p[i].x / planarScale;
-            t.c[i].v = p[i].y / planarScale;
+            t.c[i].u = planarU(p[i].x) - tileU;
+            t.c[i].v = planarV(p[i].y) - tileV;
         } else {
             CellCentre(cell, t.c[i].u, t.c[i].v);
         }

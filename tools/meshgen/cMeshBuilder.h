@@ -28,8 +28,13 @@ public:
     };
 
     void SetCluster(int cluster) { currentCluster = cluster; }
-    // Texture coordinates from positions instead of cells: u = x / scale, v = y / scale (tiling).
-    void SetPlanar(float scale) { planarScale = scale; }
+    // Texture coordinates from positions instead of cells: u = (x - x0) / scale, v = (y - y0) / scale,
+    // less the whole tiles before the triangle's centre (tiling).
+    void SetPlanar(float scale, float x0 = 0.0f, float y0 = 0.0f) {
+        planarScale = scale;
+        planarX0 = x0;
+        planarY0 = y0;
+    }
 
     void Tri(Vec3 a, Vec3 b, Vec3 c, int cell);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int cell);
@@ -58,4 +63,6 @@ private:
     std::vector<Triangle> triangles;
     int currentCluster = 0;
     float planarScale = 0.0f;
+    float planarX0 = 0.0f;
+    float planarY0 = 0.0f;
 };

@@ -66,10 +66,12 @@ void AddModelArt(RecipeBook& book) {
                  }
              }});
     }
-    // Grass that tiles: a flat base, soft mottling and short strokes, all wrapping at the edges.
+    // Grass that tiles: a flat base, soft mottling and short strokes, all wrapping at the edges. It is
+    // the largest area of a field frame, so it is a fifth darker than the palette's grass: the glow of
+    // wide screens adds most of the picture again and would turn it yellow-white.
     book.push_back({"grass_g01", 256, 256, 256, 256, [](Canvas& c) {
                         cairo_t* cr = c.Cr();
-                        c.SetColour(art::GRASS);
+                        c.SetColour(art::GRASS.Lighter(-0.2));
                         cairo_paint(cr);
                         c.Mottle(3, 64, 0.12);
                         c.Mottle(5, 16, 0.05);
@@ -83,7 +85,7 @@ void AddModelArt(RecipeBook& book) {
                         for (int i = 0; i < 400; ++i) {
                             const double x = next() * 256, y = next() * 256, lean = next() * 6 - 3;
                             const Colour shade =
-                                next() < 0.5 ? art::LEAF.Lighter(0.1) : art::DEEP_LEAF.Lighter(0.2);
+                                next() < 0.5 ? art::LEAF.Lighter(-0.1) : art::DEEP_LEAF.Lighter(0.1);
                             c.SetColour(shade.WithAlpha(0.5));
                             for (int dx = -256; dx <= 256; dx += 256) {
                                 for (int dy = -256; dy <= 256; dy += 256) {

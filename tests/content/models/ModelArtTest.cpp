@@ -7,6 +7,7 @@
 // -Z) and face +Y. meshgen writes the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,26 @@ bool WhiteAndFlat(cSkin& skin) {
                         return false;
                     }
                 }
+            }
+        }
+    }
+    return true;
+}
+
+// Loaded groups clamp their textures: texture coordinates outside 0 to 1 smear the edge texels
+// (a tiled ground showed one lighter cross of real texture along its axes). Only a model that a
+// script puts under a wrapping material may leave the texture.
+const char* const WRAPPED_MODELS[] = {"Items/belt"};
+
+bool InsideTexture(cSkin& skin) {
+    const uint8_t* data = skin.GetVertexData();
+    const int stride = skin.GetStride();
+    for (int v = 0; v < skin.GetVertexCount(); ++v) {
+        float uv[2];
+        std::memcpy(uv, data + v * stride + cSkin::UV_OFFSET, 8);
+        for (const float t : uv) {
+            if (!(t >= -1e-4f && t <= 1.0001f)) {
+                return false;
             }
         }
     }
@@ -203,6 +224,10 @@ TEST_F(ModelArtTest, EveryModelLoadsWithItsNodesAndClusters) {
             EXPECT_LE(skin->GetGroupCount(), 32) << row.name;
             EXPECT_TRUE(WhiteAndFlat(*skin))
                 << row.name << " node " << object.GetNode(i)->GetName().GetText();
+            const bool wrapped = std::find(std::begin(WRAPPED_MODELS), std::end(WRAPPED_MODELS), row.name) !=
+                                 std::end(WRAPPED_MODELS);
+            EXPECT_TRUE(wrapped || InsideTexture(*skin))
+                << row.name << " node " << object.GetNode(i)->GetName().GetText() << " leaves its texture";
             for (int g = 0; g < skin->GetGroupCount(); ++g) {
                 groups.insert(skin->GetGroupName(g).GetText());
                 triangles += skin->GetIndexCount(g) / 3;
