@@ -116,11 +116,10 @@ void ExpectCleanRun(const std::string& err) {
     EXPECT_EQ(Count(err, "Cannot find model 'Props/"), 0) << err;
 }
 
-// The planting loop of "field_p" as far as it runs while a launched seed does not yet fly: the
-// clicks choose species 1 at its box and plan bed1, a bee takes one of the five seeds "addseed"
-// gave the box, flies to the bed, launches the seed there and goes home. Three runs give the same
-// outcome.
-TEST_F(FieldRunTest, ThePlantingLoopTakesASeedToThePlannedBed) {
+// The planting loop of "field_p": the clicks choose species 1 at its box and plan bed1, a bee takes
+// one of the five seeds "addseed" gave the box and launches it at the bed, which the bees water
+// twice until it blooms; both bees wait at home after. Three runs give the same outcome.
+TEST_F(FieldRunTest, ThePlantingLoopBringsTheBedIntoBloom) {
     const std::vector<std::string> readBack = {
         "GameWorld/bed1/pp Save_State", "GameWorld/seed_p/pp Save_Seeds", "GameWorld/bee1/pp Save_BugState",
         "GameWorld/bee2/pp Save_BugState"};
@@ -132,7 +131,7 @@ TEST_F(FieldRunTest, ThePlantingLoopTakesASeedToThePlannedBed) {
         EXPECT_EQ(exitCode, 0) << err;
         ExpectCleanRun(err);
         const std::vector<std::string> lines = SplitLines(err);
-        for (const char* expected : {"Save_State 1.0000000000", "Save_Seeds 4.0000000000"}) {
+        for (const char* expected : {"Save_State 4.0000000000", "Save_Seeds 4.0000000000"}) {
             EXPECT_GE(Find(lines, expected), 0) << expected << "\n" << err;
         }
         EXPECT_EQ(Count(err, "Save_BugState 2.0000000000"), 2) << "both bees wait at home\n" << err;
@@ -151,7 +150,7 @@ TEST_F(FieldRunTest, ThePlantingLoopTakesASeedToThePlannedBed) {
 }
 
 // "field_h": the owned hive (ItemLevel 1) brings two bees when the level starts, once, and they take
-// the orders of the same loop.
+// the orders of the same loop: by frame 2000 the seed has landed and the bed asks for its water.
 TEST_F(FieldRunTest, TheHiveBringsTheBeesThatPlant) {
     int exitCode = -1;
     const std::string err = Play("field_h",
@@ -163,7 +162,7 @@ TEST_F(FieldRunTest, TheHiveBringsTheBeesThatPlant) {
     ExpectCleanRun(err);
     const std::vector<std::string> lines = SplitLines(err);
     for (const char* expected : {"Save_BeesCreated 1.0000000000", " bee[BUG]", " bee1[BUG]",
-                                 "Save_State 1.0000000000", "Save_Seeds 4.0000000000"}) {
+                                 "Save_State 3.0000000000", "Save_Seeds 4.0000000000"}) {
         EXPECT_GE(Find(lines, expected), 0) << expected << "\n" << err;
     }
     EXPECT_EQ(Find(lines, " bee2[BUG]"), -1) << err;
@@ -213,21 +212,30 @@ TEST_F(FieldRunTest, TheShopSellsTheGymAndTheGymTrainsTheBee) {
     }
 }
 
-// The same run saved by "SaveWorld" (the saved games): the bee's block names its new class and the
-// gym's timer is back at 0.
-TEST_F(FieldRunTest, DISABLED_TheShopRunSavesTheTrainedBee) {
+// The text of an entity's block in a saved world, "" when it has none.
+std::string SavedBlock(const std::string& saved, const std::string& name) {
+    const size_t at = saved.find("\r\n> \"" + name + "\"\r\n");
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = saved.find("\r\n\t<\r\n", at);
+    return saved.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The same run saved by "SaveWorld": the bee's block names its new class and the gym's timer is
+// back at 0.
+TEST_F(FieldRunTest, TheShopRunSavesTheTrainedBee) {
     SetProfile({"sp TotalMoney 100"});
     int exitCode = -1;
     const std::string err = Play("field_s", ShopLoop({"SaveWorld shop_out", "quit"}), 4000, exitCode);
     EXPECT_EQ(exitCode, 0) << err;
     ExpectCleanRun(err);
     const std::string saved = ReadBytes(work / "Data/Worlds/shop_out.osc");
-    const size_t bee = saved.find("SpawnEntity bee1 BUG");
-    ASSERT_NE(bee, std::string::npos) << saved;
-    EXPECT_NE(saved.find("SetBugClass bee_strong\r\n", bee), std::string::npos) << saved;
-    const size_t gym = saved.find("> gym_s");
-    ASSERT_NE(gym, std::string::npos) << saved;
-    EXPECT_NE(saved.find("sp Save_SpecTimer 0", gym), std::string::npos) << saved;
+    EXPECT_NE(saved.find("SpawnEntity \"bee1\" \"BUG\"\r\n"), std::string::npos) << saved;
+    const std::string bee = SavedBlock(saved, "bee1");
+    EXPECT_EQ(bee.find("\r\n> \"bee1\"\r\n\tSetBugClass bee_strong\r\n"), 0u) << saved;
+    const std::string gym = SavedBlock(saved, "gym_s");
+    EXPECT_NE(gym.find("\tsp \"Save_SpecTimer\" 0.0000000000\r\n"), std::string::npos) << saved;
 }
 
 // "field_v": three beds restored from saved lines, seen from above without a player (so no
@@ -291,21 +299,9 @@ TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
     }
 }
 
-// The whole loop once launched seeds and nectar fly (the collectibles' flights): planted, watered
-// twice and in bloom ("field_p"); nectar gathered into a jar until the level's money line logs
-// "LevelMoney" of at least 50 and its "quit" ends the run ("field_t", "field_h").
-TEST_F(FieldRunTest, DISABLED_ThePlantingLoopBringsTheBedIntoBloom) {
-    for (int run = 0; run < 3; ++run) {
-        int exitCode = -1;
-        const std::string err =
-            Play("field_p", PlayLoop("seed_p", 4000, {"GameWorld/bed1/pp Save_State"}), 6000, exitCode);
-        EXPECT_EQ(exitCode, 0) << err;
-        ExpectCleanRun(err);
-        EXPECT_GE(Find(SplitLines(err), "Save_State 4.0000000000"), 0) << err;
-    }
-}
-
-TEST_F(FieldRunTest, DISABLED_ThePlayLoopEarnsTheMoneyGoal) {
+// The whole loop in "field_t" and "field_h": nectar gathered into a jar until the level's money
+// line logs "LevelMoney" of at least 50 and its "quit" ends the run.
+TEST_F(FieldRunTest, ThePlayLoopEarnsTheMoneyGoal) {
     for (const char* level : {"field_t", "field_h"}) {
         SCOPED_TRACE(level);
         int exitCode = -1;
