@@ -112,8 +112,8 @@ std::vector<std::string> PlayLoop(const std::string& box, int last,
 void ExpectCleanRun(const std::string& err) {
     EXPECT_EQ(Count(err, "Error"), 0) << err;
     EXPECT_EQ(Count(err, "not reached"), 0) << err;
-    EXPECT_EQ(Count(err, "Cannot find model 'field/"), 0) << err;
-    EXPECT_EQ(Count(err, "Cannot find model 'Props/"), 0) << err;
+    EXPECT_EQ(Count(err, "Cannot find model '"), 0) << err;
+    EXPECT_EQ(Count(err, "Cannot find animation '"), 0) << err;
 }
 
 // The planting loop of "field_p": the clicks choose species 1 at its box and plan bed1, a bee takes
@@ -242,7 +242,7 @@ TEST_F(FieldRunTest, TheShopRunSavesTheTrainedBee) {
 // interface), drawn with the build's pictures. 3.5 s in: the empty bed on the left shows its ring,
 // the bed in the middle, which waits for water with 10 of its 40 s left, its part-full drop
 // blinking into the red warning; the bed on the right is read back in bloom with its nectar
-// waiting (its place is not read: the nectar drop shows there once collectibles have their looks).
+// waiting, its nectar drop glowing beside it (nearer the camera, so further right).
 // The phases of the ring and the blink hang on the frame the job thread ends the load in, so the
 // frame is read by its regions, not against a fixed picture.
 TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
@@ -289,6 +289,15 @@ TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
         // About 15.7 pixels a unit: the beds at x -12, 0 and 12 stand at 132, 320 and 508.
         ring = std::max(ring, shownAround(132, 240, 30));
         EXPECT_GT(shownAround(320, 218, 40), 2000) << "the drop over the bed that waits for water";
+        // The drop itself is pale yellow over the glow around it.
+        int drop = 0;
+        for (int y = 208; y <= 268; ++y) {
+            for (int x = 510; x <= 570; ++x) {
+                const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+                drop += p[0] > 220 && p[1] > 200 && p[2] < 200;
+            }
+        }
+        EXPECT_GT(drop, 100) << "the nectar drop waiting by the blooming bed";
         EXPECT_EQ(shownAround(320, 60, 40), 0) << "the rest of the field is bare";
     }
     EXPECT_GT(ring, 40) << "the empty bed's ring";
