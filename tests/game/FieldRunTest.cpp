@@ -114,6 +114,8 @@ void ExpectCleanRun(const std::string& err) {
     EXPECT_EQ(Count(err, "not reached"), 0) << err;
     EXPECT_EQ(Count(err, "Cannot find model '"), 0) << err;
     EXPECT_EQ(Count(err, "Cannot find animation '"), 0) << err;
+    EXPECT_EQ(Count(err, "runtime error:"), 0) << "the undefined-behaviour check in the sanitizer pass\n"
+                                               << err;
 }
 
 // The planting loop of "field_p": the clicks choose species 1 at its box and plan bed1, a bee takes
