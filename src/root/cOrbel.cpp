@@ -378,7 +378,8 @@ bool cOrbel::Tick() {
         }
         if (renderer) {
             renderer->RenderFrame(time);
-            if (quitAfterFrames > 0 && ++drawnFrames >= quitAfterFrames) {
+            // Counted as the captures and the input file count them: not while a world loads.
+            if (quitAfterFrames > 0 && !plat::IsTestTimingHeld() && ++drawnFrames >= quitAfterFrames) {
                 quit = true;  // as the "quit" command
             }
         }

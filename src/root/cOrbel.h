@@ -111,7 +111,7 @@ protected:
     float frameTime;                  // seconds, of the last frame
     bool resetting;                   // the reset sequence is running
     int quitAfterFrames;              // QUILLIMET_QUIT_AFTER: quit after this many drawn frames (0 never)
-    int drawnFrames;                  // frames handed to the renderer
+    int drawnFrames;                  // frames handed to the renderer, as the captures count them
 };
 
 extern cOrbel* gEngine;

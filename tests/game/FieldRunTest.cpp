@@ -112,15 +112,16 @@ std::vector<std::string> PlayLoop(const std::string& box, int last,
 void ExpectCleanRun(const std::string& err) {
     EXPECT_EQ(Count(err, "Error"), 0) << err;
     EXPECT_EQ(Count(err, "not reached"), 0) << err;
-    EXPECT_EQ(Count(err, "Cannot find model 'field/"), 0) << err;
-    EXPECT_EQ(Count(err, "Cannot find model 'Props/"), 0) << err;
+    EXPECT_EQ(Count(err, "Cannot find model '"), 0) << err;
+    EXPECT_EQ(Count(err, "Cannot find animation '"), 0) << err;
+    EXPECT_EQ(Count(err, "runtime error:"), 0) << "the undefined-behaviour check in the sanitizer pass\n"
+                                               << err;
 }
 
-// The planting loop of "field_p" as far as it runs while a launched seed does not yet fly: the
-// clicks choose species 1 at its box and plan bed1, a bee takes one of the five seeds "addseed"
-// gave the box, flies to the bed, launches the seed there and goes home. Three runs give the same
-// outcome.
-TEST_F(FieldRunTest, ThePlantingLoopTakesASeedToThePlannedBed) {
+// The planting loop of "field_p": the clicks choose species 1 at its box and plan bed1, a bee takes
+// one of the five seeds "addseed" gave the box and launches it at the bed, which the bees water
+// twice until it blooms; both bees wait at home after. Three runs give the same outcome.
+TEST_F(FieldRunTest, ThePlantingLoopBringsTheBedIntoBloom) {
     const std::vector<std::string> readBack = {
         "GameWorld/bed1/pp Save_State", "GameWorld/seed_p/pp Save_Seeds", "GameWorld/bee1/pp Save_BugState",
         "GameWorld/bee2/pp Save_BugState"};
@@ -132,7 +133,7 @@ TEST_F(FieldRunTest, ThePlantingLoopTakesASeedToThePlannedBed) {
         EXPECT_EQ(exitCode, 0) << err;
         ExpectCleanRun(err);
         const std::vector<std::string> lines = SplitLines(err);
-        for (const char* expected : {"Save_State 1.0000000000", "Save_Seeds 4.0000000000"}) {
+        for (const char* expected : {"Save_State 4.0000000000", "Save_Seeds 4.0000000000"}) {
             EXPECT_GE(Find(lines, expected), 0) << expected << "\n" << err;
         }
         EXPECT_EQ(Count(err, "Save_BugState 2.0000000000"), 2) << "both bees wait at home\n" << err;
@@ -151,7 +152,7 @@ TEST_F(FieldRunTest, ThePlantingLoopTakesASeedToThePlannedBed) {
 }
 
 // "field_h": the owned hive (ItemLevel 1) brings two bees when the level starts, once, and they take
-// the orders of the same loop.
+// the orders of the same loop: by frame 2000 the seed has landed and the bed asks for its water.
 TEST_F(FieldRunTest, TheHiveBringsTheBeesThatPlant) {
     int exitCode = -1;
     const std::string err = Play("field_h",
@@ -163,7 +164,7 @@ TEST_F(FieldRunTest, TheHiveBringsTheBeesThatPlant) {
     ExpectCleanRun(err);
     const std::vector<std::string> lines = SplitLines(err);
     for (const char* expected : {"Save_BeesCreated 1.0000000000", " bee[BUG]", " bee1[BUG]",
-                                 "Save_State 1.0000000000", "Save_Seeds 4.0000000000"}) {
+                                 "Save_State 3.0000000000", "Save_Seeds 4.0000000000"}) {
         EXPECT_GE(Find(lines, expected), 0) << expected << "\n" << err;
     }
     EXPECT_EQ(Find(lines, " bee2[BUG]"), -1) << err;
@@ -213,28 +214,37 @@ TEST_F(FieldRunTest, TheShopSellsTheGymAndTheGymTrainsTheBee) {
     }
 }
 
-// The same run saved by "SaveWorld" (the saved games): the bee's block names its new class and the
-// gym's timer is back at 0.
-TEST_F(FieldRunTest, DISABLED_TheShopRunSavesTheTrainedBee) {
+// The text of an entity's block in a saved world, "" when it has none.
+std::string SavedBlock(const std::string& saved, const std::string& name) {
+    const size_t at = saved.find("\r\n> \"" + name + "\"\r\n");
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = saved.find("\r\n\t<\r\n", at);
+    return saved.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The same run saved by "SaveWorld": the bee's block names its new class and the gym's timer is
+// back at 0.
+TEST_F(FieldRunTest, TheShopRunSavesTheTrainedBee) {
     SetProfile({"sp TotalMoney 100"});
     int exitCode = -1;
     const std::string err = Play("field_s", ShopLoop({"SaveWorld shop_out", "quit"}), 4000, exitCode);
     EXPECT_EQ(exitCode, 0) << err;
     ExpectCleanRun(err);
     const std::string saved = ReadBytes(work / "Data/Worlds/shop_out.osc");
-    const size_t bee = saved.find("SpawnEntity bee1 BUG");
-    ASSERT_NE(bee, std::string::npos) << saved;
-    EXPECT_NE(saved.find("SetBugClass bee_strong\r\n", bee), std::string::npos) << saved;
-    const size_t gym = saved.find("> gym_s");
-    ASSERT_NE(gym, std::string::npos) << saved;
-    EXPECT_NE(saved.find("sp Save_SpecTimer 0", gym), std::string::npos) << saved;
+    EXPECT_NE(saved.find("SpawnEntity \"bee1\" \"BUG\"\r\n"), std::string::npos) << saved;
+    const std::string bee = SavedBlock(saved, "bee1");
+    EXPECT_EQ(bee.find("\r\n> \"bee1\"\r\n\tSetBugClass bee_strong\r\n"), 0u) << saved;
+    const std::string gym = SavedBlock(saved, "gym_s");
+    EXPECT_NE(gym.find("\tsp \"Save_SpecTimer\" 0.0000000000\r\n"), std::string::npos) << saved;
 }
 
 // "field_v": three beds restored from saved lines, seen from above without a player (so no
 // interface), drawn with the build's pictures. 3.5 s in: the empty bed on the left shows its ring,
 // the bed in the middle, which waits for water with 10 of its 40 s left, its part-full drop
 // blinking into the red warning; the bed on the right is read back in bloom with its nectar
-// waiting (its place is not read: the nectar drop shows there once collectibles have their looks).
+// waiting, its nectar drop glowing beside it (nearer the camera, so further right).
 // The phases of the ring and the blink hang on the frame the job thread ends the load in, so the
 // frame is read by its regions, not against a fixed picture.
 TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
@@ -281,6 +291,15 @@ TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
         // About 15.7 pixels a unit: the beds at x -12, 0 and 12 stand at 132, 320 and 508.
         ring = std::max(ring, shownAround(132, 240, 30));
         EXPECT_GT(shownAround(320, 218, 40), 2000) << "the drop over the bed that waits for water";
+        // The drop itself is pale yellow over the glow around it.
+        int drop = 0;
+        for (int y = 208; y <= 268; ++y) {
+            for (int x = 510; x <= 570; ++x) {
+                const uint8_t* p = &frame.rgba[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+                drop += p[0] > 220 && p[1] > 200 && p[2] < 200;
+            }
+        }
+        EXPECT_GT(drop, 100) << "the nectar drop waiting by the blooming bed";
         EXPECT_EQ(shownAround(320, 60, 40), 0) << "the rest of the field is bare";
     }
     EXPECT_GT(ring, 40) << "the empty bed's ring";
@@ -291,21 +310,9 @@ TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
     }
 }
 
-// The whole loop once launched seeds and nectar fly (the collectibles' flights): planted, watered
-// twice and in bloom ("field_p"); nectar gathered into a jar until the level's money line logs
-// "LevelMoney" of at least 50 and its "quit" ends the run ("field_t", "field_h").
-TEST_F(FieldRunTest, DISABLED_ThePlantingLoopBringsTheBedIntoBloom) {
-    for (int run = 0; run < 3; ++run) {
-        int exitCode = -1;
-        const std::string err =
-            Play("field_p", PlayLoop("seed_p", 4000, {"GameWorld/bed1/pp Save_State"}), 6000, exitCode);
-        EXPECT_EQ(exitCode, 0) << err;
-        ExpectCleanRun(err);
-        EXPECT_GE(Find(SplitLines(err), "Save_State 4.0000000000"), 0) << err;
-    }
-}
-
-TEST_F(FieldRunTest, DISABLED_ThePlayLoopEarnsTheMoneyGoal) {
+// The whole loop in "field_t" and "field_h": nectar gathered into a jar until the level's money
+// line logs "LevelMoney" of at least 50 and its "quit" ends the run.
+TEST_F(FieldRunTest, ThePlayLoopEarnsTheMoneyGoal) {
     for (const char* level : {"field_t", "field_h"}) {
         SCOPED_TRACE(level);
         int exitCode = -1;
