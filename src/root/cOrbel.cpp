@@ -378,8 +378,8 @@ bool cOrbel::Tick() {
         }
         if (renderer) {
             renderer->RenderFrame(time);
-            // Counted as the captures and the input file count them: not while a world loads.
-            if (quitAfterFrames > 0 && !plat::IsTestTimingHeld() && ++drawnFrames >= quitAfterFrames) {
+            // Every frame counts, loads too: a run whose load hangs still ends.
+            if (quitAfterFrames > 0 && ++drawnFrames >= quitAfterFrames) {
                 quit = true;  // as the "quit" command
             }
         }

@@ -261,12 +261,15 @@ TEST_F(FieldRunTest, RestoredBedsShowTheirNeeds) {
             readBack.push_back(typed);
         }
     }
+    for (const std::string& typed : TypeLine(frame, "quit")) {  // in frames of play, as the captures
+        readBack.push_back(typed);
+    }
     // A ring grows from nothing once a second: of two frames half a second apart, one shows it.
     const std::string first = work / "field_v.png";
     const std::string later = work / "field_v_later.png";
     int exitCode = -1;
     const std::string err =
-        Play("field_v", readBack, 210, exitCode,
+        Play("field_v", readBack, 3000, exitCode,
              {"QUILLIMET_DESKTOP=1280x800", "QUILLIMET_CAPTURE=175:" + first + ",200:" + later});
     EXPECT_EQ(exitCode, 0) << err;
     ExpectCleanRun(err);

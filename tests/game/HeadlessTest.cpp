@@ -879,8 +879,11 @@ TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
                      "Script \"guitext 4 T_POP 64 0 0 ffffffff ffff8000 2 0\""}));
     SetInit({"LoadLevel props"});
     SetConfig({"screensize 640 480", "customcursors 0"});
-    WriteBytes(work / "input.txt", CrLf({"251 console", "251 text GameWorld/listmodules",
-                                         "251 keydown Return", "251 keyup Return", "251 console"}));
+    // The run ends by a typed "quit", counted in frames of play as the captures are.
+    WriteBytes(
+        work / "input.txt",
+        CrLf({"251 console", "251 text GameWorld/listmodules", "251 keydown Return", "251 keyup Return",
+              "251 console", "253 console", "253 text quit", "253 keydown Return", "253 keyup Return"}));
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures";
     std::filesystem::create_directories(failures);
     const std::string holding = work / "holding.png";
@@ -892,7 +895,7 @@ TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=100:" + holding + ",110:" + first + ",135:" + later +
                           ",250:" + gone);
-    environment.push_back("QUILLIMET_QUIT_AFTER=260");
+    environment.push_back("QUILLIMET_QUIT_AFTER=3000");  // a backstop: every frame counts, loads too
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
