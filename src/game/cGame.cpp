@@ -245,13 +245,8 @@ void cGame::LoadProfiles() {
         cProfile* profile = NEW cProfile(&profileLists);
         profile->Load(name);
         profile->SetName(name);
+        // Every file loads; the menus name those beyond the buttons they hold.
         profiles.Add(profile);
-        // The menus hold eight players: a further profile loads but gets no button.
-        if (profiles.GetCount() > PROFILE_BUTTONS) {
-            Log("Profile '" + name + "' has no place in the menus: they hold " + cString(PROFILE_BUTTONS, 1) +
-                    " players.",
-                LOG_MISSING);
-        }
     }
 }
 

@@ -37,8 +37,7 @@ public:
     static constexpr float QUIT_FADE_SECONDS = 1.0f;     // the black curtain before the end
     static constexpr float START_FADE_SECONDS = 2.0f;    // the black curtain lifting at start-up
     static constexpr int LOAD_POLL_MS = 10;
-    static constexpr int SETTLE_MS = 500;      // start-up before its script, and a build before its end
-    static constexpr int PROFILE_BUTTONS = 8;  // the menus hold this many players
+    static constexpr int SETTLE_MS = 500;  // start-up before its script, and a build before its end
 
     cGame();
     ~cGame() override;  // shuts the engine down first, so this class's ShutdownApplication runs

@@ -294,7 +294,13 @@ TEST_F(GameStartTest, EveryProfileFileLoadsAndThoseBeyondEightAreNamed) {
         }
         Start();
         EXPECT_EQ(game->GetProfiles().GetCount(), files);
-        EXPECT_EQ(Logged("Profile 'profile8' has no place in the menus: they hold 8 players."), files == 9);
+        // The ninth is named once, by the menus that have no button for it.
+        int named = 0;
+        for (const std::string& line : Lines()) {
+            named += line.find("'profile8'") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(named, files == 9 ? 1 : 0);
+        EXPECT_EQ(Logged("Warning: Profile 'profile8' has no button: the menus hold 8."), files == 9);
         delete game;
         game = nullptr;
     }

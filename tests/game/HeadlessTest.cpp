@@ -1035,6 +1035,8 @@ TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
     std::filesystem::copy(std::string(QUILLIMET_BUILD_DIR) + "/Data", work / "Data",
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+    // Without the first menu level the menus stay hidden, as in a Data set of the editor's own.
+    std::filesystem::remove(work / "Data/Scripts/Levels/mainmenu_01.osc");
     WriteBytes(
         work / "Data/Worlds/test.osc",
         CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -70", "<", "SpawnEntity Rock STATIC",
@@ -1085,6 +1087,9 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
         {"GUI_GOAL", "Goal"},
         {"GUI_EXPERT", "Expert"},
         {"ITEM_SEEDBOX", "Rose seeds"},
+        {"GUI_VALUE", "Care and reward:"},
+        {"GUI_PERJAR", " per jar"},
+        {"FLOWER_01_DESC", "Likes the sun."},
         {"GUI_GOALREACHED", "Goal\nreached!"},
         {"GUI_ENDOFDAY", "End of the day"},
         {"GUI_MONEYEARNED", "Money earned:"},
@@ -1112,17 +1117,26 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
                CrLf({"sp WorldID hudtest", "sp Model test/item", "sp ItemClass seed", "sp ItemLevel 0",
                      "sp NameText ITEM_SEEDBOX", "sp Position -10 2 0", "sp Locked 0", "sp Price 0",
                      "sp RefSize 6", "sp Save_Seeds 5"}));
+    // The box's species, whose needs and yield its tooltip counts.
+    WriteBytes(work / "Data/Scripts/Flowers/flower_01.osc",
+               CrLf({"sp Icon gui/main/flower_icon_00_a", "sp DescText FLOWER_01_DESC", "sp WaterNeed 1",
+                     "sp RewaterNeed 1", "sp CompostNeed 1", "sp Bloomings 2", "sp Nectars 3",
+                     "sp ExtraSeedChance 50", "sp Value 40"}));
     WriteBytes(work / "Data/Models/test/item.o3dt",
                CrLf({"*ROOT item_root", "*PARENT Scene_Root", "*BONE ref_top", "*NEUTRALPOS 0 10 0",
                      "*PARENT item_root"}));
     SetInit({"LoadLevel hudtest"});
-    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    // The player keeps the system pointer, which the frames do not show (a new profile draws its own).
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc",
+               CrLf({"sp PlayerName Tester", "sp CustomCursors 0"}));
     SetConfig({"screensize 640 400", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
     // Onto the start button once the shop's bar has come in (the button lights up), a click at 350
     // (play begins there), then onto the seed box in the middle of the view, and away from it as the
-    // day ends.
-    WriteBytes(work / "input.txt", CrLf({"330 move 320 377", "350 buttondown left", "351 buttonup left",
-                                         "355 move 320 200", "1070 move 320 60"}));
+    // day ends. A typed quit ends the run after the last capture; the frame limit, which also counts
+    // the frames of the load, only stops a run that hangs.
+    WriteBytes(work / "input.txt",
+               CrLf({"330 move 320 377", "350 buttondown left", "351 buttonup left", "355 move 320 200",
+                     "1070 move 320 60", "1522 console", "1522 text quit", "1522 keydown Return"}));
 
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
     std::filesystem::create_directories(failures);
@@ -1151,16 +1165,20 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     environment.push_back("QUILLIMET_DESKTOP=1920x1200");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=" + capture);
-    environment.push_back("QUILLIMET_QUIT_AFTER=1525");
+    environment.push_back("QUILLIMET_QUIT_AFTER=8000");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
 
-    // The end of the day saved the profile once, with the pay and the completed level in it.
+    // Choosing the profile at start-up saves it with the configuration; after that the end of the
+    // day saved it once, with the pay and the completed level in it.
     const std::string& err = program.Stderr();
     const std::string saved = "Profile 'profile0' = 'Tester' saved.";
-    EXPECT_NE(err.find(saved), std::string::npos) << err;
-    EXPECT_EQ(err.find(saved), err.rfind(saved)) << "no later save";
+    const size_t started = err.find("Orbel: Application initialized.");
+    ASSERT_NE(started, std::string::npos) << err;
+    EXPECT_LT(err.find(saved), started) << err;
+    EXPECT_NE(err.find(saved, started), std::string::npos) << err;
+    EXPECT_EQ(err.find(saved, started), err.rfind(saved)) << "no later save\n" << err;
     std::string profile;
     if (FILE* file = std::fopen((userRoot / "TrevinorGames/Quillimet/profile0.osc").c_str(), "rb")) {
         char buffer[4096];
@@ -1183,6 +1201,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     // The bottom bar's middle, against the fog: shown until 8 s after the result, gone after.
     auto barShown = [&](const char* name) {
         const Picture frame(failures + name + ".png");
+        EXPECT_EQ(frame.width, 640) << name;
         if (frame.width != 640) {
             return false;
         }
@@ -1210,10 +1229,14 @@ TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
     WriteBytes(work / "Data/Worlds/movietest.osc",
                CrLf({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 0 -100", "<"}));
     SetInit({"LoadLevel movietest"});
-    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc", CrLf({"sp PlayerName Tester"}));
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc",
+               CrLf({"sp PlayerName Tester", "sp CustomCursors 0"}));
     SetConfig({"screensize 640 400", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
     // The skip button's middle once the bars are in, pressed and released.
-    WriteBytes(work / "input.txt", CrLf({"510 move 566 373", "520 buttondown left", "521 buttonup left"}));
+    // The input file, which counts frames of play as the captures do, ends the run by a typed quit;
+    // the frame limit, which also counts the frames of the load, only stops a run that hangs.
+    WriteBytes(work / "input.txt", CrLf({"510 move 566 373", "520 buttondown left", "521 buttonup left",
+                                         "547 console", "547 text quit", "547 keydown Return"}));
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
     std::filesystem::create_directories(failures);
     const std::string bars = failures + "hud_run_letterbox.png";
@@ -1225,7 +1248,7 @@ TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
     environment.push_back("QUILLIMET_DESKTOP=1920x1200");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=500:" + bars + ",545:" + skipping);
-    environment.push_back("QUILLIMET_QUIT_AFTER=550");
+    environment.push_back("QUILLIMET_QUIT_AFTER=5000");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();

@@ -318,18 +318,30 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     Profile()->SetLevelState("level_3_02", 2);
     Profile()->SetLevelState("challenge_01", 2);
 
+    // A level asked for while a world still builds waits for that build: each load is let finish
+    // before the next click, so every click loads at once.
+    auto finishLoad = [this] {
+        ASSERT_TRUE(WaitUntil([this] {
+            plat::AdvanceClock(0.02);
+            game->Tick();
+            return game->GetCurrentState() == cGame::STATE_RUNNING && !game->IsWorldLoadPending();
+        }));
+    };
+
     menu->challengeMode = true;
     menu->SetState(M::STATE_MAP);
     EXPECT_FALSE(menu->startButton->IsVisible());
     Click(Mission("challenge_01"));  // any challenge loads at once
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
     EXPECT_EQ(CurrentLevelName(), "challenge_01");
+    finishLoad();
 
     menu->challengeMode = false;
     menu->SetState(M::STATE_MAP);
     Click(menu->startButton);
     EXPECT_EQ(CurrentLevelName(), "level_3_04");
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+    finishLoad();
 
     menu->SetState(M::STATE_MAP);
     Click(Mission("level_3_02"));  // completed: asks first
@@ -340,6 +352,7 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     Click(menu->yesButton);
     EXPECT_EQ(CurrentLevelName(), "level_3_02");
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+    finishLoad();
 
     menu->SetState(M::STATE_MAP);
     Click(Mission("level_3_03"));  // open: loads at once
@@ -462,6 +475,11 @@ TEST_F(MenuInterfaceTest, EightButtonsHoldTheProfilesAndFurtherFilesAreNamed) {
         }
         EXPECT_EQ(Logged("Warning: Profile 'profile8' has no button: the menus hold 8."), c.files == 9)
             << c.files;
+        int named = 0;  // once, not by both the start-up and the menus
+        for (const std::string& line : Lines()) {
+            named += line.find("'profile8'") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(named, c.files == 9 ? 1 : 0) << c.files;
         EXPECT_EQ(static_cast<int>(game->GetProfiles().GetCount()), c.files);
         delete game;
         game = nullptr;
