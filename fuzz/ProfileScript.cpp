@@ -95,9 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(setup->path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    // An empty player name is written as two quotes, which the script language reads as no
-    // argument, so the name loads as the default "0": that one line may differ between the first
-    // two saves. From the second save on the files are equal.
+    // Every save of a loaded profile gives the same file, an empty player name too.
     std::string saved[3];
     for (std::string& text : saved) {
         // As for a new player, the name is set before the load, which keeps it.
@@ -108,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text = ReadAll(setup->path);
         delete profile;
     }
-    const bool emptyName = saved[0].find("sp \"PlayerName\" \"\"\r\n") != std::string::npos;
-    for (int i = emptyName ? 1 : 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i) {
         if (saved[i] != saved[i + 1]) {
             std::fprintf(stderr, "save %d:\n%s\nsave %d:\n%s\n", i + 1, saved[i].c_str(), i + 2,
                          saved[i + 1].c_str());

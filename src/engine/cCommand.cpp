@@ -21,7 +21,7 @@ inline bool IsQuote(char c) {
 
 }  // namespace
 
-cCommand::cCommand() : isSystem(false), id(0) {}
+cCommand::cCommand() : isSystem(false), id(0), givenArguments(0) {}
 
 cCommand::~cCommand() {
     ClearArguments();
@@ -106,6 +106,7 @@ void cCommand::ParseTokens(const cString& line) {
         }
     }
     flush(length);
+    givenArguments = arguments.GetCount();
 
     if (!stored) {
         commandName.Set(NULL_NAME, static_cast<int>(std::strlen(NULL_NAME)));
@@ -183,6 +184,7 @@ void cCommand::ClearArguments() {
         }
     }
     arguments.SetCount(0);
+    givenArguments = 0;
 }
 
 void cCommand::BindDefaults(const cCommand* templ) {

@@ -30,6 +30,8 @@ public:
     // The first token of the line; the searchable name is the registry key "<TYPE>/<name>".
     const cString& GetCommandName() const { return commandName; }
     int GetArgumentCount() const { return arguments.GetCount(); }
+    // The arguments the line itself gave, before a template's defaults were bound.
+    int GetGivenArgumentCount() const { return givenArguments; }
     cArgument* GetArgument(int index) const { return arguments[index]; }
 
 private:
@@ -45,6 +47,7 @@ private:
 
     bool isSystem;                 // found among the "SYSTEM" commands
     int id;                        // command id, constant value or job kind
+    int givenArguments;            // arguments read from the line by the last parse
     cString moduleType;            // "SYSTEM", "Job" or a module's type
     cString commandName;           // "<NULL>" when the line has no token
     cArray<cArgument*> arguments;  // owned

@@ -514,7 +514,11 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
         case SYS_SETPROPERTY: {
             const cString& name = ArgumentText(command, 0);
             if (current->HasStringProperty(name)) {
-                current->SetStringProperty(name, ArgumentText(command, 1));
+                // Two quotes give no argument, and the template's "0" would stand in for them: a
+                // text the line leaves out is empty, so that a written empty text reads back empty.
+                static const cString empty;
+                current->SetStringProperty(
+                    name, command->GetGivenArgumentCount() > 1 ? ArgumentText(command, 1) : empty);
                 break;
             }
             for (int i = 1; i < command->GetArgumentCount(); ++i) {

@@ -214,8 +214,37 @@ TEST_F(cInterpreterTest, BindsMissingTrailingArgumentsFromTheTemplate) {
     const cString missing = cConsole::FormatLine(2, "Cannot set property 'Speed'. Property not found.",
                                                  root->GetName(), root->GetType());
     EXPECT_EQ(log.Lines(), (Lines{"null", missing.GetText()}));
-    EXPECT_EQ(world->GetStringProperty("Label"), "0");
+    EXPECT_EQ(world->GetStringProperty("Label"), "");  // a text the line leaves out is empty
     EXPECT_EQ(world->GetProperty("Speed", 0), 0.0f);
+}
+
+// A text property takes the line's own text only: two quotes, the written form of an empty text,
+// give no argument and set the empty text, not the template's "0".
+TEST_F(cInterpreterTest, ATextPropertyLeftOutOrWrittenAsTwoQuotesIsEmpty) {
+    interpreter->SetCurrentModule(world);
+    const struct {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"sp Label \"\"", ""}, {"sp \"Label\" ''", ""},       {"sp Label", ""},
+        {"sp Label 0", "0"},   {"sp Label \"a b\" c", "a b"}, {"setproperty Label , x", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        world->SetStringProperty("Label", "old");
+        Run({c.line});
+        EXPECT_EQ(world->GetStringProperty("Label"), c.text);
+    }
+    // The written form of an empty text reads back empty.
+    world->SetStringProperty("Label", "");
+    cString written;
+    world->WriteProperties(written);
+    const std::string text = written.GetText();
+    const std::string line = "sp \"Label\" \"\"";
+    ASSERT_NE(text.find(line + "\r\n"), std::string::npos) << text;
+    world->SetStringProperty("Label", "old");
+    Run({line});
+    EXPECT_EQ(world->GetStringProperty("Label"), "");
 }
 
 TEST_F(cInterpreterTest, ConstantsOfTheCurrentTypeReplaceTheNumbersButNotTheText) {
