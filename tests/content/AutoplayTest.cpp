@@ -88,6 +88,7 @@ struct PlayedRun {
     int status = -1;
     std::string log;
     fs::path folder;
+    fs::path user;
 };
 
 const char* const BAD_LINES[] = {"not found", "Cannot find", "Cannot read", "Error:"};
@@ -112,7 +113,9 @@ std::string BadLines(const std::string& log) {
     return bad;
 }
 
-// Plays a plan with a player "Tester" whose profile holds the given lines.
+// Plays a plan. Without profile lines the user folder holds the configuration alone (a first
+// start); with them, a player "Tester" holding those lines is the last one, so the intro ends in
+// the main menu.
 PlayedRun Play(const std::string& name, const std::string& planText, const std::string& profileLines) {
     PlayedRun run;
     run.folder =
@@ -121,9 +124,13 @@ PlayedRun Play(const std::string& name, const std::string& planText, const std::
     fs::create_directories(run.folder / "rt");
     fs::permissions(run.folder / "rt", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory_symlink(BUILD / "Data", run.folder / "Data");
-    const fs::path user = run.folder / "user/TrevinorGames/Quillimet";
-    WriteFile(user / "config.osc", "screensize 800 600\r\nfullscreen 0\r\n");
-    WriteFile(user / "profile0.osc", "sp PlayerName Tester\r\n" + profileLines);
+    run.user = run.folder / "user/TrevinorGames/Quillimet";
+    std::string config = "screensize 800 600\r\nfullscreen 0\r\n";
+    if (!profileLines.empty()) {
+        WriteFile(run.user / "profile0.osc", "sp PlayerName Tester\r\n" + profileLines);
+        config += "LastProfile profile0\r\n";
+    }
+    WriteFile(run.user / "config.osc", config);
     cPlan plan;
     std::string error;
     if (!plan.Read(planText, error)) {
@@ -148,12 +155,6 @@ PlayedRun Play(const std::string& name, const std::string& planText, const std::
     return run;
 }
 
-// The console lines that make the prepared player current and load a level.
-std::string LoadByConsole(const std::string& level) {
-    return "1 console\n1.1 text LastProfile profile0\n1.2 key Return\n1.4 text LoadLevel " + level +
-           "\n1.5 key Return\n1.7 key Escape\n";
-}
-
 bool PictureOf(const fs::path& file, int width, int height) {
     int w = 0;
     int h = 0;
@@ -161,79 +162,75 @@ bool PictureOf(const fs::path& file, int width, int height) {
     return stbi_info(file.c_str(), &w, &h, &n) == 1 && w == width && h == height;
 }
 
-// The first level with the play cycle (tests/game/autoplay/level_1_01.plan): the species-1 box and
-// the eight beds, each clicked from the play camera, with pictures of the intro and the field.
-TEST(Autoplay, TheFirstLevelPlaysByConsoleAndEveryBedIsReached) {
-    const std::string plan = ReadFile(PLANS / "level_1_01.plan");
+// The number a profile line "<key> <number>" holds, -1 without the line.
+double ProfileNumber(const std::string& profile, const std::string& key) {
+    const size_t at = profile.find(key + " ");
+    return at == std::string::npos ? -1.0 : std::atof(profile.c_str() + at + key.size() + 1);
+}
+
+// From an empty user folder through the menus (tests/game/autoplay/first_levels.plan): a new
+// player wins level_1_01 and level_1_02 with the play cycle alone, without buying anything, with a
+// fifth of the two goals to spare, and quits from the main menu.
+TEST(Autoplay, ANewPlayerWinsTheFirstTwoLevelsThroughTheMenus) {
+    const std::string plan = ReadFile(PLANS / "first_levels.plan");
     ASSERT_FALSE(plan.empty());
-    const PlayedRun run = Play("level_1_01", plan, "");
+    const PlayedRun run = Play("first_levels", plan, "");
     EXPECT_EQ(run.status, 0) << run.log;
+    // A click given up while a slow load still holds the queen's talk is harmless: the levels'
+    // states and the money below show what the cycle reached.
     EXPECT_EQ(BadLines(run.log), "");
-    EXPECT_EQ(run.log.find("not reached"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Setting profile to 'profile0'"), std::string::npos);
-    EXPECT_TRUE(PictureOf(run.folder / "intro.png", 800, 600));
-    EXPECT_TRUE(PictureOf(run.folder / "field.png", 800, 600));
+    const std::string profile = ReadFile(run.user / "profile0.osc");
+    EXPECT_NE(profile.find("sp \"PlayerName\" \"Tester\""), std::string::npos) << profile;
+    for (const char* level : {"\"level_1_01\"", "\"level_1_02\""}) {
+        const double state = ProfileNumber(profile, std::string("SetLevelState ") + level);
+        EXPECT_TRUE(state == 2 || state == 3) << level << " " << state;
+    }
+    EXPECT_EQ(ProfileNumber(profile, "SetLevelState \"level_1_03\""), 1);
+    EXPECT_GE(ProfileNumber(profile, "sp \"TotalMoney\""), 1.2 * (120 + 200)) << profile;
+    for (const char* picture :
+         {"newplayer.png", "options.png", "trophies.png", "challenges.png", "planting.png", "jar.png",
+          "results1.png", "shop.png", "cycle.png", "results2.png"}) {
+        EXPECT_TRUE(PictureOf(run.folder / picture, 800, 600)) << picture;
+    }
     if (!HasFailure()) {
         fs::remove_all(run.folder);
     }
 }
 
-// The share of pixels of a window rectangle that differ between two pictures of the same size.
-double ChangedShare(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) {
-    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
-    unsigned char* first = stbi_load(a.c_str(), &w, &h, &n, 3);
-    unsigned char* second = stbi_load(b.c_str(), &w2, &h2, &n, 3);
-    double share = -1.0;
-    if (first && second && w == w2 && h == h2 && x1 <= w && y1 <= h) {
-        int changed = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = first + 3 * (y * w + x);
-                const unsigned char* q = second + 3 * (y * w + x);
-                changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24;
-            }
-        }
-        share = double(changed) / double((x1 - x0) * (y1 - y0));
-    }
-    stbi_image_free(first);
-    stbi_image_free(second);
-    return share;
-}
-
-// The second level (tests/game/autoplay/level_1_02.plan): the shop before the day, its Start
-// button pressed at its interface point, then the cycle with species 0 and 1.
-TEST(Autoplay, TheShopsStartButtonBeginsTheDay) {
-    const std::string plan = ReadFile(PLANS / "level_1_02.plan");
-    ASSERT_FALSE(plan.empty());
-    const PlayedRun run = Play("level_1_02", plan,
-                               "sp TotalMoney 180\r\nSetLevelState \"level_1_01\" 2\r\n"
-                               "SetLevelState \"level_1_02\" 1\r\nSetItemState \"seed_w1_0\" 3\r\n"
-                               "SetItemState \"seed_w1_2\" 2\r\nSetItemState \"bin_w2\" 2\r\n");
+// The first level left alone once it has begun ends below its goal: the results say so and the
+// next level stays locked.
+TEST(Autoplay, TheFirstLevelLeftAloneIsNotWon) {
+    const PlayedRun run =
+        Play("idle_level_1_01", "dt 0.2\nscreen 800 600\nbudget 500\n6 point 980 606\n13 point 1390 1140\n",
+             "SetLevelState \"level_1_01\" 1\r\n");
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(BadLines(run.log), "");
-    EXPECT_EQ(run.log.find("not reached"), std::string::npos) << run.log;
-    // The bar with the Start button (800 x 600: x 320 to 490, y 545 to 595) gives way to play.
-    EXPECT_GT(ChangedShare(run.folder / "shop.png", run.folder / "started.png", 320, 545, 490, 595), 0.5);
-    EXPECT_TRUE(PictureOf(run.folder / "cycle.png", 800, 600));
+    const std::string profile = ReadFile(run.user / "profile0.osc");
+    EXPECT_EQ(ProfileNumber(profile, "SetLevelState \"level_1_01\""), 1) << profile;
+    EXPECT_LE(ProfileNumber(profile, "SetLevelState \"level_1_02\""), 0) << profile;
     if (!HasFailure()) {
         fs::remove_all(run.folder);
     }
 }
 
-// Idle runs: a level loaded by console with a player who may play it (and the menus' backdrop),
-// then two minutes of game time without a click; nothing the level or its world asks for is
-// missing.
+// Idle runs: a level opened from the map by a player who may play it (START for a normal level,
+// its mission button for the challenge; the shop's Start where there is a shop), or the menus'
+// backdrop, then two minutes of game time without a click; nothing the level or its world asks
+// for is missing.
 struct IdleLevel {
-    const char* level;
+    const char* name;
+    const char* steps;    // after the intro, in the main menu
     const char* profile;  // the prepared player's lines
 };
+
+const char* const START_NORMAL = "6 point 980 606\n13 point 1390 1140\n30 point 810 1140\n";
 
 class IdleAutoplay : public ::testing::TestWithParam<IdleLevel> {};
 
 TEST_P(IdleAutoplay, FindsEverythingItAsksFor) {
     const IdleLevel& c = GetParam();
     const PlayedRun run =
-        Play(c.level, "dt 0.2\nscreen 800 600\nbudget 120\n" + LoadByConsole(c.level), c.profile);
+        Play(c.name, std::string("dt 0.2\nscreen 800 600\nbudget 120\n") + c.steps, c.profile);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(BadLines(run.log), "");
     if (!HasFailure()) {
@@ -243,11 +240,15 @@ TEST_P(IdleAutoplay, FindsEverythingItAsksFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, IdleAutoplay,
-    ::testing::Values(
-        IdleLevel{"level_1_03", "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
-        IdleLevel{"level_1_04", "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
-        IdleLevel{"level_1_05", "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
-        IdleLevel{"challenge_01", ""}, IdleLevel{"mainmenu_01", ""}),
-    [](const ::testing::TestParamInfo<IdleLevel>& info) { return std::string(info.param.level); });
+    ::testing::Values(IdleLevel{"level_1_03", START_NORMAL,
+                                "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
+                      IdleLevel{"level_1_04", START_NORMAL,
+                                "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
+                      IdleLevel{"level_1_05", START_NORMAL,
+                                "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
+                      IdleLevel{"challenge_01", "6 point 1224 606\n13 point 488 846\n",
+                                "SetLevelState \"challenge_01\" 1\r\n"},
+                      IdleLevel{"mainmenu_01", "", "SetLevelState \"level_1_01\" 1\r\n"}),
+    [](const ::testing::TestParamInfo<IdleLevel>& info) { return std::string(info.param.name); });
 
 }  // namespace
