@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "RunTimes.h"
 #include "base/cMatrix.h"
 #include "base/cRandom.h"
@@ -81,31 +82,24 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments = RunTimes::WithRepetitions(argc, argv, 5);
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
-    cConsole* console = NEW cConsole();
-    console->Init();
-    cConsole::SetConsole(console);
-    cModule* root = NEW cModule();
-    cInterpreter* interpreter = NEW cInterpreter();
-    interpreter->SetRootModule(root);
-    cFileSystem* fileSystem = NEW cFileSystem();
-    gWorld = NEW cGameWorld();
-    gEditor = NEW cEditor();
-    Setup();
-    const bool whole = gEditor->GetMarkerCount() >= ENTITIES * (SUBOBJECTS + 1);
-    if (!whole) {
-        std::printf("only %d markers: no timing\n", gEditor->GetMarkerCount());
-    } else {
-        RunTimes times;
-        benchmark::RunSpecifiedBenchmarks(&times);
-        times.PrintRatio("refresh / plain walk with paths", "BM_Refresh", "BM_PlainWalk", 3.0);
+    bool ran = false;
+    {
+        BenchEngine engine;
+        gWorld = NEW cGameWorld();
+        gEditor = NEW cEditor();
+        Setup();
+        const bool whole = gEditor->GetMarkerCount() >= ENTITIES * (SUBOBJECTS + 1);
+        if (!whole) {
+            std::printf("only %d markers: no timing\n", gEditor->GetMarkerCount());
+        } else {
+            RunTimes times;
+            benchmark::RunSpecifiedBenchmarks(&times);
+            times.PrintRatio("refresh / plain walk with paths", "BM_Refresh", "BM_PlainWalk", 3.0);
+        }
+        benchmark::Shutdown();
+        delete gEditor;
+        delete gWorld;
+        ran = whole;
     }
-    benchmark::Shutdown();
-    delete gEditor;
-    delete gWorld;
-    delete fileSystem;
-    delete interpreter;
-    delete root;
-    cConsole::SetConsole(nullptr);
-    delete console;
-    return whole ? 0 : 1;
+    return ran ? 0 : 1;
 }

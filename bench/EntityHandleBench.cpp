@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "RunTimes.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
@@ -71,29 +72,23 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments = RunTimes::WithRepetitions(argc, argv, 5);
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
-    cConsole* console = NEW cConsole();
-    console->Init();
-    cConsole::SetConsole(console);
-    cModule* root = NEW cModule();
-    cInterpreter* interpreter = NEW cInterpreter();
-    interpreter->SetRootModule(root);
-    cFileSystem* fileSystem = NEW cFileSystem();
-    gWorld = NEW cGameWorld();
-    Setup();
-    const bool agree = SumHandles() == SumPointers() && SumHandles() != 0;
-    if (!agree) {
-        std::printf("the handles and the pointers disagree: no timing\n");
-    } else {
-        RunTimes times;
-        benchmark::RunSpecifiedBenchmarks(&times);
-        times.PrintRatio("10,000 entities: handles / pointers", "BM_ResolveHandles", "BM_ReadPointers", 2.0);
+    bool ran = false;
+    {
+        BenchEngine engine;
+        gWorld = NEW cGameWorld();
+        Setup();
+        const bool agree = SumHandles() == SumPointers() && SumHandles() != 0;
+        if (!agree) {
+            std::printf("the handles and the pointers disagree: no timing\n");
+        } else {
+            RunTimes times;
+            benchmark::RunSpecifiedBenchmarks(&times);
+            times.PrintRatio("10,000 entities: handles / pointers", "BM_ResolveHandles", "BM_ReadPointers",
+                             2.0);
+        }
+        benchmark::Shutdown();
+        delete gWorld;
+        ran = agree;
     }
-    benchmark::Shutdown();
-    delete gWorld;
-    delete fileSystem;
-    delete interpreter;
-    delete root;
-    cConsole::SetConsole(nullptr);
-    delete console;
-    return agree ? 0 : 1;
+    return ran ? 0 : 1;
 }

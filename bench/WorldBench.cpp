@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "RunTimes.h"
 #include "base/cMatrix.h"
 #include "base/cRandom.h"
@@ -136,29 +137,22 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments = RunTimes::WithRepetitions(argc, argv, 5);
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
-    cConsole* console = NEW cConsole();
-    console->Init();
-    cConsole::SetConsole(console);
-    cModule* root = NEW cModule();
-    cInterpreter* interpreter = NEW cInterpreter();
-    interpreter->SetRootModule(root);
-    cFileSystem* fileSystem = NEW cFileSystem();
-    gWorld = NEW cGameWorld();
-    Setup();
-    const bool agree = CheckAgreement();
-    if (!agree) {
-        std::printf("the world and the plain loop disagree: no timing\n");
-    } else {
-        RunTimes times;
-        benchmark::RunSpecifiedBenchmarks(&times);
-        times.PrintRatio("2 s of frames: world / plain loop", "BM_World", "BM_PlainLoop", 1.15);
+    bool ran = false;
+    {
+        BenchEngine engine;
+        gWorld = NEW cGameWorld();
+        Setup();
+        const bool agree = CheckAgreement();
+        if (!agree) {
+            std::printf("the world and the plain loop disagree: no timing\n");
+        } else {
+            RunTimes times;
+            benchmark::RunSpecifiedBenchmarks(&times);
+            times.PrintRatio("2 s of frames: world / plain loop", "BM_World", "BM_PlainLoop", 1.15);
+        }
+        benchmark::Shutdown();
+        delete gWorld;
+        ran = agree;
     }
-    benchmark::Shutdown();
-    delete gWorld;
-    delete fileSystem;
-    delete interpreter;
-    delete root;
-    cConsole::SetConsole(nullptr);
-    delete console;
-    return agree ? 0 : 1;
+    return ran ? 0 : 1;
 }
