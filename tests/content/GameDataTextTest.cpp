@@ -26,19 +26,6 @@ namespace fs = std::filesystem;
 const fs::path DATA = QUILLIMET_BUILD_DATA;
 const fs::path SOURCE = QUILLIMET_SOURCE_ROOT;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Joined(const Problems& problems) {
-    std::string all;
-    for (const std::string& problem : problems) {
-        all += problem + "\n";
-    }
-    return all;
-}
-
 // The font as the interface loads it: its widths from the generated metrics.
 std::unique_ptr<cFont> LoadFont(const std::string& name) {
     std::unique_ptr<cFont> font(NEW cFont());

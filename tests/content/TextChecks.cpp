@@ -1,6 +1,8 @@
 // TextChecks: the language file's and the scripts' rules.
 #include "TextChecks.h"
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -10,6 +12,19 @@ bool IsIdByte(char c) {
 }
 
 }  // namespace
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Joined(const Problems& problems) {
+    std::string all;
+    for (const std::string& problem : problems) {
+        all += problem + "\n";
+    }
+    return all;
+}
 
 std::vector<TextEntry> ReadLanguagePairs(const std::string& bytes, Problems& problems) {
     std::vector<TextEntry> entries;

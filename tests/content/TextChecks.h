@@ -14,6 +14,11 @@ struct TextEntry {
 
 using Problems = std::vector<std::string>;
 
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// The problems one to a line, for a test's failure message.
+std::string Joined(const Problems& problems);
+
 // The id and text pairs of a language file, walked as the engine reads it (NULs between strings are
 // skipped); an id twice, an id left without a text and a last string without its NUL are problems.
 std::vector<TextEntry> ReadLanguagePairs(const std::string& bytes, Problems& problems);

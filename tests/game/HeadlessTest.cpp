@@ -228,20 +228,11 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(editor.Accept());
 
-    auto readFrame = [&](std::string& name, std::string& data) {
-        std::string payload;
-        if (!editor.ReadFrame(payload) || payload.size() < 64) {
-            return false;
-        }
-        name = std::string(payload.c_str());
-        data = payload.substr(64);
-        return true;
-    };
     std::string name;
     std::string data;
     std::vector<std::string> logged;
     std::vector<std::string> others;
-    while (readFrame(name, data) && name != "start") {
+    while (editor.ReadMessage(name, data) && name != "start") {
         if (name == "consoleoutput") {
             logged.push_back(data);
         } else {
@@ -258,7 +249,7 @@ TEST_F(HeadlessTest, TheEditorHearsTheLogAndDrivesTheProgram) {
     ASSERT_TRUE(editor.Write(Frame(std::string(plat::EditorLink::MAX_LINE_SIZE + 1, 'x'))));
     ASSERT_TRUE(editor.Write(Frame("echo fromeditor")));
     bool heard = false;
-    while (!heard && readFrame(name, data)) {
+    while (!heard && editor.ReadMessage(name, data)) {
         heard = name == "consoleoutput" && data == "fromeditor";
     }
     EXPECT_TRUE(heard);
@@ -709,35 +700,26 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(editor.Accept());
-    auto readFrame = [&](std::string& name, std::string& data) {
-        std::string payload;
-        if (!editor.ReadFrame(payload) || payload.size() < 64) {
-            return false;
-        }
-        name = std::string(payload.c_str());
-        data = payload.substr(64);
-        return true;
-    };
     std::string name, data;
-    while (readFrame(name, data) && name != "start") {
+    while (editor.ReadMessage(name, data) && name != "start") {
     }
     ASSERT_EQ(name, "start");
-    while (readFrame(name, data) && name != "treedata") {
+    while (editor.ReadMessage(name, data) && name != "treedata") {
     }
     ASSERT_EQ(name, "treedata") << "the loaded world's refresh";
     ASSERT_TRUE(editor.Write(Frame("> Editor")));
     ASSERT_TRUE(editor.Write(Frame("EditMode 1")));
     ASSERT_TRUE(editor.Write(Frame("FunctionMode 5")));
     bool typeList = false, created = false;
-    while (!created && readFrame(name, data)) {
+    while (!created && editor.ReadMessage(name, data)) {
         typeList = typeList || name == "entitytypelist";
         created = name == "treedata" && data.find("Unnamed\r\n") != std::string::npos;
     }
     EXPECT_TRUE(typeList);
     EXPECT_TRUE(created) << program.Stderr();
-    ASSERT_TRUE(readFrame(name, data));
+    ASSERT_TRUE(editor.ReadMessage(name, data));
     while (name == "consoleoutput" || name == "materiallist") {
-        ASSERT_TRUE(readFrame(name, data));
+        ASSERT_TRUE(editor.ReadMessage(name, data));
     }
     EXPECT_EQ(name, "entityproperties");
     EXPECT_EQ(data.rfind("Unnamed\r\nWAYPOINT\r\n", 0), 0u) << data;

@@ -130,6 +130,16 @@ public:
         }
         return ReadExact(payload, length);
     }
+    // One engine message: the 64-byte name field, then its data.
+    bool ReadMessage(std::string& name, std::string& data) {
+        std::string payload;
+        if (!ReadFrame(payload) || payload.size() < 64) {
+            return false;
+        }
+        name = std::string(payload.c_str());
+        data = payload.substr(64);
+        return true;
+    }
     bool Write(const std::string& bytes) {
         return ::send(clientFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
