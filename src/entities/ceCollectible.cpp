@@ -474,6 +474,12 @@ void ceCollectible::HandleClick() {
 }
 
 void ceCollectible::Update(float dt, float modelDt) {
+    if (IsDead()) {
+        // Spent (delivered, its pest gone, shrunk away): nothing is delivered twice, and the body's
+        // pass marks it for the world to remove.
+        cPhysicsEntity::Update(dt, modelDt);
+        return;
+    }
     age += dt;
     cBody* to = GetTarget();
     if (to && to->IsDead()) {

@@ -85,6 +85,26 @@ TEST_F(CollectibleTest, AThornHurtsALivingPestByOneAndDiesWithAGoneOne) {
     EXPECT_TRUE(late->IsDead()) << "gone the next frame";
 }
 
+// A collectible that delivered itself is spent: the frames after its delivery give nothing again
+// (a thorn hurts once, a seed fills its box once) and mark it for the world to remove.
+TEST_F(CollectibleTest, ASpentCollectibleDeliversOnceAndIsRemoved) {
+    ceBug* pest = Pest("pest", "runner", 40.0f, 0.0f, 3.0f);
+    ceItem* box = Item("box", "seed", 30.0f, 0.0f, 2.0f);
+    const int seedsBefore = box->GetSeeds();
+    ceCollectible* thorn = Collectible("cactus_projectile", ceCollectible::CLASS_THORN, 0);
+    thorn->Launch(cVector(), pest->GetPosition(), pest, 0.1f, ceCollectible::FLIGHT_STRAIGHT);
+    ceCollectible* seed = Collectible("seed", ceCollectible::CLASS_SEED, 2);
+    seed->Launch(cVector(), box->GetPosition(), box, 0.1f, ceCollectible::FLIGHT_STRAIGHT);
+    for (int frame = 0; frame < 50; ++frame) {
+        thorn->Update(0.02f, 0.02f);
+        seed->Update(0.02f, 0.02f);
+    }
+    EXPECT_FLOAT_EQ(pest->health, 2.0f) << "hurt once";
+    EXPECT_EQ(box->GetSeeds(), seedsBefore + 1) << "filled once";
+    EXPECT_TRUE(thorn->IsRemovable());
+    EXPECT_TRUE(seed->IsRemovable());
+}
+
 TEST_F(CollectibleTest, AnArcPeaksHalfItsLengthAboveTheLineAndEndsExactly) {
     ceCollectible* seed = Collectible("seed_dropped", 0, 0);
     const cVector start(0.0f, 0.0f, 0.0f);

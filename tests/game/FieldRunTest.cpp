@@ -330,4 +330,39 @@ TEST_F(FieldRunTest, ThePlayLoopEarnsTheMoneyGoal) {
     }
 }
 
+// The jars and the pests pay the level by the level's own lines. "field_j": five nectar drops of
+// species 0-4, saved in flight to the funnel, land in the mix jar (no order waits), which pays five
+// kinds four times the sum of 10 a portion. "level_4_09": "spawnpest 2" brings the caterpillar to
+// the start waypoint and walks it; three clicks take its 3 health and its death pays 100 in this
+// level; 2 s later it has been removed, so its read-back finds no module.
+TEST_F(FieldRunTest, JarsAndPestsPayTheLevel) {
+    struct Case {
+        const char* level;
+        std::vector<std::string> input;
+        const char* money;
+    };
+    const Case cases[] = {
+        {"field_j", {}, "LevelMoney 200.0000000000"},
+        // The pest walks in once the level has started (150 frames in); the pointer first rests in
+        // the middle of the window, so that the play camera shows the path.
+        {"level_4_09",
+         {"100 move 160 120", "200 click caterpillar", "220 click caterpillar", "240 click caterpillar"},
+         "LevelMoney 100.0000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        int exitCode = -1;
+        // The level's own "quit" ends the run some 400 frames in.
+        const std::string err = Play(c.level, c.input, 3000, exitCode);
+        EXPECT_EQ(exitCode, 0) << err;
+        ExpectCleanRun(err);
+        const std::vector<std::string> lines = SplitLines(err);
+        EXPECT_GE(Find(lines, c.money), 0) << err;
+        if (std::string(c.level) == "level_4_09") {
+            EXPECT_EQ(Count(err, "Save_Health"), 0) << err;
+            EXPECT_EQ(Count(err, "Submodule 'caterpillar' not found."), 1) << err;
+        }
+    }
+}
+
 }  // namespace
