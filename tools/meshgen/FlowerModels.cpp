@@ -31,9 +31,9 @@ const Species SPECIES[] = {
     {"bluebell", eHead::BELLS, BLUEBELL, FLW_HEART_BLUEBELL, 3, 1.4f, 1.0f, 7.5f, 0.0f},
     {"sunflower", eHead::PETALS, SUNFLOWER, FLW_HEART_SUNFLOWER, 14, 2.6f, 1.0f, 10.0f, 8.0f},
     {"poppy", eHead::PETALS, POPPY, FLW_HEART_POPPY, 5, 2.6f, 2.4f, 7.0f, 30.0f},
-    {"lavender", eHead::SPIKES, LAVENDER, FLW_HEART_LAVENDER, 3, 3.0f, 0.5f, 6.0f, 70.0f},
+    {"lavender", eHead::SPIKES, LAVENDER, FLW_HEART_LAVENDER, 5, 3.0f, 0.5f, 6.0f, 65.0f},
     {"cactus", eHead::CACTUS, CACTUS_BLOOM, FLW_HEART_CACTUS, 6, 1.2f, 0.8f, 6.5f, 35.0f},
-    {"rose", eHead::ROSE, ROSE, FLW_HEART_ROSE, 8, 1.7f, 1.5f, 7.0f, 55.0f},
+    {"rose", eHead::ROSE, ROSE, FLW_HEART_ROSE, 8, 2.0f, 1.7f, 7.0f, 40.0f},
     {"weed", eHead::WEED, WEED, FLW_HEART_WEED, 7, 2.0f, 0.6f, 6.0f, 20.0f},
 };
 
@@ -96,6 +96,9 @@ Stage StageLook(const Species& s, int stage) {
 // One stage model and its clip.
 void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
     const Stage look = StageLook(s, index);
+    // The species' light shade: most of lavender's florets and the inner ring of two-layer heads,
+    // so that heads turned from the sun still read in their colour.
+    const int lightCell = FLW_PETAL_DAISY + int(&s - SPECIES);
     const std::string name = std::string("Flowers/") + s.base + "_0" + std::to_string(index);
     cModelBuilder& model = catalogue.Model(name, FLOWER_TEXTURE);
     const bool cactus = s.head == eHead::CACTUS;
@@ -119,8 +122,8 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
         }
     } else {
         const float lean = s.head == eHead::BELLS ? 1.2f : 0.2f;
-        st.Tube({{0, 0, 0}, {0, lean * 0.3f, height * 0.5f}, {0, lean, height}}, index == 1 ? 0.25f : 0.3f, 6,
-                stemCell);
+        st.Tube({{0, 0, 0}, {0, lean * 0.3f, height * 0.5f}, {0, lean, height}}, index == 1 ? 0.35f : 0.42f,
+                6, stemCell);
         if (s.head == eHead::ROSE && index >= 2) {
             for (int i = 0; i < 4; ++i) {
                 const float z = height * (0.25f + 0.17f * float(i));
@@ -131,7 +134,7 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
         }
     }
     const int leaves = model.Mesh("leaves", stem, {0, 0, cactus ? 0.2f : height * 0.25f});
-    Leaves(model.Geometry(leaves), cactus ? 0 : (s.head == eHead::WEED ? 5 : 3), index == 1 ? 1.6f : 2.8f,
+    Leaves(model.Geometry(leaves), cactus ? 0 : (s.head == eHead::WEED ? 5 : 3), index == 1 ? 2.4f : 2.8f,
            s.head == eHead::WEED && index > 1 ? WEED : look.leafCell);
     if (cactus || index == 1) {
         // A cactus has no leaves of its own: small spines on the mound instead; a sprout has its
@@ -151,7 +154,7 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
     cMeshBuilder& h = model.Geometry(head);
     std::vector<std::string> petalNodes;
     if (index == 1) {
-        h.Ball(At({0, 0, 0}, {0.4f, 0.4f, 0.5f}), 6, 4, FLW_LEAF_LIGHT);
+        h.Ball(At({0, 0, 0}, {0.6f, 0.6f, 0.7f}), 6, 4, FLW_LEAF_LIGHT);
     } else if (s.head == eHead::BELLS) {
         h.Ball(At({0, 0, 0}, {0.35f, 0.35f, 0.35f}), 6, 4, FLW_STEM);
         for (int i = 0; i < s.petals; ++i) {
@@ -167,13 +170,13 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
     } else if (s.head == eHead::SPIKES) {
         for (int i = 0; i < s.petals; ++i) {
             const int spike = model.Mesh("spike_" + std::to_string(i + 1), head, {0, 0, 0});
-            model.SetTurn(spike, {look.petalTilt, 0, float(i) * 120.0f});
+            model.SetTurn(spike, {look.petalTilt, 0, float(i) * 360.0f / float(s.petals)});
             cMeshBuilder& sp = model.Geometry(spike);
             const int count = index == 2 ? 3 : 6;
             for (int k = 0; k < count; ++k) {
-                const float r = 0.55f * look.petalScale * (1.0f - 0.08f * float(k));
-                sp.Ball(At({0, 0.5f * float(k) + 0.4f, 0}, {r, r * 1.2f, r}), 6, 4,
-                        index == 2 ? FLW_LEAF_LIGHT : look.petalCell);
+                const float r = 0.62f * look.petalScale * (1.0f - 0.08f * float(k));
+                sp.Ball(At({0, 0.5f * float(k) + 0.4f, 0}, {r, r * 1.2f, r}), 6, 3,
+                        index == 2 ? FLW_LEAF_LIGHT : (k % 3 != 0 && index < 5 ? lightCell : look.petalCell));
             }
             sp.Tube({{0, 0, 0}, {0, 0.5f * float(count), 0}}, 0.12f, 4, FLW_STEM);
             petalNodes.push_back(model.Nodes()[size_t(spike)].name);
@@ -206,7 +209,8 @@ void FlowerStage(cCatalogue& catalogue, const Species& s, int index) {
                     p.Lathe({{0.25f * scale, 0.0f}, {0.0f, s.petalLength * scale}}, 4,
                             At({0, centre * 0.5f, 0}, {1, 1, 1}, AboutX(-90)), look.petalCell);
                 } else {
-                    Petal(p, s.petalLength * scale, s.petalWidth * scale, look.petalCell);
+                    const bool inner = layer == 1 && index < 5;
+                    Petal(p, s.petalLength * scale, s.petalWidth * scale, inner ? lightCell : look.petalCell);
                 }
                 petalNodes.push_back(model.Nodes()[size_t(petal)].name);
             }
@@ -268,9 +272,11 @@ void Planned(cCatalogue& catalogue) {
     m.SetCluster(0);
     const int stake = model.Mesh("stake", soil, {1.2f, 0, 0.5f});
     cMeshBuilder& s = model.Geometry(stake);
-    s.Box(At({0, 0, 2.5f}, {0.2f, 0.2f, 2.5f}), WOOD);
-    s.Box(At({0, -0.25f, 4.3f}, {1.4f, 0.1f, 0.9f}), CREAM);
-    s.Box(At({0, -0.37f, 4.3f}, {0.9f, 0.02f, 0.5f}), GOOD);
+    s.Box(At({0, 0, 2.5f}, {0.3f, 0.3f, 2.5f}), WOOD);
+    // A marker block with a green plate on each side: the bed turns, so the sign reads from any side.
+    s.Box(At({0, 0, 4.6f}, {1.1f, 1.1f, 0.8f}), CREAM);
+    s.Box(At({0, 0, 4.6f}, {0.7f, 1.18f, 0.45f}), GOOD);
+    s.Box(At({0, 0, 4.6f}, {1.18f, 0.7f, 0.45f}), GOOD);
     cClipBuilder& clip = catalogue.Clip("Flowers/planned", 15);
     clip.Move("stake", [](float p) {
         return Pose{{0, 0, 1.5f * (1.0f - Ease(p))}, {0, 10 * Wave(p) * (1.0f - p), 0}};
