@@ -474,6 +474,13 @@ void ceCollectible::HandleClick() {
 }
 
 void ceCollectible::Update(float dt, float modelDt) {
+    if (IsDead()) {
+        // Delivered, collected or killed: it does nothing more, and the body's own pass marks it
+        // removable so that the world deletes it. Still stepped, a seed that reached its box would
+        // add itself to the box again every step.
+        cBody::Update(dt, modelDt);
+        return;
+    }
     age += dt;
     cBody* to = GetTarget();
     if (to && to->IsDead()) {

@@ -69,6 +69,19 @@ TEST_F(CollectibleTest, DeliveriesGoWhereTheirTargetTakesThem) {
     }
 }
 
+// The world keeps stepping a collectible in the fixed steps after the one it arrived in and
+// deletes it only once it is removable: a seed back in its box counts once, and it goes.
+TEST_F(CollectibleTest, ADeliveredSeedCountsOnceInItsBoxAndLeavesTheWorld) {
+    ceItem* box = Item("box", "seed", 30.0f, 0.0f, 2.0f);
+    ceCollectible* c = Collectible("drop", ceCollectible::CLASS_SEED, 2);
+    c->Launch(cVector(0.0f, 40.0f, -10.0f), box->GetPosition(), box, 0.5f, ceCollectible::FLIGHT_STRAIGHT);
+    for (int frame = 0; frame < 20; ++frame) {
+        world->Update(0.1f, 0.1f);  // ten fixed steps a frame
+    }
+    EXPECT_EQ(box->GetSeeds(), 1);
+    EXPECT_EQ(world->FindEntity("drop"), nullptr) << "deleted once delivered";
+}
+
 TEST_F(CollectibleTest, AThornHurtsALivingPestByOneAndDiesWithAGoneOne) {
     ceBug* pest = Pest("pest", "runner", 40.0f, 0.0f, 3.0f);
     ceCollectible* thorn = Collectible("cactus_projectile", ceCollectible::CLASS_THORN, 0);
