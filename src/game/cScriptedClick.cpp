@@ -89,6 +89,12 @@ bool cScriptedClick::Project(const cGameWorld& world, const cVector& point, int&
     return true;
 }
 
+bool cScriptedClick::Inner(int px, int py) {
+    const int w = gRenderer ? gRenderer->GetScreenWidth() : 0;
+    const int h = gRenderer ? gRenderer->GetScreenHeight() : 0;
+    return px >= w / EDGE_PART && px < w - w / EDGE_PART && py >= h / EDGE_PART && py < h - h / EDGE_PART;
+}
+
 bool cScriptedClick::Step() {
     if (stage == STAGE_RELEASE) {
         plat::InjectMouseButton(button, false);
@@ -113,11 +119,17 @@ bool cScriptedClick::Step() {
         stage = STAGE_RELEASE;
         return true;
     }
-    // Where the last frame's transform pass put it.
+    // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
+    // edge (on the map's START button, say) it can keep the entity out of view, or at the window's
+    // edge under the interface's bars. Until the entity is seen inside the window's inner part the
+    // pointer rests in the middle, as a player's hand comes back over the field, and the camera
+    // follows it back.
     int px = 0;
     int py = 0;
-    if (Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py)) {
+    if (Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py) && Inner(px, py)) {
         plat::InjectMouseMove(px, py);
+    } else if (gRenderer) {
+        plat::InjectMouseMove(gRenderer->GetScreenWidth() / 2, gRenderer->GetScreenHeight() / 2);
     }
     return true;
 }

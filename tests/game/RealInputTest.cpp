@@ -4,8 +4,10 @@
 
 #include "entities/ceMouseDetectorSphere.h"
 #include "game/GameFixture.h"
+#include "game/cLevel.h"
 #include "game/cScriptedClick.h"
 #include "gui/cInterface.h"
+#include "platform/InputScript.h"
 #include "platform/MessagePump.h"
 #include "platform/TestInput.h"
 #include "root/WindowProc.h"
@@ -48,6 +50,54 @@ TEST_F(RealInputTest, ThePointerHoversASphereAndAPressClicksIt) {
     ASSERT_TRUE(plat::InjectMouseButton(0, false));
     tick();
     EXPECT_TRUE(ball->TestAndClearClicked()) << "the press on the bare view reached the world";
+}
+
+// In play the camera follows the pointer. Left where the map's START button was, the pointer
+// swings the view so far that the seed box lies at its top edge, under the interface; a click line
+// on the box brings the pointer back to the middle, the camera follows it back, and the press is
+// made on the box away from the edge.
+TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
+    WriteConfig({"screensize 800 600"});
+    Start();
+    gInterface->SetClientSize(800, 600);
+    cLevel* level = NEW cLevel();
+    game->SetCurrentLevel(level);
+    Load({"SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position -24 -48 0", "sp Radius 3", "<"});
+    level->skipLock = true;  // the level has started: the world places the camera by the pointer
+    game->RequestState(cGame::STATE_RUNNING);
+    auto tick = [this] {
+        plat::Message message;
+        while (plat::PeekMessage(message)) {
+            WindowProc(message);
+        }
+        plat::AdvanceClock(0.1);
+        game->Tick();
+    };
+    ceMouseDetectorSphere* box = Find<ceMouseDetectorSphere>("box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(plat::InjectMouseMove(695, 570));  // START's place on the map
+    for (int i = 0; i < 100; ++i) {
+        tick();
+    }
+
+    cScriptedClick driver;
+    plat::InputEvent click;
+    click.kind = plat::InputEvent::Kind::CLICK;
+    click.text = "box";
+    driver.Begin(click);
+    bool pressedOnBox = false;
+    for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
+        pressedOnBox = box->IsHovered();  // true on the frame the driver presses
+        tick();
+    }
+    EXPECT_FALSE(Logged("not reached"));
+    EXPECT_TRUE(pressedOnBox);
+    // The press is made away from the window's edge, where the interface's bars take it.
+    const cVector at = world->GetMousePosition();  // interface units, twice the window's pixels
+    EXPECT_TRUE(cScriptedClick::Inner(static_cast<int>(at.x / 2.0f), static_cast<int>(at.y / 2.0f)))
+        << at.x << " " << at.y;
+    game->SetCurrentLevel(nullptr);
+    delete level;
 }
 
 }  // namespace
