@@ -39,6 +39,7 @@ void cScriptedClick::Begin(const plat::InputEvent& click) {
     stage = STAGE_AIM;
     frames = 0;
     hoveredFrames = 0;
+    aimedInside = false;
 }
 
 bool cScriptedClick::GiveUp() {
@@ -89,7 +90,7 @@ bool cScriptedClick::Project(const cGameWorld& world, const cVector& point, int&
     return true;
 }
 
-bool cScriptedClick::Inner(int px, int py) {
+bool cScriptedClick::Inside(int px, int py) {
     const int w = gRenderer ? gRenderer->GetScreenWidth() : 0;
     const int h = gRenderer ? gRenderer->GetScreenHeight() : 0;
     return px >= w / EDGE_PART && px < w - w / EDGE_PART && py >= h / EDGE_PART && py < h - h / EDGE_PART;
@@ -113,7 +114,8 @@ bool cScriptedClick::Step() {
     cBody* target = Target(*world, entity);
     const ceMouseRayCast* ray = world->GetRayCast();
     const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target);
-    hoveredFrames = hovered ? hoveredFrames + 1 : 0;
+    // Never pressed at the window's edge, where the interface's bars would take the press.
+    hoveredFrames = hovered && aimedInside ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
         plat::InjectMouseButton(button, true);
         stage = STAGE_RELEASE;
@@ -121,15 +123,20 @@ bool cScriptedClick::Step() {
     }
     // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
     // edge (on the map's START button, say) it can keep the entity out of view, or at the window's
-    // edge under the interface's bars. Until the entity is seen inside the window's inner part the
-    // pointer rests in the middle, as a player's hand comes back over the field, and the camera
-    // follows it back.
+    // edge. So the pointer rests in the middle while the entity is out of view, and for REST_FRAMES
+    // after each AIM_FRAMES of aiming without a press, as a player's hand comes back over the
+    // field; the camera follows it back to its middle view.
     int px = 0;
     int py = 0;
-    if (Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py) && Inner(px, py)) {
+    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
+    if (seen && (frames - 1) % (AIM_FRAMES + REST_FRAMES) < AIM_FRAMES) {
         plat::InjectMouseMove(px, py);
-    } else if (gRenderer) {
-        plat::InjectMouseMove(gRenderer->GetScreenWidth() / 2, gRenderer->GetScreenHeight() / 2);
+        aimedInside = Inside(px, py);
+    } else {
+        if (gRenderer) {
+            plat::InjectMouseMove(gRenderer->GetScreenWidth() / 2, gRenderer->GetScreenHeight() / 2);
+        }
+        aimedInside = false;
     }
     return true;
 }

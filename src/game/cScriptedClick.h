@@ -1,10 +1,11 @@
 // cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
 // the entity through the play camera (its detector sphere, else the entity itself, plus the line's
 // offset); once the world hovers the entity it presses the button, and releases it a frame later.
-// While the entity lies out of view or at the window's edge (its outer tenth on each side, where the
-// interface's bars are), the pointer rests in the middle of the window, where the play camera, which
-// follows the pointer, looks at the middle of the field. An entity that is not there, or not hovered
-// within 120 frames, is warned about and given up.
+// A press is never made at the window's edge (its outer tenth on each side, where the interface's
+// bars are). While the entity lies out of view, and by turns after aiming without a press, the
+// pointer rests in the middle of the window, where the play camera, which follows the pointer,
+// looks at the middle of the field. An entity that is not there, or not hovered within 120
+// frames, is warned about and given up.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,9 @@ class cGameWorld;
 class cScriptedClick : public plat::ClickDriver {
 public:
     static constexpr int MAX_FRAMES = 120;
-    static constexpr int EDGE_PART = 10;  // a tenth of the window on each side is its edge
+    static constexpr int AIM_FRAMES = 30;   // aiming at the entity, then
+    static constexpr int REST_FRAMES = 20;  // resting in the middle, by turns
+    static constexpr int EDGE_PART = 10;    // a tenth of the window on each side is its edge
 
     // The game's driver, set while the game runs.
     static void Install();
@@ -31,7 +34,7 @@ public:
     // The window pixel under which the point is seen, false when it lies outside the view.
     static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
     // The window pixel lies inside the window's edge.
-    static bool Inner(int px, int py);
+    static bool Inside(int px, int py);
 
 private:
     enum Stage { STAGE_AIM, STAGE_RELEASE };
@@ -45,6 +48,7 @@ private:
     bool hasOffset = false;
     cVector offset;
     Stage stage = STAGE_AIM;
-    int frames = 0;         // frames spent aiming
-    int hoveredFrames = 0;  // frames in a row the entity was hovered
+    int frames = 0;            // frames spent aiming
+    int hoveredFrames = 0;     // frames in a row the entity was hovered
+    bool aimedInside = false;  // the last frame aimed at a point inside the window's edge
 };

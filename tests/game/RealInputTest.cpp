@@ -94,7 +94,7 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     EXPECT_TRUE(pressedOnBox);
     // The press is made away from the window's edge, where the interface's bars take it.
     const cVector at = world->GetMousePosition();  // interface units, twice the window's pixels
-    EXPECT_TRUE(cScriptedClick::Inner(static_cast<int>(at.x / 2.0f), static_cast<int>(at.y / 2.0f)))
+    EXPECT_TRUE(cScriptedClick::Inside(static_cast<int>(at.x / 2.0f), static_cast<int>(at.y / 2.0f)))
         << at.x << " " << at.y;
     game->SetCurrentLevel(nullptr);
     delete level;
