@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cConsole.h"
+#include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
 #include "game/cGame.h"
@@ -113,7 +114,10 @@ bool cScriptedClick::Step() {
     frames++;
     cBody* target = Target(*world, entity);
     const ceMouseRayCast* ray = world->GetRayCast();
-    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target);
+    // A collectible under the pointer is clicked by a press even behind what the ray picks.
+    const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
+    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
+                         (pickUp && pickUp->IsHovered());
     // Never pressed at the window's edge, where the interface's bars would take the press.
     hoveredFrames = hovered && aimedInside ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
