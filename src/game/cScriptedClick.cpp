@@ -40,7 +40,7 @@ void cScriptedClick::Begin(const plat::InputEvent& click) {
     stage = STAGE_AIM;
     frames = 0;
     hoveredFrames = 0;
-    aimedInside = false;
+    seenInside = false;
 }
 
 bool cScriptedClick::GiveUp() {
@@ -118,29 +118,27 @@ bool cScriptedClick::Step() {
     const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
     const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
                          (pickUp && pickUp->IsHovered());
-    // Never pressed at the window's edge, where the interface's bars would take the press.
-    hoveredFrames = hovered && aimedInside ? hoveredFrames + 1 : 0;
+    hoveredFrames = hovered ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
         plat::InjectMouseButton(button, true);
         stage = STAGE_RELEASE;
         return true;
     }
     // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
-    // edge (on the map's START button, say) it can keep the entity out of view, or at the window's
-    // edge. So the pointer rests in the middle while the entity is out of view, and for REST_FRAMES
-    // after each AIM_FRAMES of aiming without a press, as a player's hand comes back over the
-    // field; the camera follows it back to its middle view.
+    // edge (on the map's START button, say) it can hold the entity out of view or at the window's
+    // edge, under the interface's bars. Until the entity is seen inside the edge, for at most
+    // REST_FRAMES, the pointer rests in the middle, as a player's hand comes back over the field,
+    // and the camera follows it back; from then on the pointer follows the entity.
     int px = 0;
     int py = 0;
     const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
-    if (seen && (frames - 1) % (AIM_FRAMES + REST_FRAMES) < AIM_FRAMES) {
-        plat::InjectMouseMove(px, py);
-        aimedInside = Inside(px, py);
-    } else {
+    seenInside = seenInside || (seen && Inside(px, py)) || frames > REST_FRAMES;
+    if (!seenInside) {
         if (gRenderer) {
             plat::InjectMouseMove(gRenderer->GetScreenWidth() / 2, gRenderer->GetScreenHeight() / 2);
         }
-        aimedInside = false;
+    } else if (seen) {
+        plat::InjectMouseMove(px, py);
     }
     return true;
 }

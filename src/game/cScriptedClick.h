@@ -1,11 +1,10 @@
 // cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
 // the entity through the play camera (its detector sphere, else the entity itself, plus the line's
 // offset); once the world hovers the entity it presses the button, and releases it a frame later.
-// A press is never made at the window's edge (its outer tenth on each side, where the interface's
-// bars are). While the entity lies out of view, and by turns after aiming without a press, the
-// pointer rests in the middle of the window, where the play camera, which follows the pointer,
-// looks at the middle of the field. An entity that is not there, or not hovered within 120
-// frames, is warned about and given up.
+// Until the entity is seen inside the window's edge (its outer tenth on each side, where the
+// interface's bars are), for at most 20 frames, the pointer rests in the middle of the window,
+// where the play camera, which follows the pointer, looks at the middle of the field. An entity
+// that is not there, or not hovered within 120 frames, is warned about and given up.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +19,7 @@ class cGameWorld;
 class cScriptedClick : public plat::ClickDriver {
 public:
     static constexpr int MAX_FRAMES = 120;
-    static constexpr int AIM_FRAMES = 30;   // aiming at the entity, then
-    static constexpr int REST_FRAMES = 20;  // resting in the middle, by turns
+    static constexpr int REST_FRAMES = 20;  // at most, in the middle until the entity is seen inside
     static constexpr int EDGE_PART = 10;    // a tenth of the window on each side is its edge
 
     // The game's driver, set while the game runs.
@@ -48,7 +46,7 @@ private:
     bool hasOffset = false;
     cVector offset;
     Stage stage = STAGE_AIM;
-    int frames = 0;            // frames spent aiming
-    int hoveredFrames = 0;     // frames in a row the entity was hovered
-    bool aimedInside = false;  // the last frame aimed at a point inside the window's edge
+    int frames = 0;           // frames spent aiming
+    int hoveredFrames = 0;    // frames in a row the entity was hovered
+    bool seenInside = false;  // the entity was seen inside the window's edge (or the rest is over)
 };
