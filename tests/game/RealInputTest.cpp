@@ -2,6 +2,7 @@
 // procedure, the interface and the in-game interface to the world's picking.
 #include <gtest/gtest.h>
 
+#include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "game/GameFixture.h"
 #include "game/cLevel.h"
@@ -98,6 +99,38 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
         << at.x << " " << at.y;
     game->SetCurrentLevel(nullptr);
     delete level;
+}
+
+// A pick-up lying inside a bed's detector sphere: the ray picks the sphere, but a press clicks every
+// collectible under the pointer, so the click line on the pick-up presses there.
+TEST_F(RealInputTest, AClickLineOnACollectibleBehindASpherePresses) {
+    Start();
+    gInterface->SetClientSize(1280, 800);
+    Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
+          "SpawnEntity bed MOUSEDETECTORSPHERE", "> bed", "sp Position 60 45 0", "sp Radius 4", "<"});
+    ceCollectible* pickUp = dynamic_cast<ceCollectible*>(world->SpawnEntity("hidden", "COLLECTIBLE"));
+    ASSERT_NE(pickUp, nullptr);
+    pickUp->SetClassID(ceCollectible::CLASS_POWERUP);
+    pickUp->SetPosition(cVector(60.0f, 45.0f, 1.0f));
+    pickUp->SetCollides(true);
+    game->RequestState(cGame::STATE_RUNNING);
+    cScriptedClick driver;
+    plat::InputEvent click;
+    click.kind = plat::InputEvent::Kind::CLICK;
+    click.text = "hidden";
+    driver.Begin(click);
+    int frames = 0;
+    while (frames <= cScriptedClick::MAX_FRAMES && driver.Step()) {
+        plat::Message message;
+        while (plat::PeekMessage(message)) {
+            WindowProc(message);
+        }
+        plat::AdvanceClock(0.02);
+        game->Tick();
+        frames++;
+    }
+    EXPECT_LT(frames, 10);
+    EXPECT_FALSE(Logged("not reached"));
 }
 
 }  // namespace
