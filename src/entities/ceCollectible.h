@@ -61,6 +61,7 @@ public:
     }
     bool IsClickable() const { return clickable; }
     void SetHovered() { hovered = true; }
+    bool IsHovered() const { return hovered; }
     void SetClicked() { clicked = true; }
     bool TestAndClearClicked() {
         const bool was = clicked;

@@ -10,6 +10,7 @@
 
 #include "base/Color.h"
 #include "base/MathUtil.h"
+#include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "entities/ceFlower.h"
 #include "entities/ceItem.h"
@@ -878,6 +879,10 @@ void cGameInterface::EndDay(cLevel* level, cProfile* profile) {
 
     const float goal = level->GetProperty("MoneyGoal");
     const float expert = level->GetProperty("MoneyExpert");
+    // The day's sum in the log: a run without a display (the autoplay) reads each level's money here.
+    Log("Day over in '" + level->GetName() + "': $" + Number(Whole(money)) + " earned against a goal of $" +
+            Number(Whole(goal)) + ".",
+        LOG_PROGRESS);
     const bool failed = money < goal;
     const bool reachedExpert = !failed && money >= expert;
     const float r = random.Float(100.0f);

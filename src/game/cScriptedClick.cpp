@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cConsole.h"
+#include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
 #include "game/cGame.h"
@@ -39,6 +40,7 @@ void cScriptedClick::Begin(const plat::InputEvent& click) {
     stage = STAGE_AIM;
     frames = 0;
     hoveredFrames = 0;
+    seenInside = false;
 }
 
 bool cScriptedClick::GiveUp() {
@@ -89,6 +91,12 @@ bool cScriptedClick::Project(const cGameWorld& world, const cVector& point, int&
     return true;
 }
 
+bool cScriptedClick::Inside(int px, int py) {
+    const int w = gRenderer ? gRenderer->GetScreenWidth() : 0;
+    const int h = gRenderer ? gRenderer->GetScreenHeight() : 0;
+    return px >= w / EDGE_PART && px < w - w / EDGE_PART && py >= h / EDGE_PART && py < h - h / EDGE_PART;
+}
+
 bool cScriptedClick::Step() {
     if (stage == STAGE_RELEASE) {
         plat::InjectMouseButton(button, false);
@@ -106,17 +114,30 @@ bool cScriptedClick::Step() {
     frames++;
     cBody* target = Target(*world, entity);
     const ceMouseRayCast* ray = world->GetRayCast();
-    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target);
+    // A collectible under the pointer is clicked by a press even behind what the ray picks.
+    const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
+    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
+                         (pickUp && pickUp->IsHovered());
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
         plat::InjectMouseButton(button, true);
         stage = STAGE_RELEASE;
         return true;
     }
-    // Where the last frame's transform pass put it.
+    // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
+    // edge (on the map's START button, say) it can hold the entity out of view or at the window's
+    // edge, under the interface's bars. Until the entity is seen inside the edge, for at most
+    // REST_FRAMES, the pointer rests in the middle, as a player's hand comes back over the field,
+    // and the camera follows it back; from then on the pointer follows the entity.
     int px = 0;
     int py = 0;
-    if (Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py)) {
+    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
+    seenInside = seenInside || (seen && Inside(px, py)) || frames > REST_FRAMES;
+    if (!seenInside) {
+        if (gRenderer) {
+            plat::InjectMouseMove(gRenderer->GetScreenWidth() / 2, gRenderer->GetScreenHeight() / 2);
+        }
+    } else if (seen) {
         plat::InjectMouseMove(px, py);
     }
     return true;

@@ -1,7 +1,10 @@
 // cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
 // the entity through the play camera (its detector sphere, else the entity itself, plus the line's
 // offset); once the world hovers the entity it presses the button, and releases it a frame later.
-// An entity that is not there, or not hovered within 120 frames, is warned about and given up.
+// Until the entity is seen inside the window's edge (its outer tenth on each side, where the
+// interface's bars are), for at most 20 frames, the pointer rests in the middle of the window,
+// where the play camera, which follows the pointer, looks at the middle of the field. An entity
+// that is not there, or not hovered within 120 frames, is warned about and given up.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,8 @@ class cGameWorld;
 class cScriptedClick : public plat::ClickDriver {
 public:
     static constexpr int MAX_FRAMES = 120;
+    static constexpr int REST_FRAMES = 20;  // at most, in the middle until the entity is seen inside
+    static constexpr int EDGE_PART = 10;    // a tenth of the window on each side is its edge
 
     // The game's driver, set while the game runs.
     static void Install();
@@ -26,6 +31,8 @@ public:
 
     // The window pixel under which the point is seen, false when it lies outside the view.
     static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
+    // The window pixel lies inside the window's edge.
+    static bool Inside(int px, int py);
 
 private:
     enum Stage { STAGE_AIM, STAGE_RELEASE };
@@ -39,6 +46,7 @@ private:
     bool hasOffset = false;
     cVector offset;
     Stage stage = STAGE_AIM;
-    int frames = 0;         // frames spent aiming
-    int hoveredFrames = 0;  // frames in a row the entity was hovered
+    int frames = 0;           // frames spent aiming
+    int hoveredFrames = 0;    // frames in a row the entity was hovered
+    bool seenInside = false;  // the entity was seen inside the window's edge (or the rest is over)
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,49 @@ double ProfileNumber(const std::string& profile, const std::string& key) {
     return at == std::string::npos ? -1.0 : std::atof(profile.c_str() + at + key.size() + 1);
 }
 
+// The money a day's end logs for the level ("Day over in 'level_1_01': $674 earned ..."), -1 when
+// no such line is there.
+double DayMoney(const std::string& log, const std::string& level) {
+    const std::string key = "Day over in '" + level + "': $";
+    const size_t at = log.find(key);
+    return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + key.size());
+}
+
+// What a level's day can pay at most, from its own numbers (data/Scripts/Levels, Flowers):
+// every order (at most one each wait) with its bonuses and full jars, every portion the beds can
+// make (at most one a bed each NectarMidTime) in a mixed jar at the dearest species' Value, the
+// money power-up each time the day draws one, and the seed boxes paid out at the end (the seeds
+// the script gives and two a planting). Far above a good day; a payout repeated each frame or a
+// seed counted again each step runs past it within seconds.
+struct LevelPay {
+    const char* name;
+    double day;          // DayTime, seconds
+    double orderWait;    // the shortest wait between orders
+    double orderPay;     // the highest order bonus plus time bonus
+    double orderJars;    // jars of the largest order
+    double value;        // the dearest species' Value: a full jar of five portions pays it
+    double nectarTime;   // the quickest species' NectarMidTime
+    double growTime;     // the quickest species' GrowTime
+    double seeds;        // seeds the script gives
+    double powerUpWait;  // the shortest wait between power-ups drawn by the day, 0 none
+    double goal;         // MoneyGoal: the money power-up pays a tenth of it
+};
+
+double MostPaid(const LevelPay& l) {
+    const double beds = 8.0;
+    const double orders = std::floor(l.day / l.orderWait) + 1.0;
+    const double jars = beds * l.day / l.nectarTime / 5.0;
+    const double seeds = l.seeds + 2.0 * beds * l.day / l.growTime;
+    const double powerUps = l.powerUpWait > 0.0 ? std::floor(l.day / l.powerUpWait) + 1.0 : 0.0;
+    return orders * (l.orderPay + l.orderJars * l.value) + jars * l.value + seeds * 5.0 +
+           powerUps * l.goal / 10.0;
+}
+
+const LevelPay FIRST_LEVELS[] = {
+    {"level_1_01", 420, 25, 30 + 20, 1, 50, 4, 12, 8, 0, 120},
+    {"level_1_02", 300, 15, 60 + 30, 2, 50, 4, 10, 12, 40, 200},
+};
+
 // From an empty user folder through the menus (tests/game/autoplay/first_levels.plan): a new
 // player wins level_1_01 and level_1_02 with the play cycle alone, without buying anything, with a
 // fifth of the two goals to spare, and quits from the main menu.
@@ -187,9 +231,15 @@ TEST(Autoplay, ANewPlayerWinsTheFirstTwoLevelsThroughTheMenus) {
     }
     EXPECT_EQ(ProfileNumber(profile, "SetLevelState \"level_1_03\""), 1);
     EXPECT_GE(ProfileNumber(profile, "sp \"TotalMoney\""), 1.2 * (120 + 200)) << profile;
-    for (const char* picture :
-         {"newplayer.png", "options.png", "trophies.png", "challenges.png", "planting.png", "jar.png",
-          "results1.png", "shop.png", "cycle.png", "results2.png"}) {
+    for (const LevelPay& level : FIRST_LEVELS) {
+        const double money = DayMoney(run.log, level.name);
+        std::printf("%s: $%.0f earned (at most $%.0f)\n", level.name, money, MostPaid(level));
+        EXPECT_GE(money, level.goal) << level.name;
+        EXPECT_LE(money, MostPaid(level)) << level.name;
+    }
+    for (const char* picture : {"newplayer.png", "options.png", "trophies.png", "challenges.png",
+                                "planting.png", "jar.png", "results1.png", "shop.png", "cycle.png",
+                                "results2.png", "start1.png", "powerup.png", "start2.png"}) {
         EXPECT_TRUE(PictureOf(run.folder / picture, 800, 600)) << picture;
     }
     if (!HasFailure()) {

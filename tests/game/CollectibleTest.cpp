@@ -69,6 +69,19 @@ TEST_F(CollectibleTest, DeliveriesGoWhereTheirTargetTakesThem) {
     }
 }
 
+// The world keeps stepping a collectible in the fixed steps after the one it arrived in and
+// deletes it only once it is removable: a seed back in its box counts once, and it goes.
+TEST_F(CollectibleTest, ADeliveredSeedCountsOnceInItsBoxAndLeavesTheWorld) {
+    ceItem* box = Item("box", "seed", 30.0f, 0.0f, 2.0f);
+    ceCollectible* c = Collectible("drop", ceCollectible::CLASS_SEED, 2);
+    c->Launch(cVector(0.0f, 40.0f, -10.0f), box->GetPosition(), box, 0.5f, ceCollectible::FLIGHT_STRAIGHT);
+    for (int frame = 0; frame < 20; ++frame) {
+        world->Update(0.1f, 0.1f);  // ten fixed steps a frame
+    }
+    EXPECT_EQ(box->GetSeeds(), 1);
+    EXPECT_EQ(world->FindEntity("drop"), nullptr) << "deleted once delivered";
+}
+
 TEST_F(CollectibleTest, AThornHurtsALivingPestByOneAndDiesWithAGoneOne) {
     ceBug* pest = Pest("pest", "runner", 40.0f, 0.0f, 3.0f);
     ceCollectible* thorn = Collectible("cactus_projectile", ceCollectible::CLASS_THORN, 0);
@@ -85,24 +98,17 @@ TEST_F(CollectibleTest, AThornHurtsALivingPestByOneAndDiesWithAGoneOne) {
     EXPECT_TRUE(late->IsDead()) << "gone the next frame";
 }
 
-// A collectible that delivered itself is spent: the frames after its delivery give nothing again
-// (a thorn hurts once, a seed fills its box once) and mark it for the world to remove.
-TEST_F(CollectibleTest, ASpentCollectibleDeliversOnceAndIsRemoved) {
+// A thorn that delivered itself is spent: the frames after its delivery hurt nothing again and mark
+// it for the world to remove (a seed's box: ADeliveredSeedCountsOnceInItsBoxAndLeavesTheWorld).
+TEST_F(CollectibleTest, ASpentThornHurtsOnceAndIsRemoved) {
     ceBug* pest = Pest("pest", "runner", 40.0f, 0.0f, 3.0f);
-    ceItem* box = Item("box", "seed", 30.0f, 0.0f, 2.0f);
-    const int seedsBefore = box->GetSeeds();
     ceCollectible* thorn = Collectible("cactus_projectile", ceCollectible::CLASS_THORN, 0);
     thorn->Launch(cVector(), pest->GetPosition(), pest, 0.1f, ceCollectible::FLIGHT_STRAIGHT);
-    ceCollectible* seed = Collectible("seed", ceCollectible::CLASS_SEED, 2);
-    seed->Launch(cVector(), box->GetPosition(), box, 0.1f, ceCollectible::FLIGHT_STRAIGHT);
     for (int frame = 0; frame < 50; ++frame) {
         thorn->Update(0.02f, 0.02f);
-        seed->Update(0.02f, 0.02f);
     }
     EXPECT_FLOAT_EQ(pest->health, 2.0f) << "hurt once";
-    EXPECT_EQ(box->GetSeeds(), seedsBefore + 1) << "filled once";
     EXPECT_TRUE(thorn->IsRemovable());
-    EXPECT_TRUE(seed->IsRemovable());
 }
 
 TEST_F(CollectibleTest, AnArcPeaksHalfItsLengthAboveTheLineAndEndsExactly) {

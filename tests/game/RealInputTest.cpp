@@ -2,10 +2,13 @@
 // procedure, the interface and the in-game interface to the world's picking.
 #include <gtest/gtest.h>
 
+#include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "game/GameFixture.h"
+#include "game/cLevel.h"
 #include "game/cScriptedClick.h"
 #include "gui/cInterface.h"
+#include "platform/InputScript.h"
 #include "platform/MessagePump.h"
 #include "platform/TestInput.h"
 #include "root/WindowProc.h"
@@ -48,6 +51,86 @@ TEST_F(RealInputTest, ThePointerHoversASphereAndAPressClicksIt) {
     ASSERT_TRUE(plat::InjectMouseButton(0, false));
     tick();
     EXPECT_TRUE(ball->TestAndClearClicked()) << "the press on the bare view reached the world";
+}
+
+// In play the camera follows the pointer. Left where the map's START button was, the pointer
+// swings the view so far that the seed box lies at its top edge, under the interface; a click line
+// on the box brings the pointer back to the middle, the camera follows it back, and the press is
+// made on the box away from the edge.
+TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
+    WriteConfig({"screensize 800 600"});
+    Start();
+    gInterface->SetClientSize(800, 600);
+    cLevel* level = NEW cLevel();
+    game->SetCurrentLevel(level);
+    Load({"SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position -24 -48 0", "sp Radius 3", "<"});
+    level->skipLock = true;  // the level has started: the world places the camera by the pointer
+    game->RequestState(cGame::STATE_RUNNING);
+    auto tick = [this] {
+        plat::Message message;
+        while (plat::PeekMessage(message)) {
+            WindowProc(message);
+        }
+        plat::AdvanceClock(0.1);
+        game->Tick();
+    };
+    ceMouseDetectorSphere* box = Find<ceMouseDetectorSphere>("box");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(plat::InjectMouseMove(695, 570));  // START's place on the map
+    for (int i = 0; i < 100; ++i) {
+        tick();
+    }
+
+    cScriptedClick driver;
+    plat::InputEvent click;
+    click.kind = plat::InputEvent::Kind::CLICK;
+    click.text = "box";
+    driver.Begin(click);
+    bool pressedOnBox = false;
+    for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
+        pressedOnBox = box->IsHovered();  // true on the frame the driver presses
+        tick();
+    }
+    EXPECT_FALSE(Logged("not reached"));
+    EXPECT_TRUE(pressedOnBox);
+    // The press is made away from the window's edge, where the interface's bars take it.
+    const cVector at = world->GetMousePosition();  // interface units, twice the window's pixels
+    EXPECT_TRUE(cScriptedClick::Inside(static_cast<int>(at.x / 2.0f), static_cast<int>(at.y / 2.0f)))
+        << at.x << " " << at.y;
+    game->SetCurrentLevel(nullptr);
+    delete level;
+}
+
+// A pick-up lying inside a bed's detector sphere: the ray picks the sphere, but a press clicks every
+// collectible under the pointer, so the click line on the pick-up presses there.
+TEST_F(RealInputTest, AClickLineOnACollectibleBehindASpherePresses) {
+    Start();
+    gInterface->SetClientSize(1280, 800);
+    Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
+          "SpawnEntity bed MOUSEDETECTORSPHERE", "> bed", "sp Position 60 45 0", "sp Radius 4", "<"});
+    ceCollectible* pickUp = dynamic_cast<ceCollectible*>(world->SpawnEntity("hidden", "COLLECTIBLE"));
+    ASSERT_NE(pickUp, nullptr);
+    pickUp->SetClassID(ceCollectible::CLASS_POWERUP);
+    pickUp->SetPosition(cVector(60.0f, 45.0f, 1.0f));
+    pickUp->SetCollides(true);
+    game->RequestState(cGame::STATE_RUNNING);
+    cScriptedClick driver;
+    plat::InputEvent click;
+    click.kind = plat::InputEvent::Kind::CLICK;
+    click.text = "hidden";
+    driver.Begin(click);
+    int frames = 0;
+    while (frames <= cScriptedClick::MAX_FRAMES && driver.Step()) {
+        plat::Message message;
+        while (plat::PeekMessage(message)) {
+            WindowProc(message);
+        }
+        plat::AdvanceClock(0.02);
+        game->Tick();
+        frames++;
+    }
+    EXPECT_LT(frames, 10);
+    EXPECT_FALSE(Logged("not reached"));
 }
 
 }  // namespace
