@@ -22,7 +22,9 @@
 
 namespace headless {
 
-constexpr int RUN_TIMEOUT_MS = 60000;  // generous: a program that hangs fails instead of blocking
+// Generous: a program that hangs fails instead of blocking, while a long run on a loaded machine (CI
+// runs the GL suites side by side, each drawing in software) still ends in time.
+constexpr int RUN_TIMEOUT_MS = 240000;
 
 inline std::string CrLf(const std::vector<std::string>& lines) {
     std::string bytes;
