@@ -114,6 +114,14 @@ std::string BadLines(const std::string& log) {
     return bad;
 }
 
+// The wall-clock guard on one run, in seconds: 900 unless QUILLIMET_AUTOPLAY_TIMEOUT says more (a run
+// pinned to one core draws every frame in software on that core and takes longer).
+int RunTimeout() {
+    const char* value = std::getenv("QUILLIMET_AUTOPLAY_TIMEOUT");
+    const int seconds = value ? std::atoi(value) : 0;
+    return seconds > 0 ? seconds : 900;
+}
+
 // Plays a plan. Without profile lines the user folder holds the configuration alone (a first
 // start); with them, a player "Tester" holding those lines is the last one, so the intro ends in
 // the main menu.
@@ -148,8 +156,8 @@ PlayedRun Play(const std::string& name, const std::string& planText, const std::
         "' QUILLIMET_DESKTOP=1920x1200 QUILLIMET_FIXED_DT=" + dt.str() +
         " QUILLIMET_TICK0=100000 QUILLIMET_INPUT=input.txt QUILLIMET_QUIT_AFTER=" +
         std::to_string(plan.GetFrameBudget()) + " QUILLIMET_CAPTURE='" +
-        plan.GetCaptures(run.folder.string()) + "' timeout 900 '" + (BUILD / "quillimet").string() +
-        "' > log.txt 2>&1";
+        plan.GetCaptures(run.folder.string()) + "' timeout " + std::to_string(RunTimeout()) + " '" +
+        (BUILD / "quillimet").string() + "' > log.txt 2>&1";
     const int status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.log = ReadFile(run.folder / "log.txt");
