@@ -40,15 +40,20 @@ function(quillimet_tests name)
                               ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
-# quillimet_test_properties(<list> LABELS <labels>... [ENVIRONMENT <VAR=value>...]) gives every test that
-# gtest_discover_tests found under TEST_LIST <list> these labels and this environment. Discovery
-# flattens list values, so they are set once the discovered names are known.
+# quillimet_test_properties(<list> LABELS <labels>... [ENVIRONMENT <VAR=value>...] [COST <n>]) gives every
+# test that gtest_discover_tests found under TEST_LIST <list> these labels and this environment, and a
+# cost: ctest starts costlier tests first, so a long run does not start last and finish alone.
+# Discovery flattens list values, so they are set once the discovered names are known.
 function(quillimet_test_properties list)
-    cmake_parse_arguments(ARG "" "" "LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "LABELS;ENVIRONMENT" ${ARGN})
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake)
+    set(cost "")
+    if(ARG_COST)
+        set(cost " COST ${ARG_COST}")
+    endif()
     file(WRITE ${script}
          "foreach(test IN LISTS ${list})\n"
-         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
+         "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\"${cost})\n"
          "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
