@@ -15,7 +15,26 @@
 
 namespace {
 
-class RealInputTest : public GameFixture {};
+class RealInputTest : public GameFixture {
+protected:
+    // Every waiting message through the window procedure, then one frame of the game.
+    void Tick(double dt) {
+        plat::Message message;
+        while (plat::PeekMessage(message)) {
+            WindowProc(message);
+        }
+        plat::AdvanceClock(dt);
+        game->Tick();
+    }
+
+    // An input file's click line on the entity.
+    static plat::InputEvent ClickLine(const char* entity) {
+        plat::InputEvent click;
+        click.kind = plat::InputEvent::Kind::CLICK;
+        click.text = entity;
+        return click;
+    }
+};
 
 TEST_F(RealInputTest, ThePointerHoversASphereAndAPressClicksIt) {
     Start();
@@ -23,15 +42,7 @@ TEST_F(RealInputTest, ThePointerHoversASphereAndAPressClicksIt) {
     Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
           "SpawnEntity ball MOUSEDETECTORSPHERE", "> ball", "sp Position 60 45 0", "sp Radius 3", "<"});
     game->RequestState(cGame::STATE_RUNNING);
-    // Every waiting message through the window procedure, then one frame of the game.
-    auto tick = [this] {
-        plat::Message message;
-        while (plat::PeekMessage(message)) {
-            WindowProc(message);
-        }
-        plat::AdvanceClock(0.02);
-        game->Tick();
-    };
+    auto tick = [this] { Tick(0.02); };
     for (int i = 0; i < 5; ++i) {
         tick();
     }
@@ -66,14 +77,7 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     Load({"SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position -24 -48 0", "sp Radius 3", "<"});
     level->skipLock = true;  // the level has started: the world places the camera by the pointer
     game->RequestState(cGame::STATE_RUNNING);
-    auto tick = [this] {
-        plat::Message message;
-        while (plat::PeekMessage(message)) {
-            WindowProc(message);
-        }
-        plat::AdvanceClock(0.1);
-        game->Tick();
-    };
+    auto tick = [this] { Tick(0.1); };
     ceMouseDetectorSphere* box = Find<ceMouseDetectorSphere>("box");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(plat::InjectMouseMove(695, 570));  // START's place on the map
@@ -82,10 +86,7 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     }
 
     cScriptedClick driver;
-    plat::InputEvent click;
-    click.kind = plat::InputEvent::Kind::CLICK;
-    click.text = "box";
-    driver.Begin(click);
+    driver.Begin(ClickLine("box"));
     bool pressedOnBox = false;
     for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
         pressedOnBox = box->IsHovered();  // true on the frame the driver presses
@@ -115,18 +116,10 @@ TEST_F(RealInputTest, AClickLineOnACollectibleBehindASpherePresses) {
     pickUp->SetCollides(true);
     game->RequestState(cGame::STATE_RUNNING);
     cScriptedClick driver;
-    plat::InputEvent click;
-    click.kind = plat::InputEvent::Kind::CLICK;
-    click.text = "hidden";
-    driver.Begin(click);
+    driver.Begin(ClickLine("hidden"));
     int frames = 0;
     while (frames <= cScriptedClick::MAX_FRAMES && driver.Step()) {
-        plat::Message message;
-        while (plat::PeekMessage(message)) {
-            WindowProc(message);
-        }
-        plat::AdvanceClock(0.02);
-        game->Tick();
+        Tick(0.02);
         frames++;
     }
     EXPECT_LT(frames, 10);
