@@ -422,7 +422,9 @@ TEST_F(HeadlessTest, AQuitSignalEndsARunBusyInALongScript) {
     };
     const Case cases[] = {
         {{SIGTERM}, "Quit signal not taken up within a second (busy): ending at once."},
-        {{SIGINT, SIGINT}, "Second quit signal: ending at once."},
+        // Two of one kind can merge into one delivery while the process waits for a core; two kinds
+        // are both delivered, in either order.
+        {{SIGINT, SIGTERM}, "Second quit signal: ending at once."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -436,7 +438,8 @@ TEST_F(HeadlessTest, AQuitSignalEndsARunBusyInALongScript) {
         // Ended by the signal (the script alone would run for minutes and end with "quit" and 0); which
         // path ended it is told by its line, not by a clock that a loaded machine stretches.
         EXPECT_EQ(program.Wait(), -1);
-        EXPECT_EQ(program.EndSignal(), c.signals.back()) << program.Stderr();
+        EXPECT_NE(std::find(c.signals.begin(), c.signals.end(), program.EndSignal()), c.signals.end())
+            << program.Stderr();
         EXPECT_GE(Find(program.Lines(), c.line), 0) << program.Stderr();
     }
 }

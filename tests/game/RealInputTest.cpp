@@ -102,6 +102,53 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     delete level;
 }
 
+// The field's hidden spots lie near its rim: some out of the view the middle of the window gives. A
+// click line on one pushes the pointer toward where it lies, the camera follows, and the press is
+// made on it once it is seen.
+TEST_F(RealInputTest, AClickLineReachesAnEntityBeyondTheMiddleView) {
+    WriteConfig({"screensize 800 600"});
+    Start();
+    gInterface->SetClientSize(800, 600);
+    cLevel* level = NEW cLevel();
+    game->SetCurrentLevel(level);
+    const cVector spots[] = {{-44, -38, 0}, {12, -40, 0}, {-46, 14, 0}, {14, 6, 0},
+                             {-50, -24, 0}, {-2, -44, 0}, {-30, 20, 0}, {18, -20, 0}};
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        const std::string name = "spot" + std::to_string(i);
+        lines.push_back("SpawnEntity " + name + " MOUSEDETECTORSPHERE");
+        lines.push_back("> " + name);
+        lines.push_back("sp Position " + std::to_string(spots[i].x) + " " + std::to_string(spots[i].y) + " 0");
+        lines.push_back("sp Radius 2");
+        lines.push_back("<");
+    }
+    Load(lines);
+    level->skipLock = true;
+    game->RequestState(cGame::STATE_RUNNING);
+    auto tick = [this] { Tick(0.1); };
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(plat::InjectMouseMove(400, 300));
+        for (int k = 0; k < 30; ++k) {
+            tick();
+        }
+        const std::string name = "spot" + std::to_string(i);
+        ceMouseDetectorSphere* spot = Find<ceMouseDetectorSphere>(name.c_str());
+        ASSERT_NE(spot, nullptr);
+        cScriptedClick driver;
+        driver.Begin(ClickLine(name.c_str()));
+        bool pressed = false;
+        for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
+            pressed = spot->IsHovered();
+            tick();
+        }
+        EXPECT_TRUE(pressed);
+    }
+    EXPECT_FALSE(Logged("not reached"));
+    game->SetCurrentLevel(nullptr);
+    delete level;
+}
+
 // A pick-up lying inside a bed's detector sphere: the ray picks the sphere, but a press clicks every
 // collectible under the pointer, so the click line on the pick-up presses there.
 TEST_F(RealInputTest, AClickLineOnACollectibleBehindASpherePresses) {
