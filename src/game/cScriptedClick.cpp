@@ -2,6 +2,7 @@
 #include "game/cScriptedClick.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/cConsole.h"
 #include "entities/ceCollectible.h"
@@ -41,6 +42,7 @@ void cScriptedClick::Begin(const plat::InputEvent& click) {
     frames = 0;
     hoveredFrames = 0;
     seenInside = false;
+    wasSeen = false;
 }
 
 bool cScriptedClick::GiveUp() {
@@ -118,20 +120,28 @@ bool cScriptedClick::Step() {
     const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
     const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
                          (pickUp && pickUp->IsHovered());
+    // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
+    // edge (on the map's START button, say) it can hold the entity out of view or at the window's
+    // edge, under the interface's bars.
+    int px = 0;
+    int py = 0;
+    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
+    // The press is taken a frame later: it waits until the view has settled, as the camera is still
+    // swinging after the pointer, which would carry the entity away from under it.
+    const bool steady =
+        seen && wasSeen && std::abs(px - lastX) <= STEADY_PIXELS && std::abs(py - lastY) <= STEADY_PIXELS;
+    wasSeen = seen;
+    lastX = px;
+    lastY = py;
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
-    if (hoveredFrames >= (hasOffset ? 2 : 1)) {
+    if (hoveredFrames >= (hasOffset ? 2 : 1) && (steady || frames > SETTLE_FRAMES)) {
         plat::InjectMouseButton(button, true);
         stage = STAGE_RELEASE;
         return true;
     }
-    // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
-    // edge (on the map's START button, say) it can hold the entity out of view or at the window's
-    // edge, under the interface's bars. Until the entity is seen inside the edge, for at most
+    // Until the entity is seen inside the window's edge, for at most
     // REST_FRAMES, the pointer rests in the middle, as a player's hand comes back over the field,
     // and the camera follows it back; from then on the pointer follows the entity.
-    int px = 0;
-    int py = 0;
-    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
     seenInside = seenInside || (seen && Inside(px, py)) || frames > REST_FRAMES;
     if (!seenInside) {
         if (gRenderer) {

@@ -164,6 +164,14 @@ PlayedRun Play(const std::string& name, const std::string& planText, const std::
     return run;
 }
 
+// A passed run's folder is removed, unless QUILLIMET_AUTOPLAY_KEEP is set (to look at its captures
+// and log); a failed one's stays.
+void Tidy(const PlayedRun& run) {
+    if (!::testing::Test::HasFailure() && !std::getenv("QUILLIMET_AUTOPLAY_KEEP")) {
+        fs::remove_all(run.folder);
+    }
+}
+
 bool PictureOf(const fs::path& file, int width, int height) {
     int w = 0;
     int h = 0;
@@ -250,9 +258,7 @@ TEST(Autoplay, ANewPlayerWinsTheFirstTwoLevelsThroughTheMenus) {
                                 "results2.png", "start1.png", "powerup.png", "start2.png"}) {
         EXPECT_TRUE(PictureOf(run.folder / picture, 800, 600)) << picture;
     }
-    if (!HasFailure()) {
-        fs::remove_all(run.folder);
-    }
+    Tidy(run);
 }
 
 // The first level left alone once it has begun ends below its goal: the results say so and the
@@ -266,9 +272,7 @@ TEST(Autoplay, TheFirstLevelLeftAloneIsNotWon) {
     const std::string profile = ReadFile(run.user / "profile0.osc");
     EXPECT_EQ(ProfileNumber(profile, "SetLevelState \"level_1_01\""), 1) << profile;
     EXPECT_LE(ProfileNumber(profile, "SetLevelState \"level_1_02\""), 0) << profile;
-    if (!HasFailure()) {
-        fs::remove_all(run.folder);
-    }
+    Tidy(run);
 }
 
 // Idle runs: a level opened from the map by a player who may play it (START for a normal level,
@@ -291,9 +295,7 @@ TEST_P(IdleAutoplay, FindsEverythingItAsksFor) {
         Play(c.name, std::string("dt 0.2\nscreen 800 600\nbudget 120\n") + c.steps, c.profile);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(BadLines(run.log), "");
-    if (!HasFailure()) {
-        fs::remove_all(run.folder);
-    }
+    Tidy(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(

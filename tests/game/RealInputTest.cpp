@@ -102,49 +102,48 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     delete level;
 }
 
-// The field's hidden spots lie near its rim: some out of the view the middle of the window gives. A
-// click line on one pushes the pointer toward where it lies, the camera follows, and the press is
-// made on it once it is seen.
-TEST_F(RealInputTest, AClickLineReachesAnEntityBeyondTheMiddleView) {
+// The power-up's four pick-ups, each spawned as "hidden", lie on the field's tutorial hiding places,
+// near its rim, some out of the view the middle of the window gives. Click lines on their names, as a
+// plan gives them, collect each in turn.
+TEST_F(RealInputTest, ClickLinesOnTheHiddenPickUpsCollectEachInTurn) {
     WriteConfig({"screensize 800 600"});
     Start();
     gInterface->SetClientSize(800, 600);
     cLevel* level = NEW cLevel();
     game->SetCurrentLevel(level);
-    const cVector spots[] = {{-44, -38, 0}, {12, -40, 0}, {-46, 14, 0}, {14, 6, 0},
-                             {-50, -24, 0}, {-2, -44, 0}, {-30, 20, 0}, {18, -20, 0}};
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < std::size(spots); ++i) {
-        const std::string name = "spot" + std::to_string(i);
-        lines.push_back("SpawnEntity " + name + " MOUSEDETECTORSPHERE");
-        lines.push_back("> " + name);
-        lines.push_back("sp Position " + std::to_string(spots[i].x) + " " + std::to_string(spots[i].y) + " 0");
-        lines.push_back("sp Radius 2");
-        lines.push_back("<");
+    Load({});
+    const cVector places[] = {{-44, -38, -1.5f}, {12, -40, -1.5f}, {-46, 14, -1.5f}, {14, 6, -1.5f}};
+    int spawned = 0;
+    for (const cVector& at : places) {
+        ceCollectible* pickUp = dynamic_cast<ceCollectible*>(world->SpawnEntity("hidden", "COLLECTIBLE"));
+        ASSERT_NE(pickUp, nullptr);
+        pickUp->SetClassID(ceCollectible::CLASS_POWERUP);
+        pickUp->SetSubIndex(spawned++);
+        pickUp->SetPosition(at);
+        pickUp->SetCollides(true);
     }
-    Load(lines);
     level->skipLock = true;
     game->RequestState(cGame::STATE_RUNNING);
     auto tick = [this] { Tick(0.1); };
-    for (size_t i = 0; i < std::size(spots); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(plat::InjectMouseMove(400, 300));
-        for (int k = 0; k < 30; ++k) {
-            tick();
-        }
-        const std::string name = "spot" + std::to_string(i);
-        ceMouseDetectorSphere* spot = Find<ceMouseDetectorSphere>(name.c_str());
-        ASSERT_NE(spot, nullptr);
+    ASSERT_TRUE(plat::InjectMouseMove(400, 300));
+    for (int k = 0; k < 30; ++k) {
+        tick();
+    }
+    // The world gives a name in use the next number.
+    for (const char* name : {"hidden", "hidden1", "hidden2", "hidden3"}) {
         cScriptedClick driver;
-        driver.Begin(ClickLine(name.c_str()));
-        bool pressed = false;
+        driver.Begin(ClickLine(name));
         for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
-            pressed = spot->IsHovered();
             tick();
         }
-        EXPECT_TRUE(pressed);
+        for (int frame = 0; frame < 5; ++frame) {  // the click taken, the pick-up shrinking
+            tick();
+        }
     }
     EXPECT_FALSE(Logged("not reached"));
+    for (int piece = 0; piece < 4; ++piece) {
+        EXPECT_EQ(level->GetProperty("PowerUpFound0" + cString(piece, 0)), 1.0f) << piece;
+    }
     game->SetCurrentLevel(nullptr);
     delete level;
 }
