@@ -66,8 +66,10 @@ public:
     bool TestAndClearClicked() {
         const bool was = clicked;
         clicked = false;
+        clicksTaken += was ? 1 : 0;
         return was;
     }
+    int GetClicksTaken() const { return clicksTaken; }  // how many clicks it has taken up
     int GetClassID() const { return classId; }
     int GetSubIndex() const { return subIndex; }
     // The seed box a seed came from; not owned.
@@ -97,6 +99,7 @@ public:
     float eatTimer;      // seconds; a pest eats it
     bool hovered;
     bool clicked;
+    int clicksTaken = 0;
 
 private:
     void MakeThornModel();

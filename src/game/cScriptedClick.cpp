@@ -2,7 +2,6 @@
 #include "game/cScriptedClick.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/cConsole.h"
 #include "entities/ceCollectible.h"
@@ -42,7 +41,6 @@ void cScriptedClick::Begin(const plat::InputEvent& click) {
     frames = 0;
     hoveredFrames = 0;
     seenInside = false;
-    wasSeen = false;
 }
 
 bool cScriptedClick::GiveUp() {
@@ -102,7 +100,8 @@ bool cScriptedClick::Inside(int px, int py) {
 bool cScriptedClick::Step() {
     if (stage == STAGE_RELEASE) {
         plat::InjectMouseButton(button, false);
-        return false;
+        stage = STAGE_CHECK;
+        return pickUpClick;
     }
     cGame* game = cGame::GetGame();
     if (game && game->GetCurrentState() == cGame::STATE_LOADING) {
@@ -110,6 +109,16 @@ bool cScriptedClick::Step() {
     }
     cGameWorld* world = game ? game->GetWorld() : nullptr;
     cBody* entity = world ? world->FindEntity(cString(name.c_str())) : nullptr;
+    if (stage == STAGE_CHECK) {
+        // A small pick-up can be carried from under the pointer by the camera, still swinging after
+        // it, between the aim and the press: one that has not taken the click is aimed at again.
+        const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
+        if (!pickUp || pickUp->IsDead() || pickUp->GetClicksTaken() != clicksBefore) {
+            return false;
+        }
+        stage = STAGE_AIM;
+        hoveredFrames = 0;
+    }
     if (!entity || frames >= MAX_FRAMES) {
         return GiveUp();
     }
@@ -120,28 +129,22 @@ bool cScriptedClick::Step() {
     const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
     const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
                          (pickUp && pickUp->IsHovered());
-    // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
-    // edge (on the map's START button, say) it can hold the entity out of view or at the window's
-    // edge, under the interface's bars.
-    int px = 0;
-    int py = 0;
-    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
-    // The press is taken a frame later: it waits until the view has settled, as the camera is still
-    // swinging after the pointer, which would carry the entity away from under it.
-    const bool steady =
-        seen && wasSeen && std::abs(px - lastX) <= STEADY_PIXELS && std::abs(py - lastY) <= STEADY_PIXELS;
-    wasSeen = seen;
-    lastX = px;
-    lastY = py;
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
-    if (hoveredFrames >= (hasOffset ? 2 : 1) && (steady || frames > SETTLE_FRAMES)) {
+    if (hoveredFrames >= (hasOffset ? 2 : 1)) {
+        pickUpClick = pickUp != nullptr;
+        clicksBefore = pickUp ? pickUp->GetClicksTaken() : 0;
         plat::InjectMouseButton(button, true);
         stage = STAGE_RELEASE;
         return true;
     }
-    // Until the entity is seen inside the window's edge, for at most
+    // Where the last frame's transform pass put it. The play camera follows the pointer: left at an
+    // edge (on the map's START button, say) it can hold the entity out of view or at the window's
+    // edge, under the interface's bars. Until the entity is seen inside the edge, for at most
     // REST_FRAMES, the pointer rests in the middle, as a player's hand comes back over the field,
     // and the camera follows it back; from then on the pointer follows the entity.
+    int px = 0;
+    int py = 0;
+    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
     seenInside = seenInside || (seen && Inside(px, py)) || frames > REST_FRAMES;
     if (!seenInside) {
         if (gRenderer) {

@@ -1,7 +1,7 @@
 // cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
 // the entity through the play camera (its detector sphere, else the entity itself, plus the line's
-// offset); once the world hovers the entity and the view has settled it presses the button, and
-// releases it a frame later.
+// offset); once the world hovers the entity it presses the button, and releases it a frame later.
+// A pick-up that has not taken the click by the next frame is aimed at and pressed again.
 // Until the entity is seen inside the window's edge (its outer tenth on each side, where the
 // interface's bars are), for at most 20 frames, the pointer rests in the middle of the window,
 // where the play camera, which follows the pointer, looks at the middle of the field. An entity
@@ -22,10 +22,6 @@ public:
     static constexpr int MAX_FRAMES = 120;
     static constexpr int REST_FRAMES = 20;  // at most, in the middle until the entity is seen inside
     static constexpr int EDGE_PART = 10;    // a tenth of the window on each side is its edge
-    static constexpr int STEADY_PIXELS =
-        1;  // the entity moved at most this far in the view since the last frame
-    static constexpr int SETTLE_FRAMES =
-        60;  // after these, a hovered entity is pressed even in a moving view
 
     // The game's driver, set while the game runs.
     static void Install();
@@ -40,7 +36,7 @@ public:
     static bool Inside(int px, int py);
 
 private:
-    enum Stage { STAGE_AIM, STAGE_RELEASE };
+    enum Stage { STAGE_AIM, STAGE_RELEASE, STAGE_CHECK };
 
     bool GiveUp();
     // The detector sphere whose owner the entity is, or the entity itself.
@@ -51,10 +47,9 @@ private:
     bool hasOffset = false;
     cVector offset;
     Stage stage = STAGE_AIM;
-    int frames = 0;           // frames spent aiming
-    int hoveredFrames = 0;    // frames in a row the entity was hovered
-    bool seenInside = false;  // the entity was seen inside the window's edge (or the rest is over)
-    bool wasSeen = false;     // in the view at the last frame, at lastX, lastY
-    int lastX = 0;
-    int lastY = 0;
+    int frames = 0;            // frames spent aiming
+    int hoveredFrames = 0;     // frames in a row the entity was hovered
+    bool pickUpClick = false;  // the press was on a collectible, which is checked after the release
+    int clicksBefore = 0;      // the clicks it had taken before the press
+    bool seenInside = false;   // the entity was seen inside the window's edge (or the rest is over)
 };

@@ -134,6 +134,22 @@ void Rock(cCatalogue& catalogue) {
             At({5.0f, 2.0f, 0}, {2.0f, 1.6f, 1.6f}), WLD_ROCK_DARK, 20);
 }
 
+void Plot(cCatalogue& catalogue) {
+    // A bed's tilled patch, flat under the plant's own mound, so that an empty bed shows on the grass:
+    // a low rim around a furrowed middle.
+    cModelBuilder& model = catalogue.Model("World/plot", WORLD_TEXTURE);
+    cMeshBuilder& m = model.Geometry(model.Mesh("plot", -1, {0, 0, 0}));
+    m.Lathe({{5.0f, 0.0f},
+             {4.6f, 0.3f},
+             {4.0f, 0.4f},
+             {3.5f, 0.22f},
+             {3.0f, 0.32f},
+             {2.3f, 0.18f},
+             {1.6f, 0.28f},
+             {0.0f, 0.2f}},
+            16, At({0, 0, 0}), SOIL, 11.25f);
+}
+
 void Shed(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("World/shed", WORLD_TEXTURE);
     cMeshBuilder& m = model.Geometry(model.Mesh("shed", -1, {0, 0, 0}));
@@ -189,6 +205,7 @@ void AddWorldModels(cCatalogue& catalogue) {
     Tree(catalogue);
     Bush(catalogue);
     Rock(catalogue);
+    Plot(catalogue);
     Shed(catalogue);
     Windmill(catalogue);
 }
