@@ -24,9 +24,18 @@ Recipe ButtonRecipe(const char* name, int width, int height, int w, int h, Colou
             }};
 }
 
+// The menu pages write white, pale yellow and orange texts on their panels, so the panels are dark
+// wood inside; the honey rim and corners keep them in the family of the HUD's cream panels.
+const Colour PANEL_TOP = art::WOOD.Lighter(-0.38);
+const Colour PANEL_BOTTOM = art::SOIL.Lighter(-0.35);
+
+// A button shows at half brightness at rest, its label a middle grey there (a light-to-dark fade
+// over the button's height), so the picture is a deep amber that rests dark under the label.
+const Colour BUTTON = art::AMBER.Lighter(-0.25);
+
 Recipe PanelRecipe(const char* name, int width, int height, int w, int h, double alpha) {
     return {name, width, height, w, h, [w, h, alpha](Canvas& c) {
-                motif::Panel(c, 0, 0, w, h, 56, alpha);
+                motif::Panel(c, 0, 0, w, h, 56, alpha, PANEL_TOP, PANEL_BOTTOM);
                 // Two small honeycombs in the top corners.
                 for (const double x : {44.0, w - 44.0}) {
                     motif::HexagonPath(c, x, 44, 14);
@@ -95,11 +104,12 @@ void AddMenuArt(RecipeBook& book) {
     book.push_back(PanelRecipe("gui/menu/menu_popup_panel", 1024, 512, 1024, 400, 0.95));
     book.push_back(PanelRecipe("gui/menu/menu_profile_panel", 1024, 1024, 800, 900, 0.95));
     book.push_back(PanelRecipe("gui/menu/menu_profilecreate_panel", 1024, 1024, 800, 900, 0.95));
-    book.push_back(ButtonRecipe("gui/menu/menu_pause_button", 512, 128, 512, 80, art::HONEY, false));
-    book.push_back(ButtonRecipe("gui/menu/menu_popup_button", 256, 128, 256, 96, art::HONEY, false));
+    book.push_back(ButtonRecipe("gui/menu/menu_pause_button", 512, 128, 512, 80, BUTTON, false));
+    book.push_back(ButtonRecipe("gui/menu/menu_popup_button", 256, 128, 256, 96, BUTTON, false));
     book.push_back(ButtonRecipe("gui/menu/menu_popup_button_dir", 512, 128, 352, 104, art::HONEY, true));
-    book.push_back(ButtonRecipe("gui/menu/menu_profile_button", 512, 128, 480, 96, art::HONEY, false));
-    book.push_back(ButtonRecipe("gui/menu/menu_profilecreate_button", 256, 128, 256, 80, art::HONEY, false));
+    book.push_back(ButtonRecipe("gui/menu/menu_profile_button", 512, 128, 480, 96, BUTTON, false));
+    // The create page sets OK and Back 224 units apart.
+    book.push_back(ButtonRecipe("gui/menu/menu_profilecreate_button", 256, 128, 224, 80, BUTTON, false));
     book.push_back({"gui/menu/menu_delete_button", 64, 64, 64, 64, [](Canvas& c) {
                         cairo_t* cr = c.Cr();
                         c.Circle(32, 32, 26);

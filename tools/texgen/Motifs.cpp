@@ -160,7 +160,8 @@ void Seed(const Canvas& c, double x, double y, double size, double turn, const C
     Highlight(c, x - size * 0.2, y - size * 0.35, size * 0.12, size * 0.25);
 }
 
-void Panel(Canvas& c, double x, double y, double w, double h, double radius, double alpha) {
+void Panel(Canvas& c, double x, double y, double w, double h, double radius, double alpha, const Colour& top,
+           const Colour& bottom) {
     cairo_t* cr = c.Cr();
     const double rim = std::max(4.0, std::min(w, h) * 0.03);
     c.WithShadow(rim * 0.8, rim * 1.2, rim * 1.5, 0.45 * alpha, [&](bool shadow) {
@@ -174,8 +175,7 @@ void Panel(Canvas& c, double x, double y, double w, double h, double radius, dou
         c.SetColour(art::AMBER.WithAlpha(alpha));
         cairo_set_line_width(k, rim * 1.6);
         cairo_stroke_preserve(k);
-        c.FillVertical(y, y + h, art::CREAM.Lighter(0.3).WithAlpha(alpha),
-                       art::CREAM.Lighter(-0.05).WithAlpha(alpha));
+        c.FillVertical(y, y + h, top.WithAlpha(alpha), bottom.WithAlpha(alpha));
         c.RoundedRect(x + rim / 2, y + rim / 2, w - rim * 2, h - rim * 2, radius);
         c.SetColour(art::HONEY.Lighter(0.3).WithAlpha(alpha));
         cairo_set_line_width(k, rim * 0.6);

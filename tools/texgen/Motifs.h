@@ -20,8 +20,10 @@ void Drop(const Canvas& c, double x, double y, double size, const Colour& colour
 void Coin(const Canvas& c, double x, double y, double radius);
 void Star(const Canvas& c, double x, double y, double radius, const Colour& colour);
 void Seed(const Canvas& c, double x, double y, double size, double turn, const Colour& colour);
-// A cream panel with a honey-gold rim and a soft shadow, in the rectangle.
-void Panel(Canvas& c, double x, double y, double w, double h, double radius, double alpha = 1);
+// A panel with a honey-gold rim and a soft shadow, in the rectangle, filled from top to bottom with
+// the two colours (cream by default).
+void Panel(Canvas& c, double x, double y, double w, double h, double radius, double alpha = 1,
+           const Colour& top = art::CREAM.Lighter(0.3), const Colour& bottom = art::CREAM.Lighter(-0.05));
 // A rounded honey button with a light top.
 void Button(Canvas& c, double x, double y, double w, double h, const Colour& colour);
 // A dark outline stroke of the current path (kept), then its fill with the given colour from top
