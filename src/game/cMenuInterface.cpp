@@ -369,7 +369,8 @@ void cMenuInterface::BuildCommon() {
     infoPanel->SetColor(0xE0FFFFFFu);
     infoTitle = MakeLabel(infoPanel, Text("GUI_BRIEFING"), MAIN_FONT, 0.0f, 0.0f, 1024.0f, 72.0f);
     infoTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFC0u, 64.0f, 64.0f, 0.0f, 0xCFFFC080u, 0.0f);
-    infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 0.0f, 1024.0f, 600.0f);
+    // The body starts under the title's line, so that a name and its description never overlap.
+    infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 72.0f, 1024.0f, 600.0f);
     infoBody->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFC0u, 64.0f, 64.0f, 0.0f, 0xCFFFC080u, -0.3f);
 
     legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
