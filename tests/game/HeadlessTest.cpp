@@ -1071,7 +1071,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
         {"GUI_EXPERT", "Expert"},
         {"ITEM_SEEDBOX", "Rose seeds"},
         {"GUI_VALUE", "Care and reward:"},
-        {"GUI_PERJAR", " per jar"},
+        {"GUI_PERJAR", "/jar"},
         {"FLOWER_01_DESC", "Likes the sun."},
         {"GUI_GOALREACHED", "Goal\nreached!"},
         {"GUI_ENDOFDAY", "End of the day"},
