@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@ int gPointerY = 0;
 Uint32 gConsoleEventType = 0;
 ClickDriver* gClickDriver = nullptr;  // not owned
 bool gClicking = false;               // a click line runs: the lines after it wait
+uint32_t gClickFrame = UINT32_MAX;    // the frame of the click line's last step
 
 Uint32 MainWindowId() {
     auto* window = static_cast<SDL_Window*>(GetMainWindow());
@@ -215,6 +217,7 @@ bool InjectEvent(const InputEvent& event) {
 void SetClickDriver(ClickDriver* driver) {
     gClickDriver = driver;
     gClicking = false;
+    gClickFrame = UINT32_MAX;
 }
 
 ClickDriver* GetClickDriver() {
@@ -269,6 +272,12 @@ void ReleaseInput(uint32_t framesReported) {
         LoadFromEnvironment();
     }
     if (gClicking) {
+        // A click line steps once a frame: the pointer it moves comes back as a message within this
+        // frame, and the world hovers by it only in the next.
+        if (framesReported == gClickFrame) {
+            return;
+        }
+        gClickFrame = framesReported;
         gClicking = gClickDriver != nullptr && gClickDriver->Step();
         if (gClicking) {
             return;
@@ -291,12 +300,14 @@ void ReleaseInput(uint32_t framesReported) {
         InjectEvent(gWaiting.front());
         gWaiting.pop_front();
         queued += needed;
+        gClickFrame = framesReported;  // a click line's first step was this frame's
     }
 }
 
 void ClearInput() {
     gWaiting.clear();
     gClicking = false;
+    gClickFrame = UINT32_MAX;
     gFileChecked = false;
     gPointerX = 0;
     gPointerY = 0;

@@ -166,6 +166,27 @@ TEST_F(InputFileTest, WhatSdlsFullQueueCannotTakeWaitsForTheNextFrame) {
     EXPECT_EQ(frames, (std::vector<Strings>{{"char a", "char b"}, {}})) << "nothing was lost";
 }
 
+// A click line's driver moves the pointer at each step; the move comes back as a message within the
+// same frame, yet the driver steps once a frame (the world hovers by the pointer only in the next
+// one), and the lines after the click wait until it is done.
+TEST_F(InputFileTest, AClickLineStepsOnceAFrameAndTheLinesAfterItWait) {
+    struct Driver : plat::ClickDriver {
+        int steps = 0;
+        void Begin(const plat::InputEvent&) override { steps = 0; }
+        bool Step() override {
+            ++steps;
+            plat::InjectMouseMove(10 * steps, 7);
+            return steps < 3;
+        }
+    } driver;
+    plat::SetClickDriver(&driver);
+    WriteInput("1 click bed_1\n1 text z\n");
+    std::vector<Strings> frames = RunFrames(5);
+    plat::SetClickDriver(nullptr);
+    EXPECT_EQ(frames, (std::vector<Strings>{{}, {"move 10,7"}, {"move 20,7"}, {"move 30,7", "char z"}, {}}));
+    EXPECT_EQ(driver.steps, 3);
+}
+
 TEST_F(InputFileTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
     WriteInput("0 text x\n"
                "# comment\n"
