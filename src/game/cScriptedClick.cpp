@@ -109,10 +109,10 @@ bool cScriptedClick::Step() {
     }
     cGameWorld* world = game ? game->GetWorld() : nullptr;
     cBody* entity = world ? world->FindEntity(cString(name.c_str())) : nullptr;
+    const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
     if (stage == STAGE_CHECK) {
         // A small pick-up can be carried from under the pointer by the camera, still swinging after
         // it, between the aim and the press: one that has not taken the click is aimed at again.
-        const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
         if (!pickUp || pickUp->IsDead() || pickUp->GetClicksTaken() != clicksBefore) {
             return false;
         }
@@ -126,7 +126,6 @@ bool cScriptedClick::Step() {
     cBody* target = Target(*world, entity);
     const ceMouseRayCast* ray = world->GetRayCast();
     // A collectible under the pointer is clicked by a press even behind what the ray picks.
-    const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
     const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
                          (pickUp && pickUp->IsHovered());
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;

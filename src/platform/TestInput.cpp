@@ -300,7 +300,9 @@ void ReleaseInput(uint32_t framesReported) {
         InjectEvent(gWaiting.front());
         gWaiting.pop_front();
         queued += needed;
-        gClickFrame = framesReported;  // a click line's first step was this frame's
+        if (gClicking) {
+            gClickFrame = framesReported;  // a click line's first step was this frame's
+        }
     }
 }
 

@@ -42,9 +42,8 @@ TEST_F(RealInputTest, ThePointerHoversASphereAndAPressClicksIt) {
     Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
           "SpawnEntity ball MOUSEDETECTORSPHERE", "> ball", "sp Position 60 45 0", "sp Radius 3", "<"});
     game->RequestState(cGame::STATE_RUNNING);
-    auto tick = [this] { Tick(0.02); };
     for (int i = 0; i < 5; ++i) {
-        tick();
+        Tick(0.02);
     }
     ceMouseDetectorSphere* ball = Find<ceMouseDetectorSphere>("ball");
     ASSERT_NE(ball, nullptr);
@@ -53,14 +52,14 @@ TEST_F(RealInputTest, ThePointerHoversASphereAndAPressClicksIt) {
     ASSERT_TRUE(plat::InjectMouseMove(px, py));
     int steps = 0;
     while (!ball->IsHovered() && steps < 10) {
-        tick();
+        Tick(0.02);
         steps++;
     }
     EXPECT_LE(steps, 3) << "hovered within three steps";
     ASSERT_TRUE(plat::InjectMouseButton(0, true));
-    tick();
+    Tick(0.02);
     ASSERT_TRUE(plat::InjectMouseButton(0, false));
-    tick();
+    Tick(0.02);
     EXPECT_TRUE(ball->TestAndClearClicked()) << "the press on the bare view reached the world";
 }
 
@@ -77,12 +76,11 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     Load({"SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position -24 -48 0", "sp Radius 3", "<"});
     level->skipLock = true;  // the level has started: the world places the camera by the pointer
     game->RequestState(cGame::STATE_RUNNING);
-    auto tick = [this] { Tick(0.1); };
     ceMouseDetectorSphere* box = Find<ceMouseDetectorSphere>("box");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(plat::InjectMouseMove(695, 570));  // START's place on the map
     for (int i = 0; i < 100; ++i) {
-        tick();
+        Tick(0.1);
     }
 
     cScriptedClick driver;
@@ -90,7 +88,7 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     bool pressedOnBox = false;
     for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
         pressedOnBox = box->IsHovered();  // true on the frame the driver presses
-        tick();
+        Tick(0.1);
     }
     EXPECT_FALSE(Logged("not reached"));
     EXPECT_TRUE(pressedOnBox);
@@ -124,20 +122,19 @@ TEST_F(RealInputTest, ClickLinesOnTheHiddenPickUpsCollectEachInTurn) {
     }
     level->skipLock = true;
     game->RequestState(cGame::STATE_RUNNING);
-    auto tick = [this] { Tick(0.1); };
     ASSERT_TRUE(plat::InjectMouseMove(400, 300));
     for (int k = 0; k < 30; ++k) {
-        tick();
+        Tick(0.1);
     }
     // The world gives a name in use the next number.
     for (const char* name : {"hidden", "hidden1", "hidden2", "hidden3"}) {
         cScriptedClick driver;
         driver.Begin(ClickLine(name));
         for (int frame = 0; frame <= cScriptedClick::MAX_FRAMES && driver.Step(); ++frame) {
-            tick();
+            Tick(0.1);
         }
         for (int frame = 0; frame < 5; ++frame) {  // the click taken, the pick-up shrinking
-            tick();
+            Tick(0.1);
         }
     }
     EXPECT_FALSE(Logged("not reached"));
