@@ -111,8 +111,8 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
     const auto has = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
-    // The seed kinds the level supplies or asks for, then what helps every field: compost, bees,
-    // water.
+    // The seed kinds the level supplies, then what helps every field: compost (when a kind needs
+    // it), bees, water, beds, and trained and rested bees.
     std::set<int> kinds;
     for (const std::string& line : level.queue) {
         const std::vector<std::string> words = cCampaign::Words(line);
@@ -133,7 +133,7 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
             order.push_back(item->name);
         }
     }
-    for (const char* itemClass : {"bin", "hive", "faucet"}) {
+    for (const char* itemClass : {"bin", "hive", "faucet", "container", "gym", "lab", "rest"}) {
         if (std::string(itemClass) == "bin" && !compost) {
             continue;
         }
@@ -326,7 +326,24 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     }
     plant.erase(std::remove_if(plant.begin(), plant.end(), [&](int k) { return !boxes.count(k); }),
                 plant.end());
-    const std::vector<std::string>& beds = hand.beds.empty() ? world.beds : hand.beds;
+    std::vector<std::string> beds = hand.beds.empty() ? world.beds : hand.beds;
+    std::vector<std::string> workplaces;  // owned gyms, labs and rests: a click sends a bee to train
+    bool container = false;
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
+        if (std::find(owned.begin(), owned.end(), item->name) == owned.end()) {
+            continue;
+        }
+        container = container || item->itemClass == "container";
+        if (item->itemClass == "gym" || item->itemClass == "lab" || item->itemClass == "rest") {
+            workplaces.push_back(item->name);
+        }
+    }
+    if (container && hand.beds.empty()) {
+        // A flower container puts a bed named "flower" in each of its slots when the level starts.
+        for (const char* bed : {"flower", "flower1", "flower2", "flower3", "flower4", "flower5"}) {
+            beds.push_back(bed);
+        }
+    }
     if (kind == PLAY && facts.hasDay) {
         int turn = 0;
         for (float c = facts.dayStart + 0.5f; c < facts.dayEnd - 2.0f; c += hand.cycle, ++turn) {
@@ -355,6 +372,9 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
                 for (const char* slot : {"powerUpSlot", "powerUpSlot1", "powerUpSlot2"}) {
                     Add(c, std::string("press ") + slot);
                 }
+            }
+            for (const std::string& place : workplaces) {
+                Add(c, "click " + place);
             }
             for (const std::string& click : hand.clicks) {
                 Add(c, "click " + click);
