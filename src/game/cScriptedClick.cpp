@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cConsole.h"
+#include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
@@ -18,6 +19,25 @@ cScriptedClick gScriptedClick;
 
 bool IsType(const cModule* module, const char* typeName) {
     return module && module->GetType() == typeName;
+}
+
+bool IsPest(const cBody* entity) {
+    const ceBug* bug = IsType(entity, "BUG") ? dynamic_cast<const ceBug*>(entity) : nullptr;
+    return bug && !bug->IsBee();
+}
+
+// The mouse ray crossed the entity in the last collision pass.
+bool OnRay(ceMouseRayCast* ray, const cBody* entity) {
+    if (!ray) {
+        return false;
+    }
+    const cArray<cContact>& contacts = ray->GetContacts();
+    for (int i = 0; i < contacts.GetCount(); ++i) {
+        if (contacts[i].GetOther(ray) == entity) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -132,10 +152,11 @@ bool cScriptedClick::Step() {
     }
     frames++;
     cBody* target = Target(*world, entity);
-    const ceMouseRayCast* ray = world->GetRayCast();
-    // A collectible under the pointer is clicked by a press even behind what the ray picks.
+    ceMouseRayCast* ray = world->GetRayCast();
+    // A collectible under the pointer is clicked by a press even behind what the ray picks, and a
+    // pest on the ray is hurt by it.
     const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
-                         (pickUp && pickUp->IsHovered());
+                         (pickUp && pickUp->IsHovered()) || (IsPest(entity) && OnRay(ray, entity));
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
         pickUpClick = pickUp != nullptr;
