@@ -116,8 +116,10 @@ TEST_F(AutoplanLevels, TheCampaignIsReadAsTheGameReadsIt) {
 TEST_F(AutoplanLevels, TheShopBuysWhatTheLevelNeedsAndTheDayIsPlayedInCycles) {
     const std::string plan = Plan("second");
     EXPECT_EQ(planner.GetProfile(),
-              Lines({"MissionInProgress 0", "SetLevelState \"first\" 2", "SetItemState \"seed_b\" 2",
-                     "SetLevelState \"second\" 1", "sp PlayerName Tester", "sp TotalMoney 50"}));
+              Lines({"MissionInProgress 0", "SetLevelState \"first\" 2", "SetLevelState \"second\" 1",
+                     "SetItemState \"bin_a\" 3", "SetItemState \"gym_a\" 3", "SetItemState \"pots\" 3",
+                     "SetItemState \"seed_a\" 3", "SetItemState \"seed_b\" 2", "sp PlayerName Tester",
+                     "sp TotalMoney 50"}));
     const cLevelPlanner::cFacts& facts = planner.GetFacts();
     EXPECT_EQ(facts.bought, (std::vector<std::string>{"seed_b", "bin_b"}));
     EXPECT_EQ(facts.opened, (std::vector<std::string>{"third"}));
@@ -142,6 +144,18 @@ TEST_F(AutoplanLevels, TheShopBuysWhatTheLevelNeedsAndTheDayIsPlayedInCycles) {
     cPlan readable;
     std::string error;
     EXPECT_TRUE(readable.Read(plan, error)) << error;
+}
+
+// The third level's player has played the second as its plan does: what its shop bought is owned,
+// the bin it upgraded replaced, and the money is the two goals less the prices.
+TEST_F(AutoplanLevels, ThePlayerOwnsWhatTheEarlierLevelsBought) {
+    Plan("third");
+    const std::string profile = planner.GetProfile();
+    for (const char* line :
+         {"SetLevelState \"second\" 2\r\n", "SetItemState \"seed_b\" 3\r\n", "SetItemState \"bin_b\" 3\r\n",
+          "SetItemState \"bin_a\" 1\r\n", "sp TotalMoney 90\r\n"}) {
+        EXPECT_TRUE(Has(profile, line)) << line << profile;
+    }
 }
 
 TEST_F(AutoplanLevels, IdlePlayOnlyOpensTheLevelAndStartsTheDay) {

@@ -13,12 +13,13 @@ namespace {
 
 const char* const PESTS[3] = {"bumblebee", "runner", "caterpillar"};  // by pest kind
 constexpr int TIME_POWER_UP = 4;
-constexpr float CLICK_SPACING = 0.5f;     // between the shop's clicks
-constexpr float RESULT_AT = 3.0f;         // the result's capture after the day's end
-constexpr float END_MARGIN = 5.0f;        // the run's end after the day's end
-constexpr float TIME_EXTENSIONS = 60.0f;  // two time power-ups' worth, where the level gives them
-constexpr float NO_DAY_IDLE = 30.0f;      // seconds a level without a day is watched
-constexpr float HANG_FACTOR = 2.0f;       // the budget against a hang: twice the run and 5 minutes
+constexpr float CLICK_SPACING = 0.5f;           // between the shop's clicks
+constexpr float RESULT_AT = 3.0f;               // the result's capture after the day's end
+constexpr float END_MARGIN = 5.0f;              // the run's end after the day's end
+constexpr int TIME_EXTENSIONS = 5;              // time power-ups' worth of a run, where the level gives them
+constexpr float TIME_POWER_UP_SECONDS = 30.0f;  // what each adds to the day
+constexpr float NO_DAY_IDLE = 30.0f;            // seconds a level without a day is watched
+constexpr float HANG_FACTOR = 2.0f;             // the budget against a hang: twice the run and 5 minutes
 constexpr float HANG_MARGIN = 300.0f;
 
 std::string Seconds(float seconds) {
@@ -102,15 +103,30 @@ void cLevelPlanner::Add(float time, const std::string& text) {
     steps.push_back({time, text});
 }
 
+bool cLevelPlanner::cHoldings::Owns(const std::string& item) const {
+    return std::find(owned.begin(), owned.end(), item) != owned.end();
+}
+
+bool cLevelPlanner::cHoldings::Offers(const std::string& item) const {
+    return std::find(offered.begin(), offered.end(), item) != offered.end();
+}
+
+void cLevelPlanner::cHoldings::Offer(const cCampaign::cItem& item) {
+    if (!Offers(item.name)) {
+        offered.push_back(item.name);
+    }
+    if (item.price == 0.0f && !Owns(item.name) &&
+        std::find(replaced.begin(), replaced.end(), item.name) == replaced.end()) {
+        owned.push_back(item.name);
+    }
+}
+
 // The shop's clicks: the wanted items in order, each bought (or upgraded to from the owned item it
-// replaces) while the money lasts. Owned follows the purchases.
-std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& level, float& money,
-                               std::vector<std::string>& owned, const std::vector<std::string>& offered) {
-    std::vector<std::string> order = hand.buy;
+// replaces) while the money lasts.
+std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings,
+                               bool planned) {
+    std::vector<std::string> order = planned ? hand.buy : std::vector<std::string>();
     const std::vector<const cCampaign::cItem*> items = campaign.ItemsOf(level.world);
-    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
-        return std::find(list.begin(), list.end(), name) != list.end();
-    };
     // The seed kinds the level supplies, then what helps every field: compost (when a kind needs
     // it), bees, water, beds, and trained and rested bees.
     std::set<int> kinds;
@@ -143,11 +159,12 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
             }
         }
     }
+    const std::vector<std::string>& never = planned ? hand.nobuy : std::vector<std::string>();
     std::string clicks;
     for (const std::string& name : order) {
         const cCampaign::cItem* item = campaign.FindItem(name);
-        if (!item || has(owned, name) || has(hand.nobuy, name) || !has(offered, name) ||
-            item->price > money) {
+        if (!item || holdings.Owns(name) || std::find(never.begin(), never.end(), name) != never.end() ||
+            !holdings.Offers(name) || item->price > holdings.money) {
             continue;
         }
         // An upgrade is bought from the owned item it replaces; one nobody owns is not for sale.
@@ -156,7 +173,7 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
         for (const cCampaign::cItem* other : items) {
             if (other->upgrade == name) {
                 upgradeTarget = true;
-                if (has(owned, other->name)) {
+                if (holdings.Owns(other->name)) {
                     from = other;
                 }
             }
@@ -165,14 +182,36 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
             continue;
         }
         clicks += (clicks.empty() ? "" : " ") + (from ? from->name : name);
-        money -= item->price;
-        owned.push_back(name);
+        holdings.money -= item->price;
+        holdings.owned.push_back(name);
         if (from) {
-            owned.erase(std::remove(owned.begin(), owned.end(), from->name), owned.end());
+            holdings.owned.erase(std::remove(holdings.owned.begin(), holdings.owned.end(), from->name),
+                                 holdings.owned.end());
+            holdings.replaced.push_back(from->name);
         }
-        facts.bought.push_back(name);
+        if (planned) {
+            facts.bought.push_back(name);
+        }
     }
     return clicks;
+}
+
+void cLevelPlanner::PlayBefore(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings) {
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level.world)) {
+        if (!item->locked) {
+            holdings.Offer(*item);
+        }
+    }
+    for (const std::string& line : level.queue) {
+        const std::vector<std::string> words = cCampaign::Words(line);
+        if (words.size() >= 2 && words[0] == "unlockitem") {
+            if (const cCampaign::cItem* item = campaign.FindItem(words[1])) {
+                holdings.Offer(*item);
+            }
+        } else if (!words.empty() && words[0] == "shop") {
+            Buy(campaign, level, holdings, false);
+        }
+    }
 }
 
 bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std::string& handText, Kind kind,
@@ -196,41 +235,37 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     facts.opened = campaign.OpenedBy(name);
     const bool challenge = level->type == "challenge";
 
-    // The prepared player: every level this one needs completed, with their goals' money and the
-    // items they offered.
-    float money = 0.0f;
-    std::vector<std::string> offered;
-    profile = "MissionInProgress 0\r\n";
-    for (const std::string& done : campaign.Prerequisites(name)) {
-        profile += "SetLevelState \"" + done + "\" 2\r\n";
-        if (const cCampaign::cLevel* before = campaign.FindLevel(done)) {
-            money += before->goal;
-            for (const std::string& line : before->queue) {
-                const std::vector<std::string> words = cCampaign::Words(line);
-                if (words.size() >= 2 && words[0] == "unlockitem" &&
-                    std::find(offered.begin(), offered.end(), words[1]) == offered.end()) {
-                    offered.push_back(words[1]);
-                    profile += "SetItemState \"" + words[1] + "\" 2\r\n";
-                }
-            }
+    // The prepared player: every level this one needs completed, each played as its own plan plays
+    // it: the money of its goal, the items it offered and what its shop bought.
+    cHoldings holdings;
+    const std::vector<std::string> before = campaign.Prerequisites(name);
+    for (const std::string& done : before) {
+        if (const cCampaign::cLevel* earlier = campaign.FindLevel(done)) {
+            PlayBefore(campaign, *earlier, holdings);
+            holdings.money += earlier->goal;
         }
     }
-    profile += "SetLevelState \"" + name + "\" 1\r\nsp PlayerName Tester\r\nsp TotalMoney " +
-               std::to_string(static_cast<int>(money)) + "\r\n";
+    profile = "MissionInProgress 0\r\n";
+    for (const std::string& done : before) {
+        profile += "SetLevelState \"" + done + "\" 2\r\n";
+    }
+    profile += "SetLevelState \"" + name + "\" 1\r\n";
+    for (const std::string& item : holdings.offered) {
+        const bool isReplaced =
+            std::find(holdings.replaced.begin(), holdings.replaced.end(), item) != holdings.replaced.end();
+        profile += "SetItemState \"" + item + "\" " +
+                   (holdings.Owns(item) ? "3"
+                    : isReplaced        ? "1"
+                                        : "2") +
+                   "\r\n";
+    }
+    profile +=
+        "sp PlayerName Tester\r\nsp TotalMoney " + std::to_string(static_cast<int>(holdings.money)) + "\r\n";
 
-    // What the player owns when the level starts: free unlocked items, and free offered ones.
-    std::vector<std::string> owned;
-    const auto offer = [&](const cCampaign::cItem& item) {
-        if (std::find(offered.begin(), offered.end(), item.name) == offered.end()) {
-            offered.push_back(item.name);
-        }
-        if (item.price == 0.0f && std::find(owned.begin(), owned.end(), item.name) == owned.end()) {
-            owned.push_back(item.name);
-        }
-    };
+    // What the game unlocks on first sight in this level's world.
     for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
-        if (!item->locked || std::find(offered.begin(), offered.end(), item->name) != offered.end()) {
-            offer(*item);
+        if (!item->locked) {
+            holdings.Offer(*item);
         }
     }
 
@@ -256,12 +291,12 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             t += Argument(words, 1);
         } else if (command == "unlockitem" && words.size() >= 2) {
             if (const cCampaign::cItem* item = campaign.FindItem(words[1])) {
-                offer(*item);
+                holdings.Offer(*item);
             }
         } else if (command == "shop") {
             float at = t + SHOP_SETTLE;
             if (kind == PLAY) {
-                std::istringstream clicks(Buy(campaign, *level, money, owned, offered));
+                std::istringstream clicks(Buy(campaign, *level, holdings, true));
                 for (std::string item; clicks >> item; at += CLICK_SPACING) {
                     Add(at, "click " + item);
                 }
@@ -320,7 +355,7 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     }
     std::map<int, std::string> boxes;
     for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
-        if (item->itemClass == "seed" && std::find(owned.begin(), owned.end(), item->name) != owned.end()) {
+        if (item->itemClass == "seed" && holdings.Owns(item->name)) {
             boxes[static_cast<int>(item->itemLevel)] = item->name;
         }
     }
@@ -330,7 +365,7 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     std::vector<std::string> workplaces;  // owned gyms, labs and rests: a click sends a bee to train
     bool container = false;
     for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
-        if (std::find(owned.begin(), owned.end(), item->name) == owned.end()) {
+        if (!holdings.Owns(item->name)) {
             continue;
         }
         container = container || item->itemClass == "container";
@@ -394,10 +429,15 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
         }
         Add(facts.dayEnd + RESULT_AT, "capture result.png");
         if (kind == PLAY && timePowerUps && !challenge) {
-            // Each time power-up used moves the day's end 30 s on.
-            Add(facts.dayEnd + 30.0f + RESULT_AT, "capture result30.png");
-            Add(facts.dayEnd + 60.0f + RESULT_AT, "capture result60.png");
-            end += TIME_EXTENSIONS;
+            // Each time power-up used moves the day's end 30 s on: a picture of the result for each,
+            // and the run long enough for five (the frames after the result, the world paused, are
+            // cheap).
+            for (int k = 1; k <= TIME_EXTENSIONS; ++k) {
+                const float later = TIME_POWER_UP_SECONDS * static_cast<float>(k);
+                Add(facts.dayEnd + later + RESULT_AT,
+                    "capture result" + std::to_string(static_cast<int>(later)) + ".png");
+            }
+            end += TIME_POWER_UP_SECONDS * TIME_EXTENSIONS;
         }
     }
 

@@ -72,11 +72,26 @@ private:
         float time;
         std::string text;
     };
+    // What the player has: the items by their profile state and the money.
+    struct cHoldings {
+        std::vector<std::string> owned;     // 3
+        std::vector<std::string> offered;   // 2 (owned ones too)
+        std::vector<std::string> replaced;  // 1, by an upgrade
+        float money = 0.0f;
+        bool Owns(const std::string& item) const;
+        bool Offers(const std::string& item) const;
+        // Offered; a free one is taken at once, as the game does.
+        void Offer(const cCampaign::cItem& item);
+    };
 
     bool ReadHand(const std::string& text, std::string& error);
     void Add(float time, const std::string& text);
-    std::string Buy(cCampaign& campaign, const cCampaign::cLevel& level, float& money,
-                    std::vector<std::string>& owned, const std::vector<std::string>& offered);
+    // The shop of the level: what its plan buys, in order, while the money lasts (its hand lines
+    // only for the level planned); the items clicked, blank-separated.
+    std::string Buy(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings, bool planned);
+    // The items of the level's world the game unlocks on first sight, then its unlockitem lines;
+    // at its shop, what its plan buys.
+    void PlayBefore(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings);
 
     cHand hand;
     std::vector<cStep> steps;
