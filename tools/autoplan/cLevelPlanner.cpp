@@ -234,10 +234,29 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     facts.expert = level->expert;
     facts.opened = campaign.OpenedBy(name);
     const bool challenge = level->type == "challenge";
+    cHoldings holdings;
+    PreparePlayer(campaign, name, holdings);
+    // What the game unlocks on first sight in this level's world.
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
+        if (!item->locked) {
+            holdings.Offer(*item);
+        }
+    }
+    Add(LOAD_AT, "console");
+    Add(LOAD_AT, "text LoadLevel " + name);
+    Add(LOAD_AT, "key Return");
+    Add(LOAD_AT + 0.05f, "key Escape");
+    const cScript script = FollowScript(campaign, *level, kind, holdings);
+    if (kind == PLAY && facts.hasDay) {
+        PlayCycles(campaign, *level, holdings, script);
+    }
+    EndRun(name, kind, script.timePowerUps && !challenge);
+    return true;
+}
 
+void cLevelPlanner::PreparePlayer(cCampaign& campaign, const std::string& name, cHoldings& holdings) {
     // The prepared player: every level this one needs completed, each played as its own plan plays
     // it: the money of its goal, the items it offered and what its shop bought.
-    cHoldings holdings;
     const std::vector<std::string> before = campaign.Prerequisites(name);
     for (const std::string& done : before) {
         if (const cCampaign::cLevel* earlier = campaign.FindLevel(done)) {
@@ -261,27 +280,15 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     }
     profile +=
         "sp PlayerName Tester\r\nsp TotalMoney " + std::to_string(static_cast<int>(holdings.money)) + "\r\n";
+}
 
-    // What the game unlocks on first sight in this level's world.
-    for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
-        if (!item->locked) {
-            holdings.Offer(*item);
-        }
-    }
-
-    const cCampaign::cWorld& world = campaign.GetWorld(level->world);
-    Add(LOAD_AT, "console");
-    Add(LOAD_AT, "text LoadLevel " + name);
-    Add(LOAD_AT, "key Return");
-    Add(LOAD_AT + 0.05f, "key Escape");
-
+cLevelPlanner::cScript cLevelPlanner::FollowScript(cCampaign& campaign, const cCampaign::cLevel& level,
+                                                   Kind kind, cHoldings& holdings) {
+    const bool challenge = level.type == "challenge";
     // The level's queued lines in time: waits, the shop, the day's start, power-ups, pests, seeds.
     float t = LOAD_AT + SCRIPT_DELAY;
-    std::vector<int> supplied;
-    std::set<int> pests;
-    std::vector<float> powerUpTimes;  // an initpowerup line's time; an automatic one counts from 0
-    bool timePowerUps = false;
-    for (const std::string& line : level->queue) {
+    cScript script;
+    for (const std::string& line : level.queue) {
         const std::vector<std::string> words = cCampaign::Words(line);
         if (words.empty()) {
             continue;
@@ -296,7 +303,7 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
         } else if (command == "shop") {
             float at = t + SHOP_SETTLE;
             if (kind == PLAY) {
-                std::istringstream clicks(Buy(campaign, *level, holdings, true));
+                std::istringstream clicks(Buy(campaign, level, holdings, true));
                 for (std::string item; clicks >> item; at += CLICK_SPACING) {
                     Add(at, "click " + item);
                 }
@@ -311,21 +318,23 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             facts.dayStart = t;
         } else if (command == "addseed" && words.size() >= 3 && Argument(words, 2) > 0.0f) {
             const int seedKind = static_cast<int>(Argument(words, 1));
-            if (std::find(supplied.begin(), supplied.end(), seedKind) == supplied.end()) {
-                supplied.push_back(seedKind);
+            if (std::find(script.supplied.begin(), script.supplied.end(), seedKind) ==
+                script.supplied.end()) {
+                script.supplied.push_back(seedKind);
             }
         } else if (command == "initpowerup") {
-            powerUpTimes.push_back(t);
-            timePowerUps = timePowerUps || static_cast<int>(Argument(words, 1)) == TIME_POWER_UP;
+            script.powerUpTimes.push_back(t);
+            script.timePowerUps =
+                script.timePowerUps || static_cast<int>(Argument(words, 1)) == TIME_POWER_UP;
         } else if (command == "autopowerup" && Argument(words, 2) > 0.0f) {
-            powerUpTimes.push_back(0.0f);
-            timePowerUps = timePowerUps || Argument(words, 3 + TIME_POWER_UP) > 0.0f;
+            script.powerUpTimes.push_back(0.0f);
+            script.timePowerUps = script.timePowerUps || Argument(words, 3 + TIME_POWER_UP) > 0.0f;
         } else if (command == "spawnpest") {
-            pests.insert(static_cast<int>(Argument(words, 1)));
+            script.pests.insert(static_cast<int>(Argument(words, 1)));
         } else if (command == "autospawnpests" && Argument(words, 2) > 0.0f) {
             for (int k = 0; k < 3; ++k) {
                 if (Argument(words, 3 + k) > 0.0f) {
-                    pests.insert(k);
+                    script.pests.insert(k);
                 }
             }
         } else if (command == "waituntilinteraction") {
@@ -336,16 +345,21 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
         facts.dayStart = t;
         facts.dayEnd = t + NO_DAY_IDLE;  // a level without a day (a menu's backdrop) runs a while
     } else {
-        facts.dayEnd = facts.dayStart + (challenge ? CHALLENGE_WINDOW : level->dayTime);
+        facts.dayEnd = facts.dayStart + (challenge ? CHALLENGE_WINDOW : level.dayTime);
     }
 
+    return script;
+}
+
+void cLevelPlanner::PlayCycles(cCampaign& campaign, const cCampaign::cLevel& level, const cHoldings& holdings,
+                               const cScript& script) {
     // The play cycles.
     std::vector<int> plant = hand.species;
     if (plant.empty()) {
-        // The supplied kinds whose box the player owns, those the orders ask for first.
-        const std::vector<int> asked = level->OrderKinds();
+        // The script.supplied kinds whose box the player owns, those the orders ask for first.
+        const std::vector<int> asked = level.OrderKinds();
         for (int pass = 0; pass < 2; ++pass) {
-            for (int k : supplied) {
+            for (int k : script.supplied) {
                 const bool isAsked = std::find(asked.begin(), asked.end(), k) != asked.end();
                 if (isAsked == (pass == 0)) {
                     plant.push_back(k);
@@ -354,17 +368,18 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
         }
     }
     std::map<int, std::string> boxes;
-    for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level.world)) {
         if (item->itemClass == "seed" && holdings.Owns(item->name)) {
             boxes[static_cast<int>(item->itemLevel)] = item->name;
         }
     }
     plant.erase(std::remove_if(plant.begin(), plant.end(), [&](int k) { return !boxes.count(k); }),
                 plant.end());
+    const cCampaign::cWorld& world = campaign.GetWorld(level.world);
     std::vector<std::string> beds = hand.beds.empty() ? world.beds : hand.beds;
     std::vector<std::string> workplaces;  // owned gyms, labs and rests: a click sends a bee to train
     bool container = false;
-    for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level.world)) {
         if (!holdings.Owns(item->name)) {
             continue;
         }
@@ -379,7 +394,7 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             beds.push_back(bed);
         }
     }
-    if (kind == PLAY && facts.hasDay) {
+    {
         int turn = 0;
         for (float c = facts.dayStart + 0.5f; c < facts.dayEnd - 2.0f; c += hand.cycle, ++turn) {
             if (!plant.empty()) {
@@ -391,15 +406,15 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             for (const char* seed : {"seed_dropped", "seed_dropped1", "seed_dropped2"}) {
                 Add(c, std::string("click ") + seed);
             }
-            for (int pest : pests) {
+            for (int pest : script.pests) {
                 if (pest >= 0 && pest < 3) {
                     for (const char* n : {"", "1", "2"}) {
                         Add(c, std::string("click ") + PESTS[pest] + n);
                     }
                 }
             }
-            const bool powerUps =
-                std::any_of(powerUpTimes.begin(), powerUpTimes.end(), [&](float at) { return at <= c; });
+            const bool powerUps = std::any_of(script.powerUpTimes.begin(), script.powerUpTimes.end(),
+                                              [&](float at) { return at <= c; });
             if (powerUps) {
                 for (const char* pickUp : {"hidden", "hidden1", "hidden2", "hidden3"}) {
                     Add(c, std::string("click ") + pickUp);
@@ -419,7 +434,9 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             Add(facts.dayStart + at, step);
         }
     }
+}
 
+void cLevelPlanner::EndRun(const std::string& name, Kind kind, bool timePowerUps) {
     // Pictures at a quarter, half and three quarters of the day and at the result.
     float end = facts.dayEnd + END_MARGIN + (kind == PLAY ? hand.after : 0.0f);
     if (facts.hasDay) {
@@ -428,7 +445,7 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
                 "capture day" + std::to_string(quarter * 25) + ".png");
         }
         Add(facts.dayEnd + RESULT_AT, "capture result.png");
-        if (kind == PLAY && timePowerUps && !challenge) {
+        if (kind == PLAY && timePowerUps) {
             // Each time power-up used moves the day's end 30 s on: a picture of the result for each,
             // and the run long enough for five (the frames after the result, the world paused, are
             // cheap).
@@ -454,5 +471,4 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     for (const cStep& step : steps) {
         plan += Seconds(std::max(0.0f, step.time)) + " " + step.text + "\n";
     }
-    return true;
 }

@@ -23,6 +23,7 @@
 // "#" lines are comments. Times of the plan are seconds of game time from the start of the run.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,22 @@ private:
     // The items of the level's world the game unlocks on first sight, then its unlockitem lines;
     // at its shop, what its plan buys.
     void PlayBefore(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings);
+    // What the level's queued lines bring, in the time they take.
+    struct cScript {
+        std::vector<int> supplied;        // seed kinds "addseed" gives, in order
+        std::set<int> pests;              // pest kinds the level sends
+        std::vector<float> powerUpTimes;  // an initpowerup line's time; an automatic one counts from 0
+        bool timePowerUps = false;        // the level can give the time power-up
+    };
+    // The prepared player of the level (the profile) and what it holds.
+    void PreparePlayer(cCampaign& campaign, const std::string& name, cHoldings& holdings);
+    // The script's steps: the shop and its Start, the day's start and end (facts), what it brings.
+    cScript FollowScript(cCampaign& campaign, const cCampaign::cLevel& level, Kind kind, cHoldings& holdings);
+    // The play cycles of the day.
+    void PlayCycles(cCampaign& campaign, const cCampaign::cLevel& level, const cHoldings& holdings,
+                    const cScript& script);
+    // The pictures, the typed quit, and the plan's text.
+    void EndRun(const std::string& name, Kind kind, bool timePowerUps);
 
     cHand hand;
     std::vector<cStep> steps;
