@@ -97,6 +97,30 @@ bool cScriptedClick::Inside(int px, int py) {
     return px >= w / EDGE_PART && px < w - w / EDGE_PART && py >= h / EDGE_PART && py < h - h / EDGE_PART;
 }
 
+bool cScriptedClick::IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target) {
+    const ceMouseRayCast* ray = world.GetRayCast();
+    // A collectible under the pointer is clicked by a press even behind what the ray picks.
+    const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
+    return world.GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
+           (pickUp && pickUp->IsHovered());
+}
+
+std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
+    const std::string head = std::string("Locate ") + name.GetText();
+    cBody* entity = world.FindEntity(name);
+    int px = 0;
+    int py = 0;
+    if (!entity) {
+        return head + " none";
+    }
+    cBody* target = Target(world, entity);
+    if (!Project(world, target->GetWorldMatrix().GetTranslation(), px, py)) {
+        return head + " none";
+    }
+    const bool hovered = IsHovered(world, entity, target);
+    return head + " " + std::to_string(px) + " " + std::to_string(py) + (hovered ? " 1" : " 0");
+}
+
 bool cScriptedClick::Step() {
     if (stage == STAGE_RELEASE) {
         plat::InjectMouseButton(button, false);
@@ -124,10 +148,7 @@ bool cScriptedClick::Step() {
     }
     frames++;
     cBody* target = Target(*world, entity);
-    const ceMouseRayCast* ray = world->GetRayCast();
-    // A collectible under the pointer is clicked by a press even behind what the ray picks.
-    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
-                         (pickUp && pickUp->IsHovered());
+    const bool hovered = IsHovered(*world, entity, target);
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
         pickUpClick = pickUp != nullptr;

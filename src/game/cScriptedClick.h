@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cString.h"
 #include "base/cVector.h"
 #include "platform/TestInput.h"
 
@@ -34,6 +35,10 @@ public:
     static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
     // The window pixel lies inside the window's edge.
     static bool Inside(int px, int py);
+    // "Locate <name> <x> <y> <hovered 0 or 1>": the window pixel under which the entity (its
+    // detector sphere, else itself) is seen, and whether the world hovers it; "Locate <name> none"
+    // when it is not there or out of view.
+    static std::string Describe(cGameWorld& world, const cString& name);
 
 private:
     enum Stage { STAGE_AIM, STAGE_RELEASE, STAGE_CHECK };
@@ -41,6 +46,8 @@ private:
     bool GiveUp();
     // The detector sphere whose owner the entity is, or the entity itself.
     static cBody* Target(cGameWorld& world, cBody* entity);
+    // The world hovers the entity, or its detector sphere is under the pointer.
+    static bool IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target);
 
     std::string name;
     int button = 0;  // 0 left, 2 right

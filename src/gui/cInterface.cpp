@@ -130,7 +130,7 @@ void cInterface::Init() {
     keyboard = plat::CreateKeyboard();
     keyboard->SetDataFormat();
     keyboard->SetCooperativeLevel(plat::GetMainWindow(), plat::COOP_NONEXCLUSIVE | plat::COOP_FOREGROUND);
-    keyboard->SetBufferSize(16);
+    keyboard->SetBufferSize(KEY_BUFFER);
     keyboard->Acquire();
     LoadFont(cString("system"));
     LoadFont(cString("menufont_01"));
@@ -526,6 +526,22 @@ void cInterface::Update(float dt) {
         mousePointer->SetVisible(gCustomCursorQuery == nullptr || gCustomCursorQuery());
     }
     if (keyboard) {
+        // The presses and releases since the last frame first, in order, so that a key tapped
+        // between two frames is seen; then the state, which settles every held key (also after
+        // events the buffer had no room for).
+        plat::KeyEvent events[KEY_BUFFER];
+        bool lost = false;
+        const int count = keyboard->GetDeviceData(events, KEY_BUFFER, lost);
+        for (int i = 0; i < count; ++i) {
+            const int code = events[i].code;
+            if (events[i].down && !keyState[code]) {
+                keyState[code] = true;
+                KeyDown(code);
+            } else if (!events[i].down && keyState[code]) {
+                keyState[code] = false;
+                KeyUp(code);
+            }
+        }
         uint8_t state[plat::KEY_STATE_SIZE];
         keyboard->GetState(state);
         for (int code = 0; code < plat::KEY_STATE_SIZE; ++code) {

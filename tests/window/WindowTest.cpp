@@ -1,0 +1,233 @@
+// The game as a player meets it: build/quillimet in a real X11 window on Xvfb, with the build's whole
+// Data folder, driven by real X events from xdotool, seen through the program's own captures and the
+// X server's. Each test starts its own server and program, so the cases run side by side.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/HeadlessProgram.h"
+#include "platform/LinkTestHelpers.h"
+#include "platform/TempFolder.h"
+#include "window/XSession.h"
+
+namespace {
+
+using headless::Picture;
+using headless::Program;
+using xsession::XServer;
+
+// Where a failed run leaves its captures to look at.
+const std::string FAILURES = std::string(QUILLIMET_BUILD_DIR) + "/window-failures";
+
+bool WaitForFile(const std::string& path, int timeoutMs = 180000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The mean colour of each cell of a grid over a part of a picture.
+std::vector<double> CellMeans(const Picture& picture, int x0, int y0, int width, int height, int columns,
+                              int rows) {
+    std::vector<double> means;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            double sum[3] = {0, 0, 0};
+            int count = 0;
+            for (int y = y0 + row * height / rows; y < y0 + (row + 1) * height / rows; ++y) {
+                for (int x = x0 + column * width / columns; x < x0 + (column + 1) * width / columns; ++x) {
+                    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
+                        continue;
+                    }
+                    const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += p[c];
+                    }
+                    ++count;
+                }
+            }
+            for (double channel : sum) {
+                means.push_back(count > 0 ? channel / count : 0.0);
+            }
+        }
+    }
+    return means;
+}
+
+// A run of the program in a real window on its own X server, with a user folder of its own.
+class WindowRun {
+public:
+    WindowRun(int screenWidth, int screenHeight) : server(screenWidth, screenHeight) {
+        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data", work.Path() + "/Data");
+        ::chmod(runtime.Path().c_str(), 0700);
+    }
+    void SetConfig(const std::vector<std::string>& lines) {
+        WriteBytes(UserFolder() + "/config.osc", headless::CrLf(lines));
+    }
+    std::string UserFolder() const { return user.Path() + "/TrevinorGames/Quillimet"; }
+    std::string WorkPath(const std::string& name) const { return work.Path() + "/" + name; }
+
+    // Starts the program; extra holds more VAR=value settings.
+    void Start(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> environment{"DISPLAY=" + server.Display(),
+                                             "SDL_VIDEODRIVER=x11",
+                                             "SDL_AUDIODRIVER=dummy",
+                                             "LIBGL_ALWAYS_SOFTWARE=1",
+                                             "GALLIUM_DRIVER=llvmpipe",
+                                             "QUILLIMET_LOG_STDERR=1",
+                                             "QUILLIMET_HEADLESS=",
+                                             "XDG_DATA_HOME=" + user.Path(),
+                                             "QUILLIMET_RUNTIME_DIR=" + runtime.Path()};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        program = std::make_unique<Program>(work.Path(), environment);
+    }
+    // Keeps a capture for a look after a failure.
+    void Keep(const std::string& path, const std::string& name) const {
+        std::filesystem::create_directories(FAILURES);
+        std::error_code ignored;
+        std::filesystem::copy_file(path, FAILURES + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+
+    // Script lines as the level editor sends them (the rig listens on the editor's socket once the
+    // game is up, so the game starts as a player's does); each runs between two frames. Returns the
+    // log lines the commands wrote, up to the echo that ends them.
+    std::vector<std::string> Command(const std::vector<std::string>& lines) {
+        if (!editor) {
+            editor = std::make_unique<TestEditor>(runtime.Path() + "/editor.sock");
+            if (!editor->IsListening() || !editor->Accept()) {
+                ADD_FAILURE() << "the game did not connect to the editor's socket";
+                return {};
+            }
+        }
+        const std::string token = "rig-" + std::to_string(++commands);
+        const size_t from = program->Stderr().size();
+        for (const std::string& line : lines) {
+            editor->Write(Frame(line));
+        }
+        editor->Write(Frame("echo " + token));
+        if (!program->WaitForText(token + "\n")) {
+            ADD_FAILURE() << "no answer to " << lines.front();
+            return {};
+        }
+        std::vector<std::string> out;
+        for (const std::string& line : headless::SplitLines(program->Stderr().substr(from))) {
+            if (line.find(token) != std::string::npos) {
+                break;
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    // The window pixel of a world entity and whether the world hovers it; false when unseen.
+    bool Locate(const std::string& entity, int& x, int& y, bool& hovered) {
+        for (const std::string& line : Command({"locate " + entity})) {
+            const size_t at = line.find("Locate " + entity + " ");
+            int h = 0;
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at + 8 + entity.size(), "%d %d %d", &x, &y, &h) == 3) {
+                hovered = h != 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    XServer server;
+    std::unique_ptr<Program> program;
+
+private:
+    TempFolder work;
+    TempFolder user;
+    TempFolder runtime;
+    std::unique_ptr<TestEditor> editor;
+    int commands = 0;
+};
+
+// Tools the label needs; the test fails with a hint when one is missing (./build.sh deps installs
+// them).
+void RequireTools() {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+        ASSERT_FALSE(xsession::FindTool(tool).empty()) << tool << " is missing: ./build.sh deps installs it";
+    }
+}
+
+// ---- the frame in the window --------------------------------------------------------------------
+
+struct FrameCase {
+    const char* name;
+    int screenWidth, screenHeight;  // the X server's screen
+    const char* desktop;            // QUILLIMET_DESKTOP, or empty
+    std::vector<std::string> config;
+    int windowWidth, windowHeight;  // the window the player gets
+};
+
+class WindowFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+// The window shows the whole frame the program draws, at the window's own size: what the X server
+// shows inside the window matches the program's capture of the same moment, cell by cell.
+TEST_P(WindowFrameTest, TheWindowShowsTheWholeFrame) {
+    RequireTools();
+    const FrameCase& c = GetParam();
+    WindowRun run(c.screenWidth, c.screenHeight);
+    ASSERT_TRUE(run.server.Started());
+    run.SetConfig(c.config);
+    const std::string own = run.WorkPath("program.png");
+    std::vector<std::string> extra{"QUILLIMET_CAPTURE=90:" + own};
+    if (c.desktop[0] != 0) {
+        extra.push_back(std::string("QUILLIMET_DESKTOP=") + c.desktop);
+    }
+    run.Start(extra);
+    ASSERT_TRUE(run.program->Started());
+    XServer::Geometry window;
+    ASSERT_TRUE(run.server.FindWindow("Quillimet", window)) << run.program->Stderr();
+    EXPECT_EQ(window.width, c.windowWidth);
+    EXPECT_EQ(window.height, c.windowHeight);
+    ASSERT_TRUE(WaitForFile(own)) << run.program->Stderr();
+    const std::string shown = run.WorkPath("xserver.png");
+    ASSERT_TRUE(run.server.Capture(shown));
+    run.program->Signal(SIGTERM);
+    run.program->Wait();
+
+    const Picture frame(own);
+    const Picture screen(shown);
+    ASSERT_EQ(frame.width, c.windowWidth);
+    ASSERT_EQ(frame.height, c.windowHeight);
+    const std::vector<double> drawn = CellMeans(frame, 0, 0, frame.width, frame.height, 8, 6);
+    const std::vector<double> seen = CellMeans(screen, window.x, window.y, window.width, window.height, 8, 6);
+    double worst = 0.0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        worst = std::max(worst, std::abs(drawn[i] - seen[i]));
+    }
+    if (worst >= 40.0) {
+        run.Keep(own, std::string("frame_") + c.name + "_program.png");
+        run.Keep(shown, std::string("frame_") + c.name + "_xserver.png");
+    }
+    EXPECT_LT(worst, 40.0) << "the window shows another picture than the frame (captures in " << FAILURES
+                           << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WindowFrameTest,
+    ::testing::Values(
+        FrameCase{"desktop_smaller", 1920, 1080, "1024x768", {"fullscreen 1", "screensize 0 0"}, 1024, 768},
+        FrameCase{"window_800", 1280, 1024, "", {"fullscreen 0", "screensize 800 600"}, 800, 600},
+        FrameCase{"window_default", 1440, 900, "", {"fullscreen 0", "screensize 0 0"}, 1080, 675}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
