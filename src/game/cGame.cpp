@@ -93,6 +93,7 @@ void cGame::RegisterCommands() {
         gInterpreter->AddCommand(this, CMD_LASTPROFILE, "LastProfile null");
         gInterpreter->AddCommand(this, CMD_HIGHSCORE, "HighScore null null 0");
         gInterpreter->AddCommand(this, CMD_LOCATE, "locate entity");
+        gInterpreter->AddCommand(this, CMD_LOCATEBUTTON, "locatebutton label");
     }
 }
 
@@ -122,6 +123,9 @@ void cGame::ExecuteCommand(cCommand* command) {
             if (world && currentState.load() == STATE_RUNNING) {
                 Log(cString(cScriptedClick::Describe(*world, first).c_str()), LOG_PROGRESS);
             }
+            return;
+        case CMD_LOCATEBUTTON:
+            Log(cString(cScriptedClick::DescribeButton(first).c_str()), LOG_PROGRESS);
             return;
         default:
             if (!ExecuteSaveCommand(command)) {

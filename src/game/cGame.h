@@ -30,6 +30,7 @@ public:
         CMD_LASTPROFILE = 4,
         CMD_HIGHSCORE = 5,
         CMD_LOCATE = 20,
+        CMD_LOCATEBUTTON = 21,
     };
     enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
     enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };

@@ -9,6 +9,8 @@
 #include "entities/ceMouseRayCast.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "gui/cButton.h"
+#include "gui/cInterface.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 
@@ -119,6 +121,61 @@ std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
     }
     const bool hovered = IsHovered(world, entity, target);
     return head + " " + std::to_string(px) + " " + std::to_string(py) + (hovered ? " 1" : " 0");
+}
+
+namespace {
+
+// The first shown button with the label at or below the widget whose middle lies in the interface.
+cButton* FindButton(cInterfaceObject* widget, const cString& label, float left, float top) {
+    if (!widget->IsActive()) {
+        return nullptr;
+    }
+    left += widget->GetX();
+    top += widget->GetY();
+    for (int i = widget->GetChildCount() - 1; i >= 0; --i) {
+        if (cInterfaceObject* child = dynamic_cast<cInterfaceObject*>(widget->GetChild(i))) {
+            if (cButton* found = FindButton(child, label, left, top)) {
+                return found;
+            }
+        }
+    }
+    cButton* button = dynamic_cast<cButton*>(widget);
+    const float mx = left + widget->GetWidth() / 2.0f;
+    const float my = top + widget->GetHeight() / 2.0f;
+    const bool inside =
+        gInterface && mx >= 0.0f && mx < gInterface->GetWidth() && my >= 0.0f && my < cInterface::HEIGHT;
+    return button && inside && button->GetText() == label ? button : nullptr;
+}
+
+}  // namespace
+
+std::string cScriptedClick::DescribeButton(const cString& label) {
+    const std::string head = std::string("Locate ") + label.GetText();
+    cButton* button = nullptr;
+    for (int i = gInterface ? gInterface->GetWidgetCount() - 1 : -1; i >= 0 && !button; --i) {
+        button = FindButton(gInterface->GetWidget(i), label, 0.0f, 0.0f);
+    }
+    if (!button) {
+        return head + " none";
+    }
+    float mx = button->GetWidth() / 2.0f;
+    float my = button->GetHeight() / 2.0f;
+    for (const cInterfaceObject* up = button; up; up = up->GetParentWidget()) {
+        mx += up->GetX();
+        my += up->GetY();
+    }
+    // What a press there finds: the widget the interface's hit test meets first.
+    cInterfaceObject* hit = nullptr;
+    for (int i = gInterface->GetWidgetCount() - 1; i >= 0 && !hit; --i) {
+        hit = gInterface->GetWidget(i)->FindChildAt(mx, my);
+    }
+    const bool lands = hit == button;
+    const int px =
+        static_cast<int>(mx * static_cast<float>(gInterface->GetClientWidth()) / gInterface->GetWidth());
+    const int py =
+        static_cast<int>(my * static_cast<float>(gInterface->GetClientHeight()) / cInterface::HEIGHT);
+    return head + " " + std::to_string(px) + " " + std::to_string(py) + (lands ? " 1" : " 0") +
+           (button->IsEnabled() ? " 1" : " 0");
 }
 
 bool cScriptedClick::Step() {

@@ -109,9 +109,10 @@ public:
 
     bool Started() const { return pid > 0 && errFd >= 0; }
 
-    // Reads stderr until the text has appeared or the wait runs out.
-    bool WaitForText(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    // Reads stderr until the text has appeared or the wait (timeoutMs, else the run's) runs out.
+    bool WaitForText(const std::string& text, int timeoutMs = 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : timeout);
         while (err.find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() >= deadline || !ReadSome(100)) {
                 return err.find(text) != std::string::npos;

@@ -30,6 +30,13 @@ using xsession::XServer;
 // Where a failed run leaves its captures to look at.
 const std::string FAILURES = std::string(QUILLIMET_BUILD_DIR) + "/window-failures";
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 bool WaitForFile(const std::string& path, int timeoutMs = 180000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!std::filesystem::exists(path)) {
@@ -109,30 +116,40 @@ public:
     // log lines the commands wrote, up to the echo that ends them.
     std::vector<std::string> Command(const std::vector<std::string>& lines) {
         if (!editor) {
+            // Only once the start-up is done: a game that finds the editor at its start keeps its
+            // menus hidden for it.
+            if (!program->WaitForText("the game starts with its intro and menus", 240000)) {
+                ADD_FAILURE() << "the game did not start";
+                return {};
+            }
             editor = std::make_unique<TestEditor>(runtime.Path() + "/editor.sock");
             if (!editor->IsListening() || !editor->Accept()) {
                 ADD_FAILURE() << "the game did not connect to the editor's socket";
                 return {};
             }
         }
-        const std::string token = "rig-" + std::to_string(++commands);
-        const size_t from = program->Stderr().size();
-        for (const std::string& line : lines) {
-            editor->Write(Frame(line));
-        }
-        editor->Write(Frame("echo " + token));
-        if (!program->WaitForText(token + "\n")) {
-            ADD_FAILURE() << "no answer to " << lines.front();
-            return {};
-        }
-        std::vector<std::string> out;
-        for (const std::string& line : headless::SplitLines(program->Stderr().substr(from))) {
-            if (line.find(token) != std::string::npos) {
-                break;
+        // The game drops editor lines while a load is queued: they go again until the echo comes.
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            const std::string token = "rig-" + std::to_string(++commands) + "-done";
+            const size_t from = program->Stderr().size();
+            for (const std::string& line : lines) {
+                editor->Write(Frame(line));
             }
-            out.push_back(line);
+            editor->Write(Frame("echo " + token));
+            if (!program->WaitForText(token + "\n", 5000)) {
+                continue;
+            }
+            std::vector<std::string> out;
+            for (const std::string& line : headless::SplitLines(program->Stderr().substr(from))) {
+                if (line.find(token) != std::string::npos) {
+                    break;
+                }
+                out.push_back(line);
+            }
+            return out;
         }
-        return out;
+        ADD_FAILURE() << "no answer to " << lines.front();
+        return {};
     }
     // The window pixel of a world entity and whether the world hovers it; false when unseen.
     bool Locate(const std::string& entity, int& x, int& y, bool& hovered) {
@@ -229,5 +246,159 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"window_800", 1280, 1024, "", {"fullscreen 0", "screensize 800 600"}, 800, 600},
         FrameCase{"window_default", 1440, 900, "", {"fullscreen 0", "screensize 0 0"}, 1080, 675}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// ---- a new player's road ------------------------------------------------------------------------
+
+// The real-window run of one screen shape, with the helpers of a player's hand and eyes: buttons
+// found by their labels as the program lays them out, world entities where the player sees them, X
+// events for every press, key and letter, and a capture of the X server's screen at each page.
+class WalkTest : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        const auto [w, h] = GetParam();
+        shape = std::to_string(w) + "x" + std::to_string(h);
+        captures = std::string(QUILLIMET_BUILD_DIR) + "/window-captures/" + shape;
+        std::filesystem::remove_all(captures);
+        std::filesystem::create_directories(captures);
+        run = std::make_unique<WindowRun>(w, h);
+    }
+
+    // Where the button of that label is, once a press there lands on it and (unless a disabled one
+    // will do) it takes presses; false after the wait.
+    bool FindButton(const std::string& label, int& x, int& y, int timeoutMs = 120000, bool enabled = true) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& line : run->Command({"locatebutton \"" + label + "\""})) {
+                const size_t at = line.find("Locate " + label + " ");
+                int lands = 0, on = 0;
+                if (at != std::string::npos &&
+                    std::sscanf(line.c_str() + at + 8 + label.size(), "%d %d %d %d", &x, &y, &lands, &on) ==
+                        4 &&
+                    lands && (on || !enabled)) {
+                    x += window.x;
+                    y += window.y;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        return false;
+    }
+    // A player's click on the button: the pointer there, the button held about 100 ms. With a next
+    // label, the click is made again (as a player would) while that button has not come within 20 s.
+    void ClickButton(const std::string& label, const std::string& next = std::string()) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(FindButton(label, x, y)) << "no button '" << label << "' to press at " << shape;
+            ASSERT_TRUE(run->server.Click(x, y));
+            if (next.empty() || FindButton(next, x, y, 20000)) {
+                return;
+            }
+        }
+        FAIL() << "'" << label << "' pressed three times, and no '" << next << "' came at " << shape;
+    }
+    // The pointer after a world entity (the play camera follows the pointer, so the entity moves as
+    // the hand does) until the world hovers it, then a press of about 100 ms.
+    void ClickEntity(const std::string& name) {
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            int x = 0, y = 0;
+            bool hovered = false;
+            if (!run->Locate(name, x, y, hovered)) {
+                run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                                     std::to_string(window.y + window.height / 2)});
+            } else if (hovered) {
+                ASSERT_TRUE(run->server.Xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
+                return;
+            } else {
+                run->server.Xdotool(
+                    {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        FAIL() << "'" << name << "' never came under the pointer at " << shape;
+    }
+    // The X server's screen now, kept as <page>.png in build/window-captures/<shape>.
+    void Shot(const std::string& page) {
+        EXPECT_TRUE(run->server.Capture(captures + "/" + page + ".png")) << page;
+    }
+
+    std::string shape;
+    std::string captures;
+    std::unique_ptr<WindowRun> run;
+    XServer::Geometry window;
+};
+
+// A new player at the desktop's shape names herself, walks every menu page and the map, starts
+// level 1, skips its cut-scene, clicks the seed box and a bed, pauses with a tap of Escape, saves and
+// quits, each press and key a real X event (taps of 10 ms, clicks of about 100 ms).
+TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
+    RequireTools();
+    ASSERT_TRUE(run->server.Started());
+    run->Start();
+    ASSERT_TRUE(run->program->Started());
+    ASSERT_TRUE(run->server.FindWindow("Quillimet", window)) << run->program->Stderr();
+    EXPECT_EQ(window.width, GetParam().first);
+    EXPECT_EQ(window.height, GetParam().second);
+
+    // Name entry: the create page comes first for a new player; Return is tapped for 10 ms.
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindButton("Back", x, y, 120000, false)) << "no create page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Shot("create");
+    ASSERT_TRUE(run->server.Type("Maya"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run->server.Tap("Return"));
+    const std::string profile = run->UserFolder() + "/profile0.osc";
+    ASSERT_TRUE(WaitForFile(profile, 30000)) << "a tap of Return made no player";
+    EXPECT_NE(ReadText(profile).find("Maya"), std::string::npos);
+
+    // The menu pages and back.
+    ASSERT_TRUE(FindButton("Play", x, y));
+    Shot("main");
+    const auto page = [this](const std::string& name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the page slides and fades in
+        Shot(name);
+    };
+    ClickButton("Options", "OK");
+    page("options");
+    ClickButton("OK", "Trophies");
+    ClickButton("Trophies", "Menu");
+    page("trophies");
+    ClickButton("Menu", "Change Player");
+    ClickButton("Change Player", "New Player");
+    page("choose");
+    ClickButton("Back", "Challenges");
+    ClickButton("Challenges", "Start");
+    page("challenges");
+    ClickButton("Menu", "Play");
+
+    // The map, level 1 and its cut-scene.
+    ClickButton("Play", "Start");
+    page("map");
+    ClickButton("Start", "Skip");
+    page("cutscene");
+    ClickButton("Skip");
+
+    // Play: the seed box, then a bed; Escape tapped for 10 ms pauses.
+    ClickEntity("seed_w1_1");
+    Shot("play");
+    ClickEntity("bed_1");
+    ASSERT_TRUE(run->server.Tap("Escape"));
+    ASSERT_TRUE(FindButton("Continue", x, y, 30000)) << "a tap of Escape did not pause";
+    Shot("pause");
+    ClickButton("Save and Quit");
+    ASSERT_TRUE(FindButton("Play", x, y));
+    Shot("main_after");
+    ClickButton("Quit");
+    EXPECT_EQ(run->program->Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WalkTest,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1280, 1024}, std::pair{1440, 900},
+                                           std::pair{1920, 1080}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 
 }  // namespace
