@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "WidgetAuditRules.h"
 #include "game/HeadlessProgram.h"
 #include "platform/LinkTestHelpers.h"
 #include "platform/TempFolder.h"
@@ -249,6 +250,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- a new player's road ------------------------------------------------------------------------
 
+// Layout faults the walk meets that the menus have not mended yet ("*" on every page), each by a part
+// of its audit line; each goes with its mend.
+struct KnownFault {
+    const char* page;
+    const char* fault;
+};
+const KnownFault KNOWN[] = {
+    // The legal text of the intro stays over every page and play for a new player.
+    {"*", "\"Quillimet - made by the Quillimet project."},
+    // The main menu's flowers turn, and a neighbour's petals reach over the label of Trophies.
+    {"main", "\"Trophies\" by"},
+    {"main_after", "\"Trophies\" by"},
+    // The Change-player button is cut by the bottom edge.
+    {"main", "outside: "},
+    {"main_after", "outside: "},
+    // The map's title "Map" is cut by the bottom edge; level 1's buttons lie off the map's left.
+    {"map", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
+    {"challenges", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
+    {"map", "button MenuInterface/InterfaceObject0014/level_1_0"},
+    // The map's Menu button and the in-game one are cut by the top left corner.
+    {"*", "button MenuInterface/InterfaceObject0016 at -"},
+    {"*", "button MenuInterface/InterfaceObject0023 at -"},
+    // The coin gauge runs past the bottom edge, the goal arrow past the left one, the queen's frame
+    // past the bottom one.
+    {"*", "image GameInterface/bottomBar/coinGauge at"},
+    {"*", "image GameInterface/bottomBar/coinGaugeTop/goalArrow at"},
+    {"*", "image GameInterface/bottomBar/queenFrame at"},
+};
+
+bool Known(const std::string& page, const std::string& fault) {
+    for (const KnownFault& known : KNOWN) {
+        const bool here = std::string(known.page) == "*" || page == known.page;
+        if (here && fault.find(known.fault) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The real-window run of one screen shape, with the helpers of a player's hand and eyes: buttons
 // found by their labels as the program lays them out, world entities where the player sees them, X
 // events for every press, key and letter, and a capture of the X server's screen at each page.
@@ -318,8 +358,23 @@ protected:
         FAIL() << "'" << name << "' never came under the pointer at " << shape;
     }
     // The X server's screen now, kept as <page>.png in build/window-captures/<shape>.
+    // ... and the layout audit of the frame: no widget cut by the window's edge, no text covered
+    // (but the known faults).
     void Shot(const std::string& page) {
         EXPECT_TRUE(run->server.Capture(captures + "/" + page + ".png")) << page;
+        std::string log;
+        for (const std::string& line : run->Command({"widgets"})) {
+            log += line + "\n";
+        }
+        const std::vector<audit::Listing> listings = audit::Parse(log);
+        ASSERT_EQ(listings.size(), 1u) << page << ": no layout audit";
+        EXPECT_EQ(listings[0].width, window.width) << page;
+        EXPECT_EQ(listings[0].height, window.height) << page;
+        for (const std::string& fault : audit::Faults(listings[0])) {
+            if (!Known(page, fault)) {
+                ADD_FAILURE() << shape << " " << page << ": " << fault;
+            }
+        }
     }
 
     std::string shape;

@@ -163,7 +163,9 @@ public:
     bool Type(const std::string& text) const { return Xdotool({"type", "--delay", "40", text}); }
     // What the X server shows, as a PNG.
     bool Capture(const std::string& path) const {
-        return Run({"import", "-window", "root", "png:" + path}, display) == 0;
+        ::unlink(path.c_str());
+        Run({"import", "-window", "root", "png:" + path}, display);
+        return ::access(path.c_str(), R_OK) == 0;  // import may warn and still write the picture
     }
 
     // The first visible window named like the program: its place and size on the screen.
