@@ -1,6 +1,7 @@
 // cScriptedClick: the test-input file's clicks on world entities.
 #include "game/cScriptedClick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/cConsole.h"
@@ -125,8 +126,20 @@ std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
 
 namespace {
 
-// The first shown button with the label at or below the widget whose middle lies in the interface.
-cButton* FindButton(cInterfaceObject* widget, const cString& label, float left, float top) {
+// The middle of the part of the rectangle inside the interface; false when none of it is.
+bool VisibleMiddle(float left, float top, float width, float height, float& mx, float& my) {
+    const float W = gInterface ? gInterface->GetWidth() : 0.0f;
+    const float x0 = std::max(left, 0.0f), x1 = std::min(left + width, W);
+    const float y0 = std::max(top, 0.0f), y1 = std::min(top + height, cInterface::HEIGHT);
+    mx = (x0 + x1) / 2.0f;
+    my = (y0 + y1) / 2.0f;
+    return x1 > x0 && y1 > y0;
+}
+
+// The first shown button with the label at or below the widget of which some part lies in the
+// interface; its visible part's middle in interface units.
+cButton* FindButton(cInterfaceObject* widget, const cString& label, float left, float top, float& mx,
+                    float& my) {
     if (!widget->IsActive()) {
         return nullptr;
     }
@@ -134,17 +147,16 @@ cButton* FindButton(cInterfaceObject* widget, const cString& label, float left, 
     top += widget->GetY();
     for (int i = widget->GetChildCount() - 1; i >= 0; --i) {
         if (cInterfaceObject* child = dynamic_cast<cInterfaceObject*>(widget->GetChild(i))) {
-            if (cButton* found = FindButton(child, label, left, top)) {
+            if (cButton* found = FindButton(child, label, left, top, mx, my)) {
                 return found;
             }
         }
     }
     cButton* button = dynamic_cast<cButton*>(widget);
-    const float mx = left + widget->GetWidth() / 2.0f;
-    const float my = top + widget->GetHeight() / 2.0f;
-    const bool inside =
-        gInterface && mx >= 0.0f && mx < gInterface->GetWidth() && my >= 0.0f && my < cInterface::HEIGHT;
-    return button && inside && button->GetText() == label ? button : nullptr;
+    if (!button || button->GetText() != label) {
+        return nullptr;
+    }
+    return VisibleMiddle(left, top, widget->GetWidth(), widget->GetHeight(), mx, my) ? button : nullptr;
 }
 
 }  // namespace
@@ -152,17 +164,13 @@ cButton* FindButton(cInterfaceObject* widget, const cString& label, float left, 
 std::string cScriptedClick::DescribeButton(const cString& label) {
     const std::string head = std::string("Locate ") + label.GetText();
     cButton* button = nullptr;
+    float mx = 0.0f;
+    float my = 0.0f;
     for (int i = gInterface ? gInterface->GetWidgetCount() - 1 : -1; i >= 0 && !button; --i) {
-        button = FindButton(gInterface->GetWidget(i), label, 0.0f, 0.0f);
+        button = FindButton(gInterface->GetWidget(i), label, 0.0f, 0.0f, mx, my);
     }
     if (!button) {
         return head + " none";
-    }
-    float mx = button->GetWidth() / 2.0f;
-    float my = button->GetHeight() / 2.0f;
-    for (const cInterfaceObject* up = button; up; up = up->GetParentWidget()) {
-        mx += up->GetX();
-        my += up->GetY();
     }
     // What a press there finds: the widget the interface's hit test meets first.
     cInterfaceObject* hit = nullptr;

@@ -39,8 +39,8 @@ public:
     // detector sphere, else itself) is seen, and whether the world hovers it; "Locate <name> none"
     // when it is not there or out of view.
     static std::string Describe(cGameWorld& world, const cString& name);
-    // "Locate <label> <x> <y> <hit> <enabled>": the window pixel at the middle of the first shown
-    // button with that label whose middle lies in the window, the interface searched from its top
+    // "Locate <label> <x> <y> <hit> <enabled>": the window pixel at the middle of the visible part of
+    // the first shown button with that label some part of which lies in the window, searched from the top
     // widget down; whether a press there lands on it (1 or 0) and whether it is enabled; "Locate
     // <label> none" when there is none.
     static std::string DescribeButton(const cString& label);

@@ -409,7 +409,18 @@ void cInterface::MouseMove(float x, float y) {
     }
 }
 
+void cInterface::TakePointerMove() {
+    if (mouseMoved) {
+        mouseMoved = false;
+        const cVector position = GetMousePosition();
+        MouseMove(position.x, position.y);
+    }
+}
+
 void cInterface::MouseDown(int button) {
+    // A move that came before the press within the same frame goes first: the press lands where the
+    // pointer is, not where the last frame left it.
+    TakePointerMove();
     cInterfaceObject* w = FindWidgetAt(true);
     pendingDown = true;
     downButton = button;
@@ -439,6 +450,7 @@ void cInterface::MouseDown(int button) {
 }
 
 void cInterface::MouseUp(int button) {
+    TakePointerMove();
     cInterfaceObject* w = FindWidgetAt(false);
     pendingUp = true;
     upButton = clickButton = button;
@@ -555,11 +567,7 @@ void cInterface::Update(float dt) {
         }
     }
     clickTimer += dt;
-    if (mouseMoved) {
-        mouseMoved = false;
-        const cVector position = GetMousePosition();
-        MouseMove(position.x, position.y);
-    }
+    TakePointerMove();
     DeliverPending();
     cLayer::Update(dt);
 }

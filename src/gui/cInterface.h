@@ -126,6 +126,7 @@ private:
     void FreeFonts();
     cFader* AddFader(const char* faderName, int key);
     void DeliverPending();
+    void TakePointerMove();  // the pointer's move since the last one taken, as MouseMove
     bool Covers(const cInterfaceObject* holder, const cInterfaceObject* widget) const;
 
     plat::Keyboard* keyboard;  // owned

@@ -153,12 +153,14 @@ void* GlAdapter::CreateWindow(const char* title, int x, int y, int width, int he
         // On a desktop smaller than the display (QUILLIMET_DESKTOP), full screen is a borderless
         // window of the desktop's size at the display's corner. SDL's full-screen window would count
         // as the display's size while the window system may keep the size asked for, and the frame
-        // would be drawn for the one into the other.
+        // would be drawn for the one into the other. A larger desktop keeps the display's full screen,
+        // into which the frame is scaled.
         SDL_DisplayMode display{};
-        const bool ownDesktop = SDL_GetDesktopDisplayMode(0, &display) == 0 &&
-                                (uint32_t(std::max(display.w, 1)) != desktop.width ||
-                                 uint32_t(std::max(display.h, 1)) != desktop.height);
-        if (ownDesktop) {
+        const bool smaller = SDL_GetDesktopDisplayMode(0, &display) == 0 &&
+                             desktop.width <= uint32_t(std::max(display.w, 1)) &&
+                             desktop.height <= uint32_t(std::max(display.h, 1)) &&
+                             (desktop.width != uint32_t(display.w) || desktop.height != uint32_t(display.h));
+        if (smaller) {
             flags |= SDL_WINDOW_BORDERLESS;
             x = 0;
             y = 0;

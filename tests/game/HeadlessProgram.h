@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,7 @@ public:
 
         pid = ::fork();
         if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no program outlives a test that was killed
             ::dup2(fds[1], STDERR_FILENO);
             const int devNull = ::open("/dev/null", O_RDWR);
             ::dup2(devNull, STDIN_FILENO);

@@ -91,6 +91,26 @@ TEST_F(InterfaceInputTest, PointerButtonsWheelAndKeysReachTheWidgets) {
     EXPECT_EQ(handler.reports[2].x, 30.0f);
 }
 
+// A move, a press and a release within one frame (a quick hand at a low frame rate): the press and
+// the release land where the pointer went, and the widget there gets its click.
+TEST_F(InterfaceInputTest, APressAfterAMoveInTheSameFrameLandsWhereThePointerWent) {
+    ASSERT_TRUE(plat::InjectMouseMove(5, 5));
+    Frame(0.2f);
+    ASSERT_EQ(interface->GetHoveredWidget(), first);
+    handler.reports.clear();
+    ASSERT_TRUE(plat::InjectMouseMove(150, 160));
+    ASSERT_TRUE(plat::InjectMouseButton(0, true));
+    ASSERT_TRUE(plat::InjectMouseButton(0, false));
+    Frame(0.2f);
+    EXPECT_EQ(handler.Count(cInterfaceObject::EVENT_CLICK), 1);
+    for (const EventReport& report : handler.reports) {
+        if (report.code == cInterfaceObject::EVENT_CLICK ||
+            report.code == cInterfaceObject::EVENT_MOUSEDOWN) {
+            EXPECT_EQ(report.sender, second) << report.code;
+        }
+    }
+}
+
 // Keys pressed and released between two frames reach the widgets in that frame and in their order,
 // however long the frame; a key held over several frames goes down once and comes up once.
 TEST_F(InterfaceInputTest, KeysTappedBetweenTwoFramesAreDeliveredInOrder) {

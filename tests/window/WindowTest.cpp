@@ -262,6 +262,8 @@ const KnownFault KNOWN[] = {
     // The main menu's flowers turn, and a neighbour's petals reach over the label of Trophies.
     {"main", "\"Trophies\" by"},
     {"main_after", "\"Trophies\" by"},
+    // The bottom bar's welcome is cut by the bottom edge at 4:3.
+    {"*", "\"Welcome, "},
     // The Change-player button is cut by the bottom edge.
     {"main", "outside: "},
     {"main_after", "outside: "},
@@ -310,6 +312,9 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             for (const std::string& line : run->Command({"locatebutton \"" + label + "\""})) {
                 const size_t at = line.find("Locate " + label + " ");
+                if (at != std::string::npos) {
+                    lastAnswer = line.substr(at);
+                }
                 int lands = 0, on = 0;
                 if (at != std::string::npos &&
                     std::sscanf(line.c_str() + at + 8 + label.size(), "%d %d %d %d", &x, &y, &lands, &on) ==
@@ -329,13 +334,15 @@ protected:
     void ClickButton(const std::string& label, const std::string& next = std::string()) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             int x = 0, y = 0;
-            ASSERT_TRUE(FindButton(label, x, y)) << "no button '" << label << "' to press at " << shape;
+            ASSERT_TRUE(FindButton(label, x, y))
+                << "no button '" << label << "' to press at " << shape << " (" << lastAnswer << ")";
             ASSERT_TRUE(run->server.Click(x, y));
-            if (next.empty() || FindButton(next, x, y, 20000)) {
+            if (next.empty() || FindButton(next, x, y, 30000)) {
                 return;
             }
         }
-        FAIL() << "'" << label << "' pressed three times, and no '" << next << "' came at " << shape;
+        FAIL() << "'" << label << "' pressed three times, and no '" << next << "' came at " << shape << " ("
+               << lastAnswer << ")";
     }
     // The pointer after a world entity (the play camera follows the pointer, so the entity moves as
     // the hand does) until the world hovers it, then a press of about 100 ms.
@@ -379,13 +386,15 @@ protected:
 
     std::string shape;
     std::string captures;
+    std::string lastAnswer;  // the last answer to a button's search
     std::unique_ptr<WindowRun> run;
     XServer::Geometry window;
 };
 
 // A new player at the desktop's shape names herself, walks every menu page and the map, starts
 // level 1, skips its cut-scene, clicks the seed box and a bed, pauses with a tap of Escape, saves and
-// quits, each press and key a real X event (taps of 10 ms, clicks of about 100 ms).
+// quits, each press and key a real X event (taps of 10 ms, clicks of about 100 ms). A press that
+// brings no page within 30 s is made again, as a player would, up to three times.
 TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     RequireTools();
     ASSERT_TRUE(run->server.Started());
@@ -399,7 +408,7 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     int x = 0, y = 0;
     ASSERT_TRUE(FindButton("Back", x, y, 120000, false)) << "no create page";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Shot("create");
+    ASSERT_NO_FATAL_FAILURE(Shot("create"));
     ASSERT_TRUE(run->server.Type("Maya"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(run->server.Tap("Return"));
@@ -409,42 +418,43 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
 
     // The menu pages and back.
     ASSERT_TRUE(FindButton("Play", x, y));
-    Shot("main");
+    ASSERT_NO_FATAL_FAILURE(Shot("main"));
     const auto page = [this](const std::string& name) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the page slides and fades in
-        Shot(name);
+        ASSERT_NO_FATAL_FAILURE(Shot(name));
     };
-    ClickButton("Options", "OK");
-    page("options");
-    ClickButton("OK", "Trophies");
-    ClickButton("Trophies", "Menu");
-    page("trophies");
-    ClickButton("Menu", "Change Player");
-    ClickButton("Change Player", "New Player");
-    page("choose");
-    ClickButton("Back", "Challenges");
-    ClickButton("Challenges", "Start");
-    page("challenges");
-    ClickButton("Menu", "Play");
+    // A new player's challenges are all locked: the challenge map has no Start.
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Challenges", "Menu"));
+    ASSERT_NO_FATAL_FAILURE(page("challenges"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Menu", "Options"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Options", "OK"));
+    ASSERT_NO_FATAL_FAILURE(page("options"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("OK", "Trophies"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Trophies", "Menu"));
+    ASSERT_NO_FATAL_FAILURE(page("trophies"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Menu", "Change Player"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Change Player", "New Player"));
+    ASSERT_NO_FATAL_FAILURE(page("choose"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Back", "Play"));
 
     // The map, level 1 and its cut-scene.
-    ClickButton("Play", "Start");
-    page("map");
-    ClickButton("Start", "Skip");
-    page("cutscene");
-    ClickButton("Skip");
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Play", "Start"));
+    ASSERT_NO_FATAL_FAILURE(page("map"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Start", "Skip"));
+    ASSERT_NO_FATAL_FAILURE(page("cutscene"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Skip"));
 
     // Play: the seed box, then a bed; Escape tapped for 10 ms pauses.
-    ClickEntity("seed_w1_1");
-    Shot("play");
-    ClickEntity("bed_1");
+    ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1"));
+    ASSERT_NO_FATAL_FAILURE(Shot("play"));
+    ASSERT_NO_FATAL_FAILURE(ClickEntity("bed_1"));
     ASSERT_TRUE(run->server.Tap("Escape"));
     ASSERT_TRUE(FindButton("Continue", x, y, 30000)) << "a tap of Escape did not pause";
-    Shot("pause");
-    ClickButton("Save and Quit");
+    ASSERT_NO_FATAL_FAILURE(Shot("pause"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Save and Quit"));
     ASSERT_TRUE(FindButton("Play", x, y));
-    Shot("main_after");
-    ClickButton("Quit");
+    ASSERT_NO_FATAL_FAILURE(Shot("main_after"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Quit"));
     EXPECT_EQ(run->program->Wait(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,7 @@ public:
         const std::string fd = std::to_string(fds[1]);
         pid = ::fork();
         if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test, however it ends
             ::close(fds[0]);
             const int devNull = ::open("/dev/null", O_RDWR);
             ::dup2(devNull, STDIN_FILENO);
