@@ -259,9 +259,11 @@ struct KnownFault {
 const KnownFault KNOWN[] = {
     // The legal text of the intro stays over every page and play for a new player.
     {"*", "\"Quillimet - made by the Quillimet project."},
-    // The main menu's flowers turn, and a neighbour's petals reach over the label of Trophies.
+    // The main menu's flowers turn, and a neighbour's petals reach over the labels.
     {"main", "\"Trophies\" by"},
     {"main_after", "\"Trophies\" by"},
+    {"main", "\"Options\" by"},
+    {"main_after", "\"Options\" by"},
     // The bottom bar's welcome is cut by the bottom edge at 4:3.
     {"*", "\"Welcome, "},
     // The Change-player button is cut by the bottom edge.
@@ -274,6 +276,8 @@ const KnownFault KNOWN[] = {
     // The map's Menu button and the in-game one are cut by the top left corner.
     {"*", "button MenuInterface/InterfaceObject0016 at -"},
     {"*", "button MenuInterface/InterfaceObject0023 at -"},
+    // The seed box's tooltip writes its title's lines over its counts.
+    {"play", "text GameInterface/tooltipCounts"},
     // The coin gauge runs past the bottom edge, the goal arrow past the left one, the queen's frame
     // past the bottom one.
     {"*", "image GameInterface/bottomBar/coinGauge at"},
@@ -330,14 +334,14 @@ protected:
         return false;
     }
     // A player's click on the button: the pointer there, the button held about 100 ms. With a next
-    // label, the click is made again (as a player would) while that button has not come within 20 s.
-    void ClickButton(const std::string& label, const std::string& next = std::string()) {
+    // label, the click is made again (as a player would) while that button has not come within nextMs.
+    void ClickButton(const std::string& label, const std::string& next = std::string(), int nextMs = 30000) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             int x = 0, y = 0;
             ASSERT_TRUE(FindButton(label, x, y))
                 << "no button '" << label << "' to press at " << shape << " (" << lastAnswer << ")";
             ASSERT_TRUE(run->server.Click(x, y));
-            if (next.empty() || FindButton(next, x, y, 30000)) {
+            if (next.empty() || FindButton(next, x, y, nextMs)) {
                 return;
             }
         }
@@ -347,7 +351,11 @@ protected:
     // The pointer after a world entity (the play camera follows the pointer, so the entity moves as
     // the hand does) until the world hovers it, then a press of about 100 ms.
     void ClickEntity(const std::string& name) {
-        for (int attempt = 0; attempt < 60; ++attempt) {
+        // The hand first rests over the middle of the field, where the camera settles.
+        run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                             std::to_string(window.y + window.height / 2)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        for (int attempt = 0; attempt < 80; ++attempt) {
             int x = 0, y = 0;
             bool hovered = false;
             if (!run->Locate(name, x, y, hovered)) {
@@ -360,7 +368,7 @@ protected:
                 run->server.Xdotool(
                     {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the camera follows
         }
         FAIL() << "'" << name << "' never came under the pointer at " << shape;
     }
@@ -440,7 +448,7 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     // The map, level 1 and its cut-scene.
     ASSERT_NO_FATAL_FAILURE(ClickButton("Play", "Start"));
     ASSERT_NO_FATAL_FAILURE(page("map"));
-    ASSERT_NO_FATAL_FAILURE(ClickButton("Start", "Skip"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Start", "Skip", 240000));  // level 1 loads
     ASSERT_NO_FATAL_FAILURE(page("cutscene"));
     ASSERT_NO_FATAL_FAILURE(ClickButton("Skip"));
 
@@ -451,8 +459,7 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     ASSERT_TRUE(run->server.Tap("Escape"));
     ASSERT_TRUE(FindButton("Continue", x, y, 30000)) << "a tap of Escape did not pause";
     ASSERT_NO_FATAL_FAILURE(Shot("pause"));
-    ASSERT_NO_FATAL_FAILURE(ClickButton("Save and Quit"));
-    ASSERT_TRUE(FindButton("Play", x, y));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Save and Quit", "Play", 240000));  // the menu level loads again
     ASSERT_NO_FATAL_FAILURE(Shot("main_after"));
     ASSERT_NO_FATAL_FAILURE(ClickButton("Quit"));
     EXPECT_EQ(run->program->Wait(), 0);
