@@ -36,6 +36,11 @@ void cScriptedClick::Uninstall() {
 }
 
 void cScriptedClick::Begin(const plat::InputEvent& click) {
+    pressing = click.kind == plat::InputEvent::Kind::PRESS;
+    if (pressing) {
+        press.Begin(click.text);
+        return;
+    }
     name = click.text;
     button = click.button;
     hasOffset = click.hasOffset;
@@ -187,6 +192,9 @@ std::string cScriptedClick::DescribeButton(const cString& label) {
 }
 
 bool cScriptedClick::Step() {
+    if (pressing) {
+        return press.Step();
+    }
     if (stage == STAGE_RELEASE) {
         plat::InjectMouseButton(button, false);
         stage = STAGE_CHECK;
