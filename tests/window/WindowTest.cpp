@@ -364,6 +364,13 @@ protected:
             } else if (hovered) {
                 ASSERT_TRUE(run->server.Xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
                 return;
+            } else if ((x < window.width / 10 || x >= window.width - window.width / 10 ||
+                        y < window.height / 10 || y >= window.height - window.height / 10) &&
+                       attempt < 20) {
+                // At the window's edge, under the bars, a pointer there swings the camera further
+                // away: the hand stays over the middle while the view comes back.
+                run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                                     std::to_string(window.y + window.height / 2)});
             } else {
                 run->server.Xdotool(
                     {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
