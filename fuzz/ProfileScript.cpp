@@ -13,6 +13,7 @@
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 #include "game/cProfile.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ struct Setup {
         }
         std::filesystem::current_path(pattern);
         setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        // Scratch files, three saves an input: not synced to disk, unless the benchmark's peer asks
+        // for the program's own syncs.
+        const char* productIo = std::getenv("QUILLIMET_FUZZ_PRODUCT_IO");
+        plat::SetSyncedWritesForTesting(productIo && std::string(productIo) == "1");
         std::filesystem::create_directories("Data");
         std::filesystem::create_directories("TrevinorGames/Quillimet");
         path = pattern + "/TrevinorGames/Quillimet/fuzz.osc";
