@@ -41,6 +41,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 class DamagedSaveTest : public MenuRunTest {
 protected:
+    // This Data folder has no brand logos: the main menu takes clicks from here on.
+    static constexpr float MENU_READY = 5.0f;
+
     // The files of one real Save and Quit in a started level_1_01, made once for the suite.
     static std::map<std::string, std::string>& Saved() {
         static std::map<std::string, std::string> files;
@@ -53,12 +56,12 @@ protected:
         if (Saved().empty()) {
             WriteBytes(User("profile0.osc"), CrLf({"MissionInProgress 0", "sp \"PlayerName\" \"Ada\""}));
             std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"}};
-            Click(input, MAIN_MENU + 1.0f, 398, 244);  // Play
-            Click(input, MAIN_MENU + 4.0f, 557, 457);  // START
-            input.push_back({MAIN_MENU + 12.0f, "keydown Escape"});
-            input.push_back({MAIN_MENU + 12.1f, "keyup Escape"});
-            Click(input, MAIN_MENU + 14.0f, 318, 336);  // Save and quit
-            auto program = Run(input, static_cast<int>((MAIN_MENU + 20.0f) * 20.0f));
+            Click(input, MENU_READY + 1.0f, 398, 244);  // Play
+            Click(input, MENU_READY + 4.0f, 557, 457);  // START
+            input.push_back({MENU_READY + 12.0f, "keydown Escape"});
+            input.push_back({MENU_READY + 12.1f, "keyup Escape"});
+            Click(input, MENU_READY + 14.0f, 318, 336);  // Save and quit
+            auto program = Run(input, static_cast<int>((MENU_READY + 20.0f) * 20.0f));
             ASSERT_TRUE(program->Started());
             ASSERT_EQ(program->Wait(), 0) << program->Stderr();
             for (const char* name : SAVED_FILES) {
@@ -78,9 +81,9 @@ protected:
     // A start that answers the continue question with Yes, then lets the result settle.
     std::unique_ptr<Program> Resume(float seconds = 8.0f) {
         std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"}};
-        Click(input, MAIN_MENU + 1.0f, 398, 244);  // Play: the continue question
-        Click(input, MAIN_MENU + 3.0f, 228, 240);  // Yes
-        return Run(input, static_cast<int>((MAIN_MENU + seconds) * 10.0f), 0.1f);
+        Click(input, MENU_READY + 1.0f, 398, 244);  // Play: the continue question
+        Click(input, MENU_READY + 3.0f, 228, 240);  // Yes
+        return Run(input, static_cast<int>((MENU_READY + seconds) * 10.0f), 0.1f);
     }
     std::string Named(const std::string& name) const {
         return "File '" + userRoot.Path() + "/TrevinorGames/Quillimet/" + name + "'";
@@ -244,12 +247,12 @@ TEST_F(DamagedSaveTest, KillsWhileSavingAlwaysLeaveAMissionThatResumes) {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"}};
-        Click(input, MAIN_MENU + 1.0f, 398, 244);  // Play
-        Click(input, MAIN_MENU + 3.0f, 228, 240);  // Yes
-        input.push_back({MAIN_MENU + 4.0f, "console"});
-        input.push_back({MAIN_MENU + 4.1f, "text echo resumed-run"});
-        input.push_back({MAIN_MENU + 4.2f, "keydown Return"});
-        input.push_back({MAIN_MENU + 4.3f, "keyup Return"});
+        Click(input, MENU_READY + 1.0f, 398, 244);  // Play
+        Click(input, MENU_READY + 3.0f, 228, 240);  // Yes
+        input.push_back({MENU_READY + 4.0f, "console"});
+        input.push_back({MENU_READY + 4.1f, "text echo resumed-run"});
+        input.push_back({MENU_READY + 4.2f, "keydown Return"});
+        input.push_back({MENU_READY + 4.3f, "keyup Return"});
         auto program = Run(input, 100000, 0.1f);  // ten frames a second: the intro passes sooner
         ASSERT_TRUE(program->Started());
         ASSERT_TRUE(program->WaitForText("resumed-run\n")) << program->Stderr();
