@@ -79,6 +79,8 @@ struct Setup {
         root = NEW cModule();
         fileSystem = NEW cFileSystem();
         lists = new cFuzzLists();
+        interpreter = NEW cInterpreter();
+        interpreter->SetRootModule(root);
     }
 
     std::string path;
@@ -86,6 +88,7 @@ struct Setup {
     cModule* root;
     cFileSystem* fileSystem;
     cFuzzLists* lists;
+    cInterpreter* interpreter;
 };
 
 }  // namespace
@@ -93,9 +96,11 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
 
-    cInterpreter* interpreter = NEW cInterpreter();
-    interpreter->SetRootModule(setup->root);
-    setup->root->SetName("Root");  // a line may have renamed it
+    // One interpreter serves every input, as the game's does; a line may have renamed the root or
+    // moved the current module.
+    cInterpreter* interpreter = setup->interpreter;
+    setup->root->SetName("Root");
+    interpreter->SetCurrentModule(setup->root);
     {
         std::ofstream out(setup->path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -118,6 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
-    delete interpreter;
     return 0;
 }
