@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,10 +51,41 @@ protected:
         return files;
     }
 
+    // The suite's runs of one build share the Save and Quit through a folder of the build named
+    // after the program's time and size, so each test process need not make it again.
+    static std::string CacheFolder() {
+        const std::filesystem::path program(QUILLIMET_BINARY);
+        const auto stamp = std::filesystem::last_write_time(program).time_since_epoch().count();
+        return std::string(QUILLIMET_BUILD_DIR) + "/test-cache/damaged-save-" + std::to_string(stamp) + "-" +
+               std::to_string(std::filesystem::file_size(program));
+    }
+    static bool ReadCache() {
+        for (const char* name : SAVED_FILES) {
+            const std::string path = CacheFolder() + "/" + name;
+            if (!std::filesystem::exists(path)) {
+                Saved().clear();
+                return false;
+            }
+            Saved()[name] = ReadBytes(path);
+        }
+        return true;
+    }
+    static void WriteCache() {
+        const std::string folder = CacheFolder();
+        const std::string temporary = folder + ".tmp" + std::to_string(::getpid());
+        std::filesystem::remove_all(temporary);
+        for (const char* name : SAVED_FILES) {
+            WriteBytes(temporary + "/" + name, Saved()[name]);
+        }
+        std::error_code ignored;
+        std::filesystem::rename(temporary, folder, ignored);  // another process may have been first
+        std::filesystem::remove_all(temporary, ignored);
+    }
+
     void SetUp() override {
         MenuRunTest::SetUp();
         SetConfig({"screensize 640 480", "fullscreen 0", "customcursors 0", "LastProfile profile0"});
-        if (Saved().empty()) {
+        if (Saved().empty() && !ReadCache()) {
             WriteBytes(User("profile0.osc"), CrLf({"MissionInProgress 0", "sp \"PlayerName\" \"Ada\""}));
             std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"}};
             Click(input, MENU_READY + 1.0f, 398, 244);  // Play
@@ -70,6 +102,7 @@ protected:
             ASSERT_EQ(Saved()["profile0.osc"].rfind("MissionInProgress 1\r\n", 0), 0u)
                 << Saved()["profile0.osc"];
             ASSERT_GT(Saved()["profile0_world.osc"].size(), 100u);
+            WriteCache();
         }
         for (const char* name : SAVED_FILES) {
             WriteBytes(User(name), Saved()[name]);
