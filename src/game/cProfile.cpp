@@ -267,12 +267,17 @@ void cProfile::ClampValues() {
         {"TrophyValue7", 0.0f, MAX_COUNT},
     };
     for (const Range& range : ranges) {
-        const float value = GetProperty(range.name);
-        const float held = Clamped(value, range.low, range.high);
-        if (held != value) {
-            Log(cString("Value of '") + range.name + "' out of range: read as " + cString(held, 0, 2) + ".",
-                LOG_REFUSED);
-            SetProperty(range.name, 0, held);
+        cProperty* property = FindProperty(range.name);
+        // Every component a line gave it, since each one is saved.
+        for (int i = 0; property && i < property->GetComponentCount(); ++i) {
+            const float value = property->GetValue(i);
+            const float held = Clamped(value, range.low, range.high);
+            if (held != value) {
+                Log(cString("Value of '") + range.name + "' out of range: read as " + cString(held, 0, 2) +
+                        ".",
+                    LOG_REFUSED);
+                property->SetValue(i, held);
+            }
         }
     }
 }

@@ -3,8 +3,10 @@
 // loads beside frames whose pointer keeps moving and clicking.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/cJobHandler.h"
@@ -198,13 +200,22 @@ TEST_F(GameLoadThreads, WorldsOfManyPropsLoadBesideFramesThatDraw) {
         Frame();
         gInterface->MouseUp(0);
     };
+    // Generous: a build of 300 props under ThreadSanitizer on a loaded machine takes its time.
+    const auto loaded = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        while (!(game->GetCurrentState() == cGame::STATE_RUNNING &&
+                 game->GetJobHandler()->GetQueuedCount() == 0)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
     for (int i = 0; i < 4; ++i) {
         game->LoadLevel("p1");
-        ASSERT_TRUE(WaitUntil([&] {
-            frame();
-            return game->GetCurrentState() == cGame::STATE_RUNNING &&
-                   game->GetJobHandler()->GetQueuedCount() == 0;
-        }));
+        ASSERT_TRUE(loaded());
         for (int f = 0; f < 5; ++f) {
             frame();
         }
