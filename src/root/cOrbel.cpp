@@ -16,6 +16,7 @@
 #include "engine/cJobHandler.h"
 #include "gui/cConsoleView.h"
 #include "gui/cInterface.h"
+#include "gui/cWidgetAudit.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
 #include "platform/Environment.h"
@@ -105,6 +106,7 @@ void cOrbel::RegisterCommands() {
     gInterpreter->AddCommand(this, CMD_SHOW, "show");
     gInterpreter->AddCommand(this, CMD_SFXVOLUME, "SFXVolume 1");
     gInterpreter->AddCommand(this, CMD_MUSICVOLUME, "MusicVolume 1");
+    gInterpreter->AddCommand(this, CMD_WIDGETS, "widgets");
 }
 
 void cOrbel::ExecuteCommand(cCommand* command) {
@@ -164,6 +166,12 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             musicVolume = value;
             break;
         }
+        case CMD_WIDGETS:
+            // The layout audit of the last frame drawn, in the back buffer's pixels.
+            if (interface && renderer) {
+                cWidgetAudit::Log(*interface, renderer->GetScreenWidth(), renderer->GetScreenHeight());
+            }
+            break;
         default:
             break;
     }
