@@ -41,6 +41,7 @@ const char* const PRODUCT_NAME = "Quillimet";
 const char* const SEPARATOR_LINE = "----------------------------------------------------- ";
 const char* const CONFIG_FILE = "@TrevinorGames\\Quillimet\\config.osc";
 const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
+constexpr int FIXED_CLOCK_JOB_WAIT_MS = 10000;  // at most, for the entities' loads at a frame's end
 
 // Logs a line of the engine itself: name "Orbel", no type.
 void LogEngine(const char* text) {
@@ -396,7 +397,13 @@ bool cOrbel::Tick() {
             }
         }
         if (hasDevice && jobHandler) {
-            jobHandler->WaitIfBusy();
+            // On the fixed clock a frame ends only once the entities' loads are done, so that each
+            // takes the same frames in every run; the root's own world builds need its frames.
+            if (plat::IsFixedClock()) {
+                jobHandler->WaitForOtherJobs(this, FIXED_CLOCK_JOB_WAIT_MS);
+            } else {
+                jobHandler->WaitIfBusy();
+            }
         }
         if (soundManager && soundManager->HasDevice()) {
             soundManager->Update(time);
