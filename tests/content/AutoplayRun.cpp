@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/resource.h>
+
 #include "cCampaign.h"
 #include "cPlan.h"
 #include "game/HeadlessProgram.h"
@@ -50,6 +52,14 @@ float TimeAfter(const std::string& text, const std::string& key) {
 int LevelState(const std::string& profile, const std::string& level) {
     const float state = After(profile, "SetLevelState \"" + level + "\" ");
     return state < 0.0f ? -1 : static_cast<int>(state);
+}
+
+// Processor seconds of the children this process has waited for.
+double ChildSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 int RunTimeoutSeconds() {
@@ -206,6 +216,7 @@ Result Run(const fs::path& data, const fs::path& hands, const fs::path& work, co
     };
     int status = -1;
     std::string log;
+    const double cpuBefore = ChildSeconds();
     {
         headless::Program program(result.folder.string(), environment, RunTimeoutSeconds() * 1000);
         if (program.Started()) {
@@ -213,6 +224,7 @@ Result Run(const fs::path& data, const fs::path& hands, const fs::path& work, co
         }
         log = program.Stderr();
     }
+    result.cpu = ChildSeconds() - cpuBefore;
     fs::remove_all(runtime);
     WriteFile(result.folder / "log.txt", log);
     Judge(facts, status, log, ReadFile(user / "profile0.osc"), result);
@@ -234,7 +246,7 @@ void WriteResult(const fs::path& work, const Result& result) {
     std::ostringstream out;
     out << "level " << result.level << "\nkind " << KindName(result.kind) << "\ntype " << result.type
         << "\ngoal " << result.goal << "\nexpert " << result.expert << "\nmoney " << result.money
-        << "\nseconds " << result.seconds << "\nwall " << result.wall << "\n";
+        << "\nseconds " << result.seconds << "\nwall " << result.wall << "\ncpu " << result.cpu << "\n";
     if (!previous.empty()) {
         out << "previous " << previous << "\n";
     }
@@ -275,6 +287,8 @@ bool ReadResult(const fs::path& file, Result& result) {
             result.seconds = std::strtof(value.c_str(), nullptr);
         } else if (key == "wall") {
             result.wall = std::strtod(value.c_str(), nullptr);
+        } else if (key == "cpu") {
+            result.cpu = std::strtod(value.c_str(), nullptr);
         } else if (key == "previous") {
             result.previous = value;
         } else if (key == "fault") {
@@ -307,8 +321,9 @@ std::string Table(const fs::path& data, const fs::path& work) {
         const std::string now = run->money >= 0.0f ? std::to_string(static_cast<int>(run->money)) : "none";
         return now == run->previous ? "same" : "was " + run->previous;
     };
-    std::string table = "| level | type | goal | expert | autoplay | idle | last run | wall (s) | result |\n"
-                        "|---|---|---|---|---|---|---|---|---|\n";
+    std::string table =
+        "| level | type | goal | expert | autoplay | idle | last run | wall (s) | cpu (s) | result |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n";
     std::string faults;
     int passed = 0;
     int levels = 0;
@@ -328,19 +343,23 @@ std::string Table(const fs::path& data, const fs::path& work) {
         if (!menu && hasIdle && !same(&idle).empty()) {
             lastRun += (lastRun.empty() ? "" : ", ") + std::string("idle ") + same(&idle);
         }
-        char wall[48];
-        if (menu) {
-            std::snprintf(wall, sizeof wall, "%.0f", hasPlay ? play.wall : 0.0);
-        } else {
-            std::snprintf(wall, sizeof wall, "%.0f / %.0f", hasPlay ? play.wall : 0.0,
-                          hasIdle ? idle.wall : 0.0);
-        }
+        // Seconds of the runs, the autoplay's and the idle play's.
+        const auto seconds = [&](double Result::*field) {
+            char text[48];
+            if (menu) {
+                std::snprintf(text, sizeof text, "%.0f", hasPlay ? play.*field : 0.0);
+            } else {
+                std::snprintf(text, sizeof text, "%.0f / %.0f", hasPlay ? play.*field : 0.0,
+                              hasIdle ? idle.*field : 0.0);
+            }
+            return std::string(text);
+        };
         const std::string shown =
             menu ? (hasPlay ? "idles" : "not run") : cell(hasPlay ? &play : nullptr, challenge);
         table += "| " + level.name + " | " + level.type + " | " + (menu ? "" : Money(level.goal)) + " | " +
                  (menu ? "" : Money(level.expert)) + " | " + shown + " | " +
-                 (menu ? "" : cell(hasIdle ? &idle : nullptr, challenge)) + " | " + lastRun + " | " + wall +
-                 " | " +
+                 (menu ? "" : cell(hasIdle ? &idle : nullptr, challenge)) + " | " + lastRun + " | " +
+                 seconds(&Result::wall) + " | " + seconds(&Result::cpu) + " | " +
                  (!ran   ? "not run"
                   : pass ? "pass"
                          : "FAIL") +

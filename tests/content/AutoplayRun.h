@@ -27,6 +27,7 @@ struct Result {
     float money = -1.0f;              // the day's sum (or the challenge's at its end); -1 when it did not end
     float seconds = -1.0f;            // a challenge's time when it was completed, else -1
     double wall = 0.0;                // seconds the run took
+    double cpu = 0.0;                 // processor seconds the game took, its threads together
     std::string previous;             // the money of the run before, as the result file had it ("" none)
     std::vector<std::string> faults;  // each names the level
     fs::path folder;                  // kept when the run failed

@@ -277,6 +277,7 @@ TEST(AutoplayTable, ShowsEveryLevelFromTheResults) {
     play.level = "lvl";
     play.money = 180;
     play.wall = 20;
+    play.cpu = 15;
     autoplay::WriteResult(work.Path(), play);
     autoplay::WriteResult(work.Path(), play);
     autoplay::Result idle = play;
@@ -292,11 +293,11 @@ TEST(AutoplayTable, ShowsEveryLevelFromTheResults) {
     autoplay::WriteResult(work.Path(), menu);
     const std::string table = autoplay::Table(data.Path(), work.Path());
     EXPECT_TRUE(Has(table, "1 of 3 levels pass.")) << table;
-    EXPECT_TRUE(
-        Has(table, "| lvl | normal | $100 | $150 | $180 | $120 | same, idle was 40 | 20 / 20 | FAIL |"))
+    EXPECT_TRUE(Has(
+        table, "| lvl | normal | $100 | $150 | $180 | $120 | same, idle was 40 | 20 / 20 | 15 / 15 | FAIL |"))
         << table;
-    EXPECT_TRUE(Has(table, "| menu | menu |  |  | idles |  |  | 0 | pass |")) << table;
-    EXPECT_TRUE(Has(table, "| other | normal | $10 | $0 | not run | not run |  | 0 / 0 | not run |"))
+    EXPECT_TRUE(Has(table, "| menu | menu |  |  | idles |  |  | 0 | 0 | pass |")) << table;
+    EXPECT_TRUE(Has(table, "| other | normal | $10 | $0 | not run | not run |  | 0 / 0 | 0 / 0 | not run |"))
         << table;
     EXPECT_TRUE(Has(table, "- lvl: idle play earned $120")) << table;
 }
