@@ -91,7 +91,7 @@ void cJobHandler::WaitIfBusy() {
     }
 }
 
-void cJobHandler::WaitForOtherJobs(const cWorker* owner, int limitMs) {
+bool cJobHandler::WaitForOtherJobs(const cWorker* owner, int limitMs) {
     std::unique_lock<std::mutex> guard(lock);
     const auto othersOnly = [&] {
         for (int i = 0; i < queue.GetCount(); ++i) {
@@ -102,15 +102,19 @@ void cJobHandler::WaitForOtherJobs(const cWorker* owner, int limitMs) {
         return true;
     };
     if (queue.GetCount() == 0) {
-        return;
+        return true;
     }
     if (!thread || !othersOnly()) {
         guard.unlock();
         plat::Sleep(waitSleep);
-        return;
+        return true;
     }
-    jobDone.wait_for(guard, std::chrono::milliseconds(limitMs),
-                     [&] { return queue.GetCount() == 0 || stop.load() || !othersOnly(); });
+    ++waiters;
+    wake.notify_all();
+    const bool done = jobDone.wait_for(guard, std::chrono::milliseconds(limitMs),
+                                       [&] { return queue.GetCount() == 0 || stop.load() || !othersOnly(); });
+    --waiters;
+    return done;
 }
 
 bool cJobHandler::IsJobThread() const {
@@ -140,7 +144,9 @@ void cJobHandler::ThreadLoop() {
             delete job;
             jobDone.notify_all();
         }
-        // The pause ends early only when stopping, so at most one job starts per interval.
-        wake.wait_for(guard, std::chrono::milliseconds(pollSleep.load()), [this] { return stop.load(); });
+        // The pause ends early only when stopping, so at most one job starts per interval, or while a
+        // thread waits for the queue to empty.
+        wake.wait_for(guard, std::chrono::milliseconds(pollSleep.load()),
+                      [this] { return stop.load() || (waiters > 0 && queue.GetCount() > 0); });
     }
 }

@@ -37,8 +37,10 @@ public:
     int GetQueuedCount() const { return queuedCount.load(); }
     void WaitIfBusy();
     // While jobs are queued and none of them is owner's, waits until the queue is empty (at most
-    // limitMs); otherwise as WaitIfBusy. Owner's jobs may need the waiting thread's frames.
-    void WaitForOtherJobs(const cWorker* owner, int limitMs);
+    // limitMs; false when that ran out), the thread starting each job without its pause since the
+    // waiter does nothing meanwhile; otherwise as WaitIfBusy. Owner's jobs may need the waiting
+    // thread's frames.
+    bool WaitForOtherJobs(const cWorker* owner, int limitMs);
     bool IsJobThread() const;
     // True once the handler is being destroyed: code in a job that waits for the main thread ends
     // its wait.
@@ -60,7 +62,8 @@ private:
     plat::Thread* thread;             // null when none could be created
     std::atomic<uint64_t> threadId;   // the job thread's id, 0 without a thread
     std::mutex lock;                  // guards the queue and the owners' pendingJobs
-    std::condition_variable wake;     // ends the thread's pause early when stopping
+    std::condition_variable wake;     // ends the thread's pause early when stopping or waited for
+    int waiters = 0;                  // threads in WaitForOtherJobs; under the lock
     std::condition_variable jobDone;  // a job has returned
     cJob* running;                    // the job running now, else null; under the lock
     std::atomic<int> pollSleep;       // ms, pause of the thread after each pass

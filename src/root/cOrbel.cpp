@@ -400,7 +400,12 @@ bool cOrbel::Tick() {
             // On the fixed clock a frame ends only once the entities' loads are done, so that each
             // takes the same frames in every run; the root's own world builds need its frames.
             if (plat::IsFixedClock()) {
-                jobHandler->WaitForOtherJobs(this, FIXED_CLOCK_JOB_WAIT_MS);
+                if (!jobHandler->WaitForOtherJobs(this, FIXED_CLOCK_JOB_WAIT_MS)) {
+                    LogMessage(
+                        cString("Orbel: a frame went on before the entities' loads were done; this run "
+                                "may not repeat."),
+                        LOG_REFUSED, cString(), cString());
+                }
             } else {
                 jobHandler->WaitIfBusy();
             }

@@ -197,17 +197,29 @@ TEST_F(cJobHandlerThreads, OwnersCountDropsOnlyAfterEachJobReturned) {
     EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
 }
 
-// With only other owners' jobs queued the wait lasts until they are done, two of them a poll apart;
-// with one of the owner's own queued (it may need the waiting thread) it is the usual short sleep.
+// With only other owners' jobs queued the wait lasts until they are done, the thread skipping its
+// pause meanwhile (a pause of a minute would outlast the wait); one job that does not end in time
+// ends the wait with false; with one of the owner's own queued (it may need the waiting thread) it
+// is the usual short sleep.
 TEST_F(cJobHandlerThreads, WaitForOtherJobsWaitsOutOnlyTheJobsOfOthers) {
     cTestWorker root(journal, "root");
     cTestWorker other(journal, "other");
+    handler->SetPollSleep(60000);
     handler->AddJob(&other, 1, "one");
     handler->AddJob(&other, 2, "two");
-    handler->WaitForOtherJobs(&root, 20000);
+    EXPECT_TRUE(handler->WaitForOtherJobs(&root, 20000));
     EXPECT_EQ(handler->GetQueuedCount(), 0);
     EXPECT_EQ(journal.Events(),
               (std::vector<std::string>{"start other1", "end other1", "start other2", "end other2"}));
+    handler->SetPollSleep(cJobHandler::POLL_SLEEP);  // from the thread's next pause on, wakened below
+
+    Gate slow;
+    other.OnJob(5, [&](cJob*) { slow.Pass(); });
+    handler->AddJob(&other, 5, "slow");
+    EXPECT_FALSE(handler->WaitForOtherJobs(&root, 50));
+    slow.Open();
+    EXPECT_TRUE(handler->WaitForOtherJobs(&root, 20000));
+    EXPECT_EQ(handler->GetQueuedCount(), 0);
 
     Gate gate;
     root.OnJob(3, [&](cJob*) { gate.Pass(); });
