@@ -197,7 +197,8 @@ public:
     GfxRect scissor;
     uint32_t fvf = 0;
     bool inScene = false;
-    bool headless = false;  // the window is never seen
+    bool headless = false;       // the window is never seen
+    GLsync lastFrame = nullptr;  // set when the previous frame was handed over; null none
     Cache cache;
     // A released texture's GL object with its storage, kept for the next texture of its kind: a
     // fresh object of that size costs the driver an allocation and its clearing on every load.
@@ -617,6 +618,9 @@ GlDevice::~GlDevice() {
         glDeleteTextures(1, &spare.name);
     }
     impl->FreeBackBuffer();
+    if (impl->lastFrame != nullptr) {
+        glDeleteSync(impl->lastFrame);
+    }
     glDeleteSamplers(GFX_MAX_STAGES, impl->samplers);
     glDeleteBuffers(1, &impl->vertexBuffer);
     glDeleteBuffers(1, &impl->indexBuffer);
@@ -743,6 +747,16 @@ GfxResult GlDevice::Present() {
         glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
     }
+    // The frame goes to the rasteriser now, and the one before it must be done: a swap that shows
+    // nothing (headless) neither hands the driver its work nor waits for it, and the driver would
+    // otherwise queue frame after frame, with every vertex buffer they hold.
+    GLsync handedOver = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (d.lastFrame != nullptr) {
+        glClientWaitSync(d.lastFrame, 0, GL_TIMEOUT_IGNORED);
+        glDeleteSync(d.lastFrame);
+    }
+    d.lastFrame = handedOver;
     SDL_GL_SwapWindow(d.window);
     EndFrameForQuitSignal();  // a tool's frame loop stops here
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
