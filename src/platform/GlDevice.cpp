@@ -198,6 +198,7 @@ public:
     uint32_t fvf = 0;
     bool inScene = false;
     bool headless = false;       // the window is never seen
+    bool synchronized = false;   // the swap waits for the display's refresh
     GLsync lastFrame = nullptr;  // set when the previous frame was handed over; null none
     Cache cache;
     // A released texture's GL object with its storage, kept for the next texture of its kind: a
@@ -243,6 +244,16 @@ public:
     }
 
     bool OnDeviceThread() const { return std::this_thread::get_id() == thread; }
+
+    // The swap waits for the refresh when asked to and the driver can; a headless run's window is
+    // never shown, so its swaps never wait.
+    void ApplyPresentInterval(uint32_t interval) {
+        const bool wanted = interval != GFX_PRESENT_INTERVAL_IMMEDIATE && !headless;
+        synchronized = wanted && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+        if (!synchronized) {
+            SDL_GL_SetSwapInterval(0);
+        }
+    }
 
     void MakeBackBuffer(uint32_t width, uint32_t height) {
         backWidth = width;
@@ -655,12 +666,12 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
         }
     }
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(0);
     GlDevice* device = new GlDevice();
     Impl& d = *device->impl;
     d.window = window;
     d.context = context;
     d.headless = IsHeadless();
+    d.ApplyPresentInterval(parameters.presentationInterval);
     d.thread = std::this_thread::get_id();
     if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -704,6 +715,7 @@ GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
         parameters.backBufferHeight = uint32_t(std::max(1, h));
     }
     impl->parameters = parameters;
+    impl->ApplyPresentInterval(parameters.presentationInterval);
     impl->FreeBackBuffer();
     impl->MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
     impl->backBuffer->Release();
@@ -1043,6 +1055,10 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
     }
     target->MarkWritten();
     return GFX_OK;
+}
+
+bool GlDevice::IsPresentSynchronized() const {
+    return impl->synchronized;
 }
 
 int GlDevice::GetProgramCompileCount() const {
