@@ -70,6 +70,9 @@ public:
     void Update(float dt, float modelDt) override;
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
     void SaveOnQuit();
+    // Whether the picture rests: the pause page, or a menu page that is not sliding, fading or
+    // changing (the engine then draws fewer frames).
+    bool IsPictureAtRest() const;
     // A level's button on the map; none for a "menu" level.
     void AddMissionButton(const cString& levelType, const cString& levelName, float mapX, float mapY);
     // A profile's button, or with null the new-player button; at most eight profile buttons.
