@@ -170,6 +170,44 @@ TEST_F(GlDeviceTest, DepthOrderAndADepthClearWithWritesOff) {
     EXPECT_EQ(At(32, 32), 0xFF0000FFu);
 }
 
+// A blend, alpha test or depth test left out where the draw's alpha or depth makes it needless gives
+// the same pixels; where depth was written, or an invisible draw writes it, the tests stay.
+TEST_F(GlDeviceTest, StatesLeftOutWhereTheyChangeNothingKeepThePicture) {
+    device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    device->SetRenderState(GFX_RS_ALPHATESTENABLE, 1);
+    device->SetRenderState(GFX_RS_ALPHAREF, 1);
+    device->SetRenderState(GFX_RS_ALPHAFUNC, GFX_CMP_GREATEREQUAL);
+    // Opaque and blended, without depth writes: drawn over a cleared depth as it is.
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 31.5f, 63.5f, 0.75f, 0xFF123456);
+    EXPECT_EQ(At(16, 32), 0xFF123456u);
+    // Depth written in front: a later opaque draw without writes behind it stays hidden.
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
+    Quad(31.5f, -0.5f, 63.5f, 63.5f, 0.25f, 0xFFFF0000);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(31.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
+    EXPECT_EQ(At(48, 32), 0xFFFF0000u);
+    // A clear draw that writes depth is not seen but hides what comes behind it.
+    device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(GFX_RS_ALPHATESTENABLE, 0);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.25f, 0x00FFFFFF);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF00FF00);
+    EXPECT_EQ(At(32, 32), 0xFF000000u);
+    // A depth clear under a scissor clears only part: the test stays for the rest.
+    device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+    device->SetScissorRect(GfxRect{0, 0, 32, 64});
+    device->Clear(GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
+    EXPECT_EQ(At(16, 32), 0xFF0000FFu);
+    EXPECT_EQ(At(48, 32), 0xFF000000u);
+}
+
 TEST_F(GlDeviceTest, CullModes) {
     struct Case {
         GfxCull mode;
