@@ -73,6 +73,9 @@ public:
     // Whether the picture rests: the pause page, or a menu page that is not sliding, fading or
     // changing (the engine then draws fewer frames).
     bool IsPictureAtRest() const;
+    // The "LoadLevel" command (the console, a script) has made a level current: a play level has
+    // the menus step aside as the map's START does.
+    void LevelLoadedByCommand();
     // A level's button on the map; none for a "menu" level.
     void AddMissionButton(const cString& levelType, const cString& levelName, float mapX, float mapY);
     // A profile's button, or with null the new-player button; at most eight profile buttons.

@@ -33,7 +33,8 @@ public:
         CMD_SFXVOLUME = 107,
         CMD_MUSICVOLUME = 108,
         CMD_CUSTOMCURSORS = 109,
-        CMD_VSYNC = 110,
+        CMD_WIDGETS = 110,
+        CMD_VSYNC = 111,
     };
 
     static constexpr int STILL_FRAME_RATE = 30;      // frames a second at most while the picture rests
