@@ -32,15 +32,17 @@ public:
     GLuint framebuffer = 0;            // render targets only
     GLuint depth = 0;                  // render targets: their own depth and stencil of their size
     uint64_t uploadedVersion = ~0ull;  // the CPU copy's version on the GPU
-    uint8_t alphaLow = 0;              // the lowest and highest alpha of the texels on the GPU
+    uint64_t alphaVersion = ~0ull;     // the CPU copy's version the alpha range below was read from
+    uint8_t alphaLow = 0;              // the lowest and highest alpha of the texels
     uint8_t alphaHigh = 255;
     bool depthClean = false;  // render targets: the depth holds only the far plane
 };
 
 // The lowest and highest alpha of a texture's texels as a stage samples them (level 0; the chain's
-// levels are means of it). The texture's mutex is held.
+// levels are means of it), from its CPU copy. The texture's mutex is held.
 void NoteAlpha(const GfxTexture* texture, GlTextureData* data) {
     const GfxSurfaceDesc& desc = texture->GetDesc();
+    data->alphaVersion = texture->GetVersion();
     data->alphaLow = 0;
     data->alphaHigh = 255;
     if (desc.format == GFX_FMT_X8R8G8B8) {
@@ -388,7 +390,6 @@ public:
             if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                 UploadMipChain(texture->GetTexels(), desc, layout, true);
             }
-            NoteAlpha(texture, data);
             data->uploadedVersion = texture->GetVersion();
             return true;
         }
@@ -429,7 +430,6 @@ public:
                     if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                         UploadMipChain(texture->GetTexels(), desc, layout, false);
                     }
-                    NoteAlpha(texture, data);
                 }
             }
             if (alphaOnly) {
@@ -469,7 +469,6 @@ public:
                 if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                     UploadMipChain(texture->GetTexels(), desc, layout, true);
                 }
-                NoteAlpha(texture, data);
                 data->uploadedVersion = texture->GetVersion();
             }
         }
@@ -570,10 +569,20 @@ public:
             if (!GlStateKey::ReadsTexture(key.stages[stage])) {
                 continue;
             }
-            GlTextureData* data = stageTextures[stage] != nullptr ? Prepare(stageTextures[stage]) : nullptr;
-            if (data == nullptr || data->name == 0) {
+            GfxTexture* texture = stageTextures[stage];
+            auto* data =
+                texture != nullptr ? static_cast<GlTextureData*>(texture->GetBackendData()) : nullptr;
+            if (data == nullptr) {
                 sources.textures[stage] = GlAlphaRange::Exactly(1.0f);  // the white stand-in
                 continue;
+            }
+            // Read from the CPU copy, so that a draw found to change nothing uploads nothing.
+            if (data->alphaVersion != texture->GetVersion() &&
+                (texture->GetDesc().usage & GFX_USAGE_RENDERTARGET) == 0) {
+                std::lock_guard<std::mutex> lock(texture->GetMutex());
+                if (!texture->IsLocked()) {
+                    NoteAlpha(texture, data);
+                }
             }
             uint32_t low = data->alphaLow;
             const uint32_t* sampler = samplerStates[stage];
