@@ -45,7 +45,6 @@ fi
 
 # The llvmpipe threads: one per pinned processor.
 threads=$(taskset -c "$cpus" nproc)
-pin() { taskset -c "$cpus" "$@"; }
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS="$threads" SDL_AUDIODRIVER=dummy
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillimet-framebench-XXXXXX")
@@ -106,7 +105,7 @@ make_mission() {
     "$autoplan" "$dir/plan/plan.txt" "$dir/plan" >/dev/null
     (cd "$dir" && env QUILLIMET_HEADLESS=1 QUILLIMET_RUNTIME_DIR="$dir/rt" XDG_DATA_HOME="$dir/user" \
         QUILLIMET_DESKTOP=1920x1200 QUILLIMET_FIXED_DT=0.1 QUILLIMET_TICK0=100000 \
-        QUILLIMET_INPUT="$dir/plan/input.txt" QUILLIMET_QUIT_AFTER=2200 pin "$program" >"$dir/log.txt" 2>&1) || true
+        QUILLIMET_INPUT="$dir/plan/input.txt" QUILLIMET_QUIT_AFTER=2200 taskset -c "$cpus" "$program" >"$dir/log.txt" 2>&1) || true
     local saved="$dir/user/TrevinorGames/Quillimet"
     [ -e "$saved/profile0_level.osc" ] || { echo "the mission was not saved (see $dir/log.txt)" >&2; exit 1; }
     mkdir -p "$work/mission"
@@ -128,7 +127,8 @@ scene_plan() {
     else
         plan+="6 point $((units - 620)) 606\n10 point $((units / 2 - 230)) 600\n"
         if [ "$scene" = noglow ]; then
-            plan+='17 console\n17 text enter Interface\n17.05 text enter GlowRectangle\n17.1 text sp IPosition 0 100000\n17.15 console\n'
+            plan+='17 console\n17 text enter Interface\n17.02 key Return\n17.1 text enter GlowRectangle\n'
+            plan+='17.12 key Return\n17.2 text sp IPosition 0 100000\n17.22 key Return\n17.3 console\n'
         fi
         plan+="$(marker 20 BEGIN)$(marker 25 END)$(quit_at 25.5)"
     fi
@@ -178,7 +178,7 @@ peer_frames() {
     rm -rf "$home"
     mkdir -p "$home/.neverball"
     printf 'fullscreen 0\nwidth %s\nheight %s\n' "$w" "$h" >"$home/.neverball/neverballrc"
-    HOME="$home" SDL_VIDEODRIVER=offscreen SWAPTIMER_EXIT=200 LD_PRELOAD="$timer" pin "$peer" >"$work/peer.log" 2>&1 || true
+    HOME="$home" SDL_VIDEODRIVER=offscreen SWAPTIMER_EXIT=200 LD_PRELOAD="$timer" taskset -c "$cpus" "$peer" >"$work/peer.log" 2>&1 || true
     frame_cost "$work/peer.log" 100 199
 }
 
@@ -215,7 +215,7 @@ xvfb=$!
 sleep 2
 window="$work/window"
 game_folder "$window" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
-(cd "$window" && env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
+(cd "$window" && exec env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
     taskset -c "$cpus" "$program" >"$window/log.txt" 2>&1) &
 game=$!
 cpu_percent() {  # of the game over $1 seconds

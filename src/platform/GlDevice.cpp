@@ -68,6 +68,18 @@ void NoteAlpha(const GfxTexture* texture, GlTextureData* data) {
     data->alphaHigh = high;
 }
 
+// A texture whose owner can give its texels again keeps no CPU copy once the GPU holds them; its
+// alpha range is read first. The texture's mutex is held.
+void DropUploaded(GfxTexture* texture, GlTextureData* data) {
+    if (!texture->IsRefillable()) {
+        return;
+    }
+    if (data->alphaVersion != texture->GetVersion()) {
+        NoteAlpha(texture, data);
+    }
+    texture->DropTexels();
+}
+
 // How the CPU copy's texels go to GL. A 32-bit texel is one 0xAARRGGBB word (the bytes B, G, R, A).
 // A texture that takes texels asks for the base format RGBA, so the driver may keep the texels in
 // that order and upload them with a plain copy: for the sized RGBA8 a driver may store R, G, B, A
@@ -374,7 +386,7 @@ public:
                 continue;
             }
             std::lock_guard<std::mutex> lock(texture->GetMutex());
-            if (texture->IsLocked()) {
+            if (texture->IsLocked() || texture->GetTexels() == nullptr) {
                 return false;
             }
             data->name = spare.name;
@@ -391,6 +403,7 @@ public:
                 UploadMipChain(texture->GetTexels(), desc, layout, true);
             }
             data->uploadedVersion = texture->GetVersion();
+            DropUploaded(texture, data);
             return true;
         }
         return false;
@@ -420,7 +433,7 @@ public:
                     lock.lock();
                     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 }
-                const bool upload = withTexels && !texture->IsLocked();
+                const bool upload = withTexels && !texture->IsLocked() && texture->GetTexels() != nullptr;
                 const TexelLayout layout = LayoutOf(desc.format, withTexels);
                 glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, GLsizei(desc.width),
                              GLsizei(desc.height), 0, layout.format, layout.type,
@@ -430,6 +443,7 @@ public:
                     if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                         UploadMipChain(texture->GetTexels(), desc, layout, false);
                     }
+                    DropUploaded(texture, data);
                 }
             }
             if (alphaOnly) {
@@ -458,7 +472,7 @@ public:
         }
         if ((desc.usage & GFX_USAGE_RENDERTARGET) == 0 && data->uploadedVersion != texture->GetVersion()) {
             std::lock_guard<std::mutex> lock(texture->GetMutex());
-            if (!texture->IsLocked()) {
+            if (!texture->IsLocked() && texture->GetTexels() != nullptr) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, data->name);
                 cache.boundTexture[0] = data->name;
@@ -470,6 +484,7 @@ public:
                     UploadMipChain(texture->GetTexels(), desc, layout, true);
                 }
                 data->uploadedVersion = texture->GetVersion();
+                DropUploaded(texture, data);
             }
         }
         return data;
@@ -1197,8 +1212,12 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
         return GFX_ERR_INVALID_CALL;
     }
     GfxTexture* target = destination->GetTexture();
+    target->SetRefillable(false);  // the read-back is the copy's own texels from now on
     {
         std::lock_guard<std::mutex> lock(target->GetMutex());
+        if (target->GetTexels() == nullptr) {
+            return GFX_ERR_INVALID_CALL;  // its copy was left to the GPU: no room to read into
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), GL_BGRA, GL_UNSIGNED_BYTE,

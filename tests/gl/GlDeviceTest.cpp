@@ -208,6 +208,37 @@ TEST_F(GlDeviceTest, StatesLeftOutWhereTheyChangeNothingKeepThePicture) {
     EXPECT_EQ(At(48, 32), 0xFF000000u);
 }
 
+// A texture its owner can fill again gives its CPU copy up once the GPU has it: it draws the same,
+// a lock waits for the owner to give the texels back, and a lock that writes keeps the copy.
+TEST_F(GlDeviceTest, ARefillableTextureKeepsNoCopyOnceUploaded) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    const uint32_t texels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    std::memcpy(locked.bits, texels, sizeof texels);
+    ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+    texture->SetRefillable(true);
+    device->SetTexture(0, texture);
+    ASSERT_EQ(Quad(9.5f, 9.5f, 11.5f, 11.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    EXPECT_FALSE(texture->HasTexels());
+    EXPECT_EQ(At(11, 11), texels[3]);
+    EXPECT_EQ(texture->LockRect(0, locked, nullptr, GFX_LOCK_READONLY), GFX_ERR_INVALID_CALL);
+    // Drawn again from the GPU's copy; then given back, read and written.
+    ASSERT_EQ(Quad(19.5f, 9.5f, 21.5f, 11.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    EXPECT_EQ(At(20, 10), texels[0]);
+    texture->Refill(reinterpret_cast<const uint8_t*>(texels));
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    EXPECT_EQ(std::memcmp(locked.bits, texels, sizeof texels), 0);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFF00FF00;
+    ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+    ASSERT_EQ(Quad(29.5f, 9.5f, 31.5f, 11.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    EXPECT_EQ(At(30, 10), 0xFF00FF00u);
+    EXPECT_TRUE(texture->HasTexels());
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(GlDeviceTest, CullModes) {
     struct Case {
         GfxCull mode;
