@@ -1411,6 +1411,37 @@ void cMenuInterface::Update(float dt, float modelDt) {
     cInterfaceObject::Update(dt, modelDt);
 }
 
+bool cMenuInterface::IsPictureAtRest() const {
+    if (state == STATE_PAUSE) {
+        return true;
+    }
+    switch (state) {
+        case STATE_MAIN:
+        case STATE_MAP:
+        case STATE_RESULTS:
+        case STATE_TROPHIES:
+        case STATE_OPTIONS:
+        case STATE_CHOOSE:
+        case STATE_CREATE:
+        case STATE_START_CONFIRM:
+        case STATE_CONTINUE_CONFIRM:
+        case STATE_DELETE_CONFIRM:
+            break;
+        default:
+            return false;  // the intro, play and the changes between pages
+    }
+    if (stateTimer != 0.0f || IsLoading() || (mainFade != 0.0f && mainFade != 1.0f) || mapZoomSpeed != 0.0f) {
+        return false;
+    }
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const cInterfaceObject* page = dynamic_cast<const cInterfaceObject*>(GetChild(i));
+        if (page && page->IsMoving()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void cMenuInterface::StepMainMenu(float dt) {
     for (int i = 0; i < FLOWERS; ++i) {
         if (flowerSpin[i] != 0.0f) {

@@ -244,6 +244,26 @@ TEST_F(MenuInterfaceTest, EscapeAndSpaceTogglePauseAndTheWorldsPausedFlagFollows
     EXPECT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
 }
 
+// The picture rests (and the engine draws fewer frames) on a page that has settled and while the
+// game is paused, never while a page slides in or a level plays.
+TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
+    StartMenus({"profile0"});
+    EXPECT_FALSE(menu->IsPictureAtRest());  // the intro
+    for (int page : {M::STATE_MAIN, M::STATE_OPTIONS, M::STATE_TROPHIES}) {
+        SCOPED_TRACE(page);
+        menu->SetState(page);
+        Run(DT);
+        EXPECT_FALSE(menu->IsPictureAtRest());
+        Run(3.0f);
+        EXPECT_TRUE(menu->IsPictureAtRest());
+    }
+    menu->SetState(M::STATE_INGAME);
+    Run(3.0f);
+    EXPECT_FALSE(menu->IsPictureAtRest());
+    Key(1);
+    EXPECT_TRUE(menu->IsPictureAtRest());
+}
+
 // ---- map ----
 
 TEST_F(MenuInterfaceTest, TheMapShowsLocksPathAndButtonsByTheProfilesLevelStates) {
