@@ -110,6 +110,24 @@ TEST_F(cWidgetAuditTest, AnImageCoversItsOpaqueTexelsInWindowPixelsAtItsTintTime
               "widget " + std::to_string(entry->order) + " image 107 53 124 62 0.25 - card");
 }
 
+// A turned picture (the main menu's flowers spin) covers its turned texels: the solid 32 x 16 texels
+// turned an eighth round stand (16 + 8) / sqrt 2 pixels across and down, about the sprite's middle.
+TEST_F(cWidgetAuditTest, ATurnedImageCoversItsTurnedTexels) {
+    ciImagePanel* card = Card(200.0f, 100.0f, 0xFFFFFFFFu);
+    card->SetName("card");
+    card->UpdateTransform(cMatrix(), false);  // built: the sprite stands at its middle
+    cMatrix turned = card->GetSprite()->GetLocalMatrix();
+    turned.RotateZ(0.78539816f);
+    card->GetSprite()->SetLocalMatrix(turned);
+    const auto entries = Audit();
+    const cWidgetAudit::cEntry* entry = Find(entries, "card");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NEAR(entry->x1 - entry->x0, 16.97f, 0.6f);
+    EXPECT_NEAR(entry->y1 - entry->y0, 16.97f, 0.6f);
+    EXPECT_NEAR((entry->x0 + entry->x1) / 2.0f, 115.5f, 1.0f);
+    EXPECT_NEAR((entry->y0 + entry->y1) / 2.0f, 57.5f, 1.0f);
+}
+
 TEST_F(cWidgetAuditTest, OnlyWhatDrawsIsListedInDrawingOrderParentsBeforeChildren) {
     ciImagePanel* back = Card(0.0f, 0.0f, 0xFFFFFFFFu);
     back->SetName("back");
