@@ -3,6 +3,7 @@
 #include "root/cOrbel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -40,6 +41,7 @@ const char* const PRODUCT_NAME = "Quillimet";
 const char* const SEPARATOR_LINE = "----------------------------------------------------- ";
 const char* const CONFIG_FILE = "@TrevinorGames\\Quillimet\\config.osc";
 const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
+constexpr int FIXED_CLOCK_JOB_WAIT_MS = 10000;  // at most, for the entities' loads at a frame's end
 
 // Logs a line of the engine itself: name "Orbel", no type.
 void LogEngine(const char* text) {
@@ -184,7 +186,10 @@ void cOrbel::Init() {
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
         // The running instance was asked to come forward; this one ends without creating anything,
-        // and the pump's turns until then leave the editor to the first instance.
+        // and the pump's turns until then leave the editor to the first instance. No console
+        // exists yet: whoever started this copy learns why it ended on stderr.
+        std::fprintf(stderr, "%s is already running: the running copy was asked to come forward.\n",
+                     applicationName.GetText());
         plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;
@@ -392,7 +397,13 @@ bool cOrbel::Tick() {
             }
         }
         if (hasDevice && jobHandler) {
-            jobHandler->WaitIfBusy();
+            // On the fixed clock a frame ends only once the entities' loads are done, so that each
+            // takes the same frames in every run; the root's own world builds need its frames.
+            if (plat::IsFixedClock()) {
+                jobHandler->WaitForOtherJobs(this, FIXED_CLOCK_JOB_WAIT_MS);
+            } else {
+                jobHandler->WaitIfBusy();
+            }
         }
         if (soundManager && soundManager->HasDevice()) {
             soundManager->Update(time);

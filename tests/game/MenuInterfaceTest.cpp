@@ -62,6 +62,7 @@ std::string Language() {
         {"TROPHY_GOLD", "Gold at %d"},
         {"TROPHY_SILVER", "Silver at %d"},
         {"GUI_NEWPLAYER", "New player"},
+        {"GUI_UNREADABLE", "Unreadable"},
     };
     std::string bytes;
     for (const auto& pair : pairs) {
@@ -360,6 +361,45 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
 }
 
+// "LoadLevel" typed or scripted: a play level has the shown menus step aside into the game as START
+// does, from the main menu as from the map; a menu level, hidden menus and the intro stay as they are.
+TEST_F(MenuInterfaceTest, ALevelLoadedByTheCommandTakesTheMenusIntoTheGame) {
+    WriteBytes("Data/Scripts/Levels/play_a.osc", "sp Type normal\r\n");
+    WriteBytes("Data/Scripts/Levels/backdrop.osc", "sp Type menu\r\nmenumode 1\r\n");
+    StartMenus({"profile0"});
+    const auto loadLevel = [](const char* name) {
+        gInterpreter->SetCurrentModule(gEngine);
+        gInterpreter->ExecuteLine((std::string("LoadLevel ") + name).c_str());
+    };
+    struct Case {
+        bool visible;
+        int state;
+        const char* level;
+        int after;
+    };
+    const Case cases[] = {
+        {true, M::STATE_MAIN, "play_a", M::STATE_INGAME},
+        {true, M::STATE_MAP, "play_a", M::STATE_INGAME},
+        {true, M::STATE_MAIN, "backdrop", M::STATE_MAIN},
+        {false, M::STATE_MAIN, "play_a", M::STATE_MAIN},
+        {true, M::STATE_COMPANY, "play_a", M::STATE_COMPANY},
+        {true, M::STATE_PAUSE, "play_a", M::STATE_PAUSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " from " + std::to_string(c.state));
+        menu->SetVisible(c.visible);
+        menu->SetState(c.state);
+        loadLevel(c.level);
+        EXPECT_EQ(CurrentLevelName(), c.level);
+        EXPECT_EQ(menu->GetState(), c.after);
+        ASSERT_TRUE(WaitUntil([this] {
+            plat::AdvanceClock(0.02);
+            game->Tick();
+            return !game->IsWorldLoadPending();
+        }));
+    }
+}
+
 TEST_F(MenuInterfaceTest, TimesShowAsMinutesSecondsAndHundredths) {
     const std::pair<float, const char*> cases[] = {
         {83.456f, "1:23.45"}, {0.0f, "0:00.00"}, {59.999f, "0:59.99"}, {600.5f, "10:00.50"}};
@@ -536,6 +576,42 @@ TEST_F(MenuInterfaceTest, TheWelcomeNamesThePlayerTheConfigurationMadeCurrent) {
     ASSERT_NE(Profile(), nullptr);
     EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4P1#o0#O0!"));  // no GUI_WELCOMEX here
     EXPECT_EQ(menu->welcomeShadow->GetText(), cString(" P1!"));
+}
+
+// A profile whose file cannot be read has a button that says so and cannot be pressed or deleted;
+// a level whose script cannot be read stays locked on the map and START passes it over.
+TEST_F(MenuInterfaceTest, WhatCannotBeReadCannotBeChosen) {
+    const std::string cut = "MissionInProgress 0\r\nsp \"PlayerName\" \"P1";
+    WriteBytes(UserFolder() + "/profile1.osc", cut);
+    StartMenus({"profile0"}, false);
+    ASSERT_EQ(menu->profileCount, 2);
+    menu->SetState(M::STATE_CHOOSE);
+    EXPECT_TRUE(menu->profileButtons[0]->IsEnabled());
+    EXPECT_FALSE(menu->profileButtons[1]->IsEnabled());
+    EXPECT_EQ(menu->profileButtons[1]->GetText(), cString("Unreadable"));
+    EXPECT_EQ(menu->deleteButtons[1], nullptr);
+    Click(menu->profileButtons[1]);
+    EXPECT_EQ(Profile(), nullptr);
+    EXPECT_EQ(menu->GetState(), M::STATE_CHOOSE);
+    game->SetProfile("profile1");
+    EXPECT_EQ(Profile(), nullptr);
+    EXPECT_EQ(ReadBytes(UserFolder() + "/profile1.osc"), cut);
+
+    Click(menu->profileButtons[0]);
+    ASSERT_NE(Profile(), nullptr);
+    for (const char* name : {"level_1_01", "level_1_02"}) {
+        AddLevel(name, "normal");
+        Profile()->SetLevelState(name, 1);
+    }
+    cLevel* garbled = static_cast<cLevel*>(game->GetLevels().Find(cString("level_1_02")));
+    garbled->unreadable = true;
+    menu->SetState(M::STATE_MAP);
+    Run(2.1);
+    EXPECT_TRUE(Mission("level_1_01")->IsEnabled());
+    EXPECT_FALSE(Mission("level_1_02")->IsEnabled());
+    EXPECT_EQ(Mission("level_1_02")->GetTooltipTitle(), cString("Unreadable"));
+    Click(menu->startButton);
+    EXPECT_EQ(CurrentLevelName(), "level_1_01");
 }
 
 TEST_F(MenuInterfaceTest, EightButtonsHoldTheProfilesAndFurtherFilesAreNamed) {

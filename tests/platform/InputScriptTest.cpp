@@ -99,7 +99,7 @@ TEST(InputScriptTest, BadLinesAreListedAndSkipped) {
     ASSERT_EQ(script.errors.size(), 1u);
 }
 
-TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
+TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffsetPressLinesAWidget) {
     struct Case {
         const char* line;
         const char* name;
@@ -139,6 +139,8 @@ TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
         "0 click a +1 2 3",         // no plus sign
         "0 rightclick a 1e99 0 0",  // beyond float
         "0 Click a",
+        "0 press",               // no widget
+        "0 press start button",  // a widget's name is one word
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -146,6 +148,11 @@ TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
         EXPECT_TRUE(script.events.empty());
         EXPECT_EQ(script.errors.size(), 1u);
     }
+    plat::InputScript script = plat::ParseInputScript("9 press startButton \n");
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].kind, Kind::PRESS);
+    EXPECT_EQ(script.events[0].text, "startButton");
+    EXPECT_EQ(script.events[0].frame, 9u);
 }
 
 TEST(InputScriptTest, LineEndsCommentsAndLineNumbers) {
@@ -157,19 +164,23 @@ TEST(InputScriptTest, LineEndsCommentsAndLineNumbers) {
                               "\n"
                               "#0 leave\n"
                               "1 keydown Return\r\n"
-                              "2 wheel 2\r\r\n"  // only one CR belongs to the line end
-                              "2 leave";         // the last line needs no line end
+                              "2 wheel 2\r\r\n"        // a lone CR ends a line too: a blank one follows
+                              "2 click bed\rname\r\n"  // so no entity name keeps a CR
+                              "2 leave";               // the last line needs no line end
     plat::InputScript script = plat::ParseInputScript(bytes);
-    ASSERT_EQ(script.events.size(), 3u);
+    ASSERT_EQ(script.events.size(), 5u);
     EXPECT_EQ(script.events[0].text, "abc") << "CR LF is not part of the text";
     EXPECT_EQ(script.events[1].scancode, SDL_SCANCODE_RETURN);
-    EXPECT_EQ(script.events[2].kind, Kind::LEAVE);
-    EXPECT_EQ(script.events[2].frame, 2u);
+    EXPECT_EQ(script.events[2].kind, Kind::WHEEL);
+    EXPECT_EQ(script.events[3].kind, Kind::CLICK);
+    EXPECT_EQ(script.events[3].text, "bed");
+    EXPECT_EQ(script.events[4].kind, Kind::LEAVE);
+    EXPECT_EQ(script.events[4].line, 13);
     ASSERT_EQ(script.errors.size(), 2u);
     EXPECT_EQ(script.errors[0].line, 5);
     EXPECT_EQ(script.errors[0].text, "bad line");
-    EXPECT_EQ(script.errors[1].line, 9);
-    EXPECT_EQ(script.errors[1].text, "2 wheel 2\r");
+    EXPECT_EQ(script.errors[1].line, 12);
+    EXPECT_EQ(script.errors[1].text, "name");
     EXPECT_TRUE(plat::ParseInputScript("").events.empty());
 }
 
