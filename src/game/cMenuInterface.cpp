@@ -1626,10 +1626,14 @@ void cMenuInterface::StepInfo(float dt) {
             ShowMissionInfo(w);
         }
     }
-    if (mapZoom >= 1.0f || state == STATE_RESULTS || state == STATE_TROPHIES) {
+    if (InfoPanelClear()) {
         infoPanel->SetIPosition(static_cast<float>(static_cast<int>(width) / 2) - 512.0f, 16.0f);
         infoPanel->SetColor(CLEAR_WHITE);
     }
+}
+
+bool cMenuInterface::InfoPanelClear() const {
+    return mapZoom >= 1.0f || state == STATE_RESULTS || state == STATE_TROPHIES;
 }
 
 void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
@@ -1671,7 +1675,11 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
         }
     }
     infoTitle->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 64.0f, 64.0f, 0.0f, PALE_BOTTOM, 0.0f);
-    FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
+    // On the map, the results and the trophies the panel stays clear (see StepInfo): a fade in begun
+    // here would run on after StepInfo cleared it and lay the panel half shown over the map.
+    if (!InfoPanelClear()) {
+        FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
+    }
     infoTitle->FadeColors(PALE_TOP, PALE_BOTTOM, 0.2f);
     if (!bodySet) {
         const int selected = LevelState(selectedLevel);

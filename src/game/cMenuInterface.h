@@ -231,6 +231,8 @@ private:
     void StepInfo(float dt);
     void StepVolumeBars();
     void ShowMissionInfo(cInterfaceObject* w);
+    // The map, the results and the trophies show the info texts at the top without the panel.
+    bool InfoPanelClear() const;
     cString MapPathImage(const char* base) const;
     bool HighResMap() const;
     float MapScale() const;  // 1 from 4:3 on, W / 1600 on a narrower screen

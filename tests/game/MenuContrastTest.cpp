@@ -1,5 +1,6 @@
 // The labels of the menus' and the HUD's buttons read against their buttons: on the captured pixels
-// of the real device, with the game's pictures and fonts over a field-green world, each label's
+// of the real device, with the game's pictures and fonts over a field-green world, at 800 x 600 and
+// at 1920 x 1080 (with the glow of wide screens), each label's
 // colour and the colour under it (the same frame drawn without the label) stand at a contrast ratio
 // of at least 4.5:1 (WCAG 2.1 AA) while the button rests, and of at least 3:1 while it is disabled.
 #include <gtest/gtest.h>
@@ -47,11 +48,19 @@ double Ratio(double a, double b) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-class MenuContrastTest : public GameFixture {
+struct Shape {
+    int width, height;
+};
+
+// At 800 x 600, and at 1920 x 1080, where the glow lights the world under the interface.
+class MenuContrastTest : public GameFixture, public ::testing::WithParamInterface<Shape> {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        WriteConfig({"screensize 800 600"});
+        display->desktop.width = 2560;
+        display->desktop.height = 1600;
+        WriteConfig(
+            {"screensize " + std::to_string(GetParam().width) + " " + std::to_string(GetParam().height)});
         std::string language;
         const char* const texts[][2] = {
             {"GUI_OK", "OK"},
@@ -95,8 +104,8 @@ protected:
         // A world of the field's green, as bright as the grass the game shows.
         Load({"sp FogType fog_linear", "sp FogColor FF6A9A40", "sp FogStart 0", "sp FogEnd 1"});
         gInterface->GetMousePointer()->SetVisible(false);
-        gInterface->SetMouseClientPosition(799, 300);  // rests on no button
-        menu->stateTimer = 0.0f;                       // no intro: its white curtain is cleared at once
+        gInterface->SetMouseClientPosition(GetParam().width - 1, GetParam().height / 2);  // on no button
+        menu->stateTimer = 0.0f;  // no intro: its white curtain is cleared at once
         menu->fader->FadeOut(0.0f);
     }
     void Frames(int n) {
@@ -157,11 +166,12 @@ protected:
     }
 
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
+    ScopedEnv desktop{"QUILLIMET_DESKTOP", "2560x1600"};  // the window takes the size it asks for
     cMenuInterface* menu = nullptr;
     int width = 0;
 };
 
-TEST_F(MenuContrastTest, EveryButtonLabelReadsAgainstItsButton) {
+TEST_P(MenuContrastTest, EveryButtonLabelReadsAgainstItsButton) {
     menu->SetState(M::STATE_CREATE);
     Frames(60);
     ExpectReadable(menu->createOk, "create OK");
@@ -234,5 +244,11 @@ TEST_F(MenuContrastTest, EveryButtonLabelReadsAgainstItsButton) {
     game->SetCurrentLevel(nullptr);
     delete level;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuContrastTest, ::testing::Values(Shape{800, 600}, Shape{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace

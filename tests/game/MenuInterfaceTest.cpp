@@ -568,6 +568,21 @@ TEST_F(MenuInterfaceTest, TheChoosePageTellsTheCurrentPlayerApartAndItsRowsStayA
     }
 }
 
+// Nothing of the menus stays over a new player's pages or over play: the intro's legal text fades on
+// the way to the name page, and an info panel whose fade still ran when play began is put away.
+TEST_F(MenuInterfaceTest, NothingOfTheIntroOrTheMapStaysOverTheNextPages) {
+    StartMenus({});
+    menu->SetState(M::STATE_COMPANY);
+    Run(8.0f);
+    ASSERT_EQ(menu->GetState(), M::STATE_CREATE);
+    EXPECT_TRUE(menu->legalText->IsBusy() || (menu->legalText->GetColor() >> 24) == 0u);
+
+    menu->infoPanel->FadeColor(0xE0FFFFFFu, 0.2f);  // as hovering a mission leaves it
+    menu->SetState(M::STATE_INGAME);
+    Run(1.0f);
+    EXPECT_TRUE(menu->infoPanel->IsBusy()) << "not drawn over the HUD";
+}
+
 // The configuration makes its last player current before the menus are built, at start-up and
 // after a display reset: the main menu's welcome names that player.
 TEST_F(MenuInterfaceTest, TheWelcomeNamesThePlayerTheConfigurationMadeCurrent) {
@@ -776,7 +791,19 @@ TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
     menu->SetState(M::STATE_MAP);
     Run(2.2);
     pointAt(Mission("challenge_02"));
-    Run(0.1);
+    // On the map the texts show over the map picture, without their panel: the panel is drawn after
+    // the map and stays clear in every frame, never half shown over the map.
+    int mapAt = -1, panelAt = -1;
+    for (int i = 0; i < menu->GetChildCount(); ++i) {
+        mapAt = menu->GetChild(i) == menu->mapPicture ? i : mapAt;
+        panelAt = menu->GetChild(i) == menu->infoPanel ? i : panelAt;
+    }
+    EXPECT_GT(panelAt, mapAt);
+    for (int i = 0; i < 10; ++i) {
+        Run(0.02);
+        EXPECT_EQ(menu->infoPanel->GetColor() >> 24, 0u) << i;
+    }
+    EXPECT_FALSE(menu->infoPanel->IsBusy());
     EXPECT_EQ(menu->selectedLevel, cString("challenge_02"));  // hovering selects
     EXPECT_EQ(menu->infoBody->GetText(), cString("OK\n#C0Best:\n\n#CaP0 #Ca1:23.45"));
     gInterface->SetMouseClientPosition(0, gInterface->GetClientHeight() - 1);
