@@ -171,9 +171,11 @@ TEST_F(LevelOrderTest, TextsAtTheMeterThatShowAtOnceStandInAColumn) {
         }
     }
     ASSERT_EQ(shown.size(), 2u);
-    ceTextHolder* warning = shown[0]->text->GetText() == cString("GUI_30SECLEFT") ? shown[0] : shown[1];
+    // The fixture has no language: the two are told apart by their colours.
+    ceTextHolder* warning = shown[0]->colourTop == 0xCFFFC080u ? shown[0] : shown[1];
     ceTextHolder* timesUp = warning == shown[0] ? shown[1] : shown[0];
-    EXPECT_EQ(timesUp->text->GetText(), cString("GUI_TIMESUP"));
+    EXPECT_EQ(warning->colourTop, 0xCFFFC080u);
+    EXPECT_EQ(timesUp->colourTop, 0xCFFFC040u);
     EXPECT_FLOAT_EQ(timesUp->position.x, warning->position.x);
     // Up is -z: the later text stands under the earlier by more than a line of its size.
     EXPECT_GE(timesUp->position.z - warning->position.z, warning->size * 1.5f);
