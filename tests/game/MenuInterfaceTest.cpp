@@ -591,6 +591,19 @@ TEST_F(MenuInterfaceTest, TheWelcomeNamesThePlayerTheConfigurationMadeCurrent) {
     ASSERT_NE(Profile(), nullptr);
     EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4P1#o0#O0!"));  // no GUI_WELCOMEX here
     EXPECT_EQ(menu->welcomeShadow->GetText(), cString(" P1!"));
+
+    // An Options change that resets the display builds the menus again around the same player.
+    WriteBytes("Data/Scripts/Levels/mainmenu_01.osc", "sp Type menu\r\n");
+    menu->SetState(M::STATE_OPTIONS);
+    menu->hiResBox->Uncheck();
+    Click(menu->hiResBox);
+    Click(menu->optionsOk);
+    ASSERT_TRUE(game->resetPending);
+    game->Tick();
+    menu = game->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4P1#o0#O0!"));
+    EXPECT_EQ(menu->welcomeShadow->GetText(), cString(" P1!"));
 }
 
 // A profile whose file cannot be read has a button that says so and cannot be pressed or deleted;
