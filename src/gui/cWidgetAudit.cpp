@@ -159,8 +159,29 @@ struct Vertex {
 struct Drawn {
     Box box;
     float opacity = 0.0f;
-    bool coloured = false;  // some drawn part has a colour other than black
+    bool coloured = false;   // some drawn part has a colour other than black
+    bool keepQuads = false;  // a text's: every inked glyph's box is kept in quads
+    std::vector<Box> quads;
 };
+
+// A text's inked glyphs in blocks of lines: a band free of ink taller than the block's
+// tallest glyph (a blank line) parts two blocks, so that what stands in a text's blank lines (a
+// card's icons and counts) lies beside its letters, not under them.
+std::vector<Box> Blocks(std::vector<Box> quads) {
+    std::sort(quads.begin(), quads.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+    std::vector<Box> blocks;
+    float tallest = 0.0f;
+    for (const Box& quad : quads) {
+        if (blocks.empty() || quad.y0 - blocks.back().y1 > tallest) {
+            blocks.push_back(quad);
+            tallest = quad.y1 - quad.y0;
+            continue;
+        }
+        blocks.back().Add(quad.x0, quad.y0, quad.x1, quad.y1);
+        tallest = std::max(tallest, quad.y1 - quad.y0);
+    }
+    return blocks;
+}
 
 void Place(const cMatrix& world, float x, float y, float z, float& outX, float& outY) {
     cVector p(x, y, z);
@@ -231,6 +252,9 @@ void MeasureModel(cModel* model, cInkReader& reader, Drawn& drawn) {
                 continue;
             }
             drawn.box.Add(quad.x0, quad.y0, quad.x1, quad.y1);
+            if (drawn.keepQuads) {
+                drawn.quads.push_back(quad);
+            }
             drawn.opacity = std::max(drawn.opacity, tint / 255.0f * ink.alpha / 255.0f);
             drawn.coloured = drawn.coloured || colourOf(corner[0].color) || colourOf(corner[2].color);
         }
@@ -295,6 +319,7 @@ cString Shown(const cString& text) {
 struct Walker {
     cInkReader reader;
     std::vector<cWidgetAudit::cEntry> entries;
+    int order = 0;  // widgets listed so far
     float scaleX = 1.0f, scaleY = 1.0f;
 
     void Walk(cBody* body, const cString& parentPath) {
@@ -305,7 +330,9 @@ struct Walker {
         const cString path =
             parentPath.GetLength() > 0 ? parentPath + "/" + body->GetName() : body->GetName();
         if (widget) {
+            auto* text = dynamic_cast<cText*>(widget);
             Drawn drawn;
+            drawn.keepQuads = text != nullptr;
             for (int i = 0; i < body->GetModelCount(); ++i) {
                 MeasureModel(body->GetModel(i), reader, drawn);
             }
@@ -315,22 +342,26 @@ struct Walker {
             }
             if (!drawn.box.empty && drawn.opacity > 0.0f) {
                 cWidgetAudit::cEntry entry;
-                entry.order = static_cast<int>(entries.size()) + 1;
+                entry.order = ++order;
                 entry.kind = KindOf(widget);
-                entry.x0 = drawn.box.x0 * scaleX;
-                entry.y0 = drawn.box.y0 * scaleY;
-                entry.x1 = drawn.box.x1 * scaleX;
-                entry.y1 = drawn.box.y1 * scaleY;
                 entry.opacity = std::min(drawn.opacity, 1.0f);
                 entry.path = path;
-                if (auto* text = dynamic_cast<cText*>(widget)) {
+                if (text) {
                     entry.letters =
                         drawn.coloured ? cWidgetAudit::LETTERS_TEXT : cWidgetAudit::LETTERS_SHADOW;
                     entry.shown = Shown(text->GetText());
                 } else if (entry.kind == cWidgetAudit::KIND_CONSOLE) {
                     entry.letters = cWidgetAudit::LETTERS_TEXT;
                 }
-                entries.push_back(entry);
+                // A text is listed once per block of its lines, each under the text's one order.
+                const std::vector<Box> parts = text ? Blocks(drawn.quads) : std::vector<Box>();
+                for (const Box& part : parts.empty() ? std::vector<Box>{drawn.box} : parts) {
+                    entry.x0 = part.x0 * scaleX;
+                    entry.y0 = part.y0 * scaleY;
+                    entry.x1 = part.x1 * scaleX;
+                    entry.y1 = part.y1 * scaleY;
+                    entries.push_back(entry);
+                }
             }
         }
         for (int i = 0; i < body->GetChildCount(); ++i) {

@@ -257,14 +257,13 @@ struct KnownFault {
     const char* fault;
 };
 const KnownFault KNOWN[] = {
-    // The seed box's tooltip writes its title's lines over its counts.
-    {"play", "text GameInterface/tooltipCounts"},
+    {"", ""},
 };
 
 bool Known(const std::string& page, const std::string& fault) {
     for (const KnownFault& known : KNOWN) {
         const bool here = std::string(known.page) == "*" || page == known.page;
-        if (here && fault.find(known.fault) != std::string::npos) {
+        if (here && known.fault[0] != 0 && fault.find(known.fault) != std::string::npos) {
             return true;
         }
     }
