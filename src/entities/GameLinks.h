@@ -9,6 +9,7 @@
 #include "base/cVector.h"
 #include "entities/ceFlower.h"
 #include "entities/ceLight.h"
+#include "game/LevelNames.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"

@@ -1,6 +1,7 @@
 // ceBug: the bug entity: its class load, set-up, saved form, command queue and behaviour states.
 #include "entities/ceBug.h"
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
@@ -9,6 +10,7 @@
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
+#include "entities/GameLinks.h"
 #include "entities/HexText.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceCollectible.h"
@@ -32,10 +34,7 @@
 
 namespace {
 
-constexpr float TWO_PI = 6.28318531f;
-constexpr float PI = 3.14159265f;
 constexpr float BLEND_SECONDS = 0.5f;
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
 const char* const PROP_NAMES[3] = {"can_small", "can_big", "compost_bag"};
 const char* const REF_NAMES[ceBug::REFS] = {"Save_CollectibleID", "Save_FlyToWPID",
                                             "Save_TargetWPID",    "Save_TargetFlowerID",
@@ -101,11 +100,11 @@ void PlayBugSound(const char* name, float volume, float pan, float pitch) {
 
 ceBug::ceBug()
     : bee(false), canFly(false), canGather(false), speed(10.0f), waveAmplitude(0.0f), playerId(0),
-      returning(false), flying(false), bugState(0), wait(0.0f), internalTimer(0.0f), randomPhase(0.0f),
-      randomFactor(0.0f), health(0.0f), speedUpTimer(0.0f), slowDownTimer(0.0f), hungerTimer(0.0f),
-      flyToSpeed(0.0f), originalAcceleration(0.0f), originalDirectionFactor(0.0f), eatenSeedId(-1),
-      waterAmount(0), compostAmount(0), waterTimer(0.0f), chowTimer(0.0f), talkTime(0.0f), talkFade(0.0f),
-      actor(false), scaleFactor(1.0f), noShadow(false), hoverFade(0.0f), idleTimer(0.0f),
+      returning(false), flying(false), bugState(STATE_NONE), wait(0.0f), internalTimer(0.0f),
+      randomPhase(0.0f), randomFactor(0.0f), health(0.0f), speedUpTimer(0.0f), slowDownTimer(0.0f),
+      hungerTimer(0.0f), flyToSpeed(0.0f), originalAcceleration(0.0f), originalDirectionFactor(0.0f),
+      eatenSeedId(-1), waterAmount(0), compostAmount(0), waterTimer(0.0f), chowTimer(0.0f), talkTime(0.0f),
+      talkFade(0.0f), actor(false), scaleFactor(1.0f), noShadow(false), hoverFade(0.0f), idleTimer(0.0f),
       textColorTop(0x00FFFFFFu), textColorBottom(0x00FFFFFFu), animBaseSpeed(0.0f), animRatio(1.0f),
       targeted(false), random(plat::GetTickCount()), world(nullptr), model(nullptr), shadow(nullptr),
       hoverMarker(nullptr), talkTextBody(nullptr), warningText(nullptr), loggedNoFunnel(false),
@@ -313,7 +312,7 @@ void ceBug::Init() {
             prop->Setup(setups[i].model, setups[i].model, setups[i].material, 0.7f, setups[i].loop, true,
                         setups[i].speed);
             if (cAnimatedObject* object = prop->GetModelObject()) {
-                object->SetColor(PROP_TINT);
+                object->SetColor(FAINT_WHITE);
                 if (i == 2) {
                     object->PlayAnimation(0);
                 }
@@ -408,7 +407,7 @@ void ceBug::SetBugClass(const cString& bugClass, bool async) {
     }
     if (model) {
         model->UpdateTransform(GetLocalMatrix(), false);
-        model->PlayAnimation(0);
+        model->PlayAnimation(TRACK_WALK);
     }
     flying = canFly;
     random.SetSeed(plat::GetTickCount());
@@ -438,8 +437,8 @@ void ceBug::ExecuteCommand(cCommand* command) {
             busy = false;
             return;
         case CMD_QUEUE: {
-            const int commandType =
-                command->GetArgumentCount() > 0 ? TruncateToInt(command->GetArgument(0)->GetFloat()) : 0;
+            const State commandType = static_cast<State>(
+                command->GetArgumentCount() > 0 ? TruncateToInt(command->GetArgument(0)->GetFloat()) : 0);
             cBody* target = nullptr;
             if (world && command->GetArgumentCount() > 1) {
                 target = world->FindEntity(command->GetArgument(1)->GetText());
@@ -706,7 +705,7 @@ void ceBug::CommitProperty(cProperty* property) {
             basePosition = property->GetVector();
             return;
         case PROP_SAVE_BUGSTATE:
-            bugState = TruncateToInt(v);
+            bugState = static_cast<State>(TruncateToInt(v));
             return;
         case PROP_SAVE_EATENSEEDID:
             eatenSeedId = TruncateToInt(v);
@@ -737,7 +736,7 @@ void ceBug::CommitProperty(cProperty* property) {
 // ---------------------------------------------------------------------------------------------------
 // Command queue
 
-void ceBug::QueueCommand(int commandType, cBody* target) {
+void ceBug::QueueCommand(State commandType, cBody* target) {
     cCommandRecord* record = NEW cCommandRecord();
     record->type = commandType;
     record->target = world ? world->GetHandle(target) : cEntityHandle();
@@ -847,9 +846,9 @@ void ceBug::CancelPlanting() {
     }
 }
 
-float ceBug::ScoreCommand(int commandType) const {
+float ceBug::ScoreCommand(State commandType) const {
     const int n = queue.GetCount();
-    const int last = n > 0 ? queue[n - 1]->type : -1;
+    const State last = n > 0 ? queue[n - 1]->type : STATE_NONE;
     const bool waiting = IsWaiting();
     const bool carrying = GetReference(REF_COLLECTIBLE) != nullptr;
     const bool strong = className == "bee_strong";
@@ -935,7 +934,7 @@ float ceBug::ScoreCommand(int commandType) const {
     return s;
 }
 
-ceBug* ceBug::PickBee(int commandType, const std::function<bool(ceBug*)>& filter) {
+ceBug* ceBug::PickBee(State commandType, const std::function<bool(ceBug*)>& filter) {
     cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("Bugs") : nullptr;
     if (!group) {
         return nullptr;
@@ -1035,7 +1034,7 @@ void ceBug::TakeDamage(float amount, bool byPlant) {
         }
     }
     const cVector p = GetPhysicsPosition();
-    if (level && level->GetName() == "level_4_09") {
+    if (level && level->GetName() == SIEGE_LEVEL) {
         const int money = className == "caterpillar" ? 100 : (className == "bumblebee" ? 50 : 25);
         if (level->GetProperty("DayTime") > 0.0f) {
             level->SetProperty("LevelMoney", 0, level->GetProperty("LevelMoney") + static_cast<float>(money));
@@ -1149,9 +1148,9 @@ void ceBug::Talk(const cString& text, float seconds) {
     }
     if (model) {
         const int shown = model->GetQueuedAnimation() != -1 ? model->GetQueuedAnimation() : CurrentTrack();
-        if (shown != 3) {
-            model->BlendToAnimation(3, 0.5f);
-            model->SetAnimationSpeed(3, 1.5f);
+        if (shown != TRACK_TALK) {
+            model->BlendToAnimation(TRACK_TALK, BLEND_SECONDS);
+            model->SetAnimationSpeed(TRACK_TALK, 1.5f);
         }
     }
     if (talkFade > 1.0f) {
@@ -1279,16 +1278,16 @@ void ceBug::StepEffects() {
 // ---------------------------------------------------------------------------------------------------
 // Pests
 
-void ceBug::StepWalk(float mdt, int& next) {
+void ceBug::StepWalk(float mdt, State& next) {
     (void)mdt;
     if (wait == 0.0f) {
         if (IsTalkingLong()) {
-            Animate(3);
-        } else if (CurrentTrack() != 0 && CurrentTrack() != 5) {
-            Animate(0);
+            Animate(TRACK_TALK);
+        } else {
+            AnimateWalk();
         }
     } else {
-        Animate(1);
+        Animate(TRACK_IDLE);
     }
     const cVector p = GetPhysicsPosition();
     cBody* waypoint = GetReference(REF_TARGETWP);
@@ -1318,7 +1317,7 @@ void ceBug::StepWalk(float mdt, int& next) {
                 } else {
                     ceFlower* bed = dynamic_cast<ceFlower*>(candidate);
                     if (!bed || bed->GetState() == ceFlower::STATE_EMPTY ||
-                        bed->GetState() == ceFlower::STATE_PLANNED || bed->flowerIndex == 6) {
+                        bed->GetState() == ceFlower::STATE_PLANNED || bed->flowerIndex == ceFlower::CACTUS) {
                         continue;
                     }
                     if (!((hungerTimer == 0.0f && d2 < 225.0f) || d2 < 16.0f)) {
@@ -1389,11 +1388,11 @@ void ceBug::StepWalk(float mdt, int& next) {
     }
     targetSpeed = wait != 0.0f || IsTalkingLong() ? 0.0f : speed * f;
     if (model) {
-        model->SetAnimationSpeed(0, GetVelocity().Length() * animRatio + animBaseSpeed);
+        model->SetAnimationSpeed(TRACK_WALK, GetVelocity().Length() * animRatio + animBaseSpeed);
     }
 }
 
-void ceBug::StepEat(float mdt, int& next) {
+void ceBug::StepEat(float mdt, State& next) {
     const cVector p = GetPhysicsPosition();
     const cVector to = Flat(targetPosition - p);
     targetDirection = to.LengthSquared() > 0.0f ? Normalised(to) : targetDirection;
@@ -1402,20 +1401,18 @@ void ceBug::StepEat(float mdt, int& next) {
     ceCollectible* seed = dynamic_cast<ceCollectible*>(seedBody);
     ceFlower* bed = dynamic_cast<ceFlower*>(GetReference(REF_TARGETFLOWER));
     if (d >= 5.0f) {
-        if (CurrentTrack() != 0 && CurrentTrack() != 5) {
-            Animate(0);
-        }
+        AnimateWalk();
         float f = d / 50.0f + 0.2f;
         targetSpeed = speed * (f < 1.0f ? f : 1.0f);
         if (model) {
-            model->SetAnimationSpeed(0, GetVelocity().Length() * animRatio + animBaseSpeed);
+            model->SetAnimationSpeed(TRACK_WALK, GetVelocity().Length() * animRatio + animBaseSpeed);
         }
         return;
     }
-    Animate(6);
+    Animate(TRACK_GRAB);
     targetSpeed = 0.0f;
     if (model) {
-        model->SetAnimationSpeed(6, 2.0f);
+        model->SetAnimationSpeed(TRACK_GRAB, 2.0f);
     }
     chowTimer += mdt;
     if (seed) {
@@ -1443,7 +1440,7 @@ void ceBug::StepEat(float mdt, int& next) {
         bed->ClearBed();
         hungerTimer = 3.0f;
         references[REF_TARGETFLOWER] = cEntityHandle();
-        if (eaten > 7) {
+        if (eaten > ceFlower::ROSE) {
             // The weed fights back; nothing more of this frame runs.
             TakeDamage(10.0f, true);
             frameEnded = true;
@@ -1496,9 +1493,15 @@ int ceBug::CurrentTrack() const {
     return model ? model->GetCurrentAnimation() : -1;
 }
 
-void ceBug::Animate(int track) {
+void ceBug::Animate(Track track) {
     if (model && model->GetCurrentAnimation() != track) {
         model->BlendToAnimation(track, BLEND_SECONDS);
+    }
+}
+
+void ceBug::AnimateWalk() {
+    if (CurrentTrack() != TRACK_SPECIALMOVE) {
+        Animate(TRACK_WALK);
     }
 }
 
@@ -1549,7 +1552,7 @@ void ceBug::LaunchCollectible(ceCollectible* c, const cVector& to, cBody* target
     c->Launch(c->GetPosition(), to, target, seconds, 1);
 }
 
-void ceBug::PopOr(int fallback, int& next) {
+void ceBug::PopOr(State fallback, State& next) {
     if (PopCommand()) {
         next = bugState;
     } else {
@@ -1588,7 +1591,7 @@ void ceBug::Update(float dt, float modelDt) {
         StepMarkers(mdt);
 
         frameEnded = false;
-        const int next = StepState(mdt);
+        const State next = StepState(mdt);
         if (frameEnded) {
             return;
         }
@@ -1600,7 +1603,7 @@ void ceBug::Update(float dt, float modelDt) {
         }
         MoveCarriedProps();
         if (next >= STATE_HOME && next <= STATE_GOTOITEM) {
-            Travel(next, mdt);
+            Travel(mdt);
         }
         bugState = next;
     }
@@ -1641,8 +1644,8 @@ void ceBug::PlaceShadow() {
     }
 }
 
-int ceBug::StepState(float mdt) {
-    int next = bugState;
+ceBug::State ceBug::StepState(float mdt) {
+    State next = bugState;
     switch (bugState) {
         case STATE_START:
             activeMode = 0;
@@ -1670,8 +1673,8 @@ int ceBug::StepState(float mdt) {
             break;
         case STATE_FLYTO: {
             activeMode = 0;
-            if (talkTime == 0.0f && CurrentTrack() != 0 && CurrentTrack() != 5) {
-                Animate(0);
+            if (talkTime == 0.0f) {
+                AnimateWalk();
             }
             const cVector p = GetPhysicsPosition();
             const float d = (targetPosition - p).Length();
@@ -1704,7 +1707,7 @@ int ceBug::StepState(float mdt) {
                 targetSpeed *= 0.3f;
             }
             if (model) {
-                model->SetAnimationSpeed(0, GetVelocity().Length() * animRatio + animBaseSpeed);
+                model->SetAnimationSpeed(TRACK_WALK, GetVelocity().Length() * animRatio + animBaseSpeed);
             }
             break;
         }
@@ -1715,11 +1718,11 @@ int ceBug::StepState(float mdt) {
                 break;
             }
             if (waterAmount != 0 || compostAmount != 0) {
-                Animate(7);
+                Animate(TRACK_GRABHEAVY);
             } else if (carried) {
-                Animate(6);
-            } else if (CurrentTrack() != 0 && CurrentTrack() != 5) {
-                Animate(0);
+                Animate(TRACK_GRAB);
+            } else {
+                AnimateWalk();
             }
             targetPosition = basePosition;
             if (PopCommand()) {
@@ -1776,7 +1779,7 @@ void ceBug::FaceTurn(float mdt) {
     SetDirection(GetDirection() * (1.0f - w) + targetDirection * w);
 }
 
-void ceBug::StepWait(float mdt, int& next) {
+void ceBug::StepWait(float mdt, State& next) {
     if (className == "bumblebee" && !actor) {
         // The nearest bed with nectar waiting; else a roam to a random spot.
         ceFlower* food = nullptr;
@@ -1812,7 +1815,7 @@ void ceBug::StepWait(float mdt, int& next) {
     }
     if (!flying) {
         FaceTurn(mdt);
-        Animate(IsTalkingLong() ? 3 : 1);
+        Animate(IsTalkingLong() ? TRACK_TALK : TRACK_IDLE);
         activeMode = 0;
         targetSpeed = 0.0f;
         return;
@@ -1820,16 +1823,16 @@ void ceBug::StepWait(float mdt, int& next) {
     ceCollectible* carried = Carried();
     if (!(talkTime != 0.0f && !carried)) {
         if (waterAmount != 0 || compostAmount != 0) {
-            Animate(7);
+            Animate(TRACK_GRABHEAVY);
         } else if (carried) {
-            Animate(6);
-        } else if (CurrentTrack() != 0 && CurrentTrack() != 5 && CurrentTrack() != 1) {
-            Animate(0);
+            Animate(TRACK_GRAB);
+        } else if (CurrentTrack() != TRACK_IDLE) {
+            AnimateWalk();
         }
     }
     if (!IsTalkingLong() && model) {
         if (idleTimer == 0.0f) {
-            const bool idle = CurrentTrack() == 1;
+            const bool idle = CurrentTrack() == TRACK_IDLE;
             if (actor) {
                 idleTimer = idle ? RandomRange(1.0f, 10.0f) : RandomRange(5.0f, 30.0f);
             } else {
@@ -1839,14 +1842,14 @@ void ceBug::StepWait(float mdt, int& next) {
             idleTimer -= mdt;
             if (idleTimer <= 0.0f) {
                 idleTimer = 0.0f;
-                model->BlendToAnimation(CurrentTrack() == 1 ? 0 : 1, 1.0f);
+                model->BlendToAnimation(CurrentTrack() == TRACK_IDLE ? TRACK_WALK : TRACK_IDLE, 1.0f);
             }
         }
     }
     targetSpeed = 0.0f;
     activeMode = 1;
     if (model) {
-        model->SetAnimationSpeed(0, GetVelocity().Length() * animRatio + animBaseSpeed);
+        model->SetAnimationSpeed(TRACK_WALK, GetVelocity().Length() * animRatio + animBaseSpeed);
     }
     Accelerate((targetPosition - GetPhysicsPosition()) * (mdt * 10.0f));
     FaceTurn(mdt);
@@ -1855,25 +1858,23 @@ void ceBug::StepWait(float mdt, int& next) {
     }
 }
 
-void ceBug::StepWork(float mdt, int& next) {
+void ceBug::StepWork(float mdt, State& next) {
     ceCollectible* carried = Carried();
-    const int state = bugState;
+    const State state = bugState;
     // Animation by load.
     if (state == STATE_GOTOITEM) {
-        if (CurrentTrack() != 5) {
-            Animate(0);
-        }
+        AnimateWalk();
     } else if (state >= STATE_FETCHWATER && state <= STATE_COMPOST) {
         const bool load = state <= STATE_WATER ? waterAmount != 0 : compostAmount != 0;
         if (load) {
-            Animate(7);
-        } else if (CurrentTrack() != 5) {
-            Animate(0);
+            Animate(TRACK_GRABHEAVY);
+        } else {
+            AnimateWalk();
         }
     } else if (carried) {
-        Animate(6);
-    } else if (CurrentTrack() != 5) {
-        Animate(0);
+        Animate(TRACK_GRAB);
+    } else {
+        AnimateWalk();
     }
 
     const cVector p = GetPhysicsPosition();
@@ -2223,10 +2224,10 @@ void ceBug::MoveCarriedProps() {
     ceAnimated* can = strong ? big : small;
     if (waterTimer > 0.0f && waterTimer < 0.6f) {
         if (can && can->GetModelObject() && (!strong || waterAmount == 0)) {
-            can->GetModelObject()->FadeToColor(PROP_TINT, 0.5f);
+            can->GetModelObject()->FadeToColor(FAINT_WHITE, 0.5f);
         }
         if (bag && bag->GetModelObject()) {
-            bag->GetModelObject()->FadeToColor(PROP_TINT, 0.5f);
+            bag->GetModelObject()->FadeToColor(FAINT_WHITE, 0.5f);
         }
     }
     if (compostAmount == 0) {
@@ -2255,8 +2256,7 @@ void ceBug::MoveCarriedProps() {
     }
 }
 
-void ceBug::Travel(int state, float mdt) {
-    (void)state;
+void ceBug::Travel(float mdt) {
     activeMode = 0;
     const cVector p = GetPhysicsPosition();
     const float d = (targetPosition - p).Length();
@@ -2284,8 +2284,8 @@ void ceBug::Travel(int state, float mdt) {
     }
     if (model) {
         const float rate = GetVelocity().Length() * animRatio + animBaseSpeed;
-        model->SetAnimationSpeed(0, rate);
-        model->SetAnimationSpeed(6, rate);
+        model->SetAnimationSpeed(TRACK_WALK, rate);
+        model->SetAnimationSpeed(TRACK_GRAB, rate);
     }
 }
 

@@ -3,13 +3,8 @@
 
 #include <cmath>
 
+#include "base/MathUtil.h"
 #include "platform/Clock.h"
-
-namespace {
-
-constexpr float HALF_PI = 1.57079633f;
-
-}  // namespace
 
 ceCamera::ceCamera()
     : eyeTarget(0.0f, 0.0f, -25.0f), mode(MODE_FREE), followRate(1.0f), shakeAmplitude(0.0f), shakeRate(0.0f),

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr uint32_t WHITE_CLEAR = 0x00FFFFFFu;
-
 cNamedList<cModule>* Members(const char* groupName) {
     cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
     return group ? &group->GetMembers() : nullptr;
@@ -134,7 +131,7 @@ void ceCollectible::SetPosition(const cVector& p) {
 
 uint32_t ceCollectible::SpeciesColour(int species) {
     const ceFlower* entry = SpeciesEntry(species);
-    return entry ? entry->GetColor() : WHITE_CLEAR;
+    return entry ? entry->GetColor() : CLEAR_WHITE;
 }
 
 cBody* ceCollectible::GetReference() const {
@@ -186,7 +183,7 @@ void ceCollectible::SetClassID(int value) {
         case CLASS_POWERUP:
             SetWhole(mainSprite);
             Tint(mainSprite, 0xAFFFFFFFu);
-            Tint(glow, WHITE_CLEAR);
+            Tint(glow, CLEAR_WHITE);
             outline->SetVisible(false);
             size = 0.0f;
             targetSize = 5.0f;
@@ -231,8 +228,8 @@ void ceCollectible::SetSubIndex(int value) {
     subIndex = value;
     if (classId == CLASS_SEED) {
         const uint32_t c = SpeciesColour(subIndex);
-        Tint(glow, LerpColor(c, WHITE_CLEAR, 0.3f) + 0x40000000u);
-        Tint(mainSprite, LerpColor(c, WHITE_CLEAR, 0.5f) - 0x01000000u);
+        Tint(glow, LerpColor(c, CLEAR_WHITE, 0.3f) + 0x40000000u);
+        Tint(mainSprite, LerpColor(c, CLEAR_WHITE, 0.5f) - 0x01000000u);
     } else if (classId == CLASS_THORN) {
         LoadThorn(subIndex != 0 ? "props/spike_rose" : "props/spike_cactus", 1.3f);
     }
@@ -494,10 +491,10 @@ void ceCollectible::Update(float dt, float modelDt) {
         const bool eaten = eatTimer != 0.0f;
         const uint32_t c = eaten ? 0x00FF0000u : SpeciesColour(subIndex);
         if (glow) {
-            glow->FadeToColor(LerpColor(c, WHITE_CLEAR, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
+            glow->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
         }
         if (mainSprite) {
-            mainSprite->FadeToColor(LerpColor(c, WHITE_CLEAR, 0.5f) - 0x01000000u, 0.5f);
+            mainSprite->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.5f) - 0x01000000u, 0.5f);
         }
     }
     if ((state == FLIGHT_STRAIGHT || state == FLIGHT_ARC) && maxFlyTime != 0.0f) {

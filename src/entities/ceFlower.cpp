@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318531f;
-
 float Frac(float x) {
     return x - std::trunc(x);
 }
@@ -1155,7 +1152,8 @@ ceBug* ceFlower::ChooseBee(int commandType) const {
         if (!bug || bug->IsDead() || !bug->IsBee()) {
             continue;
         }
-        if (!best || bug->ScoreCommand(commandType) > best->ScoreCommand(commandType)) {
+        const ceBug::State type = static_cast<ceBug::State>(commandType);
+        if (!best || bug->ScoreCommand(type) > best->ScoreCommand(type)) {
             best = bug;
         }
     }
@@ -1166,13 +1164,13 @@ void ceFlower::Dispatch(float dt, bool compostAvailable) {
     ceMouseDetectorSphere* main = GetDetector(0);
     ceMouseDetectorSphere* second = GetDetector(1);
     ceBug* assigned = GetWorkerBee();
-    if (assigned && !assigned->IsDead() && (assigned->bugState == 2 || assigned->bugState == 5) &&
-        assigned->GetCommandCount() == 0) {
+    if (assigned && !assigned->IsDead() && assigned->IsWaiting() && assigned->GetCommandCount() == 0) {
         second->TestAndClearClicked();
         workerBee.Clear();
         main->SetClicked();
     }
-    auto order = [&](int type, int first, cBody* firstTarget, int then, cBody* thenTarget, const char* step) {
+    auto order = [&](ceBug::State type, ceBug::State first, cBody* firstTarget, ceBug::State then,
+                     cBody* thenTarget, const char* step) {
         ceBug* bee = ChooseBee(type);
         if (step) {
             CompleteTutorialStep(step);
@@ -1187,11 +1185,13 @@ void ceFlower::Dispatch(float dt, bool compostAvailable) {
     };
     if (CanOrderCompost()) {
         if (TestClick() && compostAvailable) {
-            order(12, CMD_FETCH_COMPOST, nullptr, CMD_COMPOST, this, nullptr);
+            order(ceBug::STATE_COMPOST, ceBug::STATE_FETCHCOMPOST, nullptr, ceBug::STATE_COMPOST, this,
+                  nullptr);
         }
     } else if (CanOrderWater()) {
         if (TestClick()) {
-            order(10, CMD_FETCH_WATER, nullptr, CMD_WATER, this, "HINT_ARROW_WATER");
+            order(ceBug::STATE_WATER, ceBug::STATE_FETCHWATER, nullptr, ceBug::STATE_WATER, this,
+                  "HINT_ARROW_WATER");
         }
     } else if (!HasNectar() || GetWorkerBee()) {
         const char* step = nullptr;
@@ -1207,7 +1207,8 @@ void ceFlower::Dispatch(float dt, bool compostAvailable) {
             removal = dt;
         }
     } else if (TestClick()) {
-        order(13, CMD_GATHER_NECTAR, this, CMD_DELIVER_NECTAR, nullptr, "HINT_ARROW_NECTAR");
+        order(ceBug::STATE_GATHER, ceBug::STATE_GATHER, this, ceBug::STATE_DELIVER, nullptr,
+              "HINT_ARROW_NECTAR");
     }
 }
 
@@ -1222,7 +1223,7 @@ void ceFlower::PlantingClick() {
     if (removing) {
         FinishRemoval();
     }
-    ceBug* bee = ChooseBee(8);
+    ceBug* bee = ChooseBee(ceBug::STATE_PLANT);
     const int species = world->GetSelectedSeed();
     world->SelectSeed(species);  // the seed-choice timer restarts
     CompleteTutorialStep("HINT_ARROW_PLANTMORE");
@@ -1231,8 +1232,8 @@ void ceFlower::PlantingClick() {
         return;
     }
     SetFlowerIndex(species, true);
-    bee->QueueCommand(CMD_FETCH_SEED, world->FindSeedItem(species));
-    bee->QueueCommand(CMD_PLANT, this);
+    bee->QueueCommand(ceBug::STATE_FETCHSEED, world->FindSeedItem(species));
+    bee->QueueCommand(ceBug::STATE_PLANT, this);
     state = STATE_PLANNED;
     workerBee.Set(bee);
     PlayEffect("sfx/gui_plant", 1.0f, 1.5f);

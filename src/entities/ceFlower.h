@@ -76,17 +76,6 @@ public:
         ICON_WARNING = 3,
         ICON_PIPE = 4
     };
-    // Command types of the bee queue that a bed orders.
-    enum BeeCommand {
-        CMD_FETCH_SEED = 6,
-        CMD_PLANT = 8,
-        CMD_FETCH_WATER = 9,
-        CMD_WATER = 10,
-        CMD_FETCH_COMPOST = 11,
-        CMD_COMPOST = 12,
-        CMD_GATHER_NECTAR = 13,
-        CMD_DELIVER_NECTAR = 14,
-    };
     static constexpr int SPECIES = 9;
     static constexpr int CACTUS = 6;
     static constexpr int ROSE = 7;

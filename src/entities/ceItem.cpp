@@ -3,12 +3,14 @@
 
 #include <cmath>
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/GameLinks.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
@@ -27,11 +29,8 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr float FADE = 0.5f;        // seconds of a slow colour fade
 constexpr float QUICK_FADE = 0.1f;  // seconds of a hover fade
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
-constexpr uint32_t CLEAR = 0x00FFFFFFu;
 constexpr uint32_t GONE = 0x0E0E0E0Eu;
 constexpr uint32_t PROMISED = 0xCF803030u;
 
@@ -457,7 +456,7 @@ void ceItem::Build(const cString& itemScriptName) {
                         bag->SetPosition(WorldPositionOf(place));
                     }
                     bag->SetMaterialByName("SYSTEM/blendedlighted");
-                    bag->SetColor(CLEAR);
+                    bag->SetColor(CLEAR_WHITE);
                     bag->SetBusy(true);
                 }
             } else if (itemClass == "seed") {
@@ -485,7 +484,7 @@ void ceItem::Build(const cString& itemScriptName) {
                     meterFaces[i] = MakePart(nullptr, "meter_face");
                     meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
                     meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
-                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR);
+                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR_WHITE);
                 }
                 meterFinger = MakePart(nullptr, "meter_finger");
                 meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
@@ -875,7 +874,7 @@ ceBug* ceItem::ChooseBee() const {
             (itemClass == "rest" && bee->speedUpTimer != 0.0f)) {
             continue;
         }
-        if (!best || bee->ScoreCommand(CMD_WORK) > best->ScoreCommand(CMD_WORK)) {
+        if (!best || bee->ScoreCommand(ceBug::STATE_GOTOITEM) > best->ScoreCommand(ceBug::STATE_GOTOITEM)) {
             best = bee;
         }
     }
@@ -902,7 +901,7 @@ void ceItem::Work(cLevel* level, bool clicked) {
     if (!bee) {
         return;
     }
-    bee->QueueCommand(CMD_WORK, this);
+    bee->QueueCommand(ceBug::STATE_GOTOITEM, this);
     AssignWorker(bee);
     if (itemClass == "rest") {
         SetupRestBase(bee);
@@ -1006,7 +1005,7 @@ void ceItem::UpdateBags() {
             bag->SetBusy(false);
             bag->FadeToColor(free > n ? WHITE : PROMISED, FADE);
         } else {
-            bag->FadeToColor(CLEAR, FADE);
+            bag->FadeToColor(CLEAR_WHITE, FADE);
         }
     }
 }
@@ -1099,7 +1098,7 @@ void ceItem::UpdateMeter(cLevel* level, float modelDt) {
         }
         for (int i = 0; i < METER_FACES; ++i) {
             if (meterFaces[i]) {
-                meterFaces[i]->FadeToColor(i == face ? WHITE : CLEAR, FADE);
+                meterFaces[i]->FadeToColor(i == face ? WHITE : CLEAR_WHITE, FADE);
             }
         }
         const float span = t - 8.0f;
@@ -1131,7 +1130,7 @@ void ceItem::CreateAtLevelStart(cLevel* level) {
     const cString itemClass = GetStringProperty("ItemClass");
     if (itemClass == "hive" && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
         const cVector r = RefPosition();
-        const int last = level->GetName() == "level_4_09" ? 0 : TruncateToInt(GetProperty("ItemLevel"));
+        const int last = level->GetName() == SIEGE_LEVEL ? 0 : TruncateToInt(GetProperty("ItemLevel"));
         for (int i = 0; i <= last; ++i) {
             ceBug* bee = world->SpawnPest("bee", "bee", 0, "");
             if (!bee) {

@@ -51,7 +51,6 @@ public:
     static constexpr int METER_FACES = 3;
     static constexpr int COMPOST_BAGS = 3;
     static constexpr int MAX_COMPOST = 3;
-    static constexpr int CMD_WORK = 15;              // the bee command that sends a bee to an item
     static constexpr float WORK_SECONDS = 10.0f;     // a bee's training or rest
     static constexpr float WORK_CLOSING = 8.0f;      // the work animation closes after this
     static constexpr float SPEEDUP_SECONDS = 45.0f;  // a rested bee's speed-up

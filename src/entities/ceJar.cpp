@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
@@ -19,9 +20,6 @@
 #include "sound/cSoundChannel.h"
 
 namespace {
-
-constexpr uint32_t FAINT = 0x0EFFFFFFu;
-constexpr uint32_t CLEAR = 0x00FFFFFFu;
 
 cAnimatedObject* NewChildModel(cBody* owner) {
     cAnimatedObject* object = NEW cAnimatedObject();
@@ -97,7 +95,7 @@ void ceJar::Init() {
     honey->SetMaterialByName("SYSTEM/blendedlighted");
     honey->LoadAnimation(0, false, 1.0f, "Props/honey");
     honey->SetAnimationTime(0, 0.0f);
-    honey->SetColor(FAINT);
+    honey->SetColor(FAINT_WHITE);
     honey->InvalidateSkins();
 
     label = NEW cSprite();
@@ -107,14 +105,14 @@ void ceJar::Init() {
     label->SetTextureByName(0, "gui/main/flower_icon_00_a", 0);
     label->Build();
     label->SetPosition(-1.0f, 0.0f, -17.0f);
-    label->SetColor(CLEAR);
+    label->SetColor(CLEAR_WHITE);
     label->SetVisible(false);
     AddModel(label);
 
     cap = NewChildModel(this);
     cap->LoadModel(1.0f, 0xFFFFFFFFu, "Props/jar_cap");
     cap->SetMaterialByName("SYSTEM/blendedlighted");
-    cap->SetColor(FAINT);
+    cap->SetColor(FAINT_WHITE);
 
     if (cGameWorld* world = CurrentWorld()) {
         sparks.AddSystem(world->FindParticleSystem("ps_gravityspark"));
@@ -222,14 +220,14 @@ void ceJar::Empty() {
     fillLevel = 0;
     capped = false;
     if (cap) {
-        cap->FadeToColor(CLEAR, 1.0f);
+        cap->FadeToColor(CLEAR_WHITE, 1.0f);
     }
 }
 
 void ceJar::Dismiss() {
     state = STATE_LEAVING;
     if (label) {
-        label->FadeToColor(CLEAR, 1.0f);
+        label->FadeToColor(CLEAR_WHITE, 1.0f);
     }
 }
 
@@ -431,7 +429,7 @@ void ceJar::Update(float dt, float modelDt) {
         }
         const float fill = shownLevel - 0.2f > 0.0f ? shownLevel - 0.2f : 0.0f;
         honey->SetAnimationTime(0, fill * 10.0f / 15.0f / 0.8f * 5.0f);
-        honey->FadeToColor(fillLevel == 0 ? FAINT : 0xFFFFFFFFu, 0.5f);
+        honey->FadeToColor(fillLevel == 0 ? FAINT_WHITE : 0xFFFFFFFFu, 0.5f);
         honey->InvalidateSkins();
     }
     if (glass) {

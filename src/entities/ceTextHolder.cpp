@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/MathUtil.h"
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr float WORLD_ACROSS = -64.0f;  // centres the 128-wide world text on the holder
 constexpr float SLIDE = 1024.0f;        // how far styles 4 and 5 slide on the screen
 constexpr float SETTLE = 25.0f;         // how far style 3 settles and rises in the world

@@ -47,7 +47,6 @@ const char* const INIT_SCRIPT = "scripts/init";
 const char* const INIT_EDITOR_SCRIPT = "scripts/initeditor";
 const char* const ITEM_PATTERN = "Data/Scripts/Items/*.osc";
 const char* const LEVEL_PATTERN = "Data/Scripts/Levels/*.osc";
-const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 constexpr int FLOWER_SPECIES = 8;
 constexpr float QUIT_FADE_SPEED = 1.0f / cGame::QUIT_FADE_SECONDS;
 
@@ -107,7 +106,7 @@ void cGame::ExecuteCommand(cCommand* command) {
             return;
         case CMD_LASTPROFILE: {
             // Only a profile whose file is still there: a gone one leaves the game without one.
-            const cString path = GetUserPath() + "/TrevinorGames/Quillimet/" + first + ".osc";
+            const cString path = ProfilePath(first);
             if (first.GetLength() > 0 && plat::FileExists(path.GetText())) {
                 SetProfile(first);
             }
@@ -236,7 +235,7 @@ void cGame::LoadFlowerSpecies() {
 }
 
 void cGame::LoadProfiles() {
-    const cString pattern = cFileSystem::GetUserDataRoot() + "/TrevinorGames\\Quillimet\\profile?.osc";
+    const cString pattern = ProfilePattern();
     for (const std::string& file : plat::FindFiles(pattern.GetText())) {
         const cString name = StripExtension(file);
         if (name.GetLength() == 0) {
@@ -616,7 +615,7 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
         return;
     }
     // No name, no script: the world of what every world has.
-    const cString script = fromSave ? cString(SAVE_FOLDER) + worldName : "Worlds/" + worldName;
+    const cString script = fromSave ? SaveScript(worldName) : "Worlds/" + worldName;
     cFS_File* file = worldName.GetLength() == 0 ? nullptr : gFileSystem->Open((script + ".osc").GetText());
     const bool exists = file && file->Exists();
 
@@ -664,7 +663,6 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
 
 namespace {
 
-const char* const CONFIG_NAME = "TrevinorGames\\Quillimet\\config.osc";
 const char* const CRLF_TEXT = "\r\n";
 const char* const EMPTY_PLAYER = "-";
 
@@ -722,7 +720,7 @@ bool cGame::SaveWorld(const cString& name, bool toUserFolder) {
     if (!world || !gFileSystem) {
         return false;
     }
-    const cString target = toUserFolder ? cString(SAVE_FOLDER) + name + ".osc" : "Worlds/" + name + ".osc";
+    const cString target = (toUserFolder ? SaveScript(name) : "Worlds/" + name) + ".osc";
     cFS_File* file = gFileSystem->Open(target.GetText());
     const cString path = file->GetFullPath();
     if (file->Exists() && !file->IsWritable()) {
@@ -774,7 +772,7 @@ bool cGame::SaveLevelFile() {
         Log("Cannot save level '" + name + "'. The name is no file name.", LOG_MISSING);
         return false;
     }
-    cFS_File* file = gFileSystem->Open((SAVE_FOLDER + name + ".osc").GetText());
+    cFS_File* file = gFileSystem->Open((SaveScript(name) + ".osc").GetText());
     const cString path = file->GetFullPath();
     const bool readOnly = file->Exists() && !file->IsWritable();
     gFileSystem->Close(file);
@@ -859,7 +857,7 @@ cString cGame::WriteConfig() const {
 
 bool cGame::SaveConfig() {
     ++saveConfigCount;
-    const cString path = cFileSystem::GetUserDataRoot() + "/" + CONFIG_NAME;
+    const cString path = ConfigPath();
     bool saved = cFile::WriteWhole(path.GetText(), WriteConfig());
     if (!saved) {
         Log("Cannot save configuration '" + path + "'.", LOG_ERROR);

@@ -25,6 +25,7 @@
 #include "entities/ceJar.h"
 #include "entities/ceLight.h"
 #include "entities/ceTextHolder.h"
+#include "game/LevelNames.h"
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
@@ -60,7 +61,7 @@ cString Fixed(float value) {
 
 // The level names whose shower never ends and whose thunder follows the letterbox.
 bool EndlessShower(const cString& levelName) {
-    return levelName == "level_3_04" || levelName == "level_4_05";
+    return levelName == ENDLESS_SHOWER_LEVELS[0] || levelName == ENDLESS_SHOWER_LEVELS[1];
 }
 
 cNamedList<cModule>* GroupMembers(const char* groupName) {
@@ -271,11 +272,11 @@ void cLevel::Load(const cString& fileName, bool fromSave) {
     if (fromSave) {
         if (gFileSystem) {
             // A damaged save is named and still runs as far as it reads.
-            cFS_File* file = gFileSystem->Open(("@TrevinorGames\\Quillimet\\" + fileName + ".osc").GetText());
+            cFS_File* file = gFileSystem->Open((cOrbel::SaveScript(fileName) + ".osc").GetText());
             gFileSystem->ReportDamage(file);
             gFileSystem->Close(file);
         }
-        cModule::RunScript("@TrevinorGames\\Quillimet\\" + fileName);
+        cModule::RunScript(cOrbel::SaveScript(fileName));
         levelName = GetStringProperty("OriginalName");
     } else {
         cModule::RunScript("Scripts/Levels/" + fileName);
@@ -1955,7 +1956,7 @@ int cLevel::SpawnPest(int kind) {
         caterpillar = caterpillar || bug->GetClassName() == "caterpillar";
         runner = runner || bug->GetClassName() == "runner";
     }
-    if (live > 11 || (live > 5 && levelName != "level_4_09")) {
+    if (live > 11 || (live > 5 && levelName != SIEGE_LEVEL)) {
         return 0;
     }
     if ((kind == 1 && caterpillar) || (kind == 2 && runner)) {

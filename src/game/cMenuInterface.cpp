@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Color.h"
+#include "base/MathUtil.h"
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "game/HudTerms.h"
+#include "game/LevelNames.h"
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
@@ -19,6 +22,7 @@
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "platform/Files.h"
+#include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
 #include "platform/UrlFile.h"
 #include "render/cRenderer.h"
@@ -29,30 +33,12 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr int EASE_OUT = 1;
-constexpr uint32_t CLEAR_WHITE = 0x00FFFFFFu;
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
-constexpr uint32_t CLEAR_BLACK = 0x00000000u;
-constexpr uint32_t PALE_TOP = 0xCFFFFFC0u;
-constexpr uint32_t PALE_BOTTOM = 0xCFFFC080u;
 constexpr uint32_t BUTTON_HOVER = 0xFF404040u;
-constexpr int KEY_ESCAPE = 1;
-constexpr int KEY_ENTER = 28;
-constexpr int KEY_SPACE = 57;
-constexpr int KEY_DELETE = 211;
 constexpr int CHAR_BACKSPACE = 8;
-constexpr int HUD_MODE_MENUS = 4;
-constexpr int HUD_MODE_RESULT = 5;
-constexpr int LOCKED = 0;
-constexpr int COMPLETED = 2;
-constexpr int EXPERT = 3;
 const char* const MAIN_FONT = "menufont_01";
 const char* const BODY_FONT = "menufont_02";
-const char* const LAST_LEVEL = "level_4_11";
-const char* const PROFILE_FOLDER = "/TrevinorGames/Quillimet/";
 const char* const BRAND_LOGOS[3] = {"brandlogo3", "brandlogo2", "brandlogo1"};
-const char* const FIRST_LEVELS[cMenuInterface::LOCKS] = {"level_2_01", "level_3_01", "level_4_01"};
 const char* const PLACE_TEXTS[5] = {"GUI_1STPLACE", "GUI_2NDPLACE", "GUI_3RDPLACE", "GUI_4THPLACE",
                                     "GUI_5THPLACE"};
 
@@ -104,7 +90,7 @@ cLevel* FindLevel(const cString& name) {
 
 int LevelState(const cString& name) {
     cProfile* profile = CurrentProfile();
-    return profile ? profile->GetLevelState(name) : LOCKED;
+    return profile ? profile->GetLevelState(name) : cProfile::LEVEL_LOCKED;
 }
 
 bool TextureExists(const char* name) {
@@ -308,8 +294,8 @@ void cMenuInterface::BuildCommon() {
         trophies[i] = MakeImage(trophyBackground, nullptr, TROPHY_AT[i][0], TROPHY_AT[i][1]);
         trophies[i]->SetImage("gui/main/trophy_0" + n + "_00");
         trophies[i]->SetTooltipTitle(Text("TROPHY_NAME_0" + n));
-        trophies[i]->SetTooltipTitleColor(PALE_TOP);
-        trophies[i]->SetTooltipTitleColor2(PALE_BOTTOM);
+        trophies[i]->SetTooltipTitleColor(MENU_PALE_TOP);
+        trophies[i]->SetTooltipTitleColor2(MENU_PALE_BOTTOM);
         trophies[i]->SetColor(CLEAR_WHITE);
         trophies[i]->SetHitTransparent(false);
         trophies[i]->SetEventHandler(this);
@@ -535,9 +521,9 @@ void cMenuInterface::BuildResults() {
     resultsPanel = MakeImage(this, "gui/menu/menu_profile_panel", halfW - 400.0f, 1300.0f);
     resultsPanel->SetBusy(true);
     resultsTitle = MakeLabel(resultsPanel, Text("GUI_STATUS"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
-    resultsTitle->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 40.0f, 50.0f, 0.0f, PALE_BOTTOM, 0.0f);
+    resultsTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 40.0f, 50.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
     resultsBody = MakeLabel(resultsPanel, cString(), BODY_FONT, 120.0f, 192.0f, 560.0f, 700.0f);
-    resultsBody->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 48.0f, 48.0f, 0.0f, PALE_BOTTOM, -0.3f);
+    resultsBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
     resultsOk = MakeButton(resultsPanel, Text("GUI_OK"), 40.0f, WHITE, BUTTON_HOVER, -0.05f,
                            "gui/menu/menu_pause_button", 146.0f, 690.0f);
     resultsOk->SetTextOffset(-4.0f, -2.0f, 0.0f);
@@ -573,7 +559,7 @@ void cMenuInterface::AddMissionButton(const cString& levelType, const cString& l
     cText* text = NEW cText();
     text->SetName("CompletedText");
     text->SetFont(cString(BODY_FONT));
-    text->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 48.0f, 48.0f, 0.0f, PALE_BOTTOM, -0.3f);
+    text->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
     text->SetRect(-77.0f, 128.0f, 256.0f, 64.0f);
     text->SetVisible(false);
     button->AddChild(text);
@@ -701,7 +687,7 @@ void cMenuInterface::DeleteCurrentProfile() {
         return;
     }
     const cString file = current->GetFileName();
-    const cString path = game->GetUserPath() + PROFILE_FOLDER + file + ".osc";
+    const cString path = cOrbel::ProfilePath(file);
     if (!plat::DeleteFile(path.GetText())) {
         Log("Cannot delete profile '" + path + "'.", LOG_MISSING);
     }
@@ -720,7 +706,7 @@ void cMenuInterface::HandleNameEntry(int code, int value) {
     (void)value;
     int length = typedName.GetLength();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(typedName.GetText());
-    const bool erase = code == CHAR_BACKSPACE || code == -KEY_DELETE;
+    const bool erase = code == CHAR_BACKSPACE || code == -plat::SCAN_DELETE;
     if (erase) {
         if (length > 0) {
             const bool extended = length >= 3 && bytes[length - 3] == 0xFF;
@@ -775,13 +761,13 @@ cString cMenuInterface::BackgroundLevel() const {
     if (!profile) {
         return cString("mainmenu_01");
     }
-    if (profile->GetLevelState(cString("level_4_01")) >= 1) {
+    if (profile->GetLevelState(cString(WORLD_FIRST_LEVELS[2])) >= cProfile::LEVEL_UNLOCKED) {
         return cString("mainmenu_04");
     }
-    if (profile->GetLevelState(cString("level_3_01")) >= 1) {
+    if (profile->GetLevelState(cString(WORLD_FIRST_LEVELS[1])) >= cProfile::LEVEL_UNLOCKED) {
         return cString("mainmenu_03");
     }
-    if (profile->GetLevelState(cString("level_2_01")) >= 1) {
+    if (profile->GetLevelState(cString(WORLD_FIRST_LEVELS[0])) >= cProfile::LEVEL_UNLOCKED) {
         return cString("mainmenu_02");
     }
     return cString("mainmenu_01");
@@ -1067,12 +1053,11 @@ void cMenuInterface::EnterMap() {
         return;
     }
     mapPath->SetColor(CLEAR_WHITE);
-    static const char* const TENTHS[4] = {"level_4_10", "level_3_10", "level_2_10", "level_1_10"};
     static const char* const PATHS[4] = {"gui/map/map_path_04", "gui/map/map_path_03", "gui/map/map_path_02",
                                          "gui/map/map_path_01"};
     int path = -1;
     for (int i = 0; i < 4 && path < 0; ++i) {
-        if (LevelState(cString(TENTHS[i])) >= COMPLETED) {
+        if (LevelState(cString(WORLD_TENTH_LEVELS[i])) >= cProfile::LEVEL_COMPLETED) {
             path = i;
         }
     }
@@ -1085,7 +1070,7 @@ void cMenuInterface::EnterMap() {
         mapPath->SetBusy(true);
     }
     for (int i = 0; i < LOCKS; ++i) {
-        locks[i]->SetBusy(LevelState(cString(FIRST_LEVELS[i])) >= 1);
+        locks[i]->SetBusy(LevelState(cString(WORLD_FIRST_LEVELS[i])) >= cProfile::LEVEL_UNLOCKED);
     }
 }
 
@@ -1240,7 +1225,7 @@ cString cMenuInterface::ComposeResults() {
                 text = text + " " + Text(PLACE_TEXTS[place]);
             }
         }
-        resultsBody->SetColors(PALE_TOP, 0xFFFF8040u);
+        resultsBody->SetColors(MENU_PALE_TOP, 0xFFFF8040u);
         text = text + "\n\n#ca#Cy" + Text("GUI_HIGHSCORES") + ":";
         if (cGame::cHighScores* table = game->FindHighScores(level->GetName())) {
             for (int i = 0; i < cGame::HIGHSCORE_RANKS; ++i) {
@@ -1255,7 +1240,7 @@ cString cMenuInterface::ComposeResults() {
         }
         return text;
     }
-    resultsBody->SetColors(PALE_TOP, 0xFFFF8040u);
+    resultsBody->SetColors(MENU_PALE_TOP, 0xFFFF8040u);
     const float money = level->GetProperty("LevelMoney");
     if (money < level->GetProperty("MoneyGoal")) {
         text = Text("GUI_ENDFAIL");
@@ -1442,7 +1427,7 @@ void cMenuInterface::StepMap(float dt) {
     }
     if (state == STATE_INGAME) {
         cGameInterface* hud = Hud();
-        if (hud && hud->GetMode() == HUD_MODE_MENUS) {
+        if (hud && hud->GetMode() == cGameInterface::MODE_MENUS) {
             hud->SetMode(0);
             SetState(STATE_RESULTS);
             returnToMenu = false;
@@ -1465,7 +1450,7 @@ void cMenuInterface::StepMap(float dt) {
     }
     const float fade = missionFade;
     for (int i = 0; i < LOCKS; ++i) {
-        if (LevelState(cString(FIRST_LEVELS[i])) <= LOCKED) {
+        if (LevelState(cString(WORLD_FIRST_LEVELS[i])) <= cProfile::LEVEL_LOCKED) {
             locks[i]->SetColor(Alpha(255.0f * fade, 0xFFFFFFu));
             locks[i]->SetVisible(true);
         }
@@ -1482,7 +1467,7 @@ void cMenuInterface::StepMap(float dt) {
         const int levelState = LevelState(name);
         cLevel* level = FindLevel(name);
         const bool last = name == LAST_LEVEL;
-        if (levelState <= LOCKED) {
+        if (levelState <= cProfile::LEVEL_LOCKED) {
             button->SetEnabled(false);
             cModule* cross = name == "CompletedX" ? button : button->FindInTree(cString("CompletedX"));
             if (cBody* body = dynamic_cast<cBody*>(cross)) {
@@ -1501,7 +1486,8 @@ void cMenuInterface::StepMap(float dt) {
             if (missionFadeSpeed == 0.0f) {
                 static const char* const LOOKS[3] = {"gui/map/map_mission", "gui/map/map_mission_ready",
                                                      "gui/map/map_mission_expert"};
-                button->SetImage(cString(LOOKS[(levelState > EXPERT ? EXPERT : levelState) - 1]));
+                button->SetImage(cString(
+                    LOOKS[(levelState > cProfile::LEVEL_EXPERT ? cProfile::LEVEL_EXPERT : levelState) - 1]));
             }
             button->SetEnabled(fade > 0.0f);
             button->SetFixedTint(0);
@@ -1511,8 +1497,8 @@ void cMenuInterface::StepMap(float dt) {
                 button->SetColor(Alpha(192.0f * fade, 0xC0C0C0u));
             }
             button->SetTooltipTitle(level ? Text(level->GetStringProperty("NameText")) : cString());
-            button->SetTooltipTitleColor(PALE_TOP);
-            button->SetTooltipTitleColor2(PALE_BOTTOM);
+            button->SetTooltipTitleColor(MENU_PALE_TOP);
+            button->SetTooltipTitleColor2(MENU_PALE_BOTTOM);
             if (last) {
                 button->SetBusy(false);
             }
@@ -1574,7 +1560,7 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
     infoHideTimer = 0.0f;
     const bool onMap = w->GetParentWidget() == mapPicture;
     const int levelState = onMap ? LevelState(w->GetName()) : LevelState(selectedLevel);
-    if (onMap && levelState <= LOCKED) {
+    if (onMap && levelState <= cProfile::LEVEL_LOCKED) {
         infoTitle->SetStyle(cText::ALIGN_CENTER, 0xCF807040u, 64.0f, 64.0f, 0.0f, 0xCF403000u, 0.0f);
         infoTitle->SetText(Text("GUI_LOCKED"));
         infoBody->SetText(cString(" "));
@@ -1604,15 +1590,15 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
             }
         }
     }
-    infoTitle->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 64.0f, 64.0f, 0.0f, PALE_BOTTOM, 0.0f);
+    infoTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
     FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
-    infoTitle->FadeColors(PALE_TOP, PALE_BOTTOM, 0.2f);
+    infoTitle->FadeColors(MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
     if (!bodySet) {
         const int selected = LevelState(selectedLevel);
-        if (selected == EXPERT) {
+        if (selected == cProfile::LEVEL_EXPERT) {
             infoBody->SetText(Text("GUI_COMPLETEDEXPERT"));
             infoBody->FadeColors(0xCFFFFFFFu, 0xCF00FFFFu, 0.2f);
-        } else if (selected == COMPLETED) {
+        } else if (selected == cProfile::LEVEL_COMPLETED) {
             infoBody->SetText(Text("GUI_COMPLETED"));
             infoBody->FadeColors(0xCFFFFFFFu, 0xCF00FF00u, 0.2f);
         } else {
@@ -1761,13 +1747,13 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
     }
     if (code == EVENT_KEYDOWN) {
         const int key = static_cast<int>(x);
-        if (state == STATE_INGAME && (key == KEY_ESCAPE || key == KEY_SPACE)) {
+        if (state == STATE_INGAME && (key == plat::SCAN_ESCAPE || key == plat::SCAN_SPACE)) {
             SetState(STATE_PAUSE);
-        } else if (state == STATE_PAUSE && (key == KEY_ESCAPE || key == KEY_SPACE)) {
+        } else if (state == STATE_PAUSE && (key == plat::SCAN_ESCAPE || key == plat::SCAN_SPACE)) {
             SetState(STATE_INGAME);
-        } else if (state == STATE_CREATE && key == KEY_DELETE) {
-            HandleNameEntry(-KEY_DELETE, value);
-        } else if (state == STATE_CREATE && key == KEY_ENTER && createOk->IsEnabled()) {
+        } else if (state == STATE_CREATE && key == plat::SCAN_DELETE) {
+            HandleNameEntry(-plat::SCAN_DELETE, value);
+        } else if (state == STATE_CREATE && key == plat::SCAN_RETURN && createOk->IsEnabled()) {
             CreateProfile();
         }
         return;
@@ -1831,7 +1817,7 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                 SetState(STATE_ENTER_MAIN);
             } else if (IsMissionButton(sender)) {
                 selectedLevel = sender->GetName();
-                if (LevelState(selectedLevel) < COMPLETED || challengeMode) {
+                if (LevelState(selectedLevel) < cProfile::LEVEL_COMPLETED || challengeMode) {
                     StartSelectedLevel();
                 } else {
                     SetState(STATE_START_CONFIRM);
@@ -1910,7 +1896,8 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
             } else if (sender == saveQuitButton && game) {
                 game->SaveConfig();
                 cGameInterface* hud = Hud();
-                if (hud && (hud->GetMode() == HUD_MODE_MENUS || hud->GetMode() == HUD_MODE_RESULT)) {
+                if (hud && (hud->GetMode() == cGameInterface::MODE_MENUS ||
+                            hud->GetMode() == cGameInterface::MODE_RESULT)) {
                     SetState(STATE_RESULTS);
                     return;
                 }

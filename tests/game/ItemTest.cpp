@@ -605,7 +605,7 @@ TEST_F(ItemTest, TheWorkTimerClosesAtEightAndTrainsTheBeeAtTen) {
     Frame(gym);
     ASSERT_EQ(gym->GetPendingWorkerBee(), bee);
     ASSERT_EQ(bee->GetCommandCount(), 1);
-    EXPECT_EQ(bee->GetCommand(0)->type, ceItem::CMD_WORK);
+    EXPECT_EQ(bee->GetCommand(0)->type, ceBug::STATE_GOTOITEM);
     EXPECT_EQ(world->Resolve(bee->GetCommand(0)->target), static_cast<cBody*>(gym));
     Frame(gym);
     EXPECT_TRUE(gym->GetDropMarker()->IsVisible()) << "the marker shows the pending bee";
