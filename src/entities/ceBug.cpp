@@ -10,6 +10,7 @@
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
+#include "entities/EntityCast.h"
 #include "entities/GameLinks.h"
 #include "entities/HexText.h"
 #include "entities/ceAnimated.h"
@@ -18,11 +19,7 @@
 #include "entities/ceItem.h"
 #include "entities/ceLight.h"
 #include "entities/ceTextHolder.h"
-#include "game/cGame.h"
-#include "game/cGameInterface.h"
-#include "game/cGameWorld.h"
-#include "game/cLevel.h"
-#include "game/cProfile.h"
+#include "entities/ceWayPoint.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "platform/Clock.h"
@@ -66,10 +63,6 @@ uint32_t ParseHex(const cString& text) {
     return value;
 }
 
-bool IsType(const cModule* module, const char* typeName) {
-    return module && module->GetType() == typeName;
-}
-
 cVector Flat(const cVector& v) {
     cVector flat(v.x, v.y, 0.0f);
     if (flat.LengthSquared() > 0.0f) {
@@ -109,7 +102,7 @@ ceBug::ceBug()
       targeted(false), random(plat::GetTickCount()), world(nullptr), model(nullptr), shadow(nullptr),
       hoverMarker(nullptr), talkTextBody(nullptr), warningText(nullptr), loggedNoFunnel(false),
       frameEnded(false), classReady(false) {
-    type = "BUG";
+    type = TYPE;
     ownContacts = true;
     RegisterProperty("ScaleFactor", PROP_SCALEFACTOR, 1.0f, 110);
     RegisterProperty("CanFly", PROP_CANFLY, 0.0f, 0);
@@ -277,8 +270,7 @@ void ceBug::Init() {
     if (!FindGroup("Bugs")) {
         JoinGroup("Bugs");
     }
-    cGame* game = cGame::GetGame();
-    world = game ? game->GetWorld() : nullptr;
+    world = CurrentWorld();
 
     if (world) {
         waterEmitter.AddSystem(world->FindParticleSystem("ps_spark"));
@@ -775,13 +767,8 @@ void ceBug::FreeQueue() {
     queue.Free();
 }
 
-void ceBug::RemoveRecord(int index) {
-    delete queue[index];
-    queue.Remove(index);
-}
-
 void ceBug::CancelBedJob(cBody* target) {
-    if (ceFlower* bed = IsType(target, "FLOWER") ? dynamic_cast<ceFlower*>(target) : nullptr) {
+    if (ceFlower* bed = EntityCast<ceFlower>(target)) {
         bed->CancelJob();
     }
 }
@@ -935,17 +922,17 @@ float ceBug::ScoreCommand(State commandType) const {
 }
 
 ceBug* ceBug::PickBee(State commandType, const std::function<bool(ceBug*)>& filter) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("Bugs") : nullptr;
+    cNamedList<cModule>* group = cGroup::MembersOf("Bugs");
     if (!group) {
         return nullptr;
     }
     ceBug* best = nullptr;
     float bestScore = 0.0f;
-    cNamedList<cModule>& members = group->GetMembers();
+    cNamedList<cModule>& members = *group;
     for (int i = 0; i < members.GetCount(); ++i) {
-        ceBug* bug = IsType(members[i], "BUG") ? dynamic_cast<ceBug*>(members[i]) : nullptr;
+        ceBug* bug = EntityCast<ceBug>(members[i]);
         // Readiness first: nothing else of a bug whose class loads is read.
-        if (!bug || !bug->IsClassReady() || bug->IsBusy() || bug->IsDead() || !bug->IsBee()) {
+        if (!bug || !bug->IsClassReady() || bug->IsDead() || !bug->IsBee()) {
             continue;
         }
         if (filter && !filter(bug)) {
@@ -1007,9 +994,8 @@ void ceBug::TakeDamage(float amount, bool byPlant) {
         return;
     }
     PlayBugSound("sfx/bug_kill", 1.0f, 0.0f, 1.0f);
-    cGame* game = cGame::GetGame();
-    cLevel* level = game ? game->GetCurrentLevel() : nullptr;
-    cProfile* profile = game ? game->GetCurrentProfile() : nullptr;
+    cLevel* level = RunningLevel();
+    cProfile* profile = CurrentProfile();
     if (profile) {
         profile->SetProperty("TrophyValue6", 0, profile->GetProperty("TrophyValue6") + 1.0f);
     }
@@ -1081,8 +1067,8 @@ void ceBug::DropEatenSeed() {
     const cVector aim = p + cVector(x, y, 0.0f);
     cBody* place = nullptr;
     float nearest = 0.0f;
-    if (cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("WayPoints") : nullptr) {
-        cNamedList<cModule>& members = group->GetMembers();
+    if (cNamedList<cModule>* group = cGroup::MembersOf("WayPoints")) {
+        cNamedList<cModule>& members = *group;
         for (int i = 0; i < members.GetCount(); ++i) {
             cBody* waypoint = dynamic_cast<cBody*>(members[i]);
             if (!waypoint || members[i]->GetProperty("IsSeedPlace") == 0.0f) {
@@ -1137,8 +1123,7 @@ void ceBug::SlowDown() {
 }
 
 void ceBug::Talk(const cString& text, float seconds) {
-    cGame* game = cGame::GetGame();
-    cLevel* level = game ? game->GetCurrentLevel() : nullptr;
+    cLevel* level = RunningLevel();
     if (!level || level->GetStringProperty("Type") == "menu") {
         return;
     }
@@ -1166,7 +1151,7 @@ cBody* ceBug::GoToWaypoint(const cString& name) {
     }
     bugState = STATE_WALK;
     targetPosition = entity->GetPosition();
-    SetReference(REF_TARGETWP, entity->GetType() == "WAYPOINT" ? entity : nullptr);
+    SetReference(REF_TARGETWP, IsType(entity, ceWayPoint::TYPE) ? entity : nullptr);
     return entity;
 }
 
@@ -1177,7 +1162,7 @@ cBody* ceBug::FlyTo(const cString& name, float flySpeed) {
     }
     bugState = STATE_FLYTO;
     targetPosition = entity->GetPosition();
-    if (entity->GetType() == "WAYPOINT") {
+    if (IsType(entity, ceWayPoint::TYPE)) {
         SetReference(REF_FLYTOWP, entity);
     }
     flyToSpeed = flySpeed;
@@ -1298,10 +1283,9 @@ void ceBug::StepWalk(float mdt, State& next) {
         cBody* food = nullptr;
         float nearest = 0.0f;
         const bool caterpillar = className == "caterpillar";
-        cGroup* group =
-            gInterpreter ? gInterpreter->FindGroupByName(caterpillar ? "Collectibles" : "Flowers") : nullptr;
+        cNamedList<cModule>* group = cGroup::MembersOf(caterpillar ? "Collectibles" : "Flowers");
         if (group && (caterpillar || runner)) {
-            cNamedList<cModule>& members = group->GetMembers();
+            cNamedList<cModule>& members = *group;
             for (int i = 0; i < members.GetCount(); ++i) {
                 cBody* candidate = dynamic_cast<cBody*>(members[i]);
                 if (!candidate || candidate->IsDead()) {
@@ -1363,7 +1347,7 @@ void ceBug::StepWalk(float mdt, State& next) {
         cArray<cContact>& contacts = GetContacts();
         for (int i = 0; i < contacts.GetCount(); ++i) {
             ceBug* other = dynamic_cast<ceBug*>(contacts[i].GetOther(this));
-            if (!other || other == this || other->GetType() != "BUG" || other->IsBee()) {
+            if (!other || other == this || !IsType(other, TYPE) || other->IsBee()) {
                 continue;
             }
             const float u = (other->GetPhysicsPosition() - p).Dot(GetDirection());
@@ -1475,13 +1459,11 @@ void ceBug::StepDying() {
 // The frame
 
 bool ceBug::IsLevelRunning() {
-    cGame* game = cGame::GetGame();
-    return game && game->GetCurrentLevel();
+    return RunningLevel() != nullptr;
 }
 
 bool ceBug::IsRaining() {
-    cGame* game = cGame::GetGame();
-    cLevel* level = game ? game->GetCurrentLevel() : nullptr;
+    cLevel* level = RunningLevel();
     return level && level->IsRaining();
 }
 
@@ -1515,7 +1497,7 @@ bool ceBug::GetNodePosition(cAnimatedObject* object, const char* nodeName, cVect
 }
 
 bool ceBug::GetRefPoint(cBody* item, cVector& out) const {
-    ceItem* it = IsType(item, "ITEM") ? dynamic_cast<ceItem*>(item) : nullptr;
+    ceItem* it = EntityCast<ceItem>(item);
     cBody* ref = it ? it->GetRefNode() : nullptr;
     if (!ref) {
         return false;
@@ -1525,13 +1507,13 @@ bool ceBug::GetRefPoint(cBody* item, cVector& out) const {
 }
 
 ceItem* ceBug::FindItemOfClass(const char* itemClass, bool levelNotZero) const {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("Items") : nullptr;
+    cNamedList<cModule>* group = cGroup::MembersOf("Items");
     if (!group) {
         return nullptr;
     }
-    cNamedList<cModule>& members = group->GetMembers();
+    cNamedList<cModule>& members = *group;
     for (int i = 0; i < members.GetCount(); ++i) {
-        ceItem* item = IsType(members[i], "ITEM") ? dynamic_cast<ceItem*>(members[i]) : nullptr;
+        ceItem* item = EntityCast<ceItem>(members[i]);
         if (!item || !(item->GetStringProperty("ItemClass") == itemClass)) {
             continue;
         }
@@ -1545,7 +1527,7 @@ ceItem* ceBug::FindItemOfClass(const char* itemClass, bool levelNotZero) const {
 
 ceCollectible* ceBug::Carried() const {
     cBody* entity = GetReference(REF_COLLECTIBLE);
-    return IsType(entity, "COLLECTIBLE") ? dynamic_cast<ceCollectible*>(entity) : nullptr;
+    return EntityCast<ceCollectible>(entity);
 }
 
 void ceBug::LaunchCollectible(ceCollectible* c, const cVector& to, cBody* target, float seconds) {
@@ -1784,10 +1766,10 @@ void ceBug::StepWait(float mdt, State& next) {
         // The nearest bed with nectar waiting; else a roam to a random spot.
         ceFlower* food = nullptr;
         float nearest = 0.0f;
-        if (cGroup* flowers = gInterpreter ? gInterpreter->FindGroupByName("Flowers") : nullptr) {
-            cNamedList<cModule>& members = flowers->GetMembers();
+        if (cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers")) {
+            cNamedList<cModule>& members = *flowers;
             for (int i = 0; i < members.GetCount(); ++i) {
-                ceFlower* bed = IsType(members[i], "FLOWER") ? dynamic_cast<ceFlower*>(members[i]) : nullptr;
+                ceFlower* bed = EntityCast<ceFlower>(members[i]);
                 if (!bed || !bed->HasNectar()) {
                     continue;
                 }
@@ -1880,12 +1862,12 @@ void ceBug::StepWork(float mdt, State& next) {
     const cVector p = GetPhysicsPosition();
     auto within = [&p, this](float r) { return DistanceSquared(p, targetPosition) < r * r; };
     cBody* target = GetReference(REF_COMMANDTARGET);
-    ceFlower* bed = IsType(target, "FLOWER") ? dynamic_cast<ceFlower*>(target) : nullptr;
+    ceFlower* bed = EntityCast<ceFlower>(target);
     cVector ref;
 
     switch (state) {
         case STATE_FETCHSEED: {
-            ceItem* box = IsType(target, "ITEM") ? dynamic_cast<ceItem*>(target) : nullptr;
+            ceItem* box = EntityCast<ceItem>(target);
             if (!box || !GetRefPoint(box, ref)) {
                 PopOr(STATE_WAIT, next);
                 return;
@@ -2192,7 +2174,7 @@ void ceBug::StepWork(float mdt, State& next) {
             return;
         }
         case STATE_GOTOITEM: {
-            ceItem* item = IsType(target, "ITEM") ? dynamic_cast<ceItem*>(target) : nullptr;
+            ceItem* item = EntityCast<ceItem>(target);
             if (!item || !GetRefPoint(item, ref)) {
                 return;
             }

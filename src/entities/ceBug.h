@@ -14,8 +14,8 @@
 #include "base/cTracked.h"
 #include "base/cVector.h"
 #include "engine/cWorker.h"
+#include "entities/cEntityHandle.h"
 #include "entities/ceActive.h"
-#include "game/cEntityHandle.h"
 #include "scene/cpeSimplePointEmitter.h"
 
 class cAnimatedObject;
@@ -30,6 +30,7 @@ class ceItem;
 
 class ceBug : public ceActive, public cWorker {
 public:
+    static constexpr const char* TYPE = "BUG";  // the module type
     enum Command { CMD_SETBUGCLASS = 2, CMD_QUEUE = 3 };
     enum PropertyId {
         PROP_SCALEFACTOR = 31,
@@ -253,7 +254,6 @@ public:
 
 private:
     void FreeQueue();
-    void RemoveRecord(int index);  // frees it
     // Cancels the bed's job as a bed does: a planned bed becomes empty, another drops its bee.
     static void CancelBedJob(cBody* target);
     void ResizeShadow();

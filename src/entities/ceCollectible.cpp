@@ -18,11 +18,6 @@
 
 namespace {
 
-cNamedList<cModule>* Members(const char* groupName) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
-    return group ? &group->GetMembers() : nullptr;
-}
-
 bool IsOfType(const cModule* module, const char* typeName) {
     return module && module->GetType() == typeName;
 }
@@ -51,7 +46,7 @@ ceCollectible::ceCollectible()
       targetSize(0.0f), clickable(false), twinkleTimer(0.0f), age(0.0f), eatTimer(0.0f), hovered(false),
       clicked(false), mainSprite(nullptr), outline(nullptr), glow(nullptr), thorn(nullptr),
       random(plat::GetTickCount()) {
-    type = "COLLECTIBLE";
+    type = TYPE;
     dynamic = false;
     collides = false;
     ownContacts = true;
@@ -340,7 +335,7 @@ void ceCollectible::Deliver(float dt) {
             Kill();
             return;
         }
-        if (cNamedList<cModule>* items = Members("Items")) {
+        if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
             for (int i = 0; i < items->GetCount(); ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
                 if (item && item->GetStringProperty("ItemClass") == "funnel") {
@@ -390,7 +385,7 @@ void ceCollectible::Deliver(float dt) {
 }
 
 void ceCollectible::SeekBee() {
-    cNamedList<cModule>* bugs = Members("Bugs");
+    cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs");
     if (!bugs) {
         return;
     }
@@ -429,7 +424,7 @@ void ceCollectible::HandleClick() {
     cLevel* level = RunningLevel();
     if (classId == CLASS_SEED) {
         ceItem* box = nullptr;
-        if (cNamedList<cModule>* items = Members("Items")) {
+        if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
             for (int i = 0; i < items->GetCount() && !box; ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
                 if (item && item->GetStringProperty("ItemClass") == "seed" &&

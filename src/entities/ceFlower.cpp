@@ -14,6 +14,7 @@
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
+#include "entities/GameLinks.h"
 #include "entities/HexText.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
@@ -21,10 +22,6 @@
 #include "entities/ceLight.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceTextHolder.h"
-#include "game/cGame.h"
-#include "game/cGameInterface.h"
-#include "game/cGameWorld.h"
-#include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -45,19 +42,9 @@ uint32_t Alpha(float a, uint32_t rgb = 0xFFFFFFu) {
     return (static_cast<uint32_t>(value) << 24) + rgb;
 }
 
-cNamedList<cModule>* Members(const char* group) {
-    cGroup* found = gInterpreter ? gInterpreter->FindGroupByName(group) : nullptr;
-    return found ? &found->GetMembers() : nullptr;
-}
-
-cLevel* CurrentLevel() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
 // The click steps' tutorial calls need a level; a world edited without one skips them.
 void CompleteTutorialStep(const char* step) {
-    if (cLevel* level = CurrentLevel()) {
+    if (cLevel* level = RunningLevel()) {
         level->CompleteTutorialStep(step);
     }
 }
@@ -79,12 +66,12 @@ float DistanceSquared(const cVector& a, const cVector& b) {
 // ---- references ----
 
 void ceFlower::cEntityRef::Set(cBody* entity) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     handle = world ? world->GetHandle(entity) : cEntityHandle();
 }
 
 cBody* ceFlower::cEntityRef::Get() const {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world ? world->Resolve(handle) : nullptr;
 }
 
@@ -101,7 +88,7 @@ ceFlower::ceFlower()
     for (float& t : stageFade) {
         t = 0.0f;
     }
-    type = "FLOWER";
+    type = TYPE;
     RegisterCommands();
     RegisterProperty("ScaleFactor", PROP_SCALEFACTOR, 0.0f, 0);
     RegisterStringProperty("Model", PROP_MODEL, "", 0);
@@ -166,11 +153,6 @@ cBody* ceFlower::Spawn(const cString& spawnName) {
 
 void ceFlower::ExecuteCommand(cCommand* command) {
     cBody::ExecuteCommand(command);
-}
-
-cGameWorld* ceFlower::World() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetWorld() : nullptr;
 }
 
 int ceFlower::SpeciesInt(const char* name) {
@@ -256,7 +238,7 @@ void ceFlower::Init() {
     gizmo->SetVisible(true);
     AddModel(gizmo);
 
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         static const char* const NAMES[2] = {"MouseDetector", "MouseDetectorB"};
         static const float RADII[2] = {3.5f, 2.5f};
         for (int i = 0; i < 2; ++i) {
@@ -405,7 +387,7 @@ void ceFlower::CommitProperty(cProperty* property) {
             return;
         case PROP_SAVE_WORKERBEEID:
         case PROP_SAVE_NECTARID: {
-            cGameWorld* world = World();
+            cGameWorld* world = CurrentWorld();
             if (!world) {
                 return;
             }
@@ -657,7 +639,7 @@ cString ceFlower::GetStatusText() const {
 // ---- life cycle ----
 
 bool ceFlower::IsRaining() const {
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     return level && level->IsRaining();
 }
 
@@ -678,7 +660,7 @@ void ceFlower::DryOut(int newState, uint32_t topColour) {
     if (newState == STATE_EMPTY) {
         stageFade[0] = 0.0f;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (world) {
         cGameInterface* hud = world->GetGameInterface();
         if (hud && !hud->IsHintBoxBusy()) {
@@ -834,7 +816,7 @@ void ceFlower::LifeCycle(float dt) {
 
 void ceFlower::FlashLight(const cVector& where, uint32_t flashColour, float intensity, float reach,
                           float seconds) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceLight* light = world ? dynamic_cast<ceLight*>(world->FindEntity("ProjectileLight")) : nullptr;
     if (light) {
         light->SetPosition(where);
@@ -844,7 +826,7 @@ void ceFlower::FlashLight(const cVector& where, uint32_t flashColour, float inte
 
 void ceFlower::PopUp(const char* textId, const cVector& offset, uint32_t top, uint32_t bottom,
                      const cVector& velocity) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceTextHolder* text =
         world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
     if (!text) {
@@ -856,7 +838,7 @@ void ceFlower::PopUp(const char* textId, const cVector& offset, uint32_t top, ui
 }
 
 ceCollectible* ceFlower::SpawnCollectible(const char* name, int classId, int subIndex) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceCollectible* item =
         world ? dynamic_cast<ceCollectible*>(world->SpawnEntity(name, "COLLECTIBLE")) : nullptr;
     if (item) {
@@ -926,7 +908,7 @@ void ceFlower::DropSeeds() {
         const cVector aim = start + cVector(r1, r2, 0.0f);
         cModule* place = nullptr;
         float best = 0.0f;
-        if (cNamedList<cModule>* points = Members("WayPoints")) {
+        if (cNamedList<cModule>* points = cGroup::MembersOf("WayPoints")) {
             for (int i = 0; i < points->GetCount(); ++i) {
                 cBody* point = dynamic_cast<cBody*>((*points)[i]);
                 if (!point || point->GetProperty("IsSeedPlace") == 0.0f) {
@@ -959,7 +941,7 @@ void ceFlower::InstantBloom() {
     RestartStage(3);
     nectarTimer = GetProperty("NectarMidTime");
     nectarsLeft = SpeciesInt("Nectars");
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world) {
         return;
     }
@@ -970,7 +952,7 @@ void ceFlower::InstantBloom() {
     emitter.SetSource(GetPosition() + cVector(0.0f, 0.0f, -2.0f), 3.0f);
     emitter.SetVelocity(cVector(0.0f, 0.0f, -10.0f), 5.0f, 0);
     emitter.Burst(80);
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     const int tutorial = level ? TruncateToInt(level->GetProperty("TutorialLevel")) : 0;
     cGameInterface* hud = world->GetGameInterface();
     if ((tutorial == 2 || tutorial == 3) && hud && !hud->IsHintBoxBusy()) {
@@ -983,7 +965,7 @@ void ceFlower::SetInstantIndex(int species, bool showText) {
         if (gizmo) {
             gizmo->SetAllTexturesByName(cString("gui/gizmos/instant_0") + cString(species + 1, 1), 0);
         }
-        if (showText && World()) {
+        if (showText && CurrentWorld()) {
             PopUp("GUI_BONUSSPOT", cVector(0.0f, 0.0f, -7.0f), 0x9080C0FFu, 0xCFFFFFFFu,
                   cVector(0.0f, 0.0f, 1.0f));
         }
@@ -996,7 +978,7 @@ void ceFlower::DefendCactus(float dt) {
     if (reloadTimer > 0.0f) {
         return;
     }
-    cNamedList<cModule>* bugs = Members("Bugs");
+    cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs");
     auto isPest = [](ceBug* bug) {
         return bug && !bug->IsDead() &&
                (bug->GetClassName() == "caterpillar" || bug->GetClassName() == "runner");
@@ -1051,7 +1033,7 @@ void ceFlower::DefendRose(float dt) {
     }
     ceBug* target = nullptr;
     float best = 0.0f;
-    if (cNamedList<cModule>* bugs = Members("Bugs")) {
+    if (cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs")) {
         for (int i = 0; i < bugs->GetCount(); ++i) {
             ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
             if (!bug || bug->IsDead() || bug->targeted || bug->GetClassName() != "bumblebee") {
@@ -1134,7 +1116,7 @@ bool ceFlower::TestClick() {
 }
 
 ceItem* ceFlower::FindBin() const {
-    cNamedList<cModule>* items = Members("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     for (int i = 0; items && i < items->GetCount(); ++i) {
         ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
         if (item && item->GetStringProperty("ItemClass") == "bin" && item->IsOwned()) {
@@ -1142,22 +1124,6 @@ ceItem* ceFlower::FindBin() const {
         }
     }
     return nullptr;
-}
-
-ceBug* ceFlower::ChooseBee(int commandType) const {
-    ceBug* best = nullptr;
-    cNamedList<cModule>* bugs = Members("Bugs");
-    for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
-        ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
-        if (!bug || bug->IsDead() || !bug->IsBee()) {
-            continue;
-        }
-        const ceBug::State type = static_cast<ceBug::State>(commandType);
-        if (!best || bug->ScoreCommand(type) > best->ScoreCommand(type)) {
-            best = bug;
-        }
-    }
-    return best;
 }
 
 void ceFlower::Dispatch(float dt, bool compostAvailable) {
@@ -1171,7 +1137,7 @@ void ceFlower::Dispatch(float dt, bool compostAvailable) {
     }
     auto order = [&](ceBug::State type, ceBug::State first, cBody* firstTarget, ceBug::State then,
                      cBody* thenTarget, const char* step) {
-        ceBug* bee = ChooseBee(type);
+        ceBug* bee = ceBug::PickBee(type);
         if (step) {
             CompleteTutorialStep(step);
         }
@@ -1213,7 +1179,7 @@ void ceFlower::Dispatch(float dt, bool compostAvailable) {
 }
 
 void ceFlower::PlantingClick() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     const bool removing =
         (state == STATE_WITHERED || flowerIndex == WEED) && removal != 0.0f && IsSpeciesReady();
     if ((state != STATE_EMPTY && !removing) || !world || world->GetSelectedSeed() == -1 || GetWorkerBee() ||
@@ -1223,7 +1189,7 @@ void ceFlower::PlantingClick() {
     if (removing) {
         FinishRemoval();
     }
-    ceBug* bee = ChooseBee(ceBug::STATE_PLANT);
+    ceBug* bee = ceBug::PickBee(ceBug::STATE_PLANT);
     const int species = world->GetSelectedSeed();
     world->SelectSeed(species);  // the seed-choice timer restarts
     CompleteTutorialStep("HINT_ARROW_PLANTMORE");
@@ -1513,7 +1479,7 @@ void ceFlower::UpdateBubbles(float dt) {
 }
 
 void ceFlower::PlaceDetectors() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     float h = 4.5f;
     if (state == STATE_EMPTY) {
         h = 1.0f;
@@ -1535,7 +1501,7 @@ void ceFlower::UpdateStageColours(float dt) {
     if (!IsSpeciesReady()) {
         return;
     }
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     cGame* game = cGame::GetGame();
     if (level && level->GetStringProperty("Type") == "menu" &&
         !(game && game->GetCurrentState() == cGame::STATE_LOADING)) {

@@ -10,7 +10,7 @@
 #include "base/cString.h"
 #include "base/cVector.h"
 #include "engine/cWorker.h"
-#include "game/cEntityHandle.h"
+#include "entities/cEntityHandle.h"
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
@@ -24,6 +24,7 @@ class ceMouseDetectorSphere;
 
 class ceFlower : public cpSphere, public cWorker {
 public:
+    static constexpr const char* TYPE = "FLOWER";  // the module type
     enum State {
         STATE_EMPTY = 0,
         STATE_PLANNED = 1,
@@ -152,7 +153,6 @@ public:
     cSprite* GetBubble(int i) const { return i >= 0 && i < 2 ? bubbles[i] : nullptr; }
     cSprite* GetGizmo() const { return gizmo; }
     ceMouseDetectorSphere* GetDetector(int i) const;
-    cpeSimplePointEmitter& GetEmitter() { return emitter; }
 
     bool initialised;
     cRandom random;
@@ -180,7 +180,6 @@ public:
     uint32_t colour;       // ARGB
 
 private:
-    static cGameWorld* World();
     float Species(const char* name) { return GetProperty(name); }
     int SpeciesInt(const char* name);
     bool IsRaining() const;
@@ -205,7 +204,6 @@ private:
     ceCollectible* SpawnCollectible(const char* name, int classId, int subIndex);
     cVector NodePosition(int stage, const char* node, bool* found);
     ceItem* FindBin() const;
-    ceBug* ChooseBee(int commandType) const;
     void Dispatch(float dt, bool compostAvailable);
     void PlantingClick();
     void UpdateRemoval(float dt);

@@ -16,10 +16,6 @@
 #include "entities/ceCollectible.h"
 #include "entities/ceFlower.h"
 #include "entities/ceMouseDetectorSphere.h"
-#include "game/cGame.h"
-#include "game/cGameInterface.h"
-#include "game/cGameWorld.h"
-#include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -35,11 +31,6 @@ constexpr uint32_t GONE = 0x0E0E0E0Eu;
 constexpr uint32_t PROMISED = 0xCF803030u;
 
 ceItem::cProfileAccess* gProfileAccess = nullptr;
-
-cNamedList<cModule>* Members(const char* groupName) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
-    return group ? &group->GetMembers() : nullptr;
-}
 
 // The world position of a body from its local matrices, whether or not a transform pass has run.
 cVector WorldPositionOf(const cBody* body) {
@@ -143,7 +134,7 @@ ceItem::ceItem()
       clockTime(0.0f), beesCreated(false), workerSerial(0), refNode(nullptr), built(false),
       detector(nullptr), partSerials{}, dropMarker(nullptr), markerBobTimer(0.0f), markerAppearTimer(0.0f),
       owned(false), unlocked(false) {
-    type = "ITEM";
+    type = TYPE;
     SetRadius(1.0f);
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
         RegisterCommands();
@@ -224,7 +215,7 @@ void ceItem::Init() {
     model->SetName("model");
     model->ClearSaveable();
     AddChild(model);
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         if (cParticleSystem* spark = world->FindParticleSystem("ps_spark")) {
             waterFlowEmitter.AddSystem(spark);
             waterStreamEmitter.AddSystem(spark);
@@ -318,7 +309,7 @@ void ceItem::CommitProperty(cProperty* property) {
             return;
         case PROP_SAVE_WORKERBEEID:
             CheckWorldParts();
-            if (cGameWorld* world = World()) {
+            if (cGameWorld* world = CurrentWorld()) {
                 ceBug* bee = dynamic_cast<ceBug*>(world->FindChild(text));
                 AssignWorker(bee);
                 if (bee && GetStringProperty("ItemClass") == "rest") {
@@ -380,7 +371,7 @@ void ceItem::Build(const cString& itemScriptName) {
     }
     const cString itemClass = GetStringProperty("ItemClass");
     const float itemLevel = GetProperty("ItemLevel");
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
 
     // 3. A prototype carries only its script's values.
     if (model) {
@@ -572,16 +563,6 @@ void ceItem::SetState(const cString& itemName, int state) {
     }
 }
 
-cGameWorld* ceItem::World() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetWorld() : nullptr;
-}
-
-cLevel* ceItem::Level() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
 void ceItem::Sound(const char* name, float volume, float pitch) {
     if (gSoundManager) {
         gSoundManager->PlaySound(name, volume, 0.0f, pitch, false);
@@ -603,7 +584,7 @@ bool ceItem::IsUnlocked() {
 }
 
 bool ceItem::CanAfford() {
-    return World() && Profile() && GetProperty("Price") <= Money();
+    return CurrentWorld() && Profile() && GetProperty("Price") <= Money();
 }
 
 bool ceItem::IsUpgradeAvailable() {
@@ -612,11 +593,11 @@ bool ceItem::IsUpgradeAvailable() {
 }
 
 ceItem* ceItem::FindUpgradeItem() {
-    if (!World() || !Level()) {
+    if (!CurrentWorld() || !RunningLevel()) {
         return nullptr;
     }
     const cString upgrade = GetStringProperty("Upgrade");
-    if (cNamedList<cModule>* items = Members("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
             cModule* other = (*items)[i];
             if (other != this && other->GetName() == upgrade) {
@@ -628,12 +609,12 @@ ceItem* ceItem::FindUpgradeItem() {
 }
 
 bool ceItem::CanAffordUpgrade() {
-    if (!World() || !Profile()) {
+    if (!CurrentWorld() || !Profile()) {
         return false;
     }
     const cString upgrade = GetStringProperty("Upgrade");
     const float money = Money();
-    if (cNamedList<cModule>* items = Members("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
             cModule* other = (*items)[i];
             if (other != this && other->GetName() == upgrade && other->GetProperty("Price") <= money) {
@@ -655,7 +636,7 @@ bool ceItem::WalkSuperseded(cArray<ceItem*>& walked) {
     if (upgrade.GetLength() == 0) {
         return false;
     }
-    cNamedList<cModule>* items = Members("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     if (!items) {
         return false;
     }
@@ -684,7 +665,7 @@ bool ceItem::WalkSuperseded(cArray<ceItem*>& walked) {
 }
 
 bool ceItem::IsUpgradeTarget() {
-    if (cNamedList<cModule>* items = Members("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
             cModule* other = (*items)[i];
             if (other != this && other->GetStringProperty("Upgrade") == scriptName) {
@@ -707,7 +688,7 @@ void ceItem::AddCompost(int32_t n) {
 int32_t ceItem::CountFreeSeeds() {
     const int32_t species = TruncateToInt(GetProperty("ItemLevel"));
     int32_t n = seeds;
-    if (cNamedList<cModule>* collectibles = Members("Collectibles")) {
+    if (cNamedList<cModule>* collectibles = cGroup::MembersOf("Collectibles")) {
         for (int i = 0; i < collectibles->GetCount(); ++i) {
             const ceCollectible* seed = dynamic_cast<const ceCollectible*>((*collectibles)[i]);
             if (seed && !seed->IsDead() && seed->classId == ceCollectible::CLASS_SEED && !seed->clickable &&
@@ -716,7 +697,7 @@ int32_t ceItem::CountFreeSeeds() {
             }
         }
     }
-    if (cNamedList<cModule>* flowers = Members("Flowers")) {
+    if (cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers")) {
         for (int i = 0; i < flowers->GetCount(); ++i) {
             const ceFlower* bed = dynamic_cast<const ceFlower*>((*flowers)[i]);
             if (bed && bed->state == ceFlower::STATE_PLANNED && bed->flowerIndex == species) {
@@ -729,7 +710,7 @@ int32_t ceItem::CountFreeSeeds() {
 
 int32_t ceItem::CountFreeCompost() {
     int32_t n = compostStock;
-    if (cNamedList<cModule>* flowers = Members("Flowers")) {
+    if (cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers")) {
         for (int i = 0; i < flowers->GetCount(); ++i) {
             ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
             if (bed && bed->GetWorkerBee() && NumberOf(bed, "Save_WaterMidTimer") == 0.0f &&
@@ -738,7 +719,7 @@ int32_t ceItem::CountFreeCompost() {
             }
         }
     }
-    if (cNamedList<cModule>* bugs = Members("Bugs")) {
+    if (cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs")) {
         for (int i = 0; i < bugs->GetCount(); ++i) {
             ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
             if (bug && !bug->IsDead() && bug->IsBee() && NumberOf(bug, "Save_CompostAmount") != 0.0f) {
@@ -750,7 +731,7 @@ int32_t ceItem::CountFreeCompost() {
 }
 
 ceCollectible* ceItem::TakeSeed() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world || seeds == 0) {
         return nullptr;
     }
@@ -772,7 +753,7 @@ ceBug* ceItem::GetWorkerBee() const {
     if (!workerBee) {
         return nullptr;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world || workerName.GetLength() == 0) {
         return workerBee;  // set by hand outside a world
     }
@@ -858,27 +839,13 @@ void ceItem::SetupRestBase(const ceBug* bee) {
 }
 
 ceBug* ceItem::ChooseBee() const {
-    cNamedList<cModule>* bugs = Members("Bugs");
-    if (!bugs) {
-        return nullptr;
-    }
+    // A gym never takes a strong bee, a lab never a smart one, a rest never a bee that is sped up.
     const cString itemClass = const_cast<ceItem*>(this)->GetStringProperty("ItemClass");
-    ceBug* best = nullptr;
-    for (int i = 0; i < bugs->GetCount(); ++i) {
-        ceBug* bee = dynamic_cast<ceBug*>((*bugs)[i]);
-        if (!bee || bee->IsDead() || !bee->IsBee()) {
-            continue;
-        }
-        if ((itemClass == "gym" && bee->GetClassName() == "bee_strong") ||
-            (itemClass == "lab" && bee->GetClassName() == "bee_smart") ||
-            (itemClass == "rest" && bee->speedUpTimer != 0.0f)) {
-            continue;
-        }
-        if (!best || bee->ScoreCommand(ceBug::STATE_GOTOITEM) > best->ScoreCommand(ceBug::STATE_GOTOITEM)) {
-            best = bee;
-        }
-    }
-    return best;
+    return ceBug::PickBee(ceBug::STATE_GOTOITEM, [&itemClass](ceBug* bee) {
+        return !((itemClass == "gym" && bee->GetClassName() == "bee_strong") ||
+                 (itemClass == "lab" && bee->GetClassName() == "bee_smart") ||
+                 (itemClass == "rest" && bee->speedUpTimer != 0.0f));
+    });
 }
 
 void ceItem::Work(cLevel* level, bool clicked) {
@@ -925,7 +892,7 @@ void ceItem::UpdateWork(float modelDt) {
         return;
     }
     ceBug* bee = GetWorkerBee();
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
     const cString itemClass = GetStringProperty("ItemClass");
     const char* hint = nullptr;
@@ -1041,7 +1008,7 @@ void ceItem::UpdateWater(float modelDt) {
     // The emitters follow the world's "ps_spark" as it is now: a script may have despawned it.
     waterFlowEmitter.ClearSystems();
     waterStreamEmitter.ClearSystems();
-    if (cParticleSystem* spark = World()->FindParticleSystem("ps_spark")) {
+    if (cParticleSystem* spark = CurrentWorld()->FindParticleSystem("ps_spark")) {
         waterFlowEmitter.AddSystem(spark);
         waterStreamEmitter.AddSystem(spark);
     }
@@ -1122,7 +1089,7 @@ void ceItem::UpdateMeter(cLevel* level, float modelDt) {
 
 void ceItem::CreateAtLevelStart(cLevel* level) {
     cGame* game = cGame::GetGame();
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (beesCreated || !level->IsSkipLocked() || !game || game->GetCurrentState() == cGame::STATE_LOADING ||
         !world) {
         return;
@@ -1179,13 +1146,13 @@ void ceItem::CreateAtLevelStart(cLevel* level) {
 // Shop
 
 bool ceItem::IsShopMode() const {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world && world->GetGameInterface() &&
            world->GetGameInterface()->GetMode() == cGameInterface::MODE_SHOP;
 }
 
 bool ceItem::IsPlayMode() const {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world && world->GetGameInterface() &&
            world->GetGameInterface()->GetMode() == cGameInterface::MODE_PLAY;
 }
@@ -1240,7 +1207,7 @@ void ceItem::HandleClicks(cLevel* level) {
         if (itemClass == "seed" && detector->TestAndClearClicked()) {
             Sound("sfx/gui_click", 0.8f, 1.0f);
             const int species = TruncateToInt(GetProperty("ItemLevel"));
-            if (cGameWorld* world = World()) {
+            if (cGameWorld* world = CurrentWorld()) {
                 world->SelectSeed(species);
             }
             if (species == 1) {
@@ -1282,7 +1249,7 @@ void ceItem::Buy(cLevel* level, bool clicked) {
 
 void ceItem::Upgrade(cLevel* level, bool clicked) {
     const cString upgrade = GetStringProperty("Upgrade");
-    cNamedList<cModule>* items = Members("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     if (!items) {
         return;
     }
@@ -1353,7 +1320,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
         bool upgradeTooDear = false;
         if (upgradeAvailable && shop) {
             const cString upgrade = GetStringProperty("Upgrade");
-            if (cNamedList<cModule>* items = Members("Items")) {
+            if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
                 for (int i = 0; i < items->GetCount(); ++i) {
                     cModule* other = (*items)[i];
                     upgradeTooDear = upgradeTooDear || (other != this && other->GetName() == upgrade &&
@@ -1461,8 +1428,8 @@ void ceItem::Update(float dt, float modelDt) {
     PlaceSpecialObjects();
     UpdatePackets();
     UpdateBags();
-    cLevel* level = Level();
-    if (model && World() && level) {
+    cLevel* level = RunningLevel();
+    if (model && CurrentWorld() && level) {
         UpdateMarker(level, modelDt);
         UpdateWork(modelDt);
         UpdateWater(modelDt);

@@ -23,6 +23,7 @@ class ceMouseDetectorSphere;
 
 class ceItem : public cpSphere {
 public:
+    static constexpr const char* TYPE = "ITEM";  // the module type
     enum Command { CMD_SETMATERIAL = 2 };
     enum PropertyId {
         PROP_ITEMCLASS = 26,
@@ -150,7 +151,6 @@ public:
     cAnimatedObject* GetSeedPacket(int i) const {
         return i >= 0 && i < SEED_PACKETS ? seedPackets[i] : nullptr;
     }
-    cAnimatedObject* GetMeterFace(int i) const { return i >= 0 && i < METER_FACES ? meterFaces[i] : nullptr; }
     cAnimatedObject* GetMeterFinger() const { return meterFinger; }
     cAnimatedObject* GetCompostBag(int i) const {
         return i >= 0 && i < COMPOST_BAGS ? compostBags[i] : nullptr;
@@ -160,9 +160,6 @@ public:
     ceAnimated* GetSpecialProp() const { return specialProp; }
     cSprite* GetDropMarker() const { return dropMarker; }
     const cVector& GetWorkerBasePosition() const { return workerBasePosition; }
-    const cpeSimplePointEmitter& GetWaterFlowEmitter() const { return waterFlowEmitter; }
-    const cpeSimplePointEmitter& GetWaterStreamEmitter() const { return waterStreamEmitter; }
-    float GetFadeTimer() const { return fadeTimer; }
     float GetClockTime() const { return clockTime; }
     bool IsBuilt() const { return built; }
     bool AreBeesCreated() const { return beesCreated; }
@@ -212,8 +209,6 @@ private:
     static cModule* Profile();
     static float Money();
     static void SetMoney(float value);
-    static cGameWorld* World();
-    static cLevel* Level();
     static void Sound(const char* name, float volume, float pitch);
     static void CompleteStep(cLevel* level, const char* step);
 

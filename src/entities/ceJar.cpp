@@ -40,7 +40,7 @@ ceJar::ceJar()
       speed(0.0f), conveyorRunning(false), soundLevel(0.0f), mixTimer(0.0f), capped(false), age(0.0f),
       glass(nullptr), honey(nullptr), cap(nullptr), label(nullptr), random(plat::GetTickCount()),
       loopChannel(nullptr) {
-    type = "JAR";
+    type = TYPE;
     for (int32_t& kind : honeyKinds) {
         kind = -1;
     }
@@ -141,11 +141,11 @@ void ceJar::SetWaypoint(cEntityHandle& slot, cBody* waypoint) {
 }
 
 cBody* ceJar::FindStartWaypoint(int jarWaypointId) const {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("WayPoints") : nullptr;
+    cNamedList<cModule>* group = cGroup::MembersOf("WayPoints");
     if (!group) {
         return nullptr;
     }
-    cNamedList<cModule>& members = group->GetMembers();
+    cNamedList<cModule>& members = *group;
     for (int i = 0; i < members.GetCount(); ++i) {
         if (JarWaypointId(members[i]) == jarWaypointId) {
             return dynamic_cast<cBody*>(members[i]);

@@ -80,6 +80,21 @@ cGame* cGame::GetGame() {
     return dynamic_cast<cGame*>(gEngine);
 }
 
+cLevel* RunningLevel() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetCurrentLevel() : nullptr;
+}
+
+cGameWorld* CurrentWorld() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetWorld() : nullptr;
+}
+
+cProfile* CurrentProfile() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetCurrentProfile() : nullptr;
+}
+
 // ---- Commands ----------------------------------------------------------------------------------
 
 void cGame::RegisterCommands() {
@@ -486,18 +501,6 @@ void cGame::UpdateApplication(float frameTime) {
 
 // ---- World loading -----------------------------------------------------------------------------
 
-bool cGame::IsWorldNameAllowed(const cString& worldName) {
-    const char* text = worldName.GetText();
-    for (int i = 0; i < worldName.GetLength(); ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == ',' || c == '\t' || c == '"' || c == '/' || c == '\\' ||
-            (c == '.' && i + 1 < worldName.GetLength() && text[i + 1] == '.')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool cGame::WorldLoadPending() const {
     return GetPendingJobs() > 0 || building.load(std::memory_order_acquire);
 }
@@ -510,7 +513,7 @@ void cGame::PostWorldJob(const cString& worldName, bool fromSave) {
 }
 
 void cGame::LoadWorld(const cString& worldName, bool queued, bool fromSave) {
-    if (!IsWorldNameAllowed(worldName)) {
+    if (!IsWorldName(worldName)) {
         Log("Cannot load world '" + worldName +
                 "'. A world name is one word without quotes, commas, slashes or '..'.",
             LOG_MISSING);
@@ -790,7 +793,6 @@ bool cGame::SaveLevelFile() {
 }
 
 bool cGame::SaveGame() {
-    ++saveGameCount;
     if (!currentProfile) {
         return false;
     }
@@ -856,7 +858,6 @@ cString cGame::WriteConfig() const {
 }
 
 bool cGame::SaveConfig() {
-    ++saveConfigCount;
     const cString path = ConfigPath();
     bool saved = cFile::WriteWhole(path.GetText(), WriteConfig());
     if (!saved) {

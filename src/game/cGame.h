@@ -62,9 +62,6 @@ public:
     void LoadLevel(const cString& levelName);
     // Resumes the current profile's saved mission: "<profile>_level", then "<profile>_world".
     void LoadSavedGame();
-    // A world name travels as one token of a job's text: an empty one builds the world from no
-    // script; one with a blank, comma, tab, quote, slash, backslash or ".." is refused.
-    static bool IsWorldNameAllowed(const cString& worldName);
 
     cGameWorld* GetWorld() const { return world; }
     cMenuInterface* GetMenu() const { return menu; }
@@ -104,18 +101,16 @@ public:
     bool SaveWorld(const cString& name, bool toUserFolder);
     // Saves the current profile and, while a mission runs, its level and world. True only when
     // every file of the save is on disk.
-    bool SaveGame();
+    virtual bool SaveGame();
     // Writes "config.osc", then the volumes and the cursor flag into the current profile and saves
     // it. False when either file could not be written.
-    bool SaveConfig();
+    virtual bool SaveConfig();
     cString WriteConfig() const;  // the text SaveConfig writes
     // Enters a score; the rank it got (0 .. 4), or 5 when it was not entered.
     int AddHighScore(const cString& key, const cString& player, float score);
     // The current level's original name and the current player's name; 5 without either.
     int AddPlayerHighScore(float score);
     cHighScores* FindHighScores(const cString& key) const;
-    int saveConfigCount = 0;  // SaveConfig and SaveGame calls, for the tests of their callers
-    int saveGameCount = 0;
     bool IsMenuLevel() const;
     // True while a world load is queued, requested or in force: the job thread then owns the world.
     bool IsWorldLoadPending() const;
@@ -199,3 +194,9 @@ private:
     cItemProfileAccess itemProfileAccess;
     cProfileLists profileLists;
 };
+
+// The running game's level, world and current profile, for every part of the game; null without a
+// game object or while it has none.
+cLevel* RunningLevel();
+cGameWorld* CurrentWorld();
+cProfile* CurrentProfile();

@@ -12,6 +12,8 @@
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
+#include "entities/EntityCast.h"
+#include "entities/ceBug.h"
 #include "entities/ceFlower.h"
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
@@ -122,11 +124,6 @@ cGame* Game() {
     return cGame::GetGame();
 }
 
-cLevel* CurrentLevel() {
-    cGame* game = Game();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
 bool IsPortrait(int index) {
     return index >= 0 && index < cGameInterface::PORTRAITS;
 }
@@ -167,9 +164,9 @@ cGameInterface::cGameInterface(cGameWorld* owner)
       tooltipClearTimer(0.0f), pieceStart{}, pieceProgress{}, hintPortrait(-1), pendingPortrait(-1),
       hintState(0), hintTimer(0.0f), clockShown(false),
       tooltipHasCounts(false), trophyValues{-1, -1, -1, -1, -1, -1, -1, -1}, random(plat::GetTickCount()),
-      letterboxOn(false), levelWon(false), orderIconTimer(0.0f), orderKinds{-1, -1, -1}, lastFadeColour(0),
-      lastFadeSeconds(0.0f), lastLetterboxImmediate(false), lastEventCode(-1),
-      eventCount(0), slotTypes{-1, -1, -1}, world(owner), width(0), mode(MODE_HIDDEN) {
+      letterboxOn(false), levelWon(false),
+      orderIconTimer(0.0f), orderKinds{-1, -1, -1}, slotTypes{-1, -1, -1}, world(owner), width(0),
+      mode(MODE_HIDDEN) {
     SetName("GameInterface");
     type = "GAMEINTERFACE";
     className = "GameInterface";
@@ -454,7 +451,7 @@ void cGameInterface::EnterPlay() {
     }
     hud::Place(goalArrow, -16.0f, 392.0f);
     goalLabelTimer = 4.0f;
-    if (cLevel* level = CurrentLevel()) {
+    if (cLevel* level = RunningLevel()) {
         if (!level->IsFromSave()) {
             level->SetProperty("LevelMoney", 0, 0.0f);
         }
@@ -498,7 +495,6 @@ void cGameInterface::EnterShop() {
 }
 
 void cGameInterface::SetLetterbox(bool on, bool immediate) {
-    lastLetterboxImmediate = immediate;
     if (on == letterboxOn) {
         return;
     }
@@ -529,7 +525,7 @@ void cGameInterface::SetLetterbox(bool on, bool immediate) {
     }
 
     const int current = mode.load();
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     const bool skipStays = current == MODE_RESULT || (level && level->GetName() == LAST_LEVEL);
     if (!skipStays) {
         if (on) {
@@ -551,9 +547,9 @@ void cGameInterface::SetLetterbox(bool on, bool immediate) {
 }
 
 void cGameInterface::Fade(uint32_t colour, float seconds) {
-    lastFadeColour = colour;
-    lastFadeSeconds = seconds;
     if (seconds == 0.0f) {
+        // At once: a fade still running from an earlier line must not take the colour back.
+        fadePanel->StopFade();
         hud::Set(fadePanel, colour);
         return;
     }
@@ -610,8 +606,6 @@ int cGameInterface::SlotOf(const cInterfaceObject* sender) const {
 void cGameInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y,
                                  int value) {
     (void)ownerId;
-    lastEventCode = code;
-    ++eventCount;
     const int current = mode.load();
     const int slot = SlotOf(sender);
     if (code == EVENT_MOUSEDOWN || code == EVENT_MOUSEUP) {
@@ -631,7 +625,7 @@ void cGameInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
     if (current != MODE_PLAY) {
         return;
     }
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (!level) {
         return;
     }
@@ -1288,7 +1282,7 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
                      TextOf(s, "DescTextB");
         }
     } else if (itemClass == "meter") {
-        cLevel* level = CurrentLevel();
+        cLevel* level = RunningLevel();
         if (level && level->GetOrderTimeOutMax() != 0.0f) {
             const int32_t t = Whole(level->GetOrderTimeOut());
             detail = ClockText(t) + "\n\n" + Text("SCORE_COMPLETIONBONUS") + ": $" +
@@ -1335,15 +1329,15 @@ void cGameInterface::BuildOwnTooltip(cBody* entity) {
             SetTooltipTitleColor(HUD_PALE_TOP);
             SetTooltipTitleColor2(HUD_PALE_BOTTOM);
         }
-    } else if (entity->GetType() == "JAR") {
+    } else if (IsType(entity, ceJar::TYPE)) {
         tooltipHasCounts = false;
         BuildJarTooltip(entity, title, text);
-    } else if (entity->GetType() == "BUG") {
+    } else if (IsType(entity, ceBug::TYPE)) {
         tooltipHasCounts = false;
         title = TextOf(entity, "NameText");
         SetTooltipTitleColor(0xFFFFFF80u);
         SetTooltipTitleColor2(0xFFFF8000u);
-    } else if (entity->GetType() == "FLOWER") {
+    } else if (IsType(entity, ceFlower::TYPE)) {
         tooltipHasCounts = false;
         if (const ceFlower* bed = dynamic_cast<const ceFlower*>(entity)) {
             if (bed->GetState() != 0) {
@@ -1357,7 +1351,7 @@ void cGameInterface::BuildOwnTooltip(cBody* entity) {
                 SetTooltipTitleColor2(0xFF804000u);
             }
         }
-    } else if (entity->GetType() == "ITEM") {
+    } else if (IsType(entity, ceItem::TYPE)) {
         BuildItemTooltip(entity, title, text);
     }
     SetTooltipTitle(title);

@@ -16,6 +16,7 @@
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/EntityCast.h"
 #include "entities/HexText.h"
 #include "entities/ceBug.h"
 #include "entities/ceCamera.h"
@@ -62,11 +63,6 @@ cString Fixed(float value) {
 // The level names whose shower never ends and whose thunder follows the letterbox.
 bool EndlessShower(const cString& levelName) {
     return levelName == ENDLESS_SHOWER_LEVELS[0] || levelName == ENDLESS_SHOWER_LEVELS[1];
-}
-
-cNamedList<cModule>* GroupMembers(const char* groupName) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
-    return group ? &group->GetMembers() : nullptr;
 }
 
 // Where an item shows its texts: its display part (the model's ref node), else the item itself.
@@ -147,7 +143,7 @@ cLevel::cLevel()
       rainTimer(0.0f), orderWaitMin(0.0f), orderWaitMax(0.0f), orderTimer(0.0f), orderTimeOut(0.0f),
       orderTimeOutMax(0.0f), seedAvailable{}, powerUpTimer(0.0f), pestTimer(0.0f),
       weedTimer(0.0f), autoPowerUp{}, autoPests{}, autoWeed{}, hintArrow(nullptr), tutorialCooldown(0.0f),
-      seedDrops(0), rainChannel(nullptr), runningQueue(false) {
+      rainChannel(nullptr), runningQueue(false) {
     type = "LEVEL";
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
         RegisterCommands();
@@ -485,13 +481,8 @@ void cLevel::CommitProperty(cProperty* property) {
 // ---------------------------------------------------------------------------------------------------
 // Helpers
 
-cGameWorld* cLevel::World() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetWorld() : nullptr;
-}
-
 cGameInterface* cLevel::Hud() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world ? world->GetGameInterface() : nullptr;
 }
 
@@ -539,7 +530,7 @@ void cLevel::PlaySound(const char* soundName, float volume, float pitch) {
 ceTextHolder* cLevel::ShowText(bool inWorld, int style, float hold, float fade, const cVector& where,
                                const cString& text, float size, uint32_t top, uint32_t bottom,
                                const cVector& drift) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceTextHolder* holder =
         world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
     if (holder) {
@@ -550,7 +541,7 @@ ceTextHolder* cLevel::ShowText(bool inWorld, int style, float hold, float fade, 
 }
 
 bool cLevel::MeterPoint(cVector& point) const {
-    cNamedList<cModule>* items = GroupMembers("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     for (int i = 0; items && i < items->GetCount(); ++i) {
         ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
         if (item && item->GetStringProperty("ItemClass") == "meter") {
@@ -563,7 +554,7 @@ bool cLevel::MeterPoint(cVector& point) const {
 
 void cLevel::FlashExplosionLight(const cVector& where, int form, uint32_t colour, float intensity,
                                  float reach, float seconds) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceLight* light = world ? world->GetExplosionLight() : nullptr;
     if (light) {
         light->SetPosition(where);
@@ -744,8 +735,7 @@ void cLevel::ExecuteCommand(cCommand* command) {
             AddSeeds(Integer(command, 0), Integer(command, 1));
             return;
         case CMD_UNLOCKITEM: {
-            cGame* game = cGame::GetGame();
-            cProfile* profile = game ? game->GetCurrentProfile() : nullptr;
+            cProfile* profile = CurrentProfile();
             const cString& item = Text(command, 0);
             if (profile && profile->GetItemState(item) < ceItem::STATE_OFFERED) {
                 profile->SetItemState(item, ceItem::STATE_OFFERED);
@@ -821,7 +811,7 @@ void cLevel::Movie(bool on) {
 }
 
 void cLevel::Camera(const cCommand* command, bool lookAt) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceCamera* camera = world ? world->GetCamera() : nullptr;
     cBody* entity = world ? world->FindEntity(Text(command, 1)) : nullptr;
     if (!camera || !entity) {
@@ -851,7 +841,7 @@ void cLevel::Camera(const cCommand* command, bool lookAt) {
 }
 
 void cLevel::Actor(const cCommand* command) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world) {
         return;
     }
@@ -866,7 +856,7 @@ void cLevel::Actor(const cCommand* command) {
         return;
     }
     cBody* entity = world->FindEntity(actorName);
-    ceBug* actor = entity && entity->GetType() == "BUG" ? dynamic_cast<ceBug*>(entity) : nullptr;
+    ceBug* actor = EntityCast<ceBug>(entity);
     if (!actor) {
         return;
     }
@@ -889,7 +879,7 @@ void cLevel::Actor(const cCommand* command) {
 
 void cLevel::GuiText(const cCommand* command) {
     const int style = Integer(command, 0);
-    if (style < 0 || style > 4 || !World()) {
+    if (style < 0 || style > 4 || !CurrentWorld()) {
         return;
     }
     const cString text = gInterpreter ? gInterpreter->GetText(Text(command, 1)) : Text(command, 1);
@@ -935,7 +925,7 @@ void cLevel::GuiText(const cCommand* command) {
             break;
     }
     for (int i = 0; i < count; ++i) {
-        cGameWorld* world = World();
+        cGameWorld* world = CurrentWorld();
         ceTextHolder* holder = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
         if (!holder) {
             continue;
@@ -953,7 +943,7 @@ void cLevel::GuiText(const cCommand* command) {
 // The stepper and the skip
 
 void cLevel::RunScript() {
-    if (!World()) {
+    if (!CurrentWorld()) {
         return;
     }
     ApplyLight();
@@ -1033,7 +1023,7 @@ void cLevel::EndSkip() {
     if (skipClock == 0.0f) {
         return;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (world && world->GetCamera()) {
         world->GetCamera()->FinishMoves();
     }
@@ -1081,7 +1071,7 @@ void cLevel::ApplyLight() {
         s.fogStart = Mix(s.fogStart, rainLight.fogStart, r);
         s.fogEnd = Mix(s.fogEnd, rainLight.fogEnd, r);
     }
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         world->SetFogColor(s.fogColor);
         world->SetFogStart(s.fogStart);
         world->SetFogEnd(s.fogEnd);
@@ -1106,7 +1096,7 @@ void cLevel::UpdateWeather(float dt) {
         blendClock = blendDuration = 0.0f;
         startLight = targetLight;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     cParticleSystem* system = world ? world->FindParticleSystem(RAIN_SYSTEM) : nullptr;
     if (!(rainTimer > 0.0f)) {
         if (system) {
@@ -1256,7 +1246,7 @@ void cLevel::NewOrder() {
     if (!IsChallenge() && levelClock - 5.0f < orderTimeOut) {
         orderTimeOut = orderTimeOutMax = levelClock - 5.0f;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     int jarsSetUp = 0;
     for (int i = 0; i < 3 && world; ++i) {
         ceJar* jar = world->GetJar(i);
@@ -1301,7 +1291,7 @@ void cLevel::RunOrder(float dt) {
         PlaySound("sfx/event_warning", 1.0f, 1.0f);
     }
 
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (orderTimeOut <= 0.0f) {
         if (meter) {
             FlashExplosionLight(p - cVector(3.0f, 0.0f, 0.0f), 1, 0xFFFF0000u, 6.0f, 15.0f, 1.5f);
@@ -1372,7 +1362,7 @@ void cLevel::UpdateClock(float dt) {
     } else {
         levelClock -= dt;
         if (levelClock <= SEED_PAYOUT_TIME) {
-            cNamedList<cModule>* items = GroupMembers("Items");
+            cNamedList<cModule>* items = cGroup::MembersOf("Items");
             for (int i = 0; items && i < items->GetCount(); ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
                 if (!item || item->GetStringProperty("ItemClass") != "seed" || item->seeds <= 0) {
@@ -1401,7 +1391,7 @@ void cLevel::Update(float dt) {
         UpdateWeather(dt);
     }
     cGameInterface* hud = Hud();
-    if (!World() || !hud) {
+    if (!CurrentWorld() || !hud) {
         return;
     }
     const int mode = hud->GetMode();
@@ -1503,7 +1493,7 @@ cVector WorldPoint(const cBody* body) {
 // The last member of the group of type T that passes the test; null for none.
 template <typename T, typename Test>
 T* LastMember(const char* groupName, Test test) {
-    cNamedList<cModule>* members = GroupMembers(groupName);
+    cNamedList<cModule>* members = cGroup::MembersOf(groupName);
     T* found = nullptr;
     for (int i = 0; members && i < members->GetCount(); ++i) {
         T* member = dynamic_cast<T*>((*members)[i]);
@@ -1530,7 +1520,7 @@ void cLevel::Box(int style, const char* textId) {
 }
 
 void cLevel::ShowArrow(const char* id, const cVector& point, float size, const char* boxId, int boxStyle) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     ceTextHolder* holder =
         world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
     if (!holder) {
@@ -1566,7 +1556,7 @@ void cLevel::UpdateTutorial(float dt) {
 }
 
 void cLevel::FindMainTutorialArrow() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world) {
         return;
     }
@@ -1632,7 +1622,7 @@ void cLevel::FindMainTutorialArrow() {
     }
     // Power-ups: the hidden pick-up lowest on the field.
     if (!hintArrow && powerUp == 0) {
-        cNamedList<cModule>* collectibles = GroupMembers("Collectibles");
+        cNamedList<cModule>* collectibles = cGroup::MembersOf("Collectibles");
         ceCollectible* lowest = nullptr;
         for (int i = 0; collectibles && i < collectibles->GetCount(); ++i) {
             ceCollectible* c = dynamic_cast<ceCollectible*>((*collectibles)[i]);
@@ -1653,7 +1643,7 @@ void cLevel::FindMainTutorialArrow() {
 }
 
 void cLevel::FindOtherTutorialArrow(int tutorialLevel, bool shop) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world) {
         return;
     }
@@ -1713,7 +1703,7 @@ void cLevel::FindOtherTutorialArrow(int tutorialLevel, bool shop) {
 }
 
 void cLevel::TutorialBoxes() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     cGameInterface* hud = Hud();
     if (!world || !hud) {
         return;
@@ -1745,14 +1735,12 @@ void cLevel::TutorialBoxes() {
 }
 
 void cLevel::CompleteTutorialStep(const cString& hintId) {
-    lastTutorialStep = hintId;
-    ++tutorialSteps;
     if (hintArrow && hintId == hintArrowId) {
         hintArrow->AllowFade();
         hintArrow = nullptr;
         hintArrowId = cString();
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world || !Hud()) {
         return;
     }
@@ -1852,7 +1840,7 @@ int cLevel::PickSeedKind() {
 }
 
 bool cLevel::PlaceBonusSpot(int kind, bool showText) {
-    cNamedList<cModule>* flowers = GroupMembers("Flowers");
+    cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers");
     cArray<ceFlower*> candidates;
     for (int pass = 0; pass < 2 && candidates.GetCount() == 0; ++pass) {
         for (int i = 0; flowers && i < flowers->GetCount(); ++i) {
@@ -1893,7 +1881,7 @@ void cLevel::BonusSpots(int count, bool showText, int kind) {
 
 void cLevel::OrderBonusSpots() {
     const int tutorialLevel = TruncateToInt(Prop("TutorialLevel"));
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (tutorialLevel == 1 || tutorialLevel == 2 || !world) {
         return;
     }
@@ -1919,7 +1907,7 @@ void cLevel::AddSeeds(int kind, int count) {
         Log("Cannot add seeds of kind " + cString(kind, 1) + ". Seed kinds run from 0 to 7.", LOG_REFUSED);
         return;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (ceItem* box = world ? world->FindSeedItem(kind) : nullptr) {
         box->AddSeeds(count);
     }
@@ -1931,14 +1919,14 @@ int cLevel::SpawnPest(int kind) {
         Log("Cannot spawn pest kind " + cString(kind, 1) + ". Pest kinds run from 0 to 2.", LOG_REFUSED);
         return 0;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world) {
         return 0;
     }
     int live = 0;
     bool caterpillar = false;
     bool runner = false;
-    cNamedList<cModule>* bugs = GroupMembers("Bugs");
+    cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs");
     for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
         ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
         if (!bug || bug->IsDead()) {
@@ -1964,7 +1952,7 @@ int cLevel::SpawnPest(int kind) {
     }
     const int startValue = kind == 0 ? 2 : 1;
     cArray<cModule*> starts;
-    cNamedList<cModule>* waypoints = GroupMembers("WayPoints");
+    cNamedList<cModule>* waypoints = cGroup::MembersOf("WayPoints");
     for (int i = 0; waypoints && i < waypoints->GetCount(); ++i) {
         if (TruncateToInt((*waypoints)[i]->GetProperty("IsBugStart")) == startValue) {
             starts.Add((*waypoints)[i]);
@@ -1979,10 +1967,10 @@ int cLevel::SpawnPest(int kind) {
 }
 
 void cLevel::SpawnWeed(int count) {
-    if (!World()) {
+    if (!CurrentWorld()) {
         return;
     }
-    cNamedList<cModule>* flowers = GroupMembers("Flowers");
+    cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers");
     cArray<ceFlower*> planted;  // the weed's load runs on: the bed still reads as empty
     for (int n = 0; n < count; ++n) {
         cArray<ceFlower*> empty;
@@ -2007,7 +1995,7 @@ void cLevel::InitPowerUp(int powerUpType) {
             LOG_REFUSED);
         return;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world) {
         return;
     }
@@ -2030,7 +2018,7 @@ void cLevel::InitPowerUp(int powerUpType) {
     }
     const int hiddenValue = TruncateToInt(Prop("TutorialLevel")) == 1 ? 1 : 2;
     cArray<cModule*> places;
-    cNamedList<cModule>* waypoints = GroupMembers("WayPoints");
+    cNamedList<cModule>* waypoints = cGroup::MembersOf("WayPoints");
     for (int i = 0; waypoints && i < waypoints->GetCount(); ++i) {
         if (TruncateToInt((*waypoints)[i]->GetProperty("IsHidden")) == hiddenValue) {
             places.Add((*waypoints)[i]);
@@ -2071,19 +2059,17 @@ void cLevel::PowerUpText(const cString& text, float y) {
 }
 
 void cLevel::AddTrophyMoney(float amount) {
-    cGame* game = cGame::GetGame();
-    if (cProfile* profile = game ? game->GetCurrentProfile() : nullptr) {
+    if (cProfile* profile = CurrentProfile()) {
         profile->SetProperty("TrophyValue3", 0, profile->GetProperty("TrophyValue3") + amount);
     }
 }
 
 void cLevel::UsePowerUp(int slot) {
-    lastPowerUp = slot;
     if (slot < 0 || slot >= POWERUP_SLOTS) {
         Log("Cannot use power-up slot " + cString(slot, 1) + ". Slots run from 0 to 2.", LOG_REFUSED);
         return;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     const int powerUpType = TruncateToInt(GetProperty(SlotTypeName(slot)));
     if (!world || powerUpType == POWERUP_EMPTY) {
         return;
@@ -2097,7 +2083,7 @@ void cLevel::UsePowerUp(int slot) {
     const cVector above(0.0f, 0.0f, -50.0f);
     auto flash = [&](uint32_t colour) { FlashExplosionLight(above, 0, colour, 50.0f, 150.0f, 1.0f); };
     auto eachLiveBug = [](bool bees, auto action) {
-        cNamedList<cModule>* bugs = GroupMembers("Bugs");
+        cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs");
         for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
             ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
             if (bug && !bug->IsDead() && bug->IsClassReady() && bug->IsBee() == bees) {
@@ -2162,7 +2148,7 @@ void cLevel::UsePowerUp(int slot) {
 }
 
 void cLevel::DropSeed() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     const int kind = PickSeedKind();
     ceCollectible* seedDrop =
         world ? dynamic_cast<ceCollectible*>(world->SpawnEntity("seed_dropped", "COLLECTIBLE")) : nullptr;
@@ -2180,7 +2166,7 @@ void cLevel::DropSeed() {
     const cVector aim = from + cVector(aimX, aimY, 0.0f);
     cBody* landing = nullptr;
     float nearest = 0.0f;
-    cNamedList<cModule>* waypoints = GroupMembers("WayPoints");
+    cNamedList<cModule>* waypoints = cGroup::MembersOf("WayPoints");
     for (int i = 0; waypoints && i < waypoints->GetCount(); ++i) {
         cBody* place = dynamic_cast<cBody*>((*waypoints)[i]);
         if (!place || place->GetProperty("IsSeedPlace") == 0.0f) {
@@ -2202,8 +2188,7 @@ void cLevel::DropSeed() {
 }
 
 void cLevel::DropSeeds() {
-    ++seedDrops;
-    if (!(levelClock > RESCUE_TIME) || !World()) {
+    if (!(levelClock > RESCUE_TIME) || !CurrentWorld()) {
         return;
     }
     for (int i = 0; i < 3; ++i) {

@@ -173,12 +173,9 @@ public:
 
     // Tutorial: the player did what the hint of that id asks for. Dismisses a matching arrow and
     // advances the tutorial progress, with its hint box.
-    void CompleteTutorialStep(const cString& hintId);
-    cString lastTutorialStep;  // the last step reported
-    int tutorialSteps = 0;     // steps reported
+    virtual void CompleteTutorialStep(const cString& hintId);
     // The power-up of the HUD slot (0-2), once all four of its pick-ups were found.
-    void UsePowerUp(int slot);
-    int lastPowerUp = -1;  // slot of the last UsePowerUp; -1 none
+    virtual void UsePowerUp(int slot);
     // A pest of the kind (0 bumblebee, 1 runner, 2 caterpillar) at one of its start waypoints,
     // within the limits on live pests; 1 when one was spawned, else 0.
     int SpawnPest(int kind);
@@ -187,7 +184,7 @@ public:
     // The power-up type (0-5) in the lowest empty slot, its four pick-ups hidden on the field.
     void InitPowerUp(int powerUpType);
     // Three rescue seeds from the sky, while more than two seconds are left.
-    void DropSeeds();
+    virtual void DropSeeds();
     // The seed kind a drop or a bonus spot gets: a random available kind, else 1.
     int PickSeedKind();
     // Marks a bonus spot of the kind on a random empty or withered bed (else on any bed) that has
@@ -212,7 +209,6 @@ public:
     // The light as it is now: the blend without the shower.
     cLightState GetBlendedLight() const;
     int GetQueuedLineCount() const { return queue.GetCount(); }
-    const cString& GetQueuedLine(int index) const { return *queue[index]; }
     int GetPrerequisiteCount() const { return prerequisites.GetCount(); }
     const cString& GetPrerequisite(int index) const { return *prerequisites[index]; }
     cSearchableArray& GetHints() { return hints; }
@@ -245,10 +241,8 @@ public:
     ceTextHolder* hintArrow;                   // the current tutorial arrow; not owned; null none
     cString hintArrowId;
     float tutorialCooldown;  // seconds until the next tutorial check
-    int seedDrops;           // DropSeeds calls
 
 private:
-    static cGameWorld* World();
     static cGameInterface* Hud();
     static float Number(const cCommand* command, int index);
     static int32_t Integer(const cCommand* command, int index);

@@ -58,23 +58,8 @@ cString Number(int32_t n, int width = 1) {
     return cString(n, width);
 }
 
-cProfile* CurrentProfile() {
-    cGame* game = Game();
-    return game ? game->GetCurrentProfile() : nullptr;
-}
-
-cLevel* CurrentLevel() {
-    cGame* game = Game();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
-cGameWorld* World() {
-    cGame* game = Game();
-    return game ? game->GetWorld() : nullptr;
-}
-
 cGameInterface* Hud() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world ? world->GetGameInterface() : nullptr;
 }
 
@@ -654,7 +639,7 @@ void cMenuInterface::ChooseProfile(const cString& file) {
     game->SetProfile(file);
     game->SaveConfig();  // the last player is remembered
     UpdateWelcome();
-    if (cLevel* level = CurrentLevel()) {
+    if (cLevel* level = RunningLevel()) {
         level->Reset();
     }
     SetState(STATE_ENTER_MAIN);
@@ -779,7 +764,7 @@ void cMenuInterface::SetState(int s) {
     }
     const cString background = BackgroundLevel();
     nameWarning->FadeColors(0x00FF8040u, 0x00FF0000u, 0.5f);
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (s == STATE_ENTER_MAIN && level && level->GetName() == background && !IsLoading()) {
         legalText->FadeColors(CLEAR_WHITE, CLEAR_WHITE, 3.0f);
         companyLogo->FadeColor(CLEAR_WHITE, 3.0f);
@@ -833,13 +818,13 @@ void cMenuInterface::MapOff() {
 }
 
 void cMenuInterface::View(int preset) {
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         world->SetCameraPreset(preset);
     }
 }
 
 void cMenuInterface::PlayLevelMusic(int mode) {
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (level && gSoundManager) {
         gSoundManager->PlayMusic("music/" + level->GetStringProperty("Music"), 1.0f, mode, 2.0f, 0);
     }
@@ -972,7 +957,7 @@ void cMenuInterface::Enter(int s) {
             MapOff();
             Catch();
             View(0);
-            if (CurrentLevel()) {
+            if (RunningLevel()) {
                 PlayLevelMusic(2);
             }
             return;
@@ -1010,7 +995,7 @@ void cMenuInterface::Enter(int s) {
             Show(pausePanel, static_cast<float>(static_cast<int>(W) / 2) - 400.0f, 240.0f);
             HidePopup();
             Catch();
-            if (cGameWorld* world = World()) {
+            if (cGameWorld* world = CurrentWorld()) {
                 world->SetPaused(true);
                 View(0);
             }
@@ -1169,7 +1154,7 @@ void cMenuInterface::EnterInGame() {
     Hide(bottomBar, 0.0f, 1216.0f, 1.0f);
     Hide(mapBar, 0.0f, 1216.0f, 2.0f);
     mapPath->FadeColor(CLEAR_WHITE, 1.0f);
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         world->SetPaused(false);
         View(0);
     }
@@ -1207,7 +1192,7 @@ cString cMenuInterface::FormatTime(float seconds) {
 
 cString cMenuInterface::ComposeResults() {
     cGame* game = Game();
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     cProfile* profile = CurrentProfile();
     cGameInterface* hud = Hud();
     if (!game || !level || !profile || !hud) {
@@ -1280,7 +1265,7 @@ void cMenuInterface::EnterResults() {
     Show(resultsPanel, static_cast<float>(static_cast<int>(W) / 2) - 400.0f, 128.0f);
     Catch();
     View(5);
-    if (CurrentLevel() && CurrentProfile() && Hud()) {
+    if (RunningLevel() && CurrentProfile() && Hud()) {
         resultsBody->SetText(ComposeResults());
     }
 }
@@ -1350,7 +1335,7 @@ void cMenuInterface::Update(float dt, float modelDt) {
     mainFade += state == STATE_MAIN ? dt / 2.0f : -dt / 2.0f;
     mainFade = Clamp01(mainFade);
     if (state == STATE_INGAME) {
-        cLevel* level = CurrentLevel();
+        cLevel* level = RunningLevel();
         if (level && level->GetName() == LAST_LEVEL && !level->IsScriptBusy()) {
             SetState(STATE_ENTER_MAIN);
             cInterfaceObject::Update(dt, modelDt);
@@ -1512,7 +1497,7 @@ void cMenuInterface::StepMap(float dt) {
 }
 
 void cMenuInterface::StepInfo(float dt) {
-    if (!World() || !CurrentLevel() || state == STATE_INGAME) {
+    if (!CurrentWorld() || !RunningLevel() || state == STATE_INGAME) {
         return;
     }
     infoPanel->SetBusy(false);
@@ -1831,7 +1816,7 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                 }
                 SetState(returnToMenu ? STATE_ENTER_MAIN : STATE_MAP);
             } else if (sender == tryAgain) {
-                if (cLevel* level = CurrentLevel()) {
+                if (cLevel* level = RunningLevel()) {
                     selectedLevel = level->GetName();
                     if (cGameInterface* hud = Hud()) {
                         hud->SetLetterbox(true, false);

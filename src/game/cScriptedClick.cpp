@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cConsole.h"
+#include "entities/EntityCast.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
@@ -15,10 +16,6 @@
 namespace {
 
 cScriptedClick gScriptedClick;
-
-bool IsType(const cModule* module, const char* typeName) {
-    return module && module->GetType() == typeName;
-}
 
 }  // namespace
 
@@ -49,12 +46,12 @@ bool cScriptedClick::GiveUp() {
 }
 
 cBody* cScriptedClick::Target(cGameWorld& world, cBody* entity) {
-    if (IsType(entity, "MOUSEDETECTORSPHERE")) {
+    if (IsType(entity, ceMouseDetectorSphere::TYPE)) {
         return entity;
     }
     for (int i = 0; i < world.GetChildCount(); ++i) {
         cModule* child = world.GetChild(i);
-        if (!IsType(child, "MOUSEDETECTORSPHERE")) {
+        if (!IsType(child, ceMouseDetectorSphere::TYPE)) {
             continue;
         }
         ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(child);

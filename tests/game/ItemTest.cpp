@@ -104,7 +104,7 @@ protected:
         world->GetPrototypes().Remove(old);
         delete old;
         world->GetPrototypes().Add(bee);
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->SetName("field_x");
         level->skipLock = true;
         level->RegisterProperty("ShowShopItems", -1, 0.0f, 0);
@@ -156,7 +156,7 @@ protected:
     }
 
     cTestProfile profile{100.0f};
-    cLevel* level = nullptr;
+    cObservedLevel* level = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------
