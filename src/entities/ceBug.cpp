@@ -10,6 +10,7 @@
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 #include "entities/EntityCast.h"
 #include "entities/GameLinks.h"
 #include "entities/HexText.h"
@@ -33,11 +34,70 @@ namespace {
 
 constexpr float BLEND_SECONDS = 0.5f;
 const char* const PROP_NAMES[3] = {"can_small", "can_big", "compost_bag"};
-const char* const REF_NAMES[ceBug::REFS] = {"Save_CollectibleID", "Save_FlyToWPID",
-                                            "Save_TargetWPID",    "Save_TargetFlowerID",
-                                            "Save_TargetSeedID",  "Save_CommandTargetID"};
-const char* const ANIM_NAMES[ceBug::TRACKS] = {"AnimWalk",  "AnimIdle",        "AnimIdle2", "AnimTalk",
-                                               "AnimTalk2", "AnimSpecialMove", "AnimGrab",  "AnimGrabHeavy"};
+
+using Row = cPropertyRow;
+// The bug's properties in their order. The class script sets the class's values; "Save_" ones hold
+// the running state of a saved world.
+const cPropertyRow PROPERTIES[] = {
+    Row::Member("ScaleFactor", ceBug::PROP_SCALEFACTOR, &ceBug::scaleFactor, 1.0f, 110),
+    Row::Number("CanFly", ceBug::PROP_CANFLY, Row::CUSTOM),
+    Row::Member("CanGather", ceBug::PROP_CANGATHER, &ceBug::canGather),
+    Row::Member("Speed", ceBug::PROP_SPEED, &ceBug::speed, 10.0f),
+    Row::Text("Model", ceBug::PROP_MODEL, Row::COMMIT, "", 100),
+    // One animation a track, in track order.
+    Row::Text("AnimWalk", ceBug::PROP_ANIMWALK, Row::COMMIT),
+    Row::Text("AnimIdle", ceBug::PROP_ANIMIDLE, Row::COMMIT),
+    Row::Text("AnimIdle2", ceBug::PROP_ANIMIDLE2, Row::COMMIT),
+    Row::Text("AnimTalk", ceBug::PROP_ANIMTALK, Row::COMMIT),
+    Row::Text("AnimTalk2", ceBug::PROP_ANIMTALK2, Row::COMMIT),
+    Row::Text("AnimSpecialMove", ceBug::PROP_ANIMSPECIALMOVE, Row::COMMIT),
+    Row::Text("AnimGrab", ceBug::PROP_ANIMGRAB, Row::COMMIT),
+    Row::Text("AnimGrabHeavy", ceBug::PROP_ANIMGRABHEAVY, Row::COMMIT),
+    Row::Text("Material0", ceBug::PROP_MATERIAL0, Row::COMMIT),
+    Row::Text("Material1", ceBug::PROP_MATERIAL1, Row::COMMIT),
+    Row::Text("Material2", ceBug::PROP_MATERIAL2, Row::COMMIT),
+    Row::Text("Material3", ceBug::PROP_MATERIAL3, Row::COMMIT),
+    Row::Member("AnimBaseSpeed", ceBug::PROP_ANIMBASESPEED, &ceBug::animBaseSpeed),
+    Row::Member("AnimRatio", ceBug::PROP_ANIMRATIO, &ceBug::animRatio, 1.0f),
+    Row::Number("Radius", ceBug::PROP_RADIUS, Row::CUSTOM, 1.0f),
+    Row::Member("WaveAmplitude", ceBug::PROP_WAVEAMPLITUDE, &ceBug::waveAmplitude),
+    Row::Text("TextColorTop", ceBug::PROP_TEXTCOLORTOP, Row::CUSTOM),
+    Row::Text("TextColorBottom", ceBug::PROP_TEXTCOLORBOTTOM, Row::CUSTOM),
+    Row::Text("NameText", ceBug::PROP_NAMETEXT, Row::STORED),
+    Row::Number("MaxHealth", ceBug::PROP_MAXHEALTH, Row::STORED),
+    Row::Number("Save_PlayerID", ceBug::PROP_SAVE_PLAYERID, Row::CUSTOM, 0.0f, 120),
+    Row::Member("Save_Returning", ceBug::PROP_SAVE_RETURNING, &ceBug::returning),
+    Row::Member("Save_Flying", ceBug::PROP_SAVE_FLYING, &ceBug::flying),
+    Row::Member("Save_Wait", ceBug::PROP_SAVE_WAIT, &ceBug::wait),
+    Row::Member("Save_InternalTimer", ceBug::PROP_SAVE_INTERNALTIMER, &ceBug::internalTimer),
+    Row::Member("Save_TargetPosition", ceBug::PROP_SAVE_TARGETPOSITION, &ceBug::targetPosition),
+    Row::Number("Save_BugState", ceBug::PROP_SAVE_BUGSTATE, Row::CUSTOM),
+    Row::Member("Save_Health", ceBug::PROP_SAVE_HEALTH, &ceBug::health),
+    Row::Member("Save_SpeedUpTimer", ceBug::PROP_SAVE_SPEEDUPTIMER, &ceBug::speedUpTimer),
+    Row::Number("Save_SlowDownTimer", ceBug::PROP_SAVE_SLOWDOWNTIMER, Row::CUSTOM),
+    Row::Member("Save_HungerTimer", ceBug::PROP_SAVE_HUNGERTIMER, &ceBug::hungerTimer),
+    Row::Member("Save_TargetObjectName", ceBug::PROP_SAVE_TARGETOBJECTNAME, &ceBug::targetObjectName),
+    Row::Member("Save_FlyToSpeed", ceBug::PROP_SAVE_FLYTOSPEED, &ceBug::flyToSpeed),
+    Row::Member("Save_BasePosition", ceBug::PROP_SAVE_BASEPOSITION, &ceBug::basePosition),
+    Row::Member("Save_OriginalAcceleration", ceBug::PROP_SAVE_ORIGINALACCELERATION,
+                &ceBug::originalAcceleration),
+    Row::Member("Save_OriginalDirectionFactor", ceBug::PROP_SAVE_ORIGINALDIRECTIONFACTOR,
+                &ceBug::originalDirectionFactor),
+    Row::Member("Save_EatenSeedID", ceBug::PROP_SAVE_EATENSEEDID, &ceBug::eatenSeedId),
+    Row::Member("Save_WaterAmount", ceBug::PROP_SAVE_WATERAMOUNT, &ceBug::waterAmount),
+    Row::Member("Save_CompostAmount", ceBug::PROP_SAVE_COMPOSTAMOUNT, &ceBug::compostAmount),
+    Row::Member("Save_WaterTimer", ceBug::PROP_SAVE_WATERTIMER, &ceBug::waterTimer),
+    Row::Member("Save_ChowTimer", ceBug::PROP_SAVE_CHOWTIMER, &ceBug::chowTimer),
+    // The entity references, in the order of the references.
+    Row::Text("Save_CollectibleID", ceBug::PROP_SAVE_COLLECTIBLEID, Row::CUSTOM),
+    Row::Text("Save_FlyToWPID", ceBug::PROP_SAVE_FLYTOWPID, Row::CUSTOM),
+    Row::Text("Save_TargetWPID", ceBug::PROP_SAVE_TARGETWPID, Row::CUSTOM),
+    Row::Text("Save_TargetFlowerID", ceBug::PROP_SAVE_TARGETFLOWERID, Row::CUSTOM),
+    Row::Text("Save_TargetSeedID", ceBug::PROP_SAVE_TARGETSEEDID, Row::CUSTOM),
+    Row::Text("Save_CommandTargetID", ceBug::PROP_SAVE_COMMANDTARGETID, Row::CUSTOM),
+    Row::Member("Save_RandomPhase", ceBug::PROP_SAVE_RANDOMPHASE, &ceBug::randomPhase),
+    Row::Member("Save_RandomFactor", ceBug::PROP_SAVE_RANDOMFACTOR, &ceBug::randomFactor),
+};
 
 bool IsBeeClass(const cString& name) {
     return name == "bee" || name == "bee_strong" || name == "bee_smart";
@@ -104,52 +164,7 @@ ceBug::ceBug()
       frameEnded(false), classReady(false) {
     type = TYPE;
     ownContacts = true;
-    RegisterProperty("ScaleFactor", PROP_SCALEFACTOR, 1.0f, 110);
-    RegisterProperty("CanFly", PROP_CANFLY, 0.0f, 0);
-    RegisterProperty("CanGather", PROP_CANGATHER, 0.0f, 0);
-    RegisterProperty("Speed", PROP_SPEED, 10.0f, 0);
-    RegisterStringProperty("Model", PROP_MODEL, "", 100);
-    for (int i = 0; i < TRACKS; ++i) {
-        RegisterStringProperty(ANIM_NAMES[i], PROP_ANIMWALK + i, "", 0);
-    }
-    RegisterStringProperty("Material0", PROP_MATERIAL0, "", 0);
-    RegisterStringProperty("Material1", PROP_MATERIAL1, "", 0);
-    RegisterStringProperty("Material2", PROP_MATERIAL2, "", 0);
-    RegisterStringProperty("Material3", PROP_MATERIAL3, "", 0);
-    RegisterProperty("AnimBaseSpeed", PROP_ANIMBASESPEED, 0.0f, 0);
-    RegisterProperty("AnimRatio", PROP_ANIMRATIO, 1.0f, 0);
-    RegisterProperty("Radius", PROP_RADIUS, 1.0f, 0);
-    RegisterProperty("WaveAmplitude", PROP_WAVEAMPLITUDE, 0.0f, 0);
-    RegisterStringProperty("TextColorTop", PROP_TEXTCOLORTOP, "", 0);
-    RegisterStringProperty("TextColorBottom", PROP_TEXTCOLORBOTTOM, "", 0);
-    RegisterStringProperty("NameText", PROP_NAMETEXT, "", 0);
-    RegisterProperty("MaxHealth", PROP_MAXHEALTH, 0.0f, 0);
-    RegisterProperty("Save_PlayerID", PROP_SAVE_PLAYERID, 0.0f, 120);
-    RegisterProperty("Save_Returning", PROP_SAVE_RETURNING, 0.0f, 0);
-    RegisterProperty("Save_Flying", PROP_SAVE_FLYING, 0.0f, 0);
-    RegisterProperty("Save_Wait", PROP_SAVE_WAIT, 0.0f, 0);
-    RegisterProperty("Save_InternalTimer", PROP_SAVE_INTERNALTIMER, 0.0f, 0);
-    RegisterProperty("Save_TargetPosition", PROP_SAVE_TARGETPOSITION, 0.0f, 0);
-    RegisterProperty("Save_BugState", PROP_SAVE_BUGSTATE, 0.0f, 0);
-    RegisterProperty("Save_Health", PROP_SAVE_HEALTH, 0.0f, 0);
-    RegisterProperty("Save_SpeedUpTimer", PROP_SAVE_SPEEDUPTIMER, 0.0f, 0);
-    RegisterProperty("Save_SlowDownTimer", PROP_SAVE_SLOWDOWNTIMER, 0.0f, 0);
-    RegisterProperty("Save_HungerTimer", PROP_SAVE_HUNGERTIMER, 0.0f, 0);
-    RegisterStringProperty("Save_TargetObjectName", PROP_SAVE_TARGETOBJECTNAME, "", 0);
-    RegisterProperty("Save_FlyToSpeed", PROP_SAVE_FLYTOSPEED, 0.0f, 0);
-    RegisterProperty("Save_BasePosition", PROP_SAVE_BASEPOSITION, 0.0f, 0);
-    RegisterProperty("Save_OriginalAcceleration", PROP_SAVE_ORIGINALACCELERATION, 0.0f, 0);
-    RegisterProperty("Save_OriginalDirectionFactor", PROP_SAVE_ORIGINALDIRECTIONFACTOR, 0.0f, 0);
-    RegisterProperty("Save_EatenSeedID", PROP_SAVE_EATENSEEDID, 0.0f, 0);
-    RegisterProperty("Save_WaterAmount", PROP_SAVE_WATERAMOUNT, 0.0f, 0);
-    RegisterProperty("Save_CompostAmount", PROP_SAVE_COMPOSTAMOUNT, 0.0f, 0);
-    RegisterProperty("Save_WaterTimer", PROP_SAVE_WATERTIMER, 0.0f, 0);
-    RegisterProperty("Save_ChowTimer", PROP_SAVE_CHOWTIMER, 0.0f, 0);
-    for (int i = 0; i < REFS; ++i) {
-        RegisterStringProperty(REF_NAMES[i], PROP_SAVE_COLLECTIBLEID + i, "", 0);
-    }
-    RegisterProperty("Save_RandomPhase", PROP_SAVE_RANDOMPHASE, 0.0f, 0);
-    RegisterProperty("Save_RandomFactor", PROP_SAVE_RANDOMFACTOR, 0.0f, 0);
+    RegisterProperties(PROPERTIES);
     ceBug::RegisterCommands();
 }
 
@@ -466,29 +481,11 @@ void ceBug::UpdateProperty(cProperty* property) {
         return;
     }
     switch (id) {
-        case PROP_SCALEFACTOR:
-            property->SetValue(0, scaleFactor);
-            return;
         case PROP_CANFLY:
             property->SetValue(0, canFly ? 1.0f : 0.0f);
             return;
-        case PROP_CANGATHER:
-            property->SetValue(0, canGather ? 1.0f : 0.0f);
-            return;
-        case PROP_SPEED:
-            property->SetValue(0, speed);
-            return;
-        case PROP_ANIMBASESPEED:
-            property->SetValue(0, animBaseSpeed);
-            return;
-        case PROP_ANIMRATIO:
-            property->SetValue(0, animRatio);
-            return;
         case PROP_RADIUS:
             property->SetValue(0, GetRadius());
-            return;
-        case PROP_WAVEAMPLITUDE:
-            property->SetValue(0, waveAmplitude);
             return;
         case PROP_TEXTCOLORTOP:
             property->SetText(HexText(textColorTop));
@@ -499,76 +496,13 @@ void ceBug::UpdateProperty(cProperty* property) {
         case PROP_SAVE_PLAYERID:
             property->SetValue(0, static_cast<float>(playerId));
             return;
-        case PROP_SAVE_RETURNING:
-            property->SetValue(0, returning ? 1.0f : 0.0f);
-            return;
-        case PROP_SAVE_FLYING:
-            property->SetValue(0, flying ? 1.0f : 0.0f);
-            return;
-        case PROP_SAVE_WAIT:
-            property->SetValue(0, wait);
-            return;
-        case PROP_SAVE_INTERNALTIMER:
-            property->SetValue(0, internalTimer);
-            return;
-        case PROP_SAVE_TARGETPOSITION:
-            property->SetVector(targetPosition);
-            return;
         case PROP_SAVE_BUGSTATE:
             property->SetValue(0, static_cast<float>(bugState));
-            return;
-        case PROP_SAVE_HEALTH:
-            property->SetValue(0, health);
-            return;
-        case PROP_SAVE_SPEEDUPTIMER:
-            property->SetValue(0, speedUpTimer);
             return;
         case PROP_SAVE_SLOWDOWNTIMER:
             property->SetValue(0, slowDownTimer);
             return;
-        case PROP_SAVE_HUNGERTIMER:
-            property->SetValue(0, hungerTimer);
-            return;
-        case PROP_SAVE_TARGETOBJECTNAME:
-            property->SetText(targetObjectName);
-            return;
-        case PROP_SAVE_FLYTOSPEED:
-            property->SetValue(0, flyToSpeed);
-            return;
-        case PROP_SAVE_BASEPOSITION:
-            property->SetVector(basePosition);
-            return;
-        case PROP_SAVE_ORIGINALACCELERATION:
-            property->SetValue(0, originalAcceleration);
-            return;
-        case PROP_SAVE_ORIGINALDIRECTIONFACTOR:
-            property->SetValue(0, originalDirectionFactor);
-            return;
-        case PROP_SAVE_EATENSEEDID:
-            property->SetValue(0, static_cast<float>(eatenSeedId));
-            return;
-        case PROP_SAVE_WATERAMOUNT:
-            property->SetValue(0, static_cast<float>(waterAmount));
-            return;
-        case PROP_SAVE_COMPOSTAMOUNT:
-            property->SetValue(0, static_cast<float>(compostAmount));
-            return;
-        case PROP_SAVE_WATERTIMER:
-            property->SetValue(0, waterTimer);
-            return;
-        case PROP_SAVE_CHOWTIMER:
-            property->SetValue(0, chowTimer);
-            return;
-        case PROP_SAVE_RANDOMFACTOR:
-            property->SetValue(0, randomFactor);
-            return;
-        case PROP_SAVE_RANDOMPHASE:
-            property->SetValue(0, randomPhase);
-            return;
         default:
-            if (id >= PROP_SCALEFACTOR) {
-                return;  // the value lives in the property
-            }
             ceActive::UpdateProperty(property);
     }
 }
@@ -588,69 +522,9 @@ void ceBug::CommitProperty(cProperty* property) {
         return;
     }
     switch (id) {
-        case PROP_SCALEFACTOR:
-            scaleFactor = v;
-            return;
-        case PROP_SPEED:
-            speed = v;
-            return;
-        case PROP_ANIMBASESPEED:
-            animBaseSpeed = v;
-            return;
-        case PROP_ANIMRATIO:
-            animRatio = v;
-            return;
-        case PROP_WAVEAMPLITUDE:
-            waveAmplitude = v;
-            return;
-        case PROP_SAVE_WAIT:
-            wait = v;
-            return;
-        case PROP_SAVE_INTERNALTIMER:
-            internalTimer = v;
-            return;
-        case PROP_SAVE_HEALTH:
-            health = v;
-            return;
-        case PROP_SAVE_SPEEDUPTIMER:
-            speedUpTimer = v;
-            return;
-        case PROP_SAVE_HUNGERTIMER:
-            hungerTimer = v;
-            return;
-        case PROP_SAVE_FLYTOSPEED:
-            flyToSpeed = v;
-            return;
-        case PROP_SAVE_ORIGINALACCELERATION:
-            originalAcceleration = v;
-            return;
-        case PROP_SAVE_ORIGINALDIRECTIONFACTOR:
-            originalDirectionFactor = v;
-            return;
-        case PROP_SAVE_WATERTIMER:
-            waterTimer = v;
-            return;
-        case PROP_SAVE_CHOWTIMER:
-            chowTimer = v;
-            return;
-        case PROP_SAVE_RANDOMFACTOR:
-            randomFactor = v;
-            return;
-        case PROP_SAVE_RANDOMPHASE:
-            randomPhase = v;
-            return;
         case PROP_CANFLY:
             canFly = v != 0.0f;
             ResizeShadow();
-            return;
-        case PROP_CANGATHER:
-            canGather = v != 0.0f;
-            return;
-        case PROP_SAVE_RETURNING:
-            returning = v != 0.0f;
-            return;
-        case PROP_SAVE_FLYING:
-            flying = v != 0.0f;
             return;
         case PROP_MODEL:
             if (model) {
@@ -690,23 +564,8 @@ void ceBug::CommitProperty(cProperty* property) {
         case PROP_SAVE_PLAYERID:
             SetPlayerID(TruncateToInt(v));
             return;
-        case PROP_SAVE_TARGETPOSITION:
-            targetPosition = property->GetVector();
-            return;
-        case PROP_SAVE_BASEPOSITION:
-            basePosition = property->GetVector();
-            return;
         case PROP_SAVE_BUGSTATE:
             bugState = static_cast<State>(TruncateToInt(v));
-            return;
-        case PROP_SAVE_EATENSEEDID:
-            eatenSeedId = TruncateToInt(v);
-            return;
-        case PROP_SAVE_WATERAMOUNT:
-            waterAmount = TruncateToInt(v);
-            return;
-        case PROP_SAVE_COMPOSTAMOUNT:
-            compostAmount = TruncateToInt(v);
             return;
         case PROP_SAVE_SLOWDOWNTIMER:
             slowDownTimer = v;
@@ -714,13 +573,7 @@ void ceBug::CommitProperty(cProperty* property) {
                 model->FadeToColor(0xFFCF30FFu, 1.0f);
             }
             return;
-        case PROP_SAVE_TARGETOBJECTNAME:
-            targetObjectName = text;
-            return;
         default:
-            if (id >= PROP_SCALEFACTOR) {
-                return;  // 54, 55: the property holds the value
-            }
             ceActive::CommitProperty(property);
     }
 }

@@ -38,7 +38,13 @@ public:
         PROP_CANGATHER = 33,
         PROP_SPEED = 34,
         PROP_MODEL = 35,
-        PROP_ANIMWALK = 36,  // 36-43: the tracks in their order
+        PROP_ANIMWALK = 36,  // 36-43: one a track, in track order
+        PROP_ANIMIDLE = 37,
+        PROP_ANIMIDLE2 = 38,
+        PROP_ANIMTALK = 39,
+        PROP_ANIMTALK2 = 40,
+        PROP_ANIMSPECIALMOVE = 41,
+        PROP_ANIMGRAB = 42,
         PROP_ANIMGRABHEAVY = 43,
         PROP_MATERIAL0 = 44,
         PROP_MATERIAL1 = 45,

@@ -14,6 +14,7 @@
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 #include "entities/GameLinks.h"
 #include "entities/HexText.h"
 #include "entities/ceBug.h"
@@ -31,6 +32,46 @@
 #include "sound/cSoundManager.h"
 
 namespace {
+
+using Row = cPropertyRow;
+// The bed's properties in their order: the species values its species script sets, kept in the
+// properties, then the running state of a saved world.
+const cPropertyRow PROPERTIES[] = {
+    Row::Number("ScaleFactor", ceFlower::PROP_SCALEFACTOR, Row::STORED),
+    Row::Text("Model", ceFlower::PROP_MODEL, Row::STORED),
+    Row::Text("PostModel", ceFlower::PROP_POSTMODEL, Row::STORED),
+    Row::Text("NameText", ceFlower::PROP_NAMETEXT, Row::STORED),
+    Row::Text("DescText", ceFlower::PROP_DESCTEXT, Row::STORED),
+    Row::Text("DescTextB", ceFlower::PROP_DESCTEXTB, Row::STORED),
+    Row::Text("Icon", ceFlower::PROP_ICON, Row::STORED),
+    Row::Text("Color", ceFlower::PROP_COLOR, Row::CUSTOM),
+    Row::Number("CompostNeed", ceFlower::PROP_COMPOSTNEED, Row::STORED),
+    Row::Number("WaterNeed", ceFlower::PROP_WATERNEED, Row::STORED),
+    Row::Number("RewaterNeed", ceFlower::PROP_REWATERNEED, Row::STORED),
+    Row::Number("Nectars", ceFlower::PROP_NECTARS, Row::STORED),
+    Row::Number("ExtraSeedChance", ceFlower::PROP_EXTRASEEDCHANCE, Row::STORED),
+    Row::Number("Value", ceFlower::PROP_VALUE, Row::STORED),
+    Row::Number("GrowTime", ceFlower::PROP_GROWTIME, Row::STORED),
+    Row::Number("WaterTime", ceFlower::PROP_WATERTIME, Row::STORED),
+    Row::Number("WaterMidTime", ceFlower::PROP_WATERMIDTIME, Row::STORED),
+    Row::Number("NectarMidTime", ceFlower::PROP_NECTARMIDTIME, Row::STORED),
+    Row::Number("Bloomings", ceFlower::PROP_BLOOMINGS, Row::STORED),
+    Row::Member("Save_State", ceFlower::PROP_SAVE_STATE, &ceFlower::state),
+    Row::Number("Save_FlowerIndex", ceFlower::PROP_SAVE_FLOWERINDEX, Row::CUSTOM, 0.0f, 100),
+    Row::Member("Save_WateringsLeft", ceFlower::PROP_SAVE_WATERINGSLEFT, &ceFlower::wateringsLeft),
+    Row::Member("Save_CompostLeft", ceFlower::PROP_SAVE_COMPOSTLEFT, &ceFlower::compostLeft),
+    Row::Member("Save_WaterMidTimer", ceFlower::PROP_SAVE_WATERMIDTIMER, &ceFlower::needTimer),
+    Row::Member("Save_WaterTimerMax", ceFlower::PROP_SAVE_WATERTIMERMAX, &ceFlower::waterTimerMax),
+    Row::Member("Save_WaterTimer", ceFlower::PROP_SAVE_WATERTIMER, &ceFlower::waterTimer),
+    Row::Member("Save_GrowTimer", ceFlower::PROP_SAVE_GROWTIMER, &ceFlower::growTimer),
+    Row::Member("Save_NectarsLeft", ceFlower::PROP_SAVE_NECTARSLEFT, &ceFlower::nectarsLeft),
+    Row::Member("Save_NectarMidTimer", ceFlower::PROP_SAVE_NECTARMIDTIMER, &ceFlower::nectarTimer),
+    Row::Member("Save_BloomingsLeft", ceFlower::PROP_SAVE_BLOOMINGSLEFT, &ceFlower::bloomingsLeft),
+    Row::Number("Save_InstantIndex", ceFlower::PROP_SAVE_INSTANTINDEX, Row::CUSTOM),
+    Row::Member("Save_ReloadTimer", ceFlower::PROP_SAVE_RELOADTIMER, &ceFlower::reloadTimer),
+    Row::Text("Save_WorkerBeeID", ceFlower::PROP_SAVE_WORKERBEEID, Row::CUSTOM),
+    Row::Text("Save_NectarID", ceFlower::PROP_SAVE_NECTARID, Row::CUSTOM),
+};
 
 float Frac(float x) {
     return x - std::trunc(x);
@@ -90,40 +131,7 @@ ceFlower::ceFlower()
     }
     type = TYPE;
     RegisterCommands();
-    RegisterProperty("ScaleFactor", PROP_SCALEFACTOR, 0.0f, 0);
-    RegisterStringProperty("Model", PROP_MODEL, "", 0);
-    RegisterStringProperty("PostModel", PROP_POSTMODEL, "", 0);
-    RegisterStringProperty("NameText", PROP_NAMETEXT, "", 0);
-    RegisterStringProperty("DescText", PROP_DESCTEXT, "", 0);
-    RegisterStringProperty("DescTextB", PROP_DESCTEXTB, "", 0);
-    RegisterStringProperty("Icon", PROP_ICON, "", 0);
-    RegisterStringProperty("Color", PROP_COLOR, "", 0);
-    RegisterProperty("CompostNeed", PROP_COMPOSTNEED, 0.0f, 0);
-    RegisterProperty("WaterNeed", PROP_WATERNEED, 0.0f, 0);
-    RegisterProperty("RewaterNeed", PROP_REWATERNEED, 0.0f, 0);
-    RegisterProperty("Nectars", PROP_NECTARS, 0.0f, 0);
-    RegisterProperty("ExtraSeedChance", PROP_EXTRASEEDCHANCE, 0.0f, 0);
-    RegisterProperty("Value", PROP_VALUE, 0.0f, 0);
-    RegisterProperty("GrowTime", PROP_GROWTIME, 0.0f, 0);
-    RegisterProperty("WaterTime", PROP_WATERTIME, 0.0f, 0);
-    RegisterProperty("WaterMidTime", PROP_WATERMIDTIME, 0.0f, 0);
-    RegisterProperty("NectarMidTime", PROP_NECTARMIDTIME, 0.0f, 0);
-    RegisterProperty("Bloomings", PROP_BLOOMINGS, 0.0f, 0);
-    RegisterProperty("Save_State", PROP_SAVE_STATE, 0.0f, 0);
-    RegisterProperty("Save_FlowerIndex", PROP_SAVE_FLOWERINDEX, 0.0f, 100);
-    RegisterProperty("Save_WateringsLeft", PROP_SAVE_WATERINGSLEFT, 0.0f, 0);
-    RegisterProperty("Save_CompostLeft", PROP_SAVE_COMPOSTLEFT, 0.0f, 0);
-    RegisterProperty("Save_WaterMidTimer", PROP_SAVE_WATERMIDTIMER, 0.0f, 0);
-    RegisterProperty("Save_WaterTimerMax", PROP_SAVE_WATERTIMERMAX, 0.0f, 0);
-    RegisterProperty("Save_WaterTimer", PROP_SAVE_WATERTIMER, 0.0f, 0);
-    RegisterProperty("Save_GrowTimer", PROP_SAVE_GROWTIMER, 0.0f, 0);
-    RegisterProperty("Save_NectarsLeft", PROP_SAVE_NECTARSLEFT, 0.0f, 0);
-    RegisterProperty("Save_NectarMidTimer", PROP_SAVE_NECTARMIDTIMER, 0.0f, 0);
-    RegisterProperty("Save_BloomingsLeft", PROP_SAVE_BLOOMINGSLEFT, 0.0f, 0);
-    RegisterProperty("Save_InstantIndex", PROP_SAVE_INSTANTINDEX, 0.0f, 0);
-    RegisterProperty("Save_ReloadTimer", PROP_SAVE_RELOADTIMER, 0.0f, 0);
-    RegisterStringProperty("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, "", 0);
-    RegisterStringProperty("Save_NectarID", PROP_SAVE_NECTARID, "", 0);
+    RegisterProperties(PROPERTIES);
 }
 
 ceFlower::~ceFlower() {
@@ -269,49 +277,15 @@ void ceFlower::Init() {
 
 void ceFlower::UpdateProperty(cProperty* property) {
     const int id = property->GetId();
-    auto number = [&](float v) { property->SetValue(0, v); };
     switch (id) {
         case PROP_COLOR:
             property->SetText(HexText(colour));
             return;
-        case PROP_SAVE_STATE:
-            number(static_cast<float>(state));
-            return;
         case PROP_SAVE_FLOWERINDEX:
-            number(static_cast<float>(flowerIndex));
-            return;
-        case PROP_SAVE_WATERINGSLEFT:
-            number(static_cast<float>(wateringsLeft));
-            return;
-        case PROP_SAVE_COMPOSTLEFT:
-            number(static_cast<float>(compostLeft));
-            return;
-        case PROP_SAVE_WATERMIDTIMER:
-            number(needTimer);
-            return;
-        case PROP_SAVE_WATERTIMERMAX:
-            number(waterTimerMax);
-            return;
-        case PROP_SAVE_WATERTIMER:
-            number(waterTimer);
-            return;
-        case PROP_SAVE_GROWTIMER:
-            number(growTimer);
-            return;
-        case PROP_SAVE_NECTARSLEFT:
-            number(static_cast<float>(nectarsLeft));
-            return;
-        case PROP_SAVE_NECTARMIDTIMER:
-            number(nectarTimer);
-            return;
-        case PROP_SAVE_BLOOMINGSLEFT:
-            number(static_cast<float>(bloomingsLeft));
+            property->SetValue(0, static_cast<float>(flowerIndex));
             return;
         case PROP_SAVE_INSTANTINDEX:
-            number(static_cast<float>(instantIndex));
-            return;
-        case PROP_SAVE_RELOADTIMER:
-            number(reloadTimer);
+            property->SetValue(0, static_cast<float>(instantIndex));
             return;
         case PROP_SAVE_WORKERBEEID: {
             cBody* bee = workerBee.Get();
@@ -324,23 +298,16 @@ void ceFlower::UpdateProperty(cProperty* property) {
             return;
         }
         default:
-            if (id >= PROP_NAMETEXT && id <= PROP_BLOOMINGS) {
-                return;  // species values live in the property
-            }
             cpSphere::UpdateProperty(property);
     }
 }
 
 void ceFlower::CommitProperty(cProperty* property) {
     const int id = property->GetId();
-    const float v = property->GetValue(0);
-    const int32_t n = TruncateToInt(v);
+    const int32_t n = TruncateToInt(property->GetValue(0));
     switch (id) {
         case PROP_COLOR:
             colour = cArgument::ReadHex(property->GetText().GetText());
-            return;
-        case PROP_SAVE_STATE:
-            state = n;
             return;
         case PROP_SAVE_FLOWERINDEX:
             flowerIndex = n;
@@ -348,42 +315,12 @@ void ceFlower::CommitProperty(cProperty* property) {
                 SetFlowerIndex(n, false);
             }
             return;
-        case PROP_SAVE_WATERINGSLEFT:
-            wateringsLeft = n;
-            return;
-        case PROP_SAVE_COMPOSTLEFT:
-            compostLeft = n;
-            return;
-        case PROP_SAVE_WATERMIDTIMER:
-            needTimer = v;
-            return;
-        case PROP_SAVE_WATERTIMERMAX:
-            waterTimerMax = v;
-            return;
-        case PROP_SAVE_WATERTIMER:
-            waterTimer = v;
-            return;
-        case PROP_SAVE_GROWTIMER:
-            growTimer = v;
-            return;
-        case PROP_SAVE_NECTARSLEFT:
-            nectarsLeft = n;
-            return;
-        case PROP_SAVE_NECTARMIDTIMER:
-            nectarTimer = v;
-            return;
-        case PROP_SAVE_BLOOMINGSLEFT:
-            bloomingsLeft = n;
-            return;
         case PROP_SAVE_INSTANTINDEX:
             if (n >= 0 && n <= ROSE) {
                 SetInstantIndex(n, true);
             } else {
                 instantIndex = n;
             }
-            return;
-        case PROP_SAVE_RELOADTIMER:
-            reloadTimer = v;
             return;
         case PROP_SAVE_WORKERBEEID:
         case PROP_SAVE_NECTARID: {
@@ -400,9 +337,6 @@ void ceFlower::CommitProperty(cProperty* property) {
             return;
         }
         default:
-            if (id >= PROP_NAMETEXT && id <= PROP_BLOOMINGS) {
-                return;
-            }
             cpSphere::CommitProperty(property);
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 #include "entities/GameLinks.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceBug.h"
@@ -127,6 +128,31 @@ const ceItem::cUseSound* ceItem::FindUseSound(const cString& itemClass, const cS
     return itemClass == "hive" ? &HIVE : nullptr;
 }
 
+using Row = cPropertyRow;
+// The item's properties in their order: the values its item script sets, kept in the properties
+// (the model and animations load as they are written), then the running state of a saved world.
+const cPropertyRow ceItem::PROPERTIES[] = {
+    Row::Text("ItemClass", PROP_ITEMCLASS, Row::STORED),
+    Row::Number("ItemLevel", PROP_ITEMLEVEL, Row::STORED),
+    Row::Text("WorldID", PROP_WORLDID, Row::STORED),
+    Row::Number("Locked", PROP_LOCKED, Row::STORED),
+    Row::Text("Model", PROP_MODEL, Row::COMMIT),
+    Row::Text("ClickAnim", PROP_CLICKANIM, Row::COMMIT),
+    Row::Text("SpecAnim", PROP_SPECANIM, Row::COMMIT),
+    Row::Text("NameText", PROP_NAMETEXT, Row::STORED),
+    Row::Number("Price", PROP_PRICE, Row::STORED),
+    Row::Text("Upgrade", PROP_UPGRADE, Row::STORED),
+    Row::Number("RefOffset", PROP_REFOFFSET, Row::STORED),
+    Row::Number("RefSize", PROP_REFSIZE, Row::STORED),
+    Row::Number("CoinOffset", PROP_COINOFFSET, Row::STORED),
+    Row::Number("Save_SpecTimer", PROP_SAVE_SPECTIMER, Row::CUSTOM),
+    Row::Member("Save_Seeds", PROP_SAVE_SEEDS, &ceItem::seeds),
+    Row::Number("Save_CompostStock", PROP_SAVE_COMPOSTSTOCK, Row::CUSTOM),
+    Row::Member("Save_ClockTime", PROP_SAVE_CLOCKTIME, &ceItem::clockTime),
+    Row::Member("Save_BeesCreated", PROP_SAVE_BEESCREATED, &ceItem::beesCreated),
+    Row::Text("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, Row::CUSTOM),
+};
+
 ceItem::ceItem()
     : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), random(plat::GetTickCount()),
       fadeTimer(0.0f), model(nullptr), coinSign(nullptr), arrowSign(nullptr), seedPackets{}, meterFaces{},
@@ -139,25 +165,7 @@ ceItem::ceItem()
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
         RegisterCommands();
     }
-    RegisterStringProperty("ItemClass", PROP_ITEMCLASS, "", 0);
-    RegisterProperty("ItemLevel", PROP_ITEMLEVEL, 0.0f, 0);
-    RegisterStringProperty("WorldID", PROP_WORLDID, "", 0);
-    RegisterProperty("Locked", PROP_LOCKED, 0.0f, 0);
-    RegisterStringProperty("Model", PROP_MODEL, "", 0);
-    RegisterStringProperty("ClickAnim", PROP_CLICKANIM, "", 0);
-    RegisterStringProperty("SpecAnim", PROP_SPECANIM, "", 0);
-    RegisterStringProperty("NameText", PROP_NAMETEXT, "", 0);
-    RegisterProperty("Price", PROP_PRICE, 0.0f, 0);
-    RegisterStringProperty("Upgrade", PROP_UPGRADE, "", 0);
-    RegisterProperty("RefOffset", PROP_REFOFFSET, 0.0f, 0);
-    RegisterProperty("RefSize", PROP_REFSIZE, 0.0f, 0);
-    RegisterProperty("CoinOffset", PROP_COINOFFSET, 0.0f, 0);
-    RegisterProperty("Save_SpecTimer", PROP_SAVE_SPECTIMER, 0.0f, 0);
-    RegisterProperty("Save_Seeds", PROP_SAVE_SEEDS, 0.0f, 0);
-    RegisterProperty("Save_CompostStock", PROP_SAVE_COMPOSTSTOCK, 0.0f, 0);
-    RegisterProperty("Save_ClockTime", PROP_SAVE_CLOCKTIME, 0.0f, 0);
-    RegisterProperty("Save_BeesCreated", PROP_SAVE_BEESCREATED, 0.0f, 0);
-    RegisterStringProperty("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, "", 0);
+    RegisterProperties(PROPERTIES);
 }
 
 ceItem::~ceItem() {
@@ -238,17 +246,8 @@ void ceItem::UpdateProperty(cProperty* property) {
         case PROP_SAVE_SPECTIMER:
             property->SetValue(0, specTimer);
             return;
-        case PROP_SAVE_SEEDS:
-            property->SetValue(0, static_cast<float>(seeds));
-            return;
         case PROP_SAVE_COMPOSTSTOCK:
             property->SetValue(0, static_cast<float>(compostStock));
-            return;
-        case PROP_SAVE_CLOCKTIME:
-            property->SetValue(0, clockTime);
-            return;
-        case PROP_SAVE_BEESCREATED:
-            property->SetValue(0, beesCreated ? 1.0f : 0.0f);
             return;
         case PROP_SAVE_WORKERBEEID: {
             const ceBug* bee = GetWorkerBee();
@@ -256,12 +255,8 @@ void ceItem::UpdateProperty(cProperty* property) {
             return;
         }
         default:
-            break;
+            cpSphere::UpdateProperty(property);
     }
-    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_COINOFFSET) {
-        return;  // plain values kept in the property
-    }
-    cpSphere::UpdateProperty(property);
 }
 
 void ceItem::CommitProperty(cProperty* property) {
@@ -294,18 +289,9 @@ void ceItem::CommitProperty(cProperty* property) {
                 SuspendSpecialObjects(false);
             }
             return;
-        case PROP_SAVE_SEEDS:
-            seeds = TruncateToInt(v);
-            return;
         case PROP_SAVE_COMPOSTSTOCK:
             compostStock = 0;
             AddCompost(TruncateToInt(v));
-            return;
-        case PROP_SAVE_CLOCKTIME:
-            clockTime = v;
-            return;
-        case PROP_SAVE_BEESCREATED:
-            beesCreated = v != 0.0f;
             return;
         case PROP_SAVE_WORKERBEEID:
             CheckWorldParts();
@@ -319,12 +305,8 @@ void ceItem::CommitProperty(cProperty* property) {
             }
             return;
         default:
-            break;
+            cpSphere::CommitProperty(property);
     }
-    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_COINOFFSET) {
-        return;
-    }
-    cpSphere::CommitProperty(property);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
+struct cPropertyRow;
 class cAnimatedObject;
 class cGameWorld;
 class cLevel;
@@ -211,6 +212,8 @@ private:
     static void SetMoney(float value);
     static void Sound(const char* name, float volume, float pitch);
     static void CompleteStep(cLevel* level, const char* step);
+
+    static const cPropertyRow PROPERTIES[];  // in registration order
 
     bool initialised;
     cString scriptName;          // the key of the item's state in the profile

@@ -16,6 +16,7 @@
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 #include "entities/EntityCast.h"
 #include "entities/HexText.h"
 #include "entities/ceBug.h"
@@ -40,6 +41,75 @@
 #include "sound/cSoundManager.h"
 
 namespace {
+
+using Row = cPropertyRow;
+// The level's properties in their order: the values its level script sets, kept in the properties,
+// the clock and the running state of a saved game.
+const cPropertyRow PROPERTIES[] = {
+    Row::Text("World", cLevel::PROP_WORLD, Row::STORED),
+    Row::Text("NameText", cLevel::PROP_NAMETEXT, Row::STORED),
+    Row::Text("Description", cLevel::PROP_DESCRIPTION, Row::STORED),
+    Row::Text("Type", cLevel::PROP_TYPE, Row::STORED),
+    Row::Member("DayTime", cLevel::PROP_DAYTIME, &cLevel::levelClock),
+    Row::Number("MoneyGoal", cLevel::PROP_MONEYGOAL, Row::STORED),
+    Row::Number("MoneyExpert", cLevel::PROP_MONEYEXPERT, Row::STORED),
+    Row::Number("SpecialTaskParam", cLevel::PROP_SPECIALTASKPARAM, Row::STORED),
+    Row::Number("TutorialLevel", cLevel::PROP_TUTORIALLEVEL, Row::STORED),
+    Row::Number("CompletionLevel_Planting", cLevel::PROP_COMPLETION_PLANTING, Row::STORED),
+    Row::Number("CompletionLevel_WateringThrowing", cLevel::PROP_COMPLETION_WATERING, Row::STORED),
+    Row::Number("CompletionLevel_Honey", cLevel::PROP_COMPLETION_HONEY, Row::STORED),
+    Row::Number("CompletionLevel_PowerUp", cLevel::PROP_COMPLETION_POWERUP, Row::STORED),
+    Row::Number("MapX", cLevel::PROP_MAPX, Row::STORED),
+    Row::Number("MapY", cLevel::PROP_MAPY, Row::STORED),
+    Row::Text("Music", cLevel::PROP_MUSIC, Row::STORED),
+    Row::Text("OriginalName", cLevel::PROP_ORIGINALNAME, Row::STORED),
+    Row::Number("LevelMoney", cLevel::PROP_LEVELMONEY, Row::STORED),
+    Row::Member("IsTimerStarted", cLevel::PROP_ISTIMERSTARTED, &cLevel::timerStarted),
+    Row::Number("ShowShopItems", cLevel::PROP_SHOWSHOPITEMS, Row::STORED),
+    Row::Number("Stat_AllOrders", cLevel::PROP_STAT_ALLORDERS, Row::STORED),
+    Row::Number("Stat_CompletedOrders", cLevel::PROP_STAT_COMPLETEDORDERS, Row::STORED),
+    Row::Number("Stat_OrderMoney", cLevel::PROP_STAT_ORDERMONEY, Row::STORED),
+    Row::Number("Stat_MixMade", cLevel::PROP_STAT_MIXMADE, Row::STORED),
+    Row::Number("Stat_MixMoney", cLevel::PROP_STAT_MIXMONEY, Row::STORED),
+    // The power-up slots: the four pick-ups found of each, then each slot's type.
+    Row::Number("PowerUpFound00", cLevel::PROP_POWERUPFOUND00, Row::STORED),
+    Row::Number("PowerUpFound01", cLevel::PROP_POWERUPFOUND00 + 1, Row::STORED),
+    Row::Number("PowerUpFound02", cLevel::PROP_POWERUPFOUND00 + 2, Row::STORED),
+    Row::Number("PowerUpFound03", cLevel::PROP_POWERUPFOUND00 + 3, Row::STORED),
+    Row::Number("PowerUpFound10", cLevel::PROP_POWERUPFOUND00 + 4, Row::STORED),
+    Row::Number("PowerUpFound11", cLevel::PROP_POWERUPFOUND00 + 5, Row::STORED),
+    Row::Number("PowerUpFound12", cLevel::PROP_POWERUPFOUND00 + 6, Row::STORED),
+    Row::Number("PowerUpFound13", cLevel::PROP_POWERUPFOUND00 + 7, Row::STORED),
+    Row::Number("PowerUpFound20", cLevel::PROP_POWERUPFOUND00 + 8, Row::STORED),
+    Row::Number("PowerUpFound21", cLevel::PROP_POWERUPFOUND00 + 9, Row::STORED),
+    Row::Number("PowerUpFound22", cLevel::PROP_POWERUPFOUND00 + 10, Row::STORED),
+    Row::Number("PowerUpFound23", cLevel::PROP_POWERUPFOUND00 + 11, Row::STORED),
+    Row::Number("PowerUpType0", cLevel::PROP_POWERUPTYPE0, Row::STORED),
+    Row::Number("PowerUpType1", cLevel::PROP_POWERUPTYPE0 + 1, Row::STORED),
+    Row::Number("PowerUpType2", cLevel::PROP_POWERUPTYPE0 + 2, Row::STORED),
+    Row::Member("Save_OrderBonus", cLevel::PROP_SAVE_ORDERBONUS, &cLevel::orderBonus),
+    Row::Member("Save_TimeBonus", cLevel::PROP_SAVE_TIMEBONUS, &cLevel::timeBonus),
+    Row::Member("Save_ThunderTimer", cLevel::PROP_SAVE_THUNDERTIMER, &cLevel::thunderTimer),
+    Row::Member("Save_RainTimer", cLevel::PROP_SAVE_RAINTIMER, &cLevel::rainTimer),
+    Row::Member("Save_OrderWaitMin", cLevel::PROP_SAVE_ORDERWAITMIN, &cLevel::orderWaitMin),
+    Row::Member("Save_OrderWaitMax", cLevel::PROP_SAVE_ORDERWAITMAX, &cLevel::orderWaitMax),
+    Row::Member("Save_OrderTimer", cLevel::PROP_SAVE_ORDERTIMER, &cLevel::orderTimer),
+    Row::Member("Save_OrderTimeOut", cLevel::PROP_SAVE_ORDERTIMEOUT, &cLevel::orderTimeOut),
+    Row::Member("Save_OrderTimeOutMax", cLevel::PROP_SAVE_ORDERTIMEOUTMAX, &cLevel::orderTimeOutMax),
+    // Whether each seed kind may be given.
+    Row::Number("Save_SeedAvailable0", cLevel::PROP_SAVE_SEEDAVAILABLE0, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable1", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 1, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable2", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 2, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable3", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 3, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable4", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 4, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable5", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 5, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable6", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 6, Row::CUSTOM),
+    Row::Number("Save_SeedAvailable7", cLevel::PROP_SAVE_SEEDAVAILABLE0 + 7, Row::CUSTOM),
+    Row::Member("Save_PowerUpTimer", cLevel::PROP_SAVE_POWERUPTIMER, &cLevel::powerUpTimer),
+    Row::Member("Save_PestTimer", cLevel::PROP_SAVE_PESTTIMER, &cLevel::pestTimer),
+    Row::Member("Save_WeedTimer", cLevel::PROP_SAVE_WEEDTIMER, &cLevel::weedTimer),
+};
+static_assert(cLevel::POWERUP_SLOTS == 3 && cLevel::SEED_KINDS == 8, "the table's power-up and seed rows");
 
 const char* const CRLF = "\r\n";
 const char* const RAIN_SYSTEM = "ps_rainobject0";
@@ -148,7 +218,7 @@ cLevel::cLevel()
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
         RegisterCommands();
     }
-    RegisterProperties();
+    cModule::RegisterProperties(PROPERTIES);
     seed = plat::GetTickCount();
 }
 
@@ -205,58 +275,6 @@ void cLevel::RegisterCommands() {
     for (const auto& command : commands) {
         gInterpreter->AddCommand(this, command.id, command.templ);
     }
-}
-
-void cLevel::RegisterProperties() {
-    RegisterStringProperty("World", PROP_WORLD, "", 0);
-    RegisterStringProperty("NameText", PROP_NAMETEXT, "", 0);
-    RegisterStringProperty("Description", PROP_DESCRIPTION, "", 0);
-    RegisterStringProperty("Type", PROP_TYPE, "", 0);
-    RegisterProperty("DayTime", PROP_DAYTIME, 0.0f, 0);
-    RegisterProperty("MoneyGoal", PROP_MONEYGOAL, 0.0f, 0);
-    RegisterProperty("MoneyExpert", PROP_MONEYEXPERT, 0.0f, 0);
-    RegisterProperty("SpecialTaskParam", PROP_SPECIALTASKPARAM, 0.0f, 0);
-    RegisterProperty("TutorialLevel", PROP_TUTORIALLEVEL, 0.0f, 0);
-    RegisterProperty("CompletionLevel_Planting", PROP_COMPLETION_PLANTING, 0.0f, 0);
-    RegisterProperty("CompletionLevel_WateringThrowing", PROP_COMPLETION_WATERING, 0.0f, 0);
-    RegisterProperty("CompletionLevel_Honey", PROP_COMPLETION_HONEY, 0.0f, 0);
-    RegisterProperty("CompletionLevel_PowerUp", PROP_COMPLETION_POWERUP, 0.0f, 0);
-    RegisterProperty("MapX", PROP_MAPX, 0.0f, 0);
-    RegisterProperty("MapY", PROP_MAPY, 0.0f, 0);
-    RegisterStringProperty("Music", PROP_MUSIC, "", 0);
-    RegisterStringProperty("OriginalName", PROP_ORIGINALNAME, "", 0);
-    RegisterProperty("LevelMoney", PROP_LEVELMONEY, 0.0f, 0);
-    RegisterProperty("IsTimerStarted", PROP_ISTIMERSTARTED, 0.0f, 0);
-    RegisterProperty("ShowShopItems", PROP_SHOWSHOPITEMS, 0.0f, 0);
-    RegisterProperty("Stat_AllOrders", PROP_STAT_ALLORDERS, 0.0f, 0);
-    RegisterProperty("Stat_CompletedOrders", PROP_STAT_COMPLETEDORDERS, 0.0f, 0);
-    RegisterProperty("Stat_OrderMoney", PROP_STAT_ORDERMONEY, 0.0f, 0);
-    RegisterProperty("Stat_MixMade", PROP_STAT_MIXMADE, 0.0f, 0);
-    RegisterProperty("Stat_MixMoney", PROP_STAT_MIXMONEY, 0.0f, 0);
-    for (int slot = 0; slot < POWERUP_SLOTS; ++slot) {
-        for (int i = 0; i < 4; ++i) {
-            RegisterProperty("PowerUpFound" + cString(slot, 1) + cString(i, 1),
-                             PROP_POWERUPFOUND00 + slot * 4 + i, 0.0f, 0);
-        }
-    }
-    for (int slot = 0; slot < POWERUP_SLOTS; ++slot) {
-        RegisterProperty("PowerUpType" + cString(slot, 1), PROP_POWERUPTYPE0 + slot, 0.0f, 0);
-    }
-    RegisterProperty("Save_OrderBonus", PROP_SAVE_ORDERBONUS, 0.0f, 0);
-    RegisterProperty("Save_TimeBonus", PROP_SAVE_TIMEBONUS, 0.0f, 0);
-    RegisterProperty("Save_ThunderTimer", PROP_SAVE_THUNDERTIMER, 0.0f, 0);
-    RegisterProperty("Save_RainTimer", PROP_SAVE_RAINTIMER, 0.0f, 0);
-    RegisterProperty("Save_OrderWaitMin", PROP_SAVE_ORDERWAITMIN, 0.0f, 0);
-    RegisterProperty("Save_OrderWaitMax", PROP_SAVE_ORDERWAITMAX, 0.0f, 0);
-    RegisterProperty("Save_OrderTimer", PROP_SAVE_ORDERTIMER, 0.0f, 0);
-    RegisterProperty("Save_OrderTimeOut", PROP_SAVE_ORDERTIMEOUT, 0.0f, 0);
-    RegisterProperty("Save_OrderTimeOutMax", PROP_SAVE_ORDERTIMEOUTMAX, 0.0f, 0);
-    for (int kind = 0; kind < SEED_KINDS; ++kind) {
-        RegisterProperty("Save_SeedAvailable" + cString(kind, 1), PROP_SAVE_SEEDAVAILABLE0 + kind, 0.0f, 0);
-    }
-    RegisterProperty("Save_PowerUpTimer", PROP_SAVE_POWERUPTIMER, 0.0f, 0);
-    RegisterProperty("Save_PestTimer", PROP_SAVE_PESTTIMER, 0.0f, 0);
-    RegisterProperty("Save_WeedTimer", PROP_SAVE_WEEDTIMER, 0.0f, 0);
 }
 
 void cLevel::Load(const cString& fileName, bool fromSave) {
@@ -362,120 +380,20 @@ void cLevel::Reset() {
 
 void cLevel::UpdateProperty(cProperty* property) {
     const int id = property->GetId();
-    float value = 0.0f;
-    switch (id) {
-        case PROP_DAYTIME:
-            value = levelClock;
-            break;
-        case PROP_ISTIMERSTARTED:
-            value = timerStarted ? 1.0f : 0.0f;
-            break;
-        case PROP_SAVE_ORDERBONUS:
-            value = static_cast<float>(orderBonus);
-            break;
-        case PROP_SAVE_TIMEBONUS:
-            value = static_cast<float>(timeBonus);
-            break;
-        case PROP_SAVE_THUNDERTIMER:
-            value = thunderTimer;
-            break;
-        case PROP_SAVE_RAINTIMER:
-            value = rainTimer;
-            break;
-        case PROP_SAVE_ORDERWAITMIN:
-            value = orderWaitMin;
-            break;
-        case PROP_SAVE_ORDERWAITMAX:
-            value = orderWaitMax;
-            break;
-        case PROP_SAVE_ORDERTIMER:
-            value = orderTimer;
-            break;
-        case PROP_SAVE_ORDERTIMEOUT:
-            value = orderTimeOut;
-            break;
-        case PROP_SAVE_ORDERTIMEOUTMAX:
-            value = orderTimeOutMax;
-            break;
-        case PROP_SAVE_POWERUPTIMER:
-            value = powerUpTimer;
-            break;
-        case PROP_SAVE_PESTTIMER:
-            value = pestTimer;
-            break;
-        case PROP_SAVE_WEEDTIMER:
-            value = weedTimer;
-            break;
-        default:
-            if (id >= PROP_SAVE_SEEDAVAILABLE0 && id < PROP_SAVE_SEEDAVAILABLE0 + SEED_KINDS) {
-                value = seedAvailable[id - PROP_SAVE_SEEDAVAILABLE0] ? 1.0f : 0.0f;
-                break;
-            }
-            // The level's other properties are plain stored values.
-            if (id < PROP_WORLD || id > PROP_SAVE_WEEDTIMER) {
-                cModule::UpdateProperty(property);
-            }
-            return;
+    if (id >= PROP_SAVE_SEEDAVAILABLE0 && id < PROP_SAVE_SEEDAVAILABLE0 + SEED_KINDS) {
+        property->SetValue(0, seedAvailable[id - PROP_SAVE_SEEDAVAILABLE0] ? 1.0f : 0.0f);
+        return;
     }
-    property->SetValue(0, value);
+    cModule::UpdateProperty(property);
 }
 
 void cLevel::CommitProperty(cProperty* property) {
     const int id = property->GetId();
-    // An empty value list stores 0.
-    const float value = property->GetComponentCount() > 0 ? property->GetValue(0) : 0.0f;
-    switch (id) {
-        case PROP_DAYTIME:
-            levelClock = value;
-            return;
-        case PROP_ISTIMERSTARTED:
-            timerStarted = value != 0.0f;
-            return;
-        case PROP_SAVE_ORDERBONUS:
-            orderBonus = TruncateToInt(value);
-            return;
-        case PROP_SAVE_TIMEBONUS:
-            timeBonus = TruncateToInt(value);
-            return;
-        case PROP_SAVE_THUNDERTIMER:
-            thunderTimer = value;
-            return;
-        case PROP_SAVE_RAINTIMER:
-            rainTimer = value;
-            return;
-        case PROP_SAVE_ORDERWAITMIN:
-            orderWaitMin = value;
-            return;
-        case PROP_SAVE_ORDERWAITMAX:
-            orderWaitMax = value;
-            return;
-        case PROP_SAVE_ORDERTIMER:
-            orderTimer = value;
-            return;
-        case PROP_SAVE_ORDERTIMEOUT:
-            orderTimeOut = value;
-            return;
-        case PROP_SAVE_ORDERTIMEOUTMAX:
-            orderTimeOutMax = value;
-            return;
-        case PROP_SAVE_POWERUPTIMER:
-            powerUpTimer = value;
-            return;
-        case PROP_SAVE_PESTTIMER:
-            pestTimer = value;
-            return;
-        case PROP_SAVE_WEEDTIMER:
-            weedTimer = value;
-            return;
-        default:
-            if (id >= PROP_SAVE_SEEDAVAILABLE0 && id < PROP_SAVE_SEEDAVAILABLE0 + SEED_KINDS) {
-                seedAvailable[id - PROP_SAVE_SEEDAVAILABLE0] = value != 0.0f;
-                return;
-            }
-            if (id < PROP_WORLD || id > PROP_SAVE_WEEDTIMER) {
-                cModule::CommitProperty(property);
-            }
+    if (id >= PROP_SAVE_SEEDAVAILABLE0 && id < PROP_SAVE_SEEDAVAILABLE0 + SEED_KINDS) {
+        seedAvailable[id - PROP_SAVE_SEEDAVAILABLE0] = property->GetValue(0) != 0.0f;
+        return;
     }
+    cModule::CommitProperty(property);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -265,7 +265,6 @@ private:
     void ClearLists();
 
     void RegisterCommands();
-    void RegisterProperties();
     void SetLight(const cCommand* command);
     void Movie(bool on);
     void Camera(const cCommand* command, bool lookAt);
