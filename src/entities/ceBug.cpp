@@ -1483,98 +1483,17 @@ ceBug::State ceBug::StepState(float mdt) {
     State next = bugState;
     switch (bugState) {
         case STATE_START:
-            activeMode = 0;
-            if (wait != 0.0f) {
-                break;
-            }
-            targetDirection = GetDirection();
-            targetPosition = GetPhysicsPosition();
-            if (className == "bumblebee") {
-                basePosition = GetPhysicsPosition();
-            }
-            if (cBody* waypoint = GetReference(REF_TARGETWP)) {
-                targetPosition = waypoint->GetPosition();
-                next = STATE_WALK;
-            } else if (actor) {
-                targetPosition = GetPhysicsPosition();
-                next = STATE_WALK;
-            } else {
-                targetPosition = basePosition;
-                next = STATE_HOME;
-            }
+            StepStart(next);
             break;
         case STATE_WAIT:
             StepWait(mdt, next);
             break;
-        case STATE_FLYTO: {
-            activeMode = 0;
-            if (talkTime == 0.0f) {
-                AnimateWalk();
-            }
-            const cVector p = GetPhysicsPosition();
-            const float d = (targetPosition - p).Length();
-            cBody* waypoint = GetReference(REF_FLYTOWP);
-            cBody* following = waypoint ? waypoint->GetConnection(0) : nullptr;
-            if (d < (2.0f * GetRadius() * flyToSpeed) / 20.0f) {
-                if (following) {
-                    SetReference(REF_FLYTOWP, following);
-                    targetPosition = following->GetPosition();
-                } else {
-                    references[REF_FLYTOWP] = cEntityHandle();
-                    next = STATE_WAIT;
-                }
-            }
-            targetDirection = Normalised(targetPosition - p);
-            if (d < 30.0f) {
-                cVector moved = p;
-                moved.z += (targetPosition.z - p.z) * 0.4f * mdt;
-                SetPosition(moved);
-            }
-            float f = d / 50.0f + 0.2f;
-            f = f < 1.0f ? f : 1.0f;
-            if (GetReference(REF_FLYTOWP) && GetReference(REF_FLYTOWP)->GetConnection(0)) {
-                f = 1.0f;
-            }
-            targetSpeed = flyToSpeed * f;
-            if (IsSpedUp()) {
-                targetSpeed *= 3.0f;
-            } else if (IsSlowedDown()) {
-                targetSpeed *= 0.3f;
-            }
-            if (model) {
-                model->SetAnimationSpeed(TRACK_WALK, GetVelocity().Length() * animRatio + animBaseSpeed);
-            }
+        case STATE_FLYTO:
+            StepFlyTo(mdt, next);
             break;
-        }
-        case STATE_HOME: {
-            ceCollectible* carried = Carried();
-            if (carried && carried->GetClassID() == ceCollectible::CLASS_SEED) {
-                next = STATE_RETURNSEED;
-                break;
-            }
-            if (waterAmount != 0 || compostAmount != 0) {
-                Animate(TRACK_GRABHEAVY);
-            } else if (carried) {
-                Animate(TRACK_GRAB);
-            } else {
-                AnimateWalk();
-            }
-            targetPosition = basePosition;
-            if (PopCommand()) {
-                next = bugState;
-                break;
-            }
-            const float d = (targetPosition - GetPhysicsPosition()).Length();
-            if (d < 2.0f * GetRadius()) {
-                if (className == "bumblebee" && carried) {
-                    carried->Kill();
-                    references[REF_COLLECTIBLE] = cEntityHandle();
-                }
-                wait = RandomRange(0.2f, 2.0f);
-                next = STATE_WAIT;
-            }
+        case STATE_HOME:
+            StepHome(next);
             break;
-        }
         case STATE_WALK:
             StepWalk(mdt, next);
             break;
@@ -1585,6 +1504,7 @@ ceBug::State ceBug::StepState(float mdt) {
             StepDying();
             break;
         case STATE_INITEM:
+            // Inside the item: not steered and not seen until the item lets the bee out.
             targetSpeed = 0.0f;
             activeMode = 0;
             if (model) {
@@ -1598,6 +1518,97 @@ ceBug::State ceBug::StepState(float mdt) {
             break;
     }
     return next;
+}
+
+void ceBug::StepStart(State& next) {
+    activeMode = 0;
+    if (wait != 0.0f) {
+        return;
+    }
+    targetDirection = GetDirection();
+    targetPosition = GetPhysicsPosition();
+    if (className == "bumblebee") {
+        basePosition = GetPhysicsPosition();
+    }
+    if (cBody* waypoint = GetReference(REF_TARGETWP)) {
+        targetPosition = waypoint->GetPosition();
+        next = STATE_WALK;
+    } else if (actor) {
+        targetPosition = GetPhysicsPosition();
+        next = STATE_WALK;
+    } else {
+        targetPosition = basePosition;
+        next = STATE_HOME;
+    }
+}
+
+void ceBug::StepFlyTo(float mdt, State& next) {
+    activeMode = 0;
+    if (talkTime == 0.0f) {
+        AnimateWalk();
+    }
+    const cVector p = GetPhysicsPosition();
+    const float d = (targetPosition - p).Length();
+    cBody* waypoint = GetReference(REF_FLYTOWP);
+    cBody* following = waypoint ? waypoint->GetConnection(0) : nullptr;
+    if (d < (2.0f * GetRadius() * flyToSpeed) / 20.0f) {
+        if (following) {
+            SetReference(REF_FLYTOWP, following);
+            targetPosition = following->GetPosition();
+        } else {
+            references[REF_FLYTOWP] = cEntityHandle();
+            next = STATE_WAIT;
+        }
+    }
+    targetDirection = Normalised(targetPosition - p);
+    if (d < 30.0f) {
+        cVector moved = p;
+        moved.z += (targetPosition.z - p.z) * 0.4f * mdt;
+        SetPosition(moved);
+    }
+    float f = d / 50.0f + 0.2f;
+    f = f < 1.0f ? f : 1.0f;
+    if (GetReference(REF_FLYTOWP) && GetReference(REF_FLYTOWP)->GetConnection(0)) {
+        f = 1.0f;
+    }
+    targetSpeed = flyToSpeed * f;
+    if (IsSpedUp()) {
+        targetSpeed *= 3.0f;
+    } else if (IsSlowedDown()) {
+        targetSpeed *= 0.3f;
+    }
+    if (model) {
+        model->SetAnimationSpeed(TRACK_WALK, GetVelocity().Length() * animRatio + animBaseSpeed);
+    }
+}
+
+void ceBug::StepHome(State& next) {
+    ceCollectible* carried = Carried();
+    if (carried && carried->GetClassID() == ceCollectible::CLASS_SEED) {
+        next = STATE_RETURNSEED;
+        return;
+    }
+    if (waterAmount != 0 || compostAmount != 0) {
+        Animate(TRACK_GRABHEAVY);
+    } else if (carried) {
+        Animate(TRACK_GRAB);
+    } else {
+        AnimateWalk();
+    }
+    targetPosition = basePosition;
+    if (PopCommand()) {
+        next = bugState;
+        return;
+    }
+    const float d = (targetPosition - GetPhysicsPosition()).Length();
+    if (d < 2.0f * GetRadius()) {
+        if (className == "bumblebee" && carried) {
+            carried->Kill();
+            references[REF_COLLECTIBLE] = cEntityHandle();
+        }
+        wait = RandomRange(0.2f, 2.0f);
+        next = STATE_WAIT;
+    }
 }
 
 void ceBug::FaceTurn(float mdt) {
@@ -1695,12 +1706,11 @@ void ceBug::StepWait(float mdt, State& next) {
 
 void ceBug::StepWork(float mdt, State& next) {
     ceCollectible* carried = Carried();
-    const State state = bugState;
     // Animation by load.
-    if (state == STATE_GOTOITEM) {
+    if (bugState == STATE_GOTOITEM) {
         AnimateWalk();
-    } else if (state >= STATE_FETCHWATER && state <= STATE_COMPOST) {
-        const bool load = state <= STATE_WATER ? waterAmount != 0 : compostAmount != 0;
+    } else if (bugState >= STATE_FETCHWATER && bugState <= STATE_COMPOST) {
+        const bool load = bugState <= STATE_WATER ? waterAmount != 0 : compostAmount != 0;
         if (load) {
             Animate(TRACK_GRABHEAVY);
         } else {
@@ -1711,335 +1721,365 @@ void ceBug::StepWork(float mdt, State& next) {
     } else {
         AnimateWalk();
     }
-
-    const cVector p = GetPhysicsPosition();
-    auto within = [&p, this](float r) { return DistanceSquared(p, targetPosition) < r * r; };
     cBody* target = GetReference(REF_COMMANDTARGET);
-    ceFlower* bed = EntityCast<ceFlower>(target);
-    cVector ref;
-
-    switch (state) {
-        case STATE_FETCHSEED: {
-            ceItem* box = EntityCast<ceItem>(target);
-            if (!box || !GetRefPoint(box, ref)) {
-                PopOr(STATE_WAIT, next);
-                return;
-            }
-            targetPosition = ref + cVector(-8.0f, 0.0f, -4.0f);
-            if (!within(9.0f)) {
-                return;
-            }
-            if (!carried) {
-                ceCollectible* seed = box->TakeSeed();
-                PlayBugSound("sfx/bee_regular_start", 0.7f, 0.0f, 1.0f);
-                if (!seed) {
-                    if (queue.GetCount() == 0) {
-                        next = STATE_HOME;
-                    } else if (queue[0]->type == STATE_FETCHSEED) {
-                        PopOr(STATE_WAIT, next);
-                    } else {
-                        CancelPlanting();
-                        next = STATE_WAIT;
-                    }
-                    return;
-                }
-                SetReference(REF_COLLECTIBLE, seed);
-                waterAmount = compostAmount = 0;
-                cVector grab = GetPhysicsPosition();
-                GetNodePosition(model, "grab", grab);
-                seed->Launch(ref, grab, this, 0.6f, 1);
-                PopOr(STATE_WAIT, next);
-            } else if (carried->GetSubIndex() != TruncateToInt(box->GetProperty("ItemLevel"))) {
-                PushFetchCommand(box);
-                references[REF_COMMANDTARGET] = cEntityHandle();
-                next = STATE_RETURNSEED;
-            } else {
-                PopOr(STATE_WAIT, next);
-            }
+    switch (bugState) {
+        case STATE_FETCHSEED:
+            StepFetchSeed(EntityCast<ceItem>(target), carried, next);
             return;
-        }
-        case STATE_RETURNSEED: {
-            if (!carried) {
-                PopOr(STATE_HOME, next);
-                return;
-            }
-            cBody* box = carried->GetReference();
-            if (!GetRefPoint(box, ref)) {
-                // A seed without a box to go back to stays carried until the bee has one.
-                PopOr(STATE_HOME, next);
-                return;
-            }
-            targetPosition = ref + cVector(-3.0f, 0.0f, -7.0f);
-            if (within(9.0f)) {
-                LaunchCollectible(carried, ref, box, 0.6f);
-                references[REF_COLLECTIBLE] = cEntityHandle();
-                PopOr(STATE_HOME, next);
-            }
+        case STATE_RETURNSEED:
+            StepReturnSeed(carried, next);
             return;
-        }
         case STATE_PLANT:
-            if (bed && bed->state == ceFlower::STATE_PLANNED && carried &&
-                carried->GetSubIndex() == bed->flowerIndex) {
-                targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -7.0f);
-                if (!within(9.0f)) {
-                    return;
-                }
-                LaunchCollectible(carried, bed->GetPosition(), bed, 1.0f);
-                PlayBugSound("sfx/bee_regular_start", 0.7f, 0.0f, 1.3f);
-                references[REF_COLLECTIBLE] = cEntityHandle();
-            }
-            PopOr(STATE_HOME, next);
+            StepPlant(EntityCast<ceFlower>(target), carried, next);
             return;
-        case STATE_FETCHWATER: {
-            if (IsRaining()) {
-                PopOr(STATE_WAIT, next);
-                return;
-            }
-            if (!target) {
-                target = FindItemOfClass("faucet", false);
-                SetReference(REF_COMMANDTARGET, target);
-            }
-            if (waterAmount != 0 || !GetRefPoint(target, ref)) {
-                PopOr(STATE_WAIT, next);
-                return;
-            }
-            targetPosition = ref + cVector(0.0f, 0.0f, -4.0f);
-            if (!within(12.0f)) {
-                return;
-            }
-            compostAmount = 0;
-            const bool strong = className == "bee_strong";
-            waterAmount = strong ? 3 : 1;
-            if (ceAnimated* can = GetProp(strong ? 1 : 0)) {
-                if (cAnimatedObject* object = can->GetModelObject()) {
-                    object->FadeToColor(WHITE, 0.5f);
-                    object->SetAnimationTime(0, 0.0f);
-                    object->StopAnimation();
-                }
-            }
-            static_cast<ceItem*>(target)->PlayUseEffect();
-            PopOr(STATE_WAIT, next);
+        case STATE_FETCHWATER:
+            StepFetchWater(target, next);
             return;
-        }
-        case STATE_WATER: {
-            if (!bed || (IsRaining() && waterTimer == 0.0f)) {
-                PopOr(STATE_HOME, next);
-                return;
-            }
-            const bool strong = className == "bee_strong";
-            ceAnimated* can = GetProp(strong ? 1 : 0);
-            cAnimatedObject* canObject = can ? can->GetModelObject() : nullptr;
-            if (waterTimer == 0.0f && waterAmount != 0) {
-                targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -10.0f);
-                if (!within(10.0f)) {
-                    return;
-                }
-                if (!bed->NeedsWater()) {
-                    PopOr(STATE_HOME, next);
-                    return;
-                }
-                if (canObject) {
-                    canObject->PlayAnimation(0);
-                }
-                PlayBugSound("sfx/item_can_water", 1.0f, 0.0f, 1.0f);
-                waterTimer = 2.0f;
-            } else if (waterTimer != 0.0f) {
-                cVector nozzle;
-                if (GetNodePosition(canObject, "water_pos", nozzle)) {
-                    waterEmitter.SetSource(nozzle, 0.0f);
-                    waterEmitter.SetVelocity(can->GetDirection() * 3.0f + cVector(0.0f, 0.0f, 4.0f), 5.0f, 0);
-                    waterEmitter.SetRate(120.0f);
-                } else {
-                    waterEmitter.SetRate(0.0f);
-                }
-                const float before = waterTimer;
-                waterTimer -= mdt;
-                if (before > 1.5f && waterTimer <= 1.5f) {
-                    bed->ReceiveWater();
-                    waterAmount -= 1;
-                }
-                if (waterTimer < 0.0f) {
-                    waterTimer = 0.0f;
-                    waterEmitter.SetRate(0.0f);
-                    PopOr(STATE_HOME, next);
-                }
-            } else {
-                PopOr(STATE_HOME, next);
-            }
+        case STATE_WATER:
+            StepWater(EntityCast<ceFlower>(target), mdt, next);
             return;
-        }
-        case STATE_FETCHCOMPOST: {
-            if (!target) {
-                target = FindItemOfClass("bin", true);
-                SetReference(REF_COMMANDTARGET, target);
-            }
-            if (compostAmount != 0 || !GetRefPoint(target, ref)) {
-                PopOr(STATE_WAIT, next);
-                return;
-            }
-            targetPosition = ref + cVector(4.0f, 12.0f, 5.0f);
-            if (!within(12.0f)) {
-                return;
-            }
-            waterAmount = 0;
-            ceItem* bin = static_cast<ceItem*>(target);
-            bin->AddCompost(-1);
-            compostAmount = 1;
-            if (ceAnimated* bag = GetProp(2)) {
-                if (cAnimatedObject* object = bag->GetModelObject()) {
-                    object->FadeToColor(WHITE, 0.5f);
-                }
-                bag->SetBusy(false);
-            }
-            PopOr(STATE_WAIT, next);
+        case STATE_FETCHCOMPOST:
+            StepFetchCompost(target, next);
             return;
-        }
-        case STATE_COMPOST: {
-            if (!bed) {
-                PopOr(STATE_HOME, next);
-                return;
-            }
-            ceAnimated* bag = GetProp(2);
-            cAnimatedObject* bagObject = bag ? bag->GetModelObject() : nullptr;
-            if (waterTimer == 0.0f && compostAmount != 0) {
-                targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -10.0f);
-                if (!within(10.0f)) {
-                    return;
-                }
-                if (!bed->NeedsCompost()) {
-                    PopOr(STATE_HOME, next);
-                    return;
-                }
-                waterTimer = 1.5f;
-            } else if (waterTimer != 0.0f) {
-                cVector spout;
-                if (GetNodePosition(bagObject, "compos_bag_a.down", spout)) {
-                    const cVector velocity = bag->GetDirection() + cVector(0.0f, 0.0f, 4.0f);
-                    for (cpeSimplePointEmitter* e : {&compostEmitter, &sparkleEmitter}) {
-                        e->SetSource(spout, 3.0f);
-                        e->SetVelocity(velocity, 6.0f, 0);
-                    }
-                    compostEmitter.SetRate(100.0f);
-                    sparkleEmitter.SetRate(60.0f);
-                } else {
-                    compostEmitter.SetRate(0.0f);
-                    sparkleEmitter.SetRate(0.0f);
-                }
-                const float before = waterTimer;
-                waterTimer -= mdt;
-                if (before > 0.7f && waterTimer <= 0.7f) {
-                    bed->ReceiveCompost();
-                    compostAmount -= 1;
-                }
-                if (waterTimer < 0.0f) {
-                    waterTimer = 0.0f;
-                    compostEmitter.SetRate(0.0f);
-                    sparkleEmitter.SetRate(0.0f);
-                    PopOr(STATE_HOME, next);
-                }
-            } else {
-                PopOr(STATE_HOME, next);
-            }
+        case STATE_COMPOST:
+            StepCompost(EntityCast<ceFlower>(target), mdt, next);
             return;
-        }
-        case STATE_GATHER: {
-            const bool bumblebee = className == "bumblebee";
-            if (bed) {
-                targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -4.0f);
-                if (bed->HasNectar()) {
-                    if (!within(10.0f)) {
-                        return;
-                    }
-                    if (!carried) {
-                        waterAmount = compostAmount = 0;
-                        if (ceCollectible* nectar = bed->TakeNectar()) {
-                            SetReference(REF_COLLECTIBLE, nectar);
-                            carried = nectar;
-                            cVector grab = GetPhysicsPosition();
-                            GetNodePosition(model, "grab", grab);
-                            LaunchCollectible(nectar, grab, this, 0.6f);
-                            PlayBugSound("sfx/bee_regular_start", 1.0f, 0.0f, bumblebee ? 0.7f : 1.3f);
-                        }
-                    } else if (carried->GetClassID() != 1) {
-                        references[REF_COMMANDTARGET] = cEntityHandle();
-                        next = STATE_RETURNSEED;
-                        return;
-                    }
-                }
-            }
-            if (!bumblebee) {
-                PopOr(STATE_WAIT, next);
-            } else if (!carried) {
-                next = STATE_WAIT;
-            } else {
-                next = STATE_HOME;
-                cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
-                if (hud) {
-                    const bool second = RandomRange(0.0f, 100.0f) >= 50.0f;
-                    hud->SetHintText(second ? 5 : 2,
-                                     second ? "HINT_BOX_NECTARSTOLENB" : "HINT_BOX_NECTARSTOLEN");
-                }
-            }
+        case STATE_GATHER:
+            StepGather(EntityCast<ceFlower>(target), carried, next);
             return;
-        }
-        case STATE_DELIVER: {
-            if (!carried) {
-                PopOr(STATE_HOME, next);
-                return;
-            }
-            if (className == "bee_smart") {
-                carried->Highlight();
-            }
-            if (!target) {
-                target = FindItemOfClass("funnel", false);
-                SetReference(REF_COMMANDTARGET, target);
-            }
-            if (!GetRefPoint(target, ref)) {
-                if (!loggedNoFunnel) {
-                    loggedNoFunnel = true;
-                    Log("Bee '" + GetName() + "' has no funnel to deliver to.", 2);
-                }
-                return;
-            }
-            targetPosition = ref + cVector(0.0f, 0.0f, -5.0f);
-            if (!within(9.0f)) {
-                return;
-            }
-            LaunchCollectible(carried, ref, target, 0.6f);
-            if (className == "bee_smart" && world) {
-                if (ceCollectible* twin =
-                        dynamic_cast<ceCollectible*>(world->SpawnEntity("nectar", "COLLECTIBLE"))) {
-                    twin->SetClassID(1);
-                    twin->SetSubIndex(carried->GetSubIndex());
-                    twin->SetPosition(carried->GetPosition());
-                    LaunchCollectible(twin, ref, target, 0.6f);
-                }
-                if (ceTextHolder* text =
-                        dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"))) {
-                    text->Show(true, 2, 1.0f, 1.0f, 1.0f, true, ref + cVector(0.0f, 0.0f, 5.0f),
-                               gInterpreter ? gInterpreter->GetText("SCORE_DOUBLE") : cString(), 2.5f,
-                               0x9080C0FFu, 0xCFFFFFFFu);
-                    text->SetVelocity(cVector(0.0f, 0.0f, -2.0f));
-                }
-            }
-            references[REF_COLLECTIBLE] = cEntityHandle();
-            PopOr(STATE_HOME, next);
+        case STATE_DELIVER:
+            StepDeliver(target, carried, next);
             return;
-        }
-        case STATE_GOTOITEM: {
-            ceItem* item = EntityCast<ceItem>(target);
-            if (!item || !GetRefPoint(item, ref)) {
-                return;
-            }
-            targetPosition = ref + cVector(0.0f, -5.0f, 0.0f);
-            if (within(5.0f)) {
-                item->StartWork();
-                next = STATE_INITEM;
-            }
+        case STATE_GOTOITEM:
+            StepGoToItem(EntityCast<ceItem>(target), next);
             return;
-        }
         default:
             return;
+    }
+}
+
+bool ceBug::IsWithin(float r) const {
+    return DistanceSquared(GetPhysicsPosition(), targetPosition) < r * r;
+}
+
+void ceBug::StepFetchSeed(ceItem* box, ceCollectible* carried, State& next) {
+    cVector ref;
+    if (!box || !GetRefPoint(box, ref)) {
+        PopOr(STATE_WAIT, next);
+        return;
+    }
+    targetPosition = ref + cVector(-8.0f, 0.0f, -4.0f);
+    if (!IsWithin(9.0f)) {
+        return;
+    }
+    if (!carried) {
+        ceCollectible* seed = box->TakeSeed();
+        PlayBugSound("sfx/bee_regular_start", 0.7f, 0.0f, 1.0f);
+        if (!seed) {
+            if (queue.GetCount() == 0) {
+                next = STATE_HOME;
+            } else if (queue[0]->type == STATE_FETCHSEED) {
+                PopOr(STATE_WAIT, next);
+            } else {
+                CancelPlanting();
+                next = STATE_WAIT;
+            }
+            return;
+        }
+        SetReference(REF_COLLECTIBLE, seed);
+        waterAmount = compostAmount = 0;
+        cVector grab = GetPhysicsPosition();
+        GetNodePosition(model, "grab", grab);
+        seed->Launch(ref, grab, this, 0.6f, 1);
+        PopOr(STATE_WAIT, next);
+    } else if (carried->GetSubIndex() != TruncateToInt(box->GetProperty("ItemLevel"))) {
+        PushFetchCommand(box);
+        references[REF_COMMANDTARGET] = cEntityHandle();
+        next = STATE_RETURNSEED;
+    } else {
+        PopOr(STATE_WAIT, next);
+    }
+}
+
+void ceBug::StepReturnSeed(ceCollectible* carried, State& next) {
+    if (!carried) {
+        PopOr(STATE_HOME, next);
+        return;
+    }
+    cBody* box = carried->GetReference();
+    cVector ref;
+    if (!GetRefPoint(box, ref)) {
+        // A seed without a box to go back to stays carried until the bee has one.
+        PopOr(STATE_HOME, next);
+        return;
+    }
+    targetPosition = ref + cVector(-3.0f, 0.0f, -7.0f);
+    if (IsWithin(9.0f)) {
+        LaunchCollectible(carried, ref, box, 0.6f);
+        references[REF_COLLECTIBLE] = cEntityHandle();
+        PopOr(STATE_HOME, next);
+    }
+}
+
+void ceBug::StepPlant(ceFlower* bed, ceCollectible* carried, State& next) {
+    if (bed && bed->state == ceFlower::STATE_PLANNED && carried &&
+        carried->GetSubIndex() == bed->flowerIndex) {
+        targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -7.0f);
+        if (!IsWithin(9.0f)) {
+            return;
+        }
+        LaunchCollectible(carried, bed->GetPosition(), bed, 1.0f);
+        PlayBugSound("sfx/bee_regular_start", 0.7f, 0.0f, 1.3f);
+        references[REF_COLLECTIBLE] = cEntityHandle();
+    }
+    PopOr(STATE_HOME, next);
+}
+
+void ceBug::StepFetchWater(cBody* target, State& next) {
+    if (IsRaining()) {
+        PopOr(STATE_WAIT, next);
+        return;
+    }
+    if (!target) {
+        target = FindItemOfClass("faucet", false);
+        SetReference(REF_COMMANDTARGET, target);
+    }
+    cVector ref;
+    if (waterAmount != 0 || !GetRefPoint(target, ref)) {
+        PopOr(STATE_WAIT, next);
+        return;
+    }
+    targetPosition = ref + cVector(0.0f, 0.0f, -4.0f);
+    if (!IsWithin(12.0f)) {
+        return;
+    }
+    compostAmount = 0;
+    const bool strong = className == "bee_strong";
+    waterAmount = strong ? 3 : 1;
+    if (ceAnimated* can = GetProp(strong ? 1 : 0)) {
+        if (cAnimatedObject* object = can->GetModelObject()) {
+            object->FadeToColor(WHITE, 0.5f);
+            object->SetAnimationTime(0, 0.0f);
+            object->StopAnimation();
+        }
+    }
+    static_cast<ceItem*>(target)->PlayUseEffect();
+    PopOr(STATE_WAIT, next);
+}
+
+void ceBug::StepWater(ceFlower* bed, float mdt, State& next) {
+    if (!bed || (IsRaining() && waterTimer == 0.0f)) {
+        PopOr(STATE_HOME, next);
+        return;
+    }
+    const bool strong = className == "bee_strong";
+    ceAnimated* can = GetProp(strong ? 1 : 0);
+    cAnimatedObject* canObject = can ? can->GetModelObject() : nullptr;
+    if (waterTimer == 0.0f && waterAmount != 0) {
+        targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -10.0f);
+        if (!IsWithin(10.0f)) {
+            return;
+        }
+        if (!bed->NeedsWater()) {
+            PopOr(STATE_HOME, next);
+            return;
+        }
+        if (canObject) {
+            canObject->PlayAnimation(0);
+        }
+        PlayBugSound("sfx/item_can_water", 1.0f, 0.0f, 1.0f);
+        waterTimer = 2.0f;
+    } else if (waterTimer != 0.0f) {
+        cVector nozzle;
+        if (GetNodePosition(canObject, "water_pos", nozzle)) {
+            waterEmitter.SetSource(nozzle, 0.0f);
+            waterEmitter.SetVelocity(can->GetDirection() * 3.0f + cVector(0.0f, 0.0f, 4.0f), 5.0f, 0);
+            waterEmitter.SetRate(120.0f);
+        } else {
+            waterEmitter.SetRate(0.0f);
+        }
+        const float before = waterTimer;
+        waterTimer -= mdt;
+        if (before > 1.5f && waterTimer <= 1.5f) {
+            bed->ReceiveWater();
+            waterAmount -= 1;
+        }
+        if (waterTimer < 0.0f) {
+            waterTimer = 0.0f;
+            waterEmitter.SetRate(0.0f);
+            PopOr(STATE_HOME, next);
+        }
+    } else {
+        PopOr(STATE_HOME, next);
+    }
+}
+
+void ceBug::StepFetchCompost(cBody* target, State& next) {
+    if (!target) {
+        target = FindItemOfClass("bin", true);
+        SetReference(REF_COMMANDTARGET, target);
+    }
+    cVector ref;
+    if (compostAmount != 0 || !GetRefPoint(target, ref)) {
+        PopOr(STATE_WAIT, next);
+        return;
+    }
+    targetPosition = ref + cVector(4.0f, 12.0f, 5.0f);
+    if (!IsWithin(12.0f)) {
+        return;
+    }
+    waterAmount = 0;
+    ceItem* bin = static_cast<ceItem*>(target);
+    bin->AddCompost(-1);
+    compostAmount = 1;
+    if (ceAnimated* bag = GetProp(2)) {
+        if (cAnimatedObject* object = bag->GetModelObject()) {
+            object->FadeToColor(WHITE, 0.5f);
+        }
+        bag->SetBusy(false);
+    }
+    PopOr(STATE_WAIT, next);
+}
+
+void ceBug::StepCompost(ceFlower* bed, float mdt, State& next) {
+    if (!bed) {
+        PopOr(STATE_HOME, next);
+        return;
+    }
+    ceAnimated* bag = GetProp(2);
+    cAnimatedObject* bagObject = bag ? bag->GetModelObject() : nullptr;
+    if (waterTimer == 0.0f && compostAmount != 0) {
+        targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -10.0f);
+        if (!IsWithin(10.0f)) {
+            return;
+        }
+        if (!bed->NeedsCompost()) {
+            PopOr(STATE_HOME, next);
+            return;
+        }
+        waterTimer = 1.5f;
+    } else if (waterTimer != 0.0f) {
+        cVector spout;
+        if (GetNodePosition(bagObject, "compos_bag_a.down", spout)) {
+            const cVector velocity = bag->GetDirection() + cVector(0.0f, 0.0f, 4.0f);
+            for (cpeSimplePointEmitter* e : {&compostEmitter, &sparkleEmitter}) {
+                e->SetSource(spout, 3.0f);
+                e->SetVelocity(velocity, 6.0f, 0);
+            }
+            compostEmitter.SetRate(100.0f);
+            sparkleEmitter.SetRate(60.0f);
+        } else {
+            compostEmitter.SetRate(0.0f);
+            sparkleEmitter.SetRate(0.0f);
+        }
+        const float before = waterTimer;
+        waterTimer -= mdt;
+        if (before > 0.7f && waterTimer <= 0.7f) {
+            bed->ReceiveCompost();
+            compostAmount -= 1;
+        }
+        if (waterTimer < 0.0f) {
+            waterTimer = 0.0f;
+            compostEmitter.SetRate(0.0f);
+            sparkleEmitter.SetRate(0.0f);
+            PopOr(STATE_HOME, next);
+        }
+    } else {
+        PopOr(STATE_HOME, next);
+    }
+}
+
+void ceBug::StepGather(ceFlower* bed, ceCollectible* carried, State& next) {
+    const bool bumblebee = className == "bumblebee";
+    if (bed) {
+        targetPosition = bed->GetPosition() + cVector(0.0f, 0.0f, -4.0f);
+        if (bed->HasNectar()) {
+            if (!IsWithin(10.0f)) {
+                return;
+            }
+            if (!carried) {
+                waterAmount = compostAmount = 0;
+                if (ceCollectible* nectar = bed->TakeNectar()) {
+                    SetReference(REF_COLLECTIBLE, nectar);
+                    carried = nectar;
+                    cVector grab = GetPhysicsPosition();
+                    GetNodePosition(model, "grab", grab);
+                    LaunchCollectible(nectar, grab, this, 0.6f);
+                    PlayBugSound("sfx/bee_regular_start", 1.0f, 0.0f, bumblebee ? 0.7f : 1.3f);
+                }
+            } else if (carried->GetClassID() != ceCollectible::CLASS_NECTAR) {
+                references[REF_COMMANDTARGET] = cEntityHandle();
+                next = STATE_RETURNSEED;
+                return;
+            }
+        }
+    }
+    if (!bumblebee) {
+        PopOr(STATE_WAIT, next);
+    } else if (!carried) {
+        next = STATE_WAIT;
+    } else {
+        next = STATE_HOME;
+        cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
+        if (hud) {
+            const bool second = RandomRange(0.0f, 100.0f) >= 50.0f;
+            hud->SetHintText(second ? 5 : 2, second ? "HINT_BOX_NECTARSTOLENB" : "HINT_BOX_NECTARSTOLEN");
+        }
+    }
+}
+
+void ceBug::StepDeliver(cBody* target, ceCollectible* carried, State& next) {
+    if (!carried) {
+        PopOr(STATE_HOME, next);
+        return;
+    }
+    if (className == "bee_smart") {
+        carried->Highlight();
+    }
+    if (!target) {
+        target = FindItemOfClass("funnel", false);
+        SetReference(REF_COMMANDTARGET, target);
+    }
+    cVector ref;
+    if (!GetRefPoint(target, ref)) {
+        if (!loggedNoFunnel) {
+            loggedNoFunnel = true;
+            Log("Bee '" + GetName() + "' has no funnel to deliver to.", 2);
+        }
+        return;
+    }
+    targetPosition = ref + cVector(0.0f, 0.0f, -5.0f);
+    if (!IsWithin(9.0f)) {
+        return;
+    }
+    LaunchCollectible(carried, ref, target, 0.6f);
+    if (className == "bee_smart" && world) {
+        if (ceCollectible* twin = dynamic_cast<ceCollectible*>(world->SpawnEntity("nectar", "COLLECTIBLE"))) {
+            twin->SetClassID(ceCollectible::CLASS_NECTAR);
+            twin->SetSubIndex(carried->GetSubIndex());
+            twin->SetPosition(carried->GetPosition());
+            LaunchCollectible(twin, ref, target, 0.6f);
+        }
+        if (ceTextHolder* text = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"))) {
+            text->Show(true, 2, 1.0f, 1.0f, 1.0f, true, ref + cVector(0.0f, 0.0f, 5.0f),
+                       gInterpreter ? gInterpreter->GetText("SCORE_DOUBLE") : cString(), 2.5f, 0x9080C0FFu,
+                       0xCFFFFFFFu);
+            text->SetVelocity(cVector(0.0f, 0.0f, -2.0f));
+        }
+    }
+    references[REF_COLLECTIBLE] = cEntityHandle();
+    PopOr(STATE_HOME, next);
+}
+
+void ceBug::StepGoToItem(ceItem* item, State& next) {
+    cVector ref;
+    if (!item || !GetRefPoint(item, ref)) {
+        return;
+    }
+    targetPosition = ref + cVector(0.0f, -5.0f, 0.0f);
+    if (IsWithin(5.0f)) {
+        item->StartWork();
+        next = STATE_INITEM;
     }
 }
 

@@ -278,9 +278,26 @@ private:
 
     // The frame's parts.
     void PlaceShadow();
+    // One step of the behaviour state: each state's own step sets the state the frame ends in.
     State StepState(float mdt);
+    void StepStart(State& next);
     void StepWait(float mdt, State& next);
+    void StepFlyTo(float mdt, State& next);
+    void StepHome(State& next);
+    // The work states: the animation by load, then the state's step with its target.
     void StepWork(float mdt, State& next);
+    void StepFetchSeed(ceItem* box, ceCollectible* carried, State& next);
+    void StepReturnSeed(ceCollectible* carried, State& next);
+    void StepPlant(ceFlower* bed, ceCollectible* carried, State& next);
+    void StepFetchWater(cBody* target, State& next);
+    void StepWater(ceFlower* bed, float mdt, State& next);
+    void StepFetchCompost(cBody* target, State& next);
+    void StepCompost(ceFlower* bed, float mdt, State& next);
+    void StepGather(ceFlower* bed, ceCollectible* carried, State& next);
+    void StepDeliver(cBody* target, ceCollectible* carried, State& next);
+    void StepGoToItem(ceItem* item, State& next);
+    bool IsWithin(float r) const;  // of the target position
+    // Takes the next command, whose type becomes the next state, or else the fallback.
     void PopOr(State fallback, State& next);
     void FaceTurn(float mdt);
     void MoveCarriedProps();
