@@ -1359,7 +1359,7 @@ bool ceBug::GetRefPoint(cBody* item, cVector& out) const {
     return true;
 }
 
-ceItem* ceBug::FindItemOfClass(const char* itemClass, bool levelNotZero) const {
+ceItem* ceBug::FindItemOfKind(ceItem::Kind kind, bool levelNotZero) const {
     cNamedList<cModule>* group = cGroup::MembersOf("Items");
     if (!group) {
         return nullptr;
@@ -1367,7 +1367,7 @@ ceItem* ceBug::FindItemOfClass(const char* itemClass, bool levelNotZero) const {
     cNamedList<cModule>& members = *group;
     for (int i = 0; i < members.GetCount(); ++i) {
         ceItem* item = EntityCast<ceItem>(members[i]);
-        if (!item || !(item->GetStringProperty("ItemClass") == itemClass)) {
+        if (!item || item->GetKind() != kind) {
             continue;
         }
         if (levelNotZero && item->GetProperty("ItemLevel") == 0.0f) {
@@ -1841,7 +1841,7 @@ void ceBug::StepFetchWater(cBody* target, State& next) {
         return;
     }
     if (!target) {
-        target = FindItemOfClass("faucet", false);
+        target = FindItemOfKind(ceItem::KIND_FAUCET, false);
         SetReference(REF_COMMANDTARGET, target);
     }
     cVector ref;
@@ -1916,7 +1916,7 @@ void ceBug::StepWater(ceFlower* bed, float mdt, State& next) {
 
 void ceBug::StepFetchCompost(cBody* target, State& next) {
     if (!target) {
-        target = FindItemOfClass("bin", true);
+        target = FindItemOfKind(ceItem::KIND_BIN, true);
         SetReference(REF_COMMANDTARGET, target);
     }
     cVector ref;
@@ -2037,7 +2037,7 @@ void ceBug::StepDeliver(cBody* target, ceCollectible* carried, State& next) {
         carried->Highlight();
     }
     if (!target) {
-        target = FindItemOfClass("funnel", false);
+        target = FindItemOfKind(ceItem::KIND_FUNNEL, false);
         SetReference(REF_COMMANDTARGET, target);
     }
     cVector ref;

@@ -16,6 +16,7 @@
 #include "engine/cWorker.h"
 #include "entities/cEntityHandle.h"
 #include "entities/ceActive.h"
+#include "entities/ceItem.h"
 #include "scene/cpeSimplePointEmitter.h"
 
 class cAnimatedObject;
@@ -26,7 +27,6 @@ class cText;
 class ceAnimated;
 class ceCollectible;
 class ceFlower;
-class ceItem;
 
 class ceBug : public ceActive, public cWorker {
 public:
@@ -270,7 +270,7 @@ private:
     int CurrentTrack() const;
     bool GetNodePosition(cAnimatedObject* object, const char* nodeName, cVector& out) const;
     bool GetRefPoint(cBody* item, cVector& out) const;
-    ceItem* FindItemOfClass(const char* itemClass, bool levelNotZero) const;
+    ceItem* FindItemOfKind(ceItem::Kind kind, bool levelNotZero) const;
     ceCollectible* Carried() const;
     static bool IsRaining();
     static bool IsLevelRunning();

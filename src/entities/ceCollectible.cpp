@@ -338,7 +338,7 @@ void ceCollectible::Deliver(float dt) {
         if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
             for (int i = 0; i < items->GetCount(); ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-                if (item && item->GetStringProperty("ItemClass") == "funnel") {
+                if (item && item->GetKind() == ceItem::KIND_FUNNEL) {
                     item->PlayUseEffect();
                 }
             }
@@ -427,7 +427,7 @@ void ceCollectible::HandleClick() {
         if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
             for (int i = 0; i < items->GetCount() && !box; ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-                if (item && item->GetStringProperty("ItemClass") == "seed" &&
+                if (item && item->GetKind() == ceItem::KIND_SEED &&
                     TruncateToInt(item->GetProperty("ItemLevel")) == subIndex) {
                     box = item;
                 }

@@ -1053,7 +1053,7 @@ ceItem* ceFlower::FindBin() const {
     cNamedList<cModule>* items = cGroup::MembersOf("Items");
     for (int i = 0; items && i < items->GetCount(); ++i) {
         ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-        if (item && item->GetStringProperty("ItemClass") == "bin" && item->IsOwned()) {
+        if (item && item->GetKind() == ceItem::KIND_BIN && item->IsOwned()) {
             return item;
         }
     }

@@ -67,7 +67,7 @@ cBone* PropModel(ceAnimated* prop) {
 }
 
 struct cSpecialRow {
-    const char* itemClass;
+    ceItem::Kind kind;
     const char* base;
     const char* prop;
     cVector direction;
@@ -75,17 +75,17 @@ struct cSpecialRow {
     cVector markerOffset;  // of the drop marker from the ref node
 };
 const cSpecialRow SPECIALS[] = {
-    {"gym", "bugs/gym_base", "bugs/gym_base_prop", cVector(-0.2f, 1.0f, 0.0f), "anim_pos_gym",
+    {ceItem::KIND_GYM, "bugs/gym_base", "bugs/gym_base_prop", cVector(-0.2f, 1.0f, 0.0f), "anim_pos_gym",
      cVector(-3, 12, 0)},
-    {"lab", "bugs/lab_base", "bugs/lab_base_prop", cVector(-1.2f, 1.0f, 0.0f), "anim_pos_lab",
+    {ceItem::KIND_LAB, "bugs/lab_base", "bugs/lab_base_prop", cVector(-1.2f, 1.0f, 0.0f), "anim_pos_lab",
      cVector(-6, 6, 0)},
-    {"rest", "bugs/rest_base_bee", "bugs/rest_base_prop", cVector(-0.6f, 1.0f, 0.0f), "anim_pos_rest",
-     cVector(-4.5f, 9, 0)},
+    {ceItem::KIND_REST, "bugs/rest_base_bee", "bugs/rest_base_prop", cVector(-0.6f, 1.0f, 0.0f),
+     "anim_pos_rest", cVector(-4.5f, 9, 0)},
 };
 
-const cSpecialRow* FindSpecial(const cString& itemClass) {
+const cSpecialRow* FindSpecial(ceItem::Kind kind) {
     for (const cSpecialRow& row : SPECIALS) {
-        if (itemClass == row.itemClass) {
+        if (kind == row.kind) {
             return &row;
         }
     }
@@ -93,6 +93,18 @@ const cSpecialRow* FindSpecial(const cString& itemClass) {
 }
 
 }  // namespace
+
+ceItem::Kind ceItem::KindOf(const cString& itemClass) {
+    static const char* const NAMES[] = {"",    "faucet", "bin",  "funnel", "hive",     "gym",
+                                        "lab", "rest",   "seed", "meter",  "container"};
+    static_assert(sizeof(NAMES) / sizeof(NAMES[0]) == KIND_CONTAINER + 1, "one name a kind");
+    for (int k = KIND_FAUCET; k <= KIND_CONTAINER; ++k) {
+        if (itemClass == NAMES[k]) {
+            return static_cast<Kind>(k);
+        }
+    }
+    return KIND_OTHER;
+}
 
 void ceItem::SetProfileAccess(cProfileAccess* access) {
     gProfileAccess = access;
@@ -104,13 +116,17 @@ ceItem::cProfileAccess* ceItem::GetProfileAccess() {
 
 const ceItem::cUseSound* ceItem::FindUseSound(const cString& itemClass, const cString& moduleName,
                                               float itemLevel) {
+    return FindUseSound(KindOf(itemClass), moduleName, itemLevel);
+}
+
+const ceItem::cUseSound* ceItem::FindUseSound(Kind itemKind, const cString& moduleName, float itemLevel) {
     static const cUseSound FAUCET_B{"sfx/item_faucetb", 0.7f, 1.2f};
     static const cUseSound FAUCET{"sfx/item_faucet", 0.7f, 1.0f};
     static const cUseSound WELL{"sfx/item_well", 1.0f, 1.0f};
     static const cUseSound TRASHCAN{"sfx/item_trashcan", 1.0f, 1.2f};
     static const cUseSound COMPOST{"sfx/item_compost", 1.0f, 0.8f};
     static const cUseSound HIVE{"sfx/item_hive", 0.7f, 1.2f};
-    if (itemClass == "faucet") {
+    if (itemKind == KIND_FAUCET) {
         if (moduleName == "faucet_w1") {
             return &FAUCET_B;
         }
@@ -122,17 +138,17 @@ const ceItem::cUseSound* ceItem::FindUseSound(const cString& itemClass, const cS
         }
         return nullptr;
     }
-    if (itemClass == "bin") {
+    if (itemKind == KIND_BIN) {
         return itemLevel == 0.0f ? &TRASHCAN : &COMPOST;
     }
-    return itemClass == "hive" ? &HIVE : nullptr;
+    return itemKind == KIND_HIVE ? &HIVE : nullptr;
 }
 
 using Row = cPropertyRow;
 // The item's properties in their order: the values its item script sets, kept in the properties
 // (the model and animations load as they are written), then the running state of a saved world.
 const cPropertyRow ceItem::PROPERTIES[] = {
-    Row::Text("ItemClass", PROP_ITEMCLASS, Row::STORED),
+    Row::Text("ItemClass", PROP_ITEMCLASS, Row::COMMIT),
     Row::Number("ItemLevel", PROP_ITEMLEVEL, Row::STORED),
     Row::Text("WorldID", PROP_WORLDID, Row::STORED),
     Row::Number("Locked", PROP_LOCKED, Row::STORED),
@@ -154,12 +170,12 @@ const cPropertyRow ceItem::PROPERTIES[] = {
 };
 
 ceItem::ceItem()
-    : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), random(plat::GetTickCount()),
-      fadeTimer(0.0f), model(nullptr), coinSign(nullptr), arrowSign(nullptr), seedPackets{}, meterFaces{},
-      meterFinger(nullptr), compostBags{}, specialObject(nullptr), specialProp(nullptr), compostStock(0),
-      clockTime(0.0f), beesCreated(false), workerSerial(0), refNode(nullptr), built(false),
-      detector(nullptr), partSerials{}, dropMarker(nullptr), markerBobTimer(0.0f), markerAppearTimer(0.0f),
-      owned(false), unlocked(false) {
+    : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), kind(KIND_OTHER),
+      random(plat::GetTickCount()), fadeTimer(0.0f), model(nullptr), coinSign(nullptr),
+      arrowSign(nullptr), seedPackets{}, meterFaces{}, meterFinger(nullptr), compostBags{},
+      specialObject(nullptr), specialProp(nullptr), compostStock(0), clockTime(0.0f), beesCreated(false),
+      workerSerial(0), refNode(nullptr), built(false), detector(nullptr), partSerials{}, dropMarker(nullptr),
+      markerBobTimer(0.0f), markerAppearTimer(0.0f), owned(false), unlocked(false) {
     type = TYPE;
     SetRadius(1.0f);
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
@@ -265,6 +281,9 @@ void ceItem::CommitProperty(cProperty* property) {
     const cString text = property->GetText();
     const bool named = text.GetLength() > 0 && text != "0";
     switch (property->GetId()) {
+        case PROP_ITEMCLASS:
+            kind = KindOf(text);
+            return;
         case PROP_MODEL:
             if (loads) {
                 model->LoadModel(1.0f, WHITE, text);
@@ -298,7 +317,7 @@ void ceItem::CommitProperty(cProperty* property) {
             if (cGameWorld* world = CurrentWorld()) {
                 ceBug* bee = dynamic_cast<ceBug*>(world->FindChild(text));
                 AssignWorker(bee);
-                if (bee && GetStringProperty("ItemClass") == "rest") {
+                if (bee && kind == KIND_REST) {
                     SetupRestBase(bee);
                     PlaySpecialObjects();
                 }
@@ -351,7 +370,6 @@ void ceItem::Build(const cString& itemScriptName) {
     if (gInterpreter) {
         gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
     }
-    const cString itemClass = GetStringProperty("ItemClass");
     const float itemLevel = GetProperty("ItemLevel");
     cGameWorld* world = CurrentWorld();
 
@@ -418,7 +436,7 @@ void ceItem::Build(const cString& itemScriptName) {
             arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
 
             // 9. Class parts.
-            if (itemClass == "bin" && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
+            if (kind == KIND_BIN && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
                 for (int n = 0; n < COMPOST_BAGS; ++n) {
                     cAnimatedObject*& bag = compostBags[n];
                     bag = MakePart(bag, "compost_bag");
@@ -432,7 +450,7 @@ void ceItem::Build(const cString& itemScriptName) {
                     bag->SetColor(CLEAR_WHITE);
                     bag->SetBusy(true);
                 }
-            } else if (itemClass == "seed") {
+            } else if (kind == KIND_SEED) {
                 for (int i = 0; i < SEED_PACKETS; ++i) {
                     cAnimatedObject*& packet = seedPackets[i];
                     packet = MakePart(packet, "seed_packet");
@@ -450,7 +468,7 @@ void ceItem::Build(const cString& itemScriptName) {
                     packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
                     packet->SetBusy(true);
                 }
-            } else if (itemClass == "meter" && !meterFinger) {
+            } else if (kind == KIND_METER && !meterFinger) {
                 const char* const faces[METER_FACES] = {
                     "items/honey_meter_face_a", "items/honey_meter_face_b", "items/honey_meter_face_c"};
                 for (int i = 0; i < METER_FACES; ++i) {
@@ -470,7 +488,7 @@ void ceItem::Build(const cString& itemScriptName) {
         }
 
         // 11. The training base and its prop.
-        const cSpecialRow* special = FindSpecial(itemClass);
+        const cSpecialRow* special = FindSpecial(kind);
         if (special && !specialObject && world) {
             specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
             specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
@@ -779,8 +797,7 @@ void ceItem::PlayUseEffect() {
         return;
     }
     model->PlayAnimation(0);
-    if (const cUseSound* sound =
-            FindUseSound(GetStringProperty("ItemClass"), GetName(), GetProperty("ItemLevel"))) {
+    if (const cUseSound* sound = FindUseSound(kind, GetName(), GetProperty("ItemLevel"))) {
         Sound(sound->name, sound->volume, sound->pitch);
     }
 }
@@ -822,11 +839,10 @@ void ceItem::SetupRestBase(const ceBug* bee) {
 
 ceBug* ceItem::ChooseBee() const {
     // A gym never takes a strong bee, a lab never a smart one, a rest never a bee that is sped up.
-    const cString itemClass = const_cast<ceItem*>(this)->GetStringProperty("ItemClass");
-    return ceBug::PickBee(ceBug::STATE_GOTOITEM, [&itemClass](ceBug* bee) {
-        return !((itemClass == "gym" && bee->GetClassName() == "bee_strong") ||
-                 (itemClass == "lab" && bee->GetClassName() == "bee_smart") ||
-                 (itemClass == "rest" && bee->speedUpTimer != 0.0f));
+    return ceBug::PickBee(ceBug::STATE_GOTOITEM, [this](ceBug* bee) {
+        return !((kind == KIND_GYM && bee->GetClassName() == "bee_strong") ||
+                 (kind == KIND_LAB && bee->GetClassName() == "bee_smart") ||
+                 (kind == KIND_REST && bee->speedUpTimer != 0.0f));
     });
 }
 
@@ -834,11 +850,10 @@ void ceItem::Work(cLevel* level, bool clicked) {
     if (!clicked) {
         return;
     }
-    const cString itemClass = GetStringProperty("ItemClass");
-    if (itemClass == "meter") {
+    if (kind == KIND_METER) {
         return;
     }
-    if (!FindSpecial(itemClass)) {
+    if (!FindSpecial(kind)) {
         PlayUseEffect();
         return;
     }
@@ -852,12 +867,12 @@ void ceItem::Work(cLevel* level, bool clicked) {
     }
     bee->QueueCommand(ceBug::STATE_GOTOITEM, this);
     AssignWorker(bee);
-    if (itemClass == "rest") {
+    if (kind == KIND_REST) {
         SetupRestBase(bee);
         PlaySpecialObjects();
     }
     Sound("sfx/menu_click", 0.5f, 1.0f);
-    if (itemClass == "rest") {
+    if (kind == KIND_REST) {
         CompleteStep(level, "HINT_ARROW_REST");
     }
 }
@@ -876,19 +891,18 @@ void ceItem::UpdateWork(float modelDt) {
     ceBug* bee = GetWorkerBee();
     cGameWorld* world = CurrentWorld();
     cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
-    const cString itemClass = GetStringProperty("ItemClass");
     const char* hint = nullptr;
-    if (itemClass == "gym") {
+    if (kind == KIND_GYM) {
         if (bee) {
             bee->SetBugClass("bee_strong", true);
         }
         hint = "HINT_BOX_STRONGREADY";
-    } else if (itemClass == "lab") {
+    } else if (kind == KIND_LAB) {
         if (bee) {
             bee->SetBugClass("bee_smart", true);
         }
         hint = "HINT_BOX_SMARTREADY";
-    } else if (itemClass == "rest") {
+    } else if (kind == KIND_REST) {
         if (bee) {
             bee->SpeedUp(SPEEDUP_SECONDS);
             bee->SetBugClass(bee->GetClassName(), true);
@@ -908,7 +922,7 @@ void ceItem::UpdateWork(float modelDt) {
 }
 
 void ceItem::UpdateMarker(cLevel* level, float modelDt) {
-    const cSpecialRow* special = FindSpecial(GetStringProperty("ItemClass"));
+    const cSpecialRow* special = FindSpecial(kind);
     if (!dropMarker || !special || level->IsMenuMode()) {
         return;
     }
@@ -1076,8 +1090,7 @@ void ceItem::CreateAtLevelStart(cLevel* level) {
         !world) {
         return;
     }
-    const cString itemClass = GetStringProperty("ItemClass");
-    if (itemClass == "hive" && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
+    if (kind == KIND_HIVE && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
         const cVector r = RefPosition();
         const int last = level->GetName() == SIEGE_LEVEL ? 0 : TruncateToInt(GetProperty("ItemLevel"));
         for (int i = 0; i <= last; ++i) {
@@ -1108,7 +1121,7 @@ void ceItem::CreateAtLevelStart(cLevel* level) {
                 bee->SetProperty("Save_BasePosition", 2, at.z);
             }
         }
-    } else if (itemClass == "container" && Profile() && GetState() == STATE_OWNED) {
+    } else if (kind == KIND_CONTAINER && Profile() && GetState() == STATE_OWNED) {
         if (cBone* first = model->GetNode(0)) {
             for (int i = 0; i < first->GetChildCount(); ++i) {
                 cBody* slot = dynamic_cast<cBody*>(first->GetChild(i));
@@ -1184,9 +1197,8 @@ void ceItem::HandleClicks(cLevel* level) {
     if (!detector) {
         return;
     }
-    const cString itemClass = GetStringProperty("ItemClass");
     if (level->IsSkipLocked()) {
-        if (itemClass == "seed" && detector->TestAndClearClicked()) {
+        if (kind == KIND_SEED && detector->TestAndClearClicked()) {
             Sound("sfx/gui_click", 0.8f, 1.0f);
             const int species = TruncateToInt(GetProperty("ItemLevel"));
             if (cGameWorld* world = CurrentWorld()) {
@@ -1196,7 +1208,7 @@ void ceItem::HandleClicks(cLevel* level) {
                 CompleteStep(level, "HINT_ARROW_PICKSEED");
             }
             PlayUseEffect();
-        } else if (itemClass == "hive" && detector->TestAndClearClicked()) {
+        } else if (kind == KIND_HIVE && detector->TestAndClearClicked()) {
             PlayUseEffect();
         }
     }
@@ -1316,7 +1328,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
                 arrowSign->FadeToColor(hovered ? 0xFFFF4040u : 0x80402020u, hovered ? QUICK_FADE : FADE);
             }
         } else {
-            const bool seedBox = GetStringProperty("ItemClass") == "seed" && level->IsSkipLocked();
+            const bool seedBox = kind == KIND_SEED && level->IsSkipLocked();
             const bool noSeeds = seedBox && CountFreeSeeds() == 0;
             if (hovered) {
                 model->FadeToColor(noSeeds ? 0xFFFF4040u : WHITE, QUICK_FADE);
@@ -1370,7 +1382,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
 
 void ceItem::UpdatePickability() {
     if (detector) {
-        detector->SetCanBeHit(!IsBusy() && !(GetStringProperty("ItemClass") == "container" && IsPlayMode()));
+        detector->SetCanBeHit(!IsBusy() && !(kind == KIND_CONTAINER && IsPlayMode()));
     }
     for (cAnimatedObject* sign : {coinSign, arrowSign}) {
         if (!sign) {
@@ -1389,7 +1401,7 @@ void ceItem::UpdatePickability() {
 // Frame
 
 void ceItem::PlaceSpecialObjects() {
-    const cSpecialRow* special = FindSpecial(GetStringProperty("ItemClass"));
+    const cSpecialRow* special = FindSpecial(kind);
     if (!special || !specialObject || !specialProp || !model) {
         return;
     }

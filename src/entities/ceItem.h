@@ -47,6 +47,21 @@ public:
         PROP_SAVE_BEESCREATED = 43,
         PROP_SAVE_WORKERBEEID = 44,
     };
+    // The item classes, told apart once: when "ItemClass" is written.
+    enum Kind {
+        KIND_OTHER,
+        KIND_FAUCET,
+        KIND_BIN,
+        KIND_FUNNEL,
+        KIND_HIVE,
+        KIND_GYM,
+        KIND_LAB,
+        KIND_REST,
+        KIND_SEED,
+        KIND_METER,
+        KIND_CONTAINER,
+    };
+    static Kind KindOf(const cString& itemClass);
     // The item's state in the player's profile, kept under its item-script name.
     enum ItemState { STATE_NONE = 0, STATE_REPLACED = 1, STATE_OFFERED = 2, STATE_OWNED = 3 };
     static constexpr int SEED_PACKETS = 15;
@@ -81,6 +96,7 @@ public:
     // The sound of a use effect by class, module name and class level; null for none.
     static const cUseSound* FindUseSound(const cString& itemClass, const cString& moduleName,
                                          float itemLevel);
+    static const cUseSound* FindUseSound(Kind itemKind, const cString& moduleName, float itemLevel);
 
     ceItem();
     ~ceItem() override;  // leaves "Items"
@@ -165,6 +181,8 @@ public:
     bool IsBuilt() const { return built; }
     bool AreBeesCreated() const { return beesCreated; }
 
+    Kind GetKind() const { return kind; }
+
     int32_t seeds;     // Save_Seeds
     float specTimer;   // Save_SpecTimer, seconds of the running bee work; 0 none
     ceBug* workerBee;  // the assigned bee; not owned, checked against the world before use
@@ -216,6 +234,7 @@ private:
     static const cPropertyRow PROPERTIES[];  // in registration order
 
     bool initialised;
+    Kind kind;                   // of "ItemClass"
     cString scriptName;          // the key of the item's state in the profile
     cRandom random;              // seeded from the tick count, and again at the end of each build
     float fadeTimer;             // seconds, 0 to 0.5

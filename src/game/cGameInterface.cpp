@@ -1253,12 +1253,12 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
     if (!item) {
         return;
     }
-    const cString itemClass = item->GetStringProperty("ItemClass");
+    const ceItem::Kind kind = item->GetKind();
     tooltipHasCounts = false;
     SetTooltipTitleColor(HUD_PALE_TOP);
     SetTooltipTitleColor2(HUD_PALE_BOTTOM);
     cString detail;
-    if (itemClass == "seed") {
+    if (kind == ceItem::KIND_SEED) {
         SetTooltipTitleColor(0xFFFFFF80u);
         SetTooltipTitleColor2(0xFFFF8000u);
         if (ceFlower* s = Species(Whole(item->GetProperty("ItemLevel")))) {
@@ -1286,7 +1286,7 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
             detail = "\n\n\n\n" + Text("GUI_VALUE") + "\n\n\n" + TextOf(s, "DescText") + "\n" +
                      TextOf(s, "DescTextB");
         }
-    } else if (itemClass == "meter") {
+    } else if (kind == ceItem::KIND_METER) {
         cLevel* level = RunningLevel();
         if (level && level->GetOrderTimeOutMax() != 0.0f) {
             const int32_t t = Whole(level->GetOrderTimeOut());
@@ -1301,7 +1301,7 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
         }
     }
     title = TextOf(item, "NameText");
-    if (itemClass == "seed") {
+    if (kind == ceItem::KIND_SEED) {
         const int32_t free = item->CountFreeSeeds();
         title = title + (free > 0 ? " #Cax" + Number(free) : cString(" #Crx0"));
     }

@@ -748,10 +748,10 @@ ceItem* cGameWorld::FindSeedItem(int level) const {
         return nullptr;
     }
     for (int i = 0; i < items->GetCount(); ++i) {
-        cModule* item = (*items)[i];
-        if (item->GetStringProperty("ItemClass") == "seed" &&
+        ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+        if (item && item->GetKind() == ceItem::KIND_SEED &&
             TruncateToInt(item->GetProperty("ItemLevel")) == level) {
-            return dynamic_cast<ceItem*>(item);
+            return item;
         }
     }
     return nullptr;
@@ -1294,8 +1294,8 @@ void cGameWorld::WatchSeeds() {
     float selectedStock = 0.0f;  // a selected kind without a seed box has none
     if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
-            cModule* item = (*items)[i];
-            if (item->GetStringProperty("ItemClass") == "seed") {
+            ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+            if (item && item->GetKind() == ceItem::KIND_SEED) {
                 const float seeds = item->GetProperty("Save_Seeds");
                 seedCounters[SEEDS_IN_BOXES] += seeds;
                 if (selectedSeed != -1 && TruncateToInt(item->GetProperty("ItemLevel")) == selectedSeed) {

@@ -462,7 +462,7 @@ bool cLevel::MeterPoint(cVector& point) const {
     cNamedList<cModule>* items = cGroup::MembersOf("Items");
     for (int i = 0; items && i < items->GetCount(); ++i) {
         ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-        if (item && item->GetStringProperty("ItemClass") == "meter") {
+        if (item && item->GetKind() == ceItem::KIND_METER) {
             point = DisplayPoint(item);
             return true;
         }
@@ -1283,7 +1283,7 @@ void cLevel::UpdateClock(float dt) {
             cNamedList<cModule>* items = cGroup::MembersOf("Items");
             for (int i = 0; items && i < items->GetCount(); ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-                if (!item || item->GetStringProperty("ItemClass") != "seed" || item->seeds <= 0) {
+                if (!item || item->GetKind() != ceItem::KIND_SEED || item->seeds <= 0) {
                     continue;
                 }
                 const float money = static_cast<float>(item->seeds) * static_cast<float>(SEED_PRICE);
