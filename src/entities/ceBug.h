@@ -259,6 +259,11 @@ public:
     cString talkText;  // the last text given to Talk
 
 private:
+    static constexpr float BLEND_SECONDS = 0.5f;  // of an animation change
+    static cVector Flat(const cVector& v);        // across the ground, normalised unless zero
+    static cVector Normalised(const cVector& v);  // unless zero
+    static float DistanceSquared(const cVector& a, const cVector& b);
+
     void FreeQueue();
     // Cancels the bed's job as a bed does: a planned bed becomes empty, another drops its bee.
     static void CancelBedJob(cBody* target);

@@ -180,6 +180,7 @@ public:
     uint32_t colour;       // ARGB
 
 private:
+    static void CountDown(int32_t& count);  // one less; a saved count at INT32_MIN stays
     float Species(const char* name) { return GetProperty(name); }
     int SpeciesInt(const char* name);
     bool IsRaining() const;
