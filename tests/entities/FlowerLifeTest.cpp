@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "engine/cJobHandler.h"
+#include "entities/FlowerFixture.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceTextHolder.h"
-#include "game/FlowerFixture.h"
 #include "game/cGameInterface.h"
 #include "root/cOrbel.h"
 #include "scene/cAnimatedObject.h"

@@ -9,8 +9,8 @@
 
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
+#include "entities/BugFixture.h"
 #include "entities/ceJar.h"
-#include "game/BugFixture.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cSprite.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "entities/PestFixture.h"
 #include "entities/ceTextHolder.h"
-#include "game/PestFixture.h"
 #include "game/cGameInterface.h"
 #include "gui/cText.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/cConsole.h"
+#include "entities/BugFixture.h"
 #include "entities/ceTextHolder.h"
-#include "game/BugFixture.h"
 #include "render/cRenderer.h"
 #include "scene/cSprite.h"
 
