@@ -3,6 +3,7 @@
 #include "root/cOrbel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -45,15 +46,13 @@ const char* const CONFIG_NAME = "config";
 const char* const SCRIPT_EXTENSION = ".osc";
 
 // A file of the user folder by its name without ".osc": as a script, as the file system and the
-// interpreter open it, and as an absolute path. The folder is spelt with backslashes there, as the
-// game has always named its files; the platform reads them as slashes.
+// interpreter open it, and as an absolute path.
 cString UserScript(const cString& name) {
-    return cString("@") + COMPANY_FOLDER + "\\" + PRODUCT_FOLDER + "\\" + name;
+    return cString("@") + COMPANY_FOLDER + "/" + PRODUCT_FOLDER + "/" + name;
 }
 
 cString UserPath(const cString& name) {
-    return cFileSystem::GetUserDataRoot() + "/" + COMPANY_FOLDER + "\\" + PRODUCT_FOLDER + "\\" + name +
-           SCRIPT_EXTENSION;
+    return cOrbel::GetUserFolder() + "/" + name + SCRIPT_EXTENSION;
 }
 constexpr int FIXED_CLOCK_JOB_WAIT_MS = 10000;  // at most, for the entities' loads at a frame's end
 
@@ -200,7 +199,10 @@ void cOrbel::Init() {
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
         // The running instance was asked to come forward; this one ends without creating anything,
-        // and the pump's turns until then leave the editor to the first instance.
+        // and the pump's turns until then leave the editor to the first instance. No console
+        // exists yet: whoever started this copy learns why it ended on stderr.
+        std::fprintf(stderr, "%s is already running: the running copy was asked to come forward.\n",
+                     applicationName.GetText());
         plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;
@@ -543,6 +545,10 @@ cString cOrbel::ProfilePattern() {
 
 cString cOrbel::SaveScript(const cString& name) {
     return UserScript(name);
+}
+
+cString cOrbel::SavePath(const cString& name) {
+    return UserPath(name);
 }
 
 bool cOrbel::IsEditorRunning() const {

@@ -60,7 +60,7 @@ public:
     cString GetUserPath() const;
     // The user folder "TrevinorGames/Quillimet" under the data root, made at start-up, and each kind
     // of file the game keeps there. A script ("@...", no ".osc") is the name the file system and the
-    // interpreter open; a path is the file's absolute name, spelt as the file system reports it.
+    // interpreter open; a path is the file's absolute name.
     static cString GetUserFolder();  // absolute
     static cString ConfigScript();   // "config"
     static cString ConfigPath();
@@ -68,6 +68,7 @@ public:
     static cString ProfilePath(const cString& name);
     static cString ProfilePattern();                 // every profile file
     static cString SaveScript(const cString& name);  // a saved world, or a saved level "<profile>_level"
+    static cString SavePath(const cString& name);
 
     cInterface* GetInterface() const { return interface; }
     cJobHandler* GetJobHandler() const { return jobHandler; }
