@@ -20,6 +20,7 @@ class cCommand;
 class cGameInterface;
 class cGameWorld;
 class cSoundChannel;
+class ceItem;
 class ceTextHolder;
 
 class cLevel : public cModule {
@@ -247,7 +248,14 @@ public:
     float tutorialCooldown;  // seconds until the next tutorial check
 
 private:
+    static constexpr const char* RAIN_SYSTEM = "ps_rainobject0";
+
     static cGameInterface* Hud();
+    // Where an item shows its texts: its display part (the model's ref node), else the item itself.
+    static cVector DisplayPoint(const ceItem* item);
+    // Half the interface width, in whole units as the layout halves it.
+    static int HalfGuiWidth();
+    static cString LangText(const char* id);  // the language's text, else the id
     static float Number(const cCommand* command, int index);
     static int32_t Integer(const cCommand* command, int index);
     static const cString& Text(const cCommand* command, int index);
