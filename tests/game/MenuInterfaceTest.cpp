@@ -109,7 +109,7 @@ protected:
     void Key(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_KEYDOWN, 0, float(code), 0, 0); }
     void Char(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, float(code), 0, 0); }
     cLevel* AddLevel(const char* name, const char* levelType, float mapX = 100.0f, float mapY = 100.0f) {
-        cLevel* level = NEW cLevel();
+        cLevel* level = NEW cObservedLevel();
         level->SetName(name);
         level->levelName = name;
         level->SetStringProperty("OriginalName", name);  // as a load sets it
@@ -704,7 +704,7 @@ class MenuResultsTest : public MenuInterfaceTest {
 protected:
     void StartLevel(const char* levelType) {
         StartMenus({"profile0"});
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->SetName("level_1_01");
         level->levelName = "level_1_01";
         level->SetStringProperty("OriginalName", "level_1_01");  // as a load sets it
@@ -1143,7 +1143,7 @@ TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
     WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
     WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
     plat::SetGfxAdapterFactory(nullptr);
-    game = NEW cGame();
+    game = NEW cObservedGame();
     game->Init();
     world = game->GetWorld();
     ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
