@@ -9,6 +9,7 @@ class cBody;
 
 class ceMouseDetectorSphere : public cpSphere {
 public:
+    static constexpr const char* TYPE = "MOUSEDETECTORSPHERE";  // the module type
     ceMouseDetectorSphere();
     ~ceMouseDetectorSphere() override;  // leaves "MouseDetectorSpheres"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/cConsole.h"
+#include "entities/EntityCast.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
@@ -20,12 +21,8 @@ namespace {
 
 cScriptedClick gScriptedClick;
 
-bool IsType(const cModule* module, const char* typeName) {
-    return module && module->GetType() == typeName;
-}
-
 bool IsPest(const cBody* entity) {
-    const ceBug* bug = IsType(entity, "BUG") ? dynamic_cast<const ceBug*>(entity) : nullptr;
+    const ceBug* bug = IsType(entity, ceBug::TYPE) ? dynamic_cast<const ceBug*>(entity) : nullptr;
     return bug && !bug->IsBee();
 }
 
@@ -77,12 +74,12 @@ bool cScriptedClick::GiveUp() {
 }
 
 cBody* cScriptedClick::Target(cGameWorld& world, cBody* entity) {
-    if (IsType(entity, "MOUSEDETECTORSPHERE")) {
+    if (IsType(entity, ceMouseDetectorSphere::TYPE)) {
         return entity;
     }
     for (int i = 0; i < world.GetChildCount(); ++i) {
         cModule* child = world.GetChild(i);
-        if (!IsType(child, "MOUSEDETECTORSPHERE")) {
+        if (!IsType(child, ceMouseDetectorSphere::TYPE)) {
             continue;
         }
         ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(child);

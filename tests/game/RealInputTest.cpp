@@ -75,7 +75,7 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     WriteConfig({"screensize 800 600"});
     Start();
     gInterface->SetClientSize(800, 600);
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     Load({"SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position -24 -48 0", "sp Radius 3", "<"});
     level->skipLock = true;  // the level has started: the world places the camera by the pointer
@@ -111,7 +111,7 @@ TEST_F(RealInputTest, ClickLinesOnTheHiddenPickUpsCollectEachInTurn) {
     WriteConfig({"screensize 800 600"});
     Start();
     gInterface->SetClientSize(800, 600);
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     Load({});
     const cVector places[] = {{-44, -38, -1.5f}, {12, -40, -1.5f}, {-46, 14, -1.5f}, {14, 6, -1.5f}};
