@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
                       IdleLevel{"level_1_05", START_NORMAL,
                                 "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
-                      IdleLevel{"challenge_01", "6 point 1224 606\n13 point 488 846\n",
+                      IdleLevel{"challenge_01", "6 point 1224 606\n13 point 441 813\n",
                                 "SetLevelState \"challenge_01\" 1\r\n"},
                       IdleLevel{"mainmenu_01", "", "SetLevelState \"level_1_01\" 1\r\n"}),
     [](const ::testing::TestParamInfo<IdleLevel>& info) { return std::string(info.param.name); });
