@@ -520,6 +520,9 @@ Problems CheckNames(const DataFolder& data) {
                 c.ScriptFile(where, "the unlocked item", "Scripts/Items/" + Arg(w, 1));
             } else if (verb == "changemusic" && Arg(w, 1) != "none") {
                 c.Sound(where, "music/" + Arg(w, 1));
+            } else if (verb == "*/GameWorld/sp" &&
+                       (Arg(w, 1) == "AmbientSfx" || Arg(w, 1) == "Ambient2Sfx")) {
+                c.Sound(where, Arg(w, 2));  // the level's own loop for its world (a night's)
             } else if (verb == "talk" || verb == "guitext") {
                 c.Id(where, Arg(w, 2));
             } else if (verb == "cam" || verb == "camt") {

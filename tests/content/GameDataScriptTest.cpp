@@ -207,11 +207,11 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          [&] { return levels(WithLine(L + "2_01", "sp MapX 930", "sp MapX 250")); },
          "Scripts/Levels/level_2_01: MapX 250 MapY 760 is no station of world 2"},
         {"a goal falling a fifth",
-         [&] { return levels(WithLine(L + "1_09", "sp MoneyGoal 410", "sp MoneyGoal 360")); },
-         "Scripts/Levels/level_1_09: MoneyGoal 360 falls more than a tenth below the level before (450)"},
+         [&] { return levels(WithLine(L + "1_09", "sp MoneyGoal 470", "sp MoneyGoal 400")); },
+         "Scripts/Levels/level_1_09: MoneyGoal 400 falls more than a tenth below the level before (500)"},
         {"a world begun harder than the last one ended",
-         [&] { return levels(WithLine(L + "2_01", "sp MoneyGoal 400", "sp MoneyGoal 480")); },
-         "Scripts/Levels/level_2_01: MoneyGoal 480 is not below the last goal of the world before (480)"},
+         [&] { return levels(WithLine(L + "2_01", "sp MoneyGoal 440", "sp MoneyGoal 540")); },
+         "Scripts/Levels/level_2_01: MoneyGoal 540 is not below the last goal of the world before (540)"},
         {"a day of ten minutes",
          [&] { return levels(WithLine(L + "2_06", "sp DayTime 420", "sp DayTime 600")); },
          "Scripts/Levels/level_2_06: DayTime 600 is outside 300 to 480 s"},
@@ -221,6 +221,12 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
                  WithLine(L + "1_06", "Script \"talk 0 TALK_1_06_01\"", "Script \"talk 0 TALK_1_06_99\""));
          },
          "Scripts/Levels/level_1_06: TextID 'TALK_1_06_99' is not in Scripts/lang0.oln"},
+        {"a night's loop never made",
+         [&] {
+             return names(WithLine(L + "1_09", "Script \"*/GameWorld/sp AmbientSfx sfx/ambient_night\"",
+                                   "Script \"*/GameWorld/sp AmbientSfx sfx/ambient_nite\""));
+         },
+         "Scripts/Levels/level_1_09: sound 'sfx/ambient_nite' is not in Audio"},
         {"a night's music never made",
          [&] { return names(WithLine(L + "2_04", "sp Music field_night", "sp Music field_nite")); },
          "Scripts/Levels/level_2_04: sound 'music/field_nite' is not in Audio"},

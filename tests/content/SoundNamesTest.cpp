@@ -99,8 +99,8 @@ TEST(SoundNames, TheListHoldsEveryEffectAndTrackOnce) {
                   0u)
             << entry.name;
     }
-    EXPECT_EQ(families["effect"] + families["long"] + families["loop"], 57);
-    EXPECT_EQ(families["loop"], 6);
+    EXPECT_EQ(families["effect"] + families["long"] + families["loop"], 58);
+    EXPECT_EQ(families["loop"], 7);
     EXPECT_EQ(families["music"], 5);
     EXPECT_TRUE(seen.count("music/menu_theme") && seen.count("music/field_day") &&
                 seen.count("music/field_busy"));
