@@ -29,6 +29,8 @@ public:
         CMD_LOADLEVEL = 3,
         CMD_LASTPROFILE = 4,
         CMD_HIGHSCORE = 5,
+        CMD_LOCATE = 20,
+        CMD_LOCATEBUTTON = 21,
     };
     enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
     enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };
@@ -60,8 +62,13 @@ public:
     void LoadWorld(const cString& worldName, bool queued, bool fromSave);
     // Loads the level script on this thread, then its world (as a job off the job thread).
     void LoadLevel(const cString& levelName);
-    // Resumes the current profile's saved mission: "<profile>_level", then "<profile>_world".
-    void LoadSavedGame();
+    // Resumes the current profile's saved mission: "<profile>_level", then "<profile>_world". False,
+    // with the mission flag cleared and nothing else of the profile changed, when either file is
+    // missing or empty or the level names no level of the game or no allowed world.
+    bool LoadSavedGame();
+    // Finishes a mission save that a kill cut short: a whole "<profile>_level.next" says its world
+    // was written before it, and both replace the old pair; a lone "<profile>_world.next" is removed.
+    static void RecoverMissionFiles(const cString& profileName);
     // A world name travels as one token of a job's text: an empty one builds the world from no
     // script; one with a blank, comma, tab, quote, slash, backslash or ".." is refused.
     static bool IsWorldNameAllowed(const cString& worldName);
@@ -114,6 +121,9 @@ public:
     // The current level's original name and the current player's name; 5 without either.
     int AddPlayerHighScore(float score);
     cHighScores* FindHighScores(const cString& key) const;
+    // Set by the options page when it asks for a reset: the new menus come back to the main menu
+    // without the intro.
+    bool menusSkipIntro = false;
     int saveConfigCount = 0;  // SaveConfig and SaveGame calls, for the tests of their callers
     int saveGameCount = 0;
     bool IsMenuLevel() const;
@@ -122,7 +132,8 @@ public:
 
 private:
     bool ExecuteSaveCommand(cCommand* command);  // false when the command is not one of these
-    bool SaveLevelFile();
+    bool SaveLevelFile(const cString& name);
+    bool CheckSavedMission(const cString& profileName);  // names what keeps the mission from resuming
     void CurrentVolumes(float& effects, float& music) const;
     // ---- end of saves ----
 
