@@ -336,11 +336,41 @@ cAnimatedObject* ceItem::MakePart(cAnimatedObject* existing, const cString& name
 
 void ceItem::Build(const cString& itemScriptName) {
     CheckWorldParts();
-    // 1. Fresh state; the parts that are reloaded lose their models.
-    // A build always loads the script's model: the model is emptied below.
+    // Fresh state; the parts that are reloaded lose their models.
+    ClearParts();
+    scriptName = itemScriptName;
+
+    // The script; while not built, its model settings load.
+    if (gInterpreter) {
+        gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
+    }
+    const float itemLevel = GetProperty("ItemLevel");
+    cGameWorld* world = CurrentWorld();
+
+    // A prototype carries only its script's values.
+    if (model) {
+        ApplyProfileState();
+        // The ref node places the detector, the signs and the class parts.
+        refNode = dynamic_cast<cBody*>(model->FindInTreeByPrefix("ref"));
+        if (refNode == model) {
+            refNode = nullptr;  // the model object itself is no node of the model
+        }
+        if (refNode) {
+            BuildDetector(world);
+            BuildSigns();
+            BuildClassParts(itemLevel);
+        }
+        BuildSpecialObjects(world);
+        BuildDropMarker();
+    }
+    built = true;
+    random.SetSeed(plat::GetTickCount());
+}
+
+// A build always loads the script's model: the model and the reloaded parts are emptied.
+void ceItem::ClearParts() {
     built = false;
     beesCreated = false;
-    scriptName = itemScriptName;
     if (model) {
         model->Clear();
     }
@@ -357,174 +387,171 @@ void ceItem::Build(const cString& itemScriptName) {
         }
     }
     refNode = nullptr;
+}
 
-    // 2. The script; while not built, its model settings load.
-    if (gInterpreter) {
-        gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
+// Suspended until the profile knows the item; a priced item is offered, a free one owned, and an
+// item not yet owned shows greyed.
+void ceItem::ApplyProfileState() {
+    SetBusy(true);
+    const bool locked = GetProperty("Locked") != 0.0f;
+    const float price = GetProperty("Price");
+    if (Profile()) {
+        if (!locked) {
+            const int state = GetState();
+            if (price != 0.0f && state == STATE_NONE) {
+                SetState(scriptName, STATE_OFFERED);
+            } else if (price == 0.0f && (state == STATE_NONE || state == STATE_OFFERED)) {
+                SetState(scriptName, STATE_OWNED);
+            }
+        }
+        SetBusy(false);
+        if (GetState() < STATE_OWNED) {
+            model->SetMaterialByName("SYSTEM/yblendednotexture");
+            model->SetMaterialByGroupName("shadow", "SYSTEM/blended");
+        }
+    } else if (!locked && price == 0.0f) {
+        SetBusy(false);
     }
-    const float itemLevel = GetProperty("ItemLevel");
-    cGameWorld* world = CurrentWorld();
+}
 
-    // 3. A prototype carries only its script's values.
-    if (model) {
-        // 4. Suspension and profile state.
-        SetBusy(true);
-        const bool locked = GetProperty("Locked") != 0.0f;
-        const float price = GetProperty("Price");
-        if (Profile()) {
-            if (!locked) {
-                const int state = GetState();
-                if (price != 0.0f && state == STATE_NONE) {
-                    SetState(scriptName, STATE_OFFERED);
-                } else if (price == 0.0f && (state == STATE_NONE || state == STATE_OFFERED)) {
-                    SetState(scriptName, STATE_OWNED);
-                }
-            }
-            SetBusy(false);
-            if (GetState() < STATE_OWNED) {
-                model->SetMaterialByName("SYSTEM/yblendednotexture");
-                model->SetMaterialByGroupName("shadow", "SYSTEM/blended");
-            }
-        } else if (!locked && price == 0.0f) {
-            SetBusy(false);
-        }
+void ceItem::BuildDetector(cGameWorld* world) {
+    if (!world) {
+        return;
+    }
+    const cVector r = RefPosition();
+    const float refOffset = GetProperty("RefOffset");
+    if (!detector) {
+        detector =
+            dynamic_cast<ceMouseDetectorSphere*>(world->SpawnEntity("MouseDetector", "MOUSEDETECTORSPHERE"));
+        partNames[0] = detector ? detector->GetName() : cString();
+        partSerials[0] = detector ? detector->GetSerial() : 0;
+    }
+    if (detector) {
+        detector->SetPosition(r + cVector(0.0f, 0.0f, refOffset));
+        detector->SetRadius(GetProperty("RefSize"));
+        detector->SetOwner(this);
+    }
+}
 
-        // 5. The ref node places the detector, the signs and the class parts.
-        refNode = dynamic_cast<cBody*>(model->FindInTreeByPrefix("ref"));
-        if (refNode == model) {
-            refNode = nullptr;  // the model object itself is no node of the model
-        }
-        if (refNode) {
-            const cVector r = RefPosition();
-            const float refOffset = GetProperty("RefOffset");
-            // 6. Detector.
-            if (world) {
-                if (!detector) {
-                    detector = dynamic_cast<ceMouseDetectorSphere*>(
-                        world->SpawnEntity("MouseDetector", "MOUSEDETECTORSPHERE"));
-                    partNames[0] = detector ? detector->GetName() : cString();
-                    partSerials[0] = detector ? detector->GetSerial() : 0;
-                }
-                if (detector) {
-                    detector->SetPosition(r + cVector(0.0f, 0.0f, refOffset));
-                    detector->SetRadius(GetProperty("RefSize"));
-                    detector->SetOwner(this);
-                }
-            }
-            // 7, 8. The signs at the raised place.
-            const bool hadCoin = coinSign != nullptr;
-            coinSign = MakePart(coinSign, "coin_sign");
-            if (!hadCoin) {
-                coinSign->LoadModel(2.5f, WHITE, "props/coin_a");
-            }
-            coinSign->SetPosition(SignPlace(true));
-            coinSign->SetMaterialByName("SYSTEM/b_metal_03");
-            const bool hadArrow = arrowSign != nullptr;
-            arrowSign = MakePart(arrowSign, "arrow_sign");
-            if (!hadArrow) {
-                arrowSign->LoadModel(3.5f, WHITE, "props/arrow_a");
-            }
-            arrowSign->SetPosition(SignPlace(true));
-            arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
+// The coin and arrow signs at the raised place.
+void ceItem::BuildSigns() {
+    const bool hadCoin = coinSign != nullptr;
+    coinSign = MakePart(coinSign, "coin_sign");
+    if (!hadCoin) {
+        coinSign->LoadModel(2.5f, WHITE, "props/coin_a");
+    }
+    coinSign->SetPosition(SignPlace(true));
+    coinSign->SetMaterialByName("SYSTEM/b_metal_03");
+    const bool hadArrow = arrowSign != nullptr;
+    arrowSign = MakePart(arrowSign, "arrow_sign");
+    if (!hadArrow) {
+        arrowSign->LoadModel(3.5f, WHITE, "props/arrow_a");
+    }
+    arrowSign->SetPosition(SignPlace(true));
+    arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
+}
 
-            // 9. Class parts.
-            if (kind == KIND_BIN && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
-                for (int n = 0; n < COMPOST_BAGS; ++n) {
-                    cAnimatedObject*& bag = compostBags[n];
-                    bag = MakePart(bag, "compost_bag");
-                    bag->LoadModel(1.0f, WHITE, "props/compost_bag_place");
-                    bag->ClearSaveable();
-                    const cString node = cString("compost_bag_pos_") + cString(n + 1, 1);
-                    if (cBone* place = model->FindNode(node)) {
-                        bag->SetPosition(WorldPositionOf(place));
-                    }
-                    bag->SetMaterialByName("SYSTEM/blendedlighted");
-                    bag->SetColor(CLEAR_WHITE);
-                    bag->SetBusy(true);
-                }
-            } else if (kind == KIND_SEED) {
-                for (int i = 0; i < SEED_PACKETS; ++i) {
-                    cAnimatedObject*& packet = seedPackets[i];
-                    packet = MakePart(packet, "seed_packet");
-                    packet->LoadModel(1.0f, WHITE, cString("props/seed_0") + cString(i % 5 + 1, 1));
-                    packet->ClearSaveable();
-                    cMatrix placed;
-                    placed.SetTranslation(r + cVector(-2.5f, 0.0f, 0.0f));
-                    if (i >= 10) {
-                        placed.RotateY(PI / 4.0f);
-                    }
-                    packet->SetLocalMatrix(placed);
-                    if (i < 5) {
-                        packet->SetColor(PROMISED);
-                    }
-                    packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
-                    packet->SetBusy(true);
-                }
-            } else if (kind == KIND_METER && !meterFinger) {
-                const char* const faces[METER_FACES] = {
-                    "items/honey_meter_face_a", "items/honey_meter_face_b", "items/honey_meter_face_c"};
-                for (int i = 0; i < METER_FACES; ++i) {
-                    meterFaces[i] = MakePart(nullptr, "meter_face");
-                    meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
-                    meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
-                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR_WHITE);
-                }
-                meterFinger = MakePart(nullptr, "meter_finger");
-                meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
-                meterFinger->SetMaterialByName("SYSTEM/z_metal_03");
-                meterFinger->SetBusy(false);
-                meterFinger->LoadAnimation(0, false, 1.0f, "items/honey_meter_finger");
-                meterFinger->SetAnimationTime(0, 0.0f);
-                meterFinger->InvalidateSkins();
+// The class parts: a bought compost bin's bags, a seed box's packets, the meter's faces and finger.
+void ceItem::BuildClassParts(float itemLevel) {
+    const cVector r = RefPosition();
+    if (kind == KIND_BIN && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
+        for (int n = 0; n < COMPOST_BAGS; ++n) {
+            cAnimatedObject*& bag = compostBags[n];
+            bag = MakePart(bag, "compost_bag");
+            bag->LoadModel(1.0f, WHITE, "props/compost_bag_place");
+            bag->ClearSaveable();
+            const cString node = cString("compost_bag_pos_") + cString(n + 1, 1);
+            if (cBone* place = model->FindNode(node)) {
+                bag->SetPosition(WorldPositionOf(place));
             }
+            bag->SetMaterialByName("SYSTEM/blendedlighted");
+            bag->SetColor(CLEAR_WHITE);
+            bag->SetBusy(true);
         }
+    } else if (kind == KIND_SEED) {
+        for (int i = 0; i < SEED_PACKETS; ++i) {
+            cAnimatedObject*& packet = seedPackets[i];
+            packet = MakePart(packet, "seed_packet");
+            packet->LoadModel(1.0f, WHITE, cString("props/seed_0") + cString(i % 5 + 1, 1));
+            packet->ClearSaveable();
+            cMatrix placed;
+            placed.SetTranslation(r + cVector(-2.5f, 0.0f, 0.0f));
+            if (i >= 10) {
+                placed.RotateY(PI / 4.0f);
+            }
+            packet->SetLocalMatrix(placed);
+            if (i < 5) {
+                packet->SetColor(PROMISED);
+            }
+            packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
+            packet->SetBusy(true);
+        }
+    } else if (kind == KIND_METER && !meterFinger) {
+        const char* const faces[METER_FACES] = {"items/honey_meter_face_a", "items/honey_meter_face_b",
+                                                "items/honey_meter_face_c"};
+        for (int i = 0; i < METER_FACES; ++i) {
+            meterFaces[i] = MakePart(nullptr, "meter_face");
+            meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
+            meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
+            meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR_WHITE);
+        }
+        meterFinger = MakePart(nullptr, "meter_finger");
+        meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
+        meterFinger->SetMaterialByName("SYSTEM/z_metal_03");
+        meterFinger->SetBusy(false);
+        meterFinger->LoadAnimation(0, false, 1.0f, "items/honey_meter_finger");
+        meterFinger->SetAnimationTime(0, 0.0f);
+        meterFinger->InvalidateSkins();
+    }
+}
 
-        // 11. The training base and its prop.
-        const cSpecialRow* special = FindSpecial(kind);
-        if (special && !specialObject && world) {
-            specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
-            specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
-            partNames[1] = specialObject ? specialObject->GetName() : cString();
-            partSerials[1] = specialObject ? specialObject->GetSerial() : 0;
-            partNames[2] = specialProp ? specialProp->GetName() : cString();
-            partSerials[2] = specialProp ? specialProp->GetSerial() : 0;
-            ceAnimated* const both[2] = {specialObject, specialProp};
-            const char* const names[2] = {special->base, special->prop};
-            cVector direction = special->direction;
-            direction.Normalize();
-            for (int i = 0; i < 2; ++i) {
-                if (both[i]) {
-                    both[i]->Setup(names[i], names[i], "SYSTEM/blendedlighted", 0.7f, true, false, 2.0f);
-                    PlayFromStart(PropModel(both[i]), 0);
-                    both[i]->SetDirection(direction);
-                    both[i]->SetBusy(true);
-                }
-            }
-        }
-        // 12. The drop marker.
-        if (specialObject) {
-            if (!dropMarker) {
-                dropMarker = NEW cSprite();
-                dropMarker->SetColor(0xA0FFFFFFu);
-                dropMarker->SetAllMaterials(cString("SYSTEM/yblended"));
-                dropMarker->SetAllTexturesByName("gui/main/drop_a_pipe", 0);
-                dropMarker->SetSize(5.0f, 5.0f);
-                dropMarker->SetFramesPerRow(1);
-                dropMarker->SetFrame(0);
-                dropMarker->Build();
-                AddModel(dropMarker);
-                dropMarker->SetOwner(this);
-                dropMarker->SetVisible(false);
-            }
-            specialObject->ClearSaveable();
-            if (specialProp) {
-                specialProp->ClearSaveable();
+// The training base and its prop.
+void ceItem::BuildSpecialObjects(cGameWorld* world) {
+    const cSpecialRow* special = FindSpecial(kind);
+    if (special && !specialObject && world) {
+        specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
+        specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
+        partNames[1] = specialObject ? specialObject->GetName() : cString();
+        partSerials[1] = specialObject ? specialObject->GetSerial() : 0;
+        partNames[2] = specialProp ? specialProp->GetName() : cString();
+        partSerials[2] = specialProp ? specialProp->GetSerial() : 0;
+        ceAnimated* const both[2] = {specialObject, specialProp};
+        const char* const names[2] = {special->base, special->prop};
+        cVector direction = special->direction;
+        direction.Normalize();
+        for (int i = 0; i < 2; ++i) {
+            if (both[i]) {
+                both[i]->Setup(names[i], names[i], "SYSTEM/blendedlighted", 0.7f, true, false, 2.0f);
+                PlayFromStart(PropModel(both[i]), 0);
+                both[i]->SetDirection(direction);
+                both[i]->SetBusy(true);
             }
         }
     }
-    // 13.
-    built = true;
-    random.SetSeed(plat::GetTickCount());
+}
+
+// The drop marker over a training base.
+void ceItem::BuildDropMarker() {
+    if (!specialObject) {
+        return;
+    }
+    if (!dropMarker) {
+        dropMarker = NEW cSprite();
+        dropMarker->SetColor(0xA0FFFFFFu);
+        dropMarker->SetAllMaterials(cString("SYSTEM/yblended"));
+        dropMarker->SetAllTexturesByName("gui/main/drop_a_pipe", 0);
+        dropMarker->SetSize(5.0f, 5.0f);
+        dropMarker->SetFramesPerRow(1);
+        dropMarker->SetFrame(0);
+        dropMarker->Build();
+        AddModel(dropMarker);
+        dropMarker->SetOwner(this);
+        dropMarker->SetVisible(false);
+    }
+    specialObject->ClearSaveable();
+    if (specialProp) {
+        specialProp->ClearSaveable();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

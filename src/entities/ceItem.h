@@ -196,6 +196,14 @@ private:
     // A number property of another module, 0 when it has none.
     static float NumberOf(cModule* module, const char* name, int component = 0);
 
+    // Build steps
+    void ClearParts();
+    void ApplyProfileState();  // suspension and the profile's offered or owned state
+    void BuildDetector(cGameWorld* world);
+    void BuildSigns();
+    void BuildClassParts(float itemLevel);
+    void BuildSpecialObjects(cGameWorld* world);
+    void BuildDropMarker();
     // Frame steps
     void ComputeFlags();
     void PlaceSpecialObjects();
