@@ -465,10 +465,7 @@ void cLevel::FlashExplosionLight(const cVector& where, int form, uint32_t colour
 // Commands
 
 void cLevel::ExecuteCommand(cCommand* command) {
-    const int id = command->GetId();
-    if (id < 0 || id > CMD_LAST || id == 13) {
-        return;
-    }
+    const int id = command->GetId();  // an id no case names does nothing
     cGameInterface* hud = Hud();
     switch (id) {
         case CMD_UNLOCKLEVEL:

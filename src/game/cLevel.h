@@ -104,7 +104,6 @@ public:
         CMD_SPAWNWEED = 34,
         CMD_AUTOSPAWNWEED = 35,
         CMD_RAIN = 36,
-        CMD_LAST = 36,
     };
     enum WaitMode {
         WAIT_AFTER_RESET = 0,  // the next update makes it WAIT_NONE
