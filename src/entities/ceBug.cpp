@@ -231,6 +231,8 @@ void ceBug::Init() {
     talkTextBody->SetText(cString());
     talkTextBody->SetStyle(cText::ALIGN_CENTER, 0x00FFFFFFu, 3.0f, 3.0f, 0.0f, 0x00FFFFFFu, 0.3f);
     talkTextBody->SetSize(25.0f, 5.0f);
+    // Laid out the world's way up (a screen's rows run down), so the camera sees its front.
+    talkTextBody->SetScreenSpace(false);
     talkTextBody->SetPositionFollows(false);
     talkTextBody->SetPosition(0.0f, 0.0f, -10.0f);
     talkTextBody->SetOffset(-12.5f, 2.5f, 0.0f);
@@ -245,6 +247,7 @@ void ceBug::Init() {
     warningText->SetText(gInterpreter ? gInterpreter->GetText("GUI_WARNING") : cString());
     warningText->SetStyle(cText::ALIGN_CENTER, 0xCFFF8080u, 12.0f, 12.0f, 0.0f, 0xCFFF0000u, 0.0f);
     warningText->SetSize(120.0f, 20.0f);
+    warningText->SetScreenSpace(false);
     warningText->SetPositionFollows(false);
     warningText->SetOffset(-60.0f, -15.0f, 0.0f);
     warningText->SetBillboard(true);

@@ -550,6 +550,8 @@ void cGame::UpdateApplication(float frameTime) {
         world->Update(frameTime, frameTime);
         world->UpdateTransform(cMatrix(), true);
     }
+    SetStillPicture(menu && currentState.load(std::memory_order_relaxed) == STATE_RUNNING &&
+                    menu->IsPictureAtRest());
     inUpdate.store(false, std::memory_order_release);
 }
 
@@ -972,6 +974,9 @@ cString cGame::WriteConfig() const {
     CurrentVolumes(effects, music);
     out += ("SFXVolume " + cString(effects, 0, 2) + CRLF_TEXT).GetText();
     out += ("MusicVolume " + cString(music, 0, 2) + CRLF_TEXT).GetText();
+    // Before the last profile, whose choice writes the file again once every setting is read.
+    out += vsync ? "vsync 1" : "vsync 0";
+    out += CRLF_TEXT;
     if (currentProfile) {
         out += ("LastProfile " + currentProfile->GetFileName() + CRLF_TEXT).GetText();
     }

@@ -1437,10 +1437,18 @@ void cGameInterface::LayOutTooltip(float px, float py) {
     const float W = static_cast<float>(width);
     const float widest = std::max(tooltipTitle->GetTextWidth(), tooltipText->GetTextWidth());
     const float h = tooltipText->GetTextHeight();
-    // The texts stay on the screen; the icons keep their place beside the pointer.
+    // The texts stay on the screen; the icon grid goes with them, and the whole card stays above the
+    // bottom bar while the bar shows, so that nothing of it lies over the bar or past an edge.
     const float x = std::min(px + 48.0f, W - widest - 32.0f);
-    hud::Place(tooltipTitle, x, std::min(py + 8.0f, 1088.0f - h));
-    hud::Place(tooltipText, x, std::min(py + 56.0f, 1136.0f - h));
+    const float floor = bottomBar->IsBusy() ? TOOLTIP_FLOOR : std::min(TOOLTIP_FLOOR, bottomBar->GetY());
+    const bool iconsShown = !tooltipIcons[0]->IsBusy();
+    const float iconsBottom = iconsShown ? py + (tooltipHasCounts ? 204.0f : 104.0f) + 48.0f : py;
+    const float dy = std::min(0.0f, floor - std::max(py + 56.0f + h, iconsBottom));
+    const float dx = x - (px + 48.0f);
+    px += dx;
+    py += dy;
+    hud::Place(tooltipTitle, x, py + 8.0f);
+    hud::Place(tooltipText, x, py + 56.0f);
     if (!tooltipHasCounts) {
         for (int i = 0; i < JAR_LAYERS; ++i) {
             hud::Place(tooltipIcons[i], px + 40.0f + 48.0f * static_cast<float>(i), py + 104.0f);

@@ -48,6 +48,7 @@ public:
     static constexpr float COIN_PAUSE = 0.3f;        // seconds between two coins
     static constexpr float DETAIL_WAIT = 0.7f;       // seconds before a seed box shows its counts
     static constexpr float TOOLTIP_FADE_OUT = 0.3f;  // seconds
+    static constexpr float TOOLTIP_FLOOR = 1136.0f;  // a tooltip ends above this, and above the bar
 
     explicit cGameInterface(cGameWorld* owner);
     ~cGameInterface() override;  // back to mode 0, out of the interface layer

@@ -526,6 +526,18 @@ cBody* cGameWorld::SpawnEntity(const cString& entityName, const cString& classNa
     }
     entity->Init();
     AddChild(entity);
+    if (entity->GetName() != entityName) {
+        // The name was taken and raised after Init: the detector spheres Init gave the entity look
+        // their owner up by name, so they learn the new one (else its clicks would reach nobody).
+        for (int i = 0; i < GetChildCount(); ++i) {
+            ceMouseDetectorSphere* sphere = IsType(GetChild(i), "MOUSEDETECTORSPHERE")
+                                                ? dynamic_cast<ceMouseDetectorSphere*>(GetChild(i))
+                                                : nullptr;
+            if (sphere && sphere->IsOwnedBy(entity)) {
+                sphere->SetOwner(entity);
+            }
+        }
+    }
     IssueHandle(entity);
     if (ceLight* light = EntityCast<ceLight>(entity)) {
         lights.Add(&light->light);

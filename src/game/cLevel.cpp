@@ -4,6 +4,8 @@
 // and cLevelSpawners.cpp.
 #include "game/cLevel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "base/MathUtil.h"
@@ -25,6 +27,7 @@
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
 #include "game/cProfile.h"
+#include "gui/cText.h"
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
 #include "sound/cSoundChannel.h"
@@ -433,10 +436,40 @@ ceTextHolder* cLevel::ShowText(bool inWorld, int style, float hold, float fade, 
     ceTextHolder* holder =
         world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
     if (holder) {
-        holder->Show(inWorld, style, 1.0f, hold, fade, true, where, text, size, top, bottom);
+        const cVector at = inWorld ? FreePlace(where) : where;
+        holder->Show(inWorld, style, 1.0f, hold, fade, true, at, text, size, top, bottom);
         holder->SetVelocity(drift);
     }
     return holder;
+}
+
+cVector cLevel::FreePlace(const cVector& where) {
+    // World units: texts nearer than ACROSS side by side would overlap; a line takes LINE sizes
+    // down the screen, the camera's tilt and the appear row's larger glyphs allowed for.
+    constexpr float ACROSS = 20.0f;
+    constexpr float LINE = 1.6f;
+    cVector at = where;
+    cNamedList<cModule>* holders = cGroup::MembersOf("TextHolders");
+    for (int i = 0; holders && i < holders->GetCount(); ++i) {
+        const ceTextHolder* other = dynamic_cast<const ceTextHolder*>((*holders)[i]);
+        // Hint arrows keep their own places; only the pop-ups that are showing count.
+        if (!other || !other->inWorld || other->style == 3 || other->phase == ceTextHolder::PHASE_IDLE ||
+            other->IsDead()) {
+            continue;
+        }
+        const cVector o = other->position;
+        if (std::fabs(o.x - at.x) >= ACROSS || std::fabs(o.y - at.y) >= ACROSS) {
+            continue;
+        }
+        const cString shown = other->text ? other->text->GetText() : cString();
+        int lines = 1;
+        for (int k = 0; k < shown.GetLength(); ++k) {
+            lines += shown.GetText()[k] == '\n' ? 1 : 0;
+        }
+        // Up is -z: under the other text is the larger z.
+        at.z = std::max(at.z, o.z + static_cast<float>(lines) * other->size * LINE);
+    }
+    return at;
 }
 
 bool cLevel::MeterPoint(cVector& point) const {

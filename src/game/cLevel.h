@@ -323,6 +323,9 @@ private:
     ceTextHolder* ShowText(bool inWorld, int style, float hold, float fade, const cVector& where,
                            const cString& text, float size, uint32_t top, uint32_t bottom,
                            const cVector& drift);
+    // Where a pop-up text shown at where reads clear of the pop-up texts still showing in the
+    // world: under each one near it, so that they stand in a column.
+    static cVector FreePlace(const cVector& where);
     // The honey meter's display point; false when the world has no meter item.
     bool MeterPoint(cVector& point) const;
     void FlashExplosionLight(const cVector& where, int form, uint32_t colour, float intensity, float reach,

@@ -92,8 +92,12 @@ void cLoadScreen::Create() {
         // The interface layer holds widgets only: the rectangle rides on a bare, click-through one.
         cInterfaceObject* holder = NEW cInterfaceObject();
         holder->SetName("GlowRectangle");
+        // Under the in-game interface (key 10) and the menus: the glow lights the world, and the
+        // labels of the HUD and the menus read as they do on a screen without it.
+        holder->SetKey(GLOW_KEY);
         holder->AddModel(rect);
         gInterface->AddWidget(holder);
+        gInterface->SortWidgets();
     }
 
     insect = NEW cAnimatedObject();

@@ -35,6 +35,12 @@ namespace {
 
 constexpr int EASE_OUT = 1;
 constexpr uint32_t BUTTON_HOVER = 0xFF404040u;
+constexpr uint32_t PLAYER_COLOR = 0xFFFFFF00u;  // a profile button's label, and its colour under the pointer
+constexpr uint32_t PLAYER_HOVER = 0xFF00CF00u;
+constexpr uint32_t CURRENT_PLAYER_TINT = 0xFFC0C0C0u;  // brighter than a resting button's half
+// The main menu's labels lie on white petals and a cream heart: deep greens read on both.
+constexpr uint32_t MAIN_LABEL = 0x1B4D1Eu;
+constexpr uint32_t MAIN_LABEL_HOVER = 0x003000u;
 constexpr int CHAR_BACKSPACE = 8;
 const char* const MAIN_FONT = "menufont_01";
 const char* const BODY_FONT = "menufont_02";
@@ -169,6 +175,7 @@ cMenuInterface::cMenuInterface()
 
     BuildCommon();
     BuildMap();
+    BuildInfoArea();
     BuildProfilePages();
     BuildPauseAndOptions();
     BuildResults();
@@ -176,6 +183,9 @@ cMenuInterface::cMenuInterface()
     typedName = cString();
     returnToMenu = false;
     selectedMain = -1;
+    // The configuration may have made a player current before the menus were built (at start-up
+    // and after a display reset): the welcome names that player.
+    UpdateWelcome();
 
     for (int i = 0; i < 3; ++i) {
         if (TextureExists(BRAND_LOGOS[i])) {
@@ -333,14 +343,23 @@ void cMenuInterface::BuildCommon() {
         flowers[i] = flower;
     }
 
-    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 22.0f, 1280.0f, 256.0f);
+    // The bar's texts stand 12 units higher than their first place, where the letters' feet ran past
+    // the screen's bottom edge.
+    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 10.0f, 1280.0f, 256.0f);
     welcomeShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 96.0f, 112.0f, -0.02f, 0x80000000u, 0.0f);
-    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 30.0f, 1280.0f, 128.0f);
+    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 18.0f, 1280.0f, 128.0f);
     welcomeText->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 96.0f, 112.0f, -0.02f, 0x8FFF8000u, 0.0f);
 
     titleLogo = MakeImage(this, "gui/menu/quillimet_logo_v01", 128.0f, 0.0f);
     titleLogo->SetColor(CLEAR_WHITE);
 
+    legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
+    legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
+}
+
+// After the map: siblings draw in the order they were made, and the info texts show over the map.
+void cMenuInterface::BuildInfoArea() {
+    const float halfW = static_cast<float>(static_cast<int>(width) / 2);
     infoPanel = MakeImage(this, "gui/menu/menu_briefing_panel", halfW - 512.0f, 1300.0f);
     infoPanel->SetColor(0xE0FFFFFFu);
     infoTitle = MakeLabel(infoPanel, Text("GUI_BRIEFING"), MAIN_FONT, 0.0f, 0.0f, 1024.0f, 72.0f);
@@ -348,9 +367,10 @@ void cMenuInterface::BuildCommon() {
     // The body starts under the title's line, so that a name and its description never overlap.
     infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 72.0f, 1024.0f, 600.0f);
     infoBody->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFC0u, 64.0f, 64.0f, 0.0f, 0xCFFFC080u, -0.3f);
+}
 
-    legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
-    legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
+float cMenuInterface::MapScale() const {
+    return width < MAP_VIEW_WIDTH ? width / MAP_VIEW_WIDTH : 1.0f;
 }
 
 bool cMenuInterface::HighResMap() const {
@@ -374,7 +394,8 @@ void cMenuInterface::BuildMap() {
     mapPath->SetBusy(true);
     static const float LOCK_AT[LOCKS][2] = {{1282, 630}, {530, 115}, {1282, 102}};
     for (int i = 0; i < LOCKS; ++i) {
-        locks[i] = MakeImage(mapPicture, "gui/map/map_loc_lock", LOCK_AT[i][0], LOCK_AT[i][1]);
+        locks[i] = MakeImage(mapPicture, "gui/map/map_loc_lock", LOCK_AT[i][0] * MapScale(),
+                             LOCK_AT[i][1] * MapScale());
         locks[i]->SetColor(WHITE);
     }
 
@@ -387,9 +408,10 @@ void cMenuInterface::BuildMap() {
     mapBar->SetColor(0xC0FFFFFFu);
     startButton = MakeButton(mapBar, Text("GUI_START"), 56.0f, 0xFFFFC000u, 0xFF800000u, 0.0f,
                              "gui/menu/menu_popup_button_dir", W - 384.0f, 16.0f);
-    mapTitle = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 32.0f, 14.0f, 1024.0f, 128.0f);
+    // 12 units higher than its first place, where the letters' feet ran past the screen's bottom edge.
+    mapTitle = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 32.0f, 2.0f, 1024.0f, 128.0f);
     mapTitle->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 128.0f, 128.0f, -0.02f, 0x8F80FF00u, 0.0f);
-    mapTitleShadow = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 44.0f, 4.0f, 512.0f, 256.0f);
+    mapTitleShadow = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 44.0f, -8.0f, 512.0f, 256.0f);
     mapTitleShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 128.0f, 128.0f, -0.02f, 0x80000000u, 0.0f);
 
     mapMenuButton = MakeButton(this, Text("GUI_MENU"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
@@ -404,9 +426,6 @@ void cMenuInterface::BuildProfilePages() {
     choosePanel->SetBusy(true);
     chooseTitle = MakeLabel(choosePanel, Text("GUI_CHOOSEPLAYER"), MAIN_FONT, 0.0f, 80.0f, 800.0f, 120.0f);
     chooseTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    nameWarning = MakeLabel(this, Text("GUI_EXISTS"), BODY_FONT, W - 660.0f, 700.0f, 500.0f, 128.0f);
-    nameWarning->SetStyle(cText::ALIGN_LEFT, 0x00FF8040u, 64.0f, 72.0f, -0.02f, 0x00FF0000u, 0.0f);
-    nameWarning->SetVisible(false);
     chooseBack = MakeButton(choosePanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 272.0f, 692.0f);
     chooseBack->SetTextOffset(0.0f, -4.0f, 0.0f);
@@ -423,6 +442,10 @@ void cMenuInterface::BuildProfilePages() {
     createBack = MakeButton(createPanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 392.0f, 256.0f);
     createBack->SetTextOffset(0.0f, -4.0f, 0.0f);
+    // Made after the create panel, so that the warning draws over it.
+    nameWarning = MakeLabel(this, Text("GUI_EXISTS"), BODY_FONT, W - 660.0f, 700.0f, 500.0f, 128.0f);
+    nameWarning->SetStyle(cText::ALIGN_LEFT, 0x00FF8040u, 64.0f, 72.0f, -0.02f, 0x00FF0000u, 0.0f);
+    nameWarning->SetVisible(false);
 }
 
 void cMenuInterface::BuildPauseAndOptions() {
@@ -534,7 +557,7 @@ void cMenuInterface::AddMissionButton(const cString& levelType, const cString& l
     if (levelType == "normal") {
         button->SetImage(cString("gui/map/map_mission"));
     }
-    button->SetIPosition(mapX * 1200.0f / 1024.0f, mapY * 1200.0f / 1024.0f);
+    button->SetIPosition(mapX * 1200.0f / 1024.0f * MapScale(), mapY * 1200.0f / 1024.0f * MapScale());
     button->SetVisible(false);
     button->SetEnabled(false);
     button->SetEventHandler(this);
@@ -576,13 +599,13 @@ void cMenuInterface::AddProfileButton(cProfile* profile) {
     if (profile && profile->IsUnreadable()) {
         // Its file is kept as it is: the button says so and cannot be chosen or deleted.
         profileFiles[i] = profile->GetFileName();
-        button = MakeButton(choosePanel, Text("GUI_UNREADABLE"), 40.0f, 0xFFFFFF00u, 0xFF00CF00u, -0.05f,
+        button = MakeButton(choosePanel, Text("GUI_UNREADABLE"), 40.0f, PLAYER_COLOR, PLAYER_HOVER, -0.05f,
                             "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
         button->SetEnabled(false);
     } else if (profile) {
         profileFiles[i] = profile->GetFileName();
-        button = MakeButton(choosePanel, profile->GetStringProperty("PlayerName"), 40.0f, 0xFFFFFF00u,
-                            0xFF00CF00u, -0.05f, "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
+        button = MakeButton(choosePanel, profile->GetStringProperty("PlayerName"), 40.0f, PLAYER_COLOR,
+                            PLAYER_HOVER, -0.05f, "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
     } else {
         button = MakeButton(choosePanel, Text("GUI_NEWPLAYER"), 40.0f, WHITE, 0xFFCFCF00u, 0.0f,
                             "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
@@ -678,13 +701,13 @@ void cMenuInterface::CreateProfile() {
     ChooseProfile(profile->GetFileName());
 }
 
-void cMenuInterface::DeleteCurrentProfile() {
+void cMenuInterface::DeleteAskedProfile() {
     cGame* game = Game();
-    cProfile* current = CurrentProfile();
-    if (!game || !current) {
+    if (!game || deleteFile.GetLength() == 0) {
         return;
     }
-    const cString file = current->GetFileName();
+    const cString file = deleteFile;
+    deleteFile = cString();
     const cString path = cOrbel::ProfilePath(file);
     if (!plat::DeleteFile(path.GetText())) {
         Log("Cannot delete profile '" + path + "'.", LOG_MISSING);
@@ -694,8 +717,22 @@ void cMenuInterface::DeleteCurrentProfile() {
         profiles.Remove(listed);
         delete listed;
     }
+    // The deleted player stops being current, and the configuration stops naming the file.
+    cProfile* current = CurrentProfile();
+    if (current && current->GetFileName() == file) {
+        game->SetCurrentProfile(nullptr);
+        delete current;
+        game->SaveConfig();
+        UpdateWelcome();
+    }
     RebuildProfileButtons();
-    chooseBack->SetEnabled(false);
+}
+
+cString cMenuInterface::PlayerNameOf(const cString& file) const {
+    cGame* game = Game();
+    cSearchable* listed = game ? game->GetProfiles().Find(file) : nullptr;
+    cProfile* profile = dynamic_cast<cProfile*>(listed);
+    return profile ? profile->GetStringProperty("PlayerName") : cString();
 }
 
 // ---- name entry -----------------------------------------------------------------------------------
@@ -924,12 +961,16 @@ void cMenuInterface::Enter(int s) {
             if (previousState != STATE_COMPANY) {
                 LoadBackgroundLevel();
             }
+            UpdateWelcome();
             hideCompany();
             MainButtonsInert(true);
             titleLogo->FadeColor(CLEAR_WHITE, 1.0f);
             bottomBar->MoveTo(false, EASE_OUT, 0.0f, 1216.0f, 2.0f, 0.0f);
             Hide(mapBar, 0.0f, 1216.0f, 2.0f);
             companyLogo->FadeColor(CLEAR_WHITE, 3.0f);
+            // The legal text goes with the company logo: a new player's road never passes the
+            // direct step into the main menu that would fade it, and it would stay over every page.
+            legalText->FadeColors(CLEAR_WHITE, CLEAR_WHITE, 3.0f);
             fader->FadeOut(3.0f);
             fader->SetVisible(true);
             HidePanel(choosePanel);
@@ -1093,10 +1134,8 @@ void cMenuInterface::EnterConfirm(int s) {
     }
     HidePanel(choosePanel);
     popupTitle->SetText(Text("GUI_DELETEPROFILE"));
-    if (cProfile* profile = CurrentProfile()) {
-        popupQuestion->SetText(Text("GUI_DELETESURE") + " '" + profile->GetStringProperty("PlayerName") +
-                               "'?");
-    }
+    // The question names the player whose delete button was pressed, who need not be current.
+    popupQuestion->SetText(Text("GUI_DELETESURE") + " '" + PlayerNameOf(deleteFile) + "'?");
 }
 
 void cMenuInterface::EnterProfilePage(int s) {
@@ -1122,6 +1161,16 @@ void cMenuInterface::EnterProfilePage(int s) {
             }
         }
         chooseTitle->SetText(Text("GUI_CHOOSEPLAYER"));
+        // The current player's button stands out lit brighter, its name in white; the others' names
+        // are yellow.
+        const cProfile* current = CurrentProfile();
+        for (int i = 0; i < profileCount; ++i) {
+            const bool isCurrent = current && profileFiles[i] == current->GetFileName();
+            profileButtons[i]->SetColors(isCurrent ? WHITE : PLAYER_COLOR, isCurrent ? WHITE : PLAYER_HOVER);
+            profileButtons[i]->SetFixedTint(isCurrent ? CURRENT_PLAYER_TINT : 0u);
+        }
+        // Back leads to the main menu of the current player; without one a player must be chosen.
+        chooseBack->SetEnabled(CurrentProfile() != nullptr);
         missionFadeSpeed = -3.0f;
         Catch();
         choosePanel->SetBusy(false);
@@ -1155,6 +1204,8 @@ void cMenuInterface::EnterInGame() {
     }
     PlayLevelMusic(1);
     titleLogo->FadeColor(CLEAR_WHITE, 1.0f);
+    // A fade still running from the map would resume the panel over the HUD; it ends here, clear.
+    infoPanel->FadeColor(CLEAR_WHITE, 0.0f);
     infoPanel->MoveTo(true, 0, halfW - 512.0f, -256.0f, 0.0f, 0.0f);
     infoBody->FadeColors(CLEAR_BLACK, CLEAR_BLACK, 0.3f);
     missionFadeSpeed = -3.0f;
@@ -1381,6 +1432,37 @@ void cMenuInterface::Update(float dt, float modelDt) {
     cInterfaceObject::Update(dt, modelDt);
 }
 
+bool cMenuInterface::IsPictureAtRest() const {
+    if (state == STATE_PAUSE) {
+        return true;
+    }
+    switch (state) {
+        case STATE_MAIN:
+        case STATE_MAP:
+        case STATE_RESULTS:
+        case STATE_TROPHIES:
+        case STATE_OPTIONS:
+        case STATE_CHOOSE:
+        case STATE_CREATE:
+        case STATE_START_CONFIRM:
+        case STATE_CONTINUE_CONFIRM:
+        case STATE_DELETE_CONFIRM:
+            break;
+        default:
+            return false;  // the intro, play and the changes between pages
+    }
+    if (stateTimer != 0.0f || IsLoading() || (mainFade != 0.0f && mainFade != 1.0f) || mapZoomSpeed != 0.0f) {
+        return false;
+    }
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const cInterfaceObject* page = dynamic_cast<const cInterfaceObject*>(GetChild(i));
+        if (page && page->IsMoving()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void cMenuInterface::StepMainMenu(float dt) {
     for (int i = 0; i < FLOWERS; ++i) {
         if (flowerSpin[i] != 0.0f) {
@@ -1398,7 +1480,7 @@ void cMenuInterface::StepMainMenu(float dt) {
             flowers[i]->Build();
         }
         flowers[i]->SetColor(Alpha((mainButtons[i]->IsHovered() ? 255.0f : 192.0f) * f, 0xFFFFFFu));
-        mainButtons[i]->SetColors(Alpha(255.0f * f, 0x80CF00u), Alpha(255.0f * f, 0x006000u));
+        mainButtons[i]->SetColors(Alpha(255.0f * f, MAIN_LABEL), Alpha(255.0f * f, MAIN_LABEL_HOVER));
     }
 }
 
@@ -1420,12 +1502,12 @@ void cMenuInterface::StepMap(float dt) {
         } else {
             mapPicture->SetBusy(false);
         }
-        const float s = (1.0f - mapZoom) * 4.0f + 1.171875f;
+        const float s = ((1.0f - mapZoom) * 4.0f + 1.171875f) * MapScale();
         mapPicture->SetColor(Alpha(255.0f * mapZoom, 0xFFFFFFu));
         mapPicture->SetSize(1821.0f * s, 1024.0f * s);
         mapPath->SetSize(1821.0f * s, 1024.0f * s);
         mapPicture->SetIPosition(static_cast<float>(static_cast<int>(W) / 2) - 910.0f * s,
-                                 600.0f - 512.0f * s);
+                                 600.0f * MapScale() - 512.0f * s);
         return;
     }
     if (state == STATE_INGAME) {
@@ -1437,7 +1519,8 @@ void cMenuInterface::StepMap(float dt) {
         }
     }
     if (state == STATE_MAP) {
-        mapPicture->SetIPosition(static_cast<float>(static_cast<int>(W) / 2) - 1066.40625f, 0.0f);
+        mapPicture->SetIPosition(static_cast<float>(static_cast<int>(W) / 2) - 1066.40625f * MapScale(),
+                                 0.0f);
     }
     if (missionFadeSpeed == 0.0f && state != STATE_MAP) {
         return;
@@ -1550,10 +1633,14 @@ void cMenuInterface::StepInfo(float dt) {
             ShowMissionInfo(w);
         }
     }
-    if (mapZoom >= 1.0f || state == STATE_RESULTS || state == STATE_TROPHIES) {
+    if (InfoPanelClear()) {
         infoPanel->SetIPosition(static_cast<float>(static_cast<int>(width) / 2) - 512.0f, 16.0f);
         infoPanel->SetColor(CLEAR_WHITE);
     }
+}
+
+bool cMenuInterface::InfoPanelClear() const {
+    return mapZoom >= 1.0f || state == STATE_RESULTS || state == STATE_TROPHIES;
 }
 
 void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
@@ -1595,7 +1682,11 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
         }
     }
     infoTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
-    FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
+    // On the map, the results and the trophies the panel stays clear (see StepInfo): a fade in begun
+    // here would run on after StepInfo cleared it and lay the panel half shown over the map.
+    if (!InfoPanelClear()) {
+        FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
+    }
     infoTitle->FadeColors(MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
     if (!bodySet) {
         const int selected = LevelState(selectedLevel);
@@ -1887,8 +1978,8 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                     if (profileButtons[i]->IsEnabled()) {
                         ChooseProfile(profileFiles[i]);
                     }
-                } else if (i < profileCount && sender == deleteButtons[i] && game) {
-                    game->SetProfile(profileFiles[i]);
+                } else if (i < profileCount && sender == deleteButtons[i]) {
+                    deleteFile = profileFiles[i];
                     SetState(STATE_DELETE_CONFIRM);
                 } else {
                     continue;
@@ -1948,9 +2039,10 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
             return;
         case STATE_DELETE_CONFIRM:
             if (sender == yesButton) {
-                DeleteCurrentProfile();
-                SetState(STATE_CHOOSE);
-            } else if (sender == noButton) {
+                DeleteAskedProfile();
+            }
+            if (sender == yesButton || sender == noButton) {
+                deleteFile = cString();
                 SetState(STATE_CHOOSE);
             }
             return;

@@ -87,7 +87,7 @@ float ArgumentFloat(const cCommand* command, int index) {
 }  // namespace
 
 cOrbel::cOrbel()
-    : screenWidth(0), screenHeight(0), windowed(false), customCursors(true), resetPending(false),
+    : screenWidth(0), screenHeight(0), windowed(false), customCursors(true), vsync(true), resetPending(false),
       active(false), quit(false), displayCreated(false), renderer(nullptr), fileSystem(nullptr),
       console(nullptr), jobHandler(nullptr), interface(nullptr), interpreter(nullptr), consoleView(nullptr),
       lastCounter(0), nowCounter(0), lastTick(0), nowTick(0), useTickCount(false), counterFrequency(1),
@@ -96,6 +96,8 @@ cOrbel::cOrbel()
     gEngine = this;
     quitAfterFrames = std::atoi(plat::GetEnv("QUILLIMET_QUIT_AFTER").c_str());
     drawnFrames = 0;
+    stillPicture = false;
+    refreshRate = -1;
 }
 
 cOrbel::~cOrbel() {
@@ -115,6 +117,7 @@ void cOrbel::RegisterCommands() {
     gInterpreter->AddCommand(this, CMD_SCREENSIZE, "screensize 1024 768");
     gInterpreter->AddCommand(this, CMD_FULLSCREEN, "fullscreen 1");
     gInterpreter->AddCommand(this, CMD_CUSTOMCURSORS, "customcursors 1");
+    gInterpreter->AddCommand(this, CMD_VSYNC, "vsync 1");
     gInterpreter->AddCommand(this, CMD_RESET, "reset");
     gInterpreter->AddCommand(this, CMD_HIDE, "hide");
     gInterpreter->AddCommand(this, CMD_SHOW, "show");
@@ -140,6 +143,9 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             break;
         case CMD_CUSTOMCURSORS:
             customCursors = ArgumentFloat(command, 0) != 0.0f;
+            break;
+        case CMD_VSYNC:
+            vsync = ArgumentFloat(command, 0) != 0.0f;  // taken by the next display
             break;
         case CMD_RESET:
             // A loading job may wait for the main thread, so the reset never waits here: it stays
@@ -289,6 +295,8 @@ void cOrbel::CreateDisplay() {
     }
     // What the screen and the renderer ask of the root.
     cScreen::SetVisibleQuery([] { return gEngine == nullptr || gEngine->IsVisible(); });
+    cScreen::SetVSyncQuery([] { return gEngine == nullptr || gEngine->vsync; });
+    refreshRate = -1;
     cRenderer::SetConfiguredWidthQuery([] { return gEngine != nullptr ? gEngine->screenWidth : 0; });
     cInterface::SetCustomCursorQuery([] { return gEngine == nullptr || gEngine->customCursors; });
     renderer = NEW cRenderer();
@@ -366,7 +374,28 @@ bool cOrbel::JobsQueued() const {
     return jobHandler && jobHandler->GetQueuedCount() > 0;
 }
 
+double cOrbel::GetFrameInterval() {
+    if (!renderer || !renderer->HasDevice() || plat::IsHeadless() || !plat::IsSystemClock() ||
+        quitAfterFrames > 0) {
+        return 0.0;
+    }
+    if (refreshRate < 0) {
+        refreshRate = renderer->GetRefreshRate();
+    }
+    const double refresh = 1.0 / double(refreshRate > 0 ? refreshRate : DEFAULT_REFRESH_RATE);
+    const bool synchronized = renderer->IsPresentSynchronized();
+    if (stillPicture || plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
+        // Half a refresh short, so that a swap that waits for the display does not miss its turn.
+        const double still = 1.0 / double(STILL_FRAME_RATE);
+        return synchronized ? still - 0.5 * refresh : still;
+    }
+    // A swap that waits keeps the pace itself; the cap only stops one whose driver claims to wait
+    // but does not from running far ahead.
+    return synchronized ? 0.75 * refresh : refresh;
+}
+
 bool cOrbel::Tick() {
+    pacer.Wait(GetFrameInterval());
     nowCounter = plat::QueryPerformanceCounter();
     nowTick = plat::GetTickCount();
 

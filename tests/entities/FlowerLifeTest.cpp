@@ -358,4 +358,21 @@ TEST_F(FlowerThreads, AnAsyncLoadKeepsTheBedBusyAndStillUntilItEnds) {
     EXPECT_EQ(sphere->GetOwner(), nullptr) << "a sphere left behind names no bed";
 }
 
+// Beds spawned under one name (a flower container's "flower" in each slot) are renamed by the world
+// after their Init: each one's spheres still name it, so a click on them reaches that bed.
+TEST_F(FlowerLife, ASpawnedBedWhoseNameWasTakenKeepsItsSpheres) {
+    ceFlower* beds[3] = {};
+    for (ceFlower*& bed : beds) {
+        bed = dynamic_cast<ceFlower*>(world->SpawnEntity("flower", "FLOWER"));
+        ASSERT_NE(bed, nullptr);
+    }
+    EXPECT_EQ(beds[2]->GetName(), cString("flower2"));
+    for (ceFlower* bed : beds) {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_NE(bed->GetDetector(k), nullptr);
+            EXPECT_EQ(bed->GetDetector(k)->GetOwner(), bed) << bed->GetName().GetText() << " " << k;
+        }
+    }
+}
+
 }  // namespace

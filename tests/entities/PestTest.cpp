@@ -3,6 +3,7 @@
 // slow-down sequences, the talk text's fades and the walk to a start marker.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "entities/ceTextHolder.h"
 #include "game/cGameInterface.h"
 #include "gui/cText.h"
+#include "render/cModel.h"
 
 namespace {
 
@@ -331,6 +333,27 @@ TEST_F(PestTest, TalkFadesInHoldsAndFadesOut) {
     level->SetStringProperty("Type", "menu");
     bee->Talk("Menu", 6.0f);
     EXPECT_FLOAT_EQ(bee->talkTime, 0.0f) << "nothing in a menu level";
+}
+
+// The talk and warning texts face the camera in the world: their glyphs are laid out the world's
+// way up, each glyph's top edge above its bottom edge (laid out the screen's way, the billboard shows
+// the camera its back and nothing is drawn).
+TEST_F(PestTest, TheTalkAndWarningTextsAreLaidOutTheWorldsWayUp) {
+    ceBug* bee = Bee("bee", "bee");
+    bee->Talk("Hello", 6.0f);
+    Step(bee, 1.5f);
+    for (cText* text : {bee->GetTalkText(), bee->GetWarningText()}) {
+        text->SetText("Hi");
+        text->Rebuild();
+        cModel* glyphs = text->GetGlyphModel();
+        ASSERT_GE(glyphs->GetVertexBytesUsed(), 4 * glyphs->GetStride());
+        float y[4];
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(&y[i], glyphs->GetVertexData() + i * glyphs->GetStride() + sizeof(float),
+                        sizeof(float));
+        }
+        EXPECT_GT(y[0], y[2]) << text->GetName().GetText();
+    }
 }
 
 TEST_F(PestTest, AHiddenShadowStaysHiddenButFollowsTheRadius) {

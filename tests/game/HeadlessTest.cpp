@@ -196,7 +196,8 @@ TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
     ASSERT_TRUE(first.WaitForText("Orbel: Application initialized.")) << first.Stderr();
 
     auto second = RunToEnd();
-    EXPECT_EQ(second->Stderr(), "Quillimet is already running: the running copy was asked to come forward.\n");
+    EXPECT_EQ(second->Stderr(),
+              "Quillimet is already running: the running copy was asked to come forward.\n");
     EXPECT_TRUE(first.WaitForText("System: Query Open...")) << first.Stderr();
 }
 
