@@ -815,7 +815,7 @@ void cGameInterface::WatchTrophies(cLevel* level, cProfile* profile) {
 
 void cGameInterface::UpdateClock(cLevel* level, int32_t day, bool challenge) {
     if (day < lastClock && (day == 30 || (day >= 1 && day <= 10))) {
-        hud::Set(clockText, 0xCFFFFFC0u, 0xCFFFC080u);
+        hud::Set(clockText, MENU_PALE_TOP, MENU_PALE_BOTTOM);
         PlayEffect("sfx/event_ordertime", day == 30 ? 1.0f : 1.0f - 0.075f * static_cast<float>(day - 1));
     }
     if (day <= 30 && !challenge) {
@@ -928,9 +928,9 @@ void cGameInterface::CompleteChallenge(cLevel* level, cProfile* profile) {
 void cGameInterface::UpdateGoalLabels(cLevel* level, float dt, float px, float py) {
     if (goalLabelTimer != 0.0f && mode.load() == MODE_PLAY && !letterboxOn) {
         goalLabelTimer = std::max(0.0f, goalLabelTimer - dt);
-        hud::Fade(goalLabel, 0xCFFFFFC0u, 0xCFFFC080u, 0.2f);
+        hud::Fade(goalLabel, MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
         if (Whole(level->GetProperty("MoneyGoal")) != Whole(level->GetProperty("MoneyExpert"))) {
-            hud::Fade(expertLabel, 0xCFFFFFC0u, 0xCFFFC080u, 0.2f);
+            hud::Fade(expertLabel, MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
         }
     } else {
         goalLabelTimer = 0.0f;
