@@ -155,12 +155,7 @@ public:
     float orderIconTimer;  // seconds
 
     int orderKinds[ORDER_ICONS];  // the last order display's arguments
-    uint32_t lastFadeColour;      // the last Fade's arguments
-    float lastFadeSeconds;
-    bool lastLetterboxImmediate;  // the last SetLetterbox's
-    int lastEventCode;            // of the last event handed on; -1 none
-    int eventCount;
-    int slotTypes[SLOTS];  // the power-up type each slot's pictures show; -1 none yet
+    int slotTypes[SLOTS];         // the power-up type each slot's pictures show; -1 none yet
 
 private:
     void FollowUp(int m, float seconds) {

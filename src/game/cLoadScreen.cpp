@@ -1,6 +1,7 @@
 // cLoadScreen: the load screen's layer, insect and glow.
 #include "game/cLoadScreen.h"
 
+#include "base/MathUtil.h"
 #include "base/cString.h"
 #include "gui/cInterface.h"
 #include "gui/cInterfaceObject.h"
@@ -25,8 +26,6 @@ const cInsect INSECTS[cLoadScreen::CHOICES] = {
     {"Bugs/bee_queen", -4.0f},    {"Bugs/bumblebee", -4.0f}, {"Bugs/runner", -20.0f},
     {"Bugs/caterpillar", -20.0f},
 };
-
-constexpr float PI = 3.14159265f;
 
 }  // namespace
 

@@ -76,6 +76,9 @@ public:
     void Update(float dt, float modelDt) override;
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
     void SaveOnQuit();
+    // Whether the picture rests: the pause page, or a menu page that is not sliding, fading or
+    // changing (the engine then draws fewer frames).
+    bool IsPictureAtRest() const;
     // The "LoadLevel" command (the console, a script) has made a level current: a play level has
     // the menus step aside as the map's START does.
     void LevelLoadedByCommand();

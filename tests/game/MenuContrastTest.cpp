@@ -93,7 +93,7 @@ protected:
                        "MissionInProgress 0\r\nsp \"PlayerName\" \"" + std::string(file) + "\"\r\n");
         }
         plat::SetGfxAdapterFactory(nullptr);
-        game = NEW cGame();
+        game = NEW cObservedGame();
         game->Init();
         world = game->GetWorld();
         ASSERT_TRUE(gRenderer && gRenderer->HasDevice());

@@ -109,7 +109,7 @@ protected:
     void Key(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_KEYDOWN, 0, float(code), 0, 0); }
     void Char(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, float(code), 0, 0); }
     cLevel* AddLevel(const char* name, const char* levelType, float mapX = 100.0f, float mapY = 100.0f) {
-        cLevel* level = NEW cLevel();
+        cLevel* level = NEW cObservedLevel();
         level->SetName(name);
         level->levelName = name;
         level->SetStringProperty("OriginalName", name);  // as a load sets it
@@ -242,6 +242,26 @@ TEST_F(MenuInterfaceTest, EscapeAndSpaceTogglePauseAndTheWorldsPausedFlagFollows
     menu->SetState(M::STATE_INGAME);
     Run(0.02);
     EXPECT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
+}
+
+// The picture rests (and the engine draws fewer frames) on a page that has settled and while the
+// game is paused, never while a page slides in or a level plays.
+TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
+    StartMenus({"profile0"});
+    EXPECT_FALSE(menu->IsPictureAtRest());  // the intro
+    for (int page : {M::STATE_MAIN, M::STATE_OPTIONS, M::STATE_TROPHIES}) {
+        SCOPED_TRACE(page);
+        menu->SetState(page);
+        Run(DT);
+        EXPECT_FALSE(menu->IsPictureAtRest());
+        Run(3.0f);
+        EXPECT_TRUE(menu->IsPictureAtRest());
+    }
+    menu->SetState(M::STATE_INGAME);
+    Run(3.0f);
+    EXPECT_FALSE(menu->IsPictureAtRest());
+    Key(1);
+    EXPECT_TRUE(menu->IsPictureAtRest());
 }
 
 // ---- map ----
@@ -684,7 +704,7 @@ class MenuResultsTest : public MenuInterfaceTest {
 protected:
     void StartLevel(const char* levelType) {
         StartMenus({"profile0"});
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->SetName("level_1_01");
         level->levelName = "level_1_01";
         level->SetStringProperty("OriginalName", "level_1_01");  // as a load sets it
@@ -1123,7 +1143,7 @@ TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
     WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
     WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
     plat::SetGfxAdapterFactory(nullptr);
-    game = NEW cGame();
+    game = NEW cObservedGame();
     game->Init();
     world = game->GetWorld();
     ASSERT_TRUE(gRenderer && gRenderer->HasDevice());

@@ -91,7 +91,7 @@ protected:
         LinkMenuPictures();
         WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
         plat::SetGfxAdapterFactory(nullptr);
-        game = NEW cGame();
+        game = NEW cObservedGame();
         game->Init();
         world = game->GetWorld();
         ASSERT_TRUE(gRenderer && gRenderer->HasDevice());

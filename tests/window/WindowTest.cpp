@@ -206,7 +206,9 @@ TEST_P(WindowFrameTest, TheWindowShowsTheWholeFrame) {
     ASSERT_TRUE(run.server.Started());
     run.SetConfig(c.config);
     const std::string own = run.WorkPath("program.png");
-    std::vector<std::string> extra{"QUILLIMET_CAPTURE=90:" + own};
+    // Taken once the first page has slid in and the splashes have faded: the X server's picture is
+    // taken a moment later, so both must show a page at rest.
+    std::vector<std::string> extra{"QUILLIMET_CAPTURE=600:" + own};
     if (c.desktop[0] != 0) {
         extra.push_back(std::string("QUILLIMET_DESKTOP=") + c.desktop);
     }
