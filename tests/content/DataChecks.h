@@ -49,9 +49,34 @@ Problems CheckWorld(const DataFolder& data, const std::string& world);
 // "setlight" with all ten values; a day on normal levels that outlasts every order by 40 s; a
 // weight for every order set; a seed box owned or offered for every order kind and a start for
 // every pest; idle play (5 a seed left in the boxes) below the goal; a map place at a station of
-// world 1 (the stations of data/art/map_stations.txt, given as x and y pairs); the levels after
+// the map (the stations of data/art/map_stations.txt, given as x and y pairs); the levels after
 // the first unlocked by the one before.
 Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, int>>& stations);
 
-// World 1's stations from the map recipe.
+// The map's stations from its recipe: every world's points, as x and y.
 std::vector<std::pair<int, int>> ReadStations(const std::string& bytes);
+
+// (f) The closing level ("level_4_11"), a cut-scene of its own: it cannot be failed (its goal is no
+// more than its seeds pay at the day's end), its script ends by itself (no wait that a player or
+// chance must end) and only after its day, so that its result is recorded before the menus return.
+Problems CheckClosingLevel(const DataFolder& data);
+
+// (g) The shower levels ("level_3_04", "level_4_05"), whose shower lasts the rest of the day once it
+// starts: it starts after the clock does and while the day still runs.
+Problems CheckShowerLevels(const DataFolder& data);
+
+// (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and
+// challenge can give of each (expert results, jars, money, kinds in a jar, instant blooms, pests,
+// power-up finds), from the levels' own numbers, played once each.
+struct CampaignMost {
+    int challengesAtExpert = 0;
+    int levelsAtExpert = 0;
+    double jars = 0.0;
+    double money = 0.0;
+    int kindsInAJar = 0;
+    double instantBlooms = 0.0;
+    double pests = 0.0;
+    double powerUpFinds = 0.0;
+};
+CampaignMost MostOverTheCampaign(const DataFolder& data);
+Problems CheckTrophiesReachable(const DataFolder& data);

@@ -3,6 +3,7 @@
 // see each rule name its cause.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,11 +60,13 @@ DataFolder* GameScripts::data = nullptr;
 std::vector<std::pair<int, int>>* GameScripts::stations = nullptr;
 
 TEST_F(GameScripts, TheDataHoldsTheGamesScripts) {
-    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 7u);
-    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 17u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 32u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 49u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Flowers").size(), 9u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Bugs").size(), 7u);
-    EXPECT_FALSE(data->Script("Worlds/field_01").empty());
+    for (const char* world : {"Worlds/field_01", "Worlds/field_03", "Worlds/field_04"}) {
+        EXPECT_FALSE(data->Script(world).empty()) << world;
+    }
     EXPECT_FALSE(data->Script("Scripts/initeditor").empty());
     EXPECT_GT(data->builtInMaterials.size(), 20u);
 }
@@ -73,11 +76,35 @@ TEST_F(GameScripts, EveryNameTheScriptsGiveIsThere) {
 }
 
 TEST_F(GameScripts, TheFieldHoldsWhatTheLevelsNeed) {
-    EXPECT_EQ(Joined(CheckWorld(*data, "field_01")), "");
+    for (const char* world : {"field_01", "field_03", "field_04"}) {
+        EXPECT_EQ(Joined(CheckWorld(*data, world)), "") << world;
+    }
 }
 
 TEST_F(GameScripts, LevelsKeepTheirRulesOfFairness) {
     EXPECT_EQ(Joined(CheckLevels(*data, *stations)), "");
+}
+
+// The end of the game: the closing cut-scene ends by itself after a result it cannot fail, and the
+// shower levels' everlasting showers start while their days run.
+TEST_F(GameScripts, TheClosingLevelAndTheShowerLevelsKeepTheirRules) {
+    EXPECT_EQ(Joined(CheckClosingLevel(*data)), "");
+    EXPECT_EQ(Joined(CheckShowerLevels(*data)), "");
+}
+
+// Every trophy's gold can be earned over the campaign, played once. It counts the whole campaign,
+// so it waits until world 2's last level is in.
+TEST_F(GameScripts, EveryTrophysGoldIsWithinTheCampaignsReach) {
+    if (data->Script("Scripts/Levels/level_2_10").empty()) {
+        GTEST_SKIP() << "the campaign is not whole yet: no level_2_10";
+    }
+    const CampaignMost most = MostOverTheCampaign(*data);
+    std::printf(
+        "campaign at most: %d challenges and %d levels at expert, %.0f jars, $%.0f, %d kinds in a jar, "
+        "%.0f instant blooms, %.0f pests, %.0f power-up pieces\n",
+        most.challengesAtExpert, most.levelsAtExpert, most.jars, most.money, most.kindsInAJar,
+        most.instantBlooms, most.pests, most.powerUpFinds);
+    EXPECT_EQ(Joined(CheckTrophiesReachable(*data)), "");
 }
 
 TEST(GameScriptWords, QuotedWordsStayWhole) {
@@ -99,6 +126,11 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
     const auto names = [](const DataFolder& d) { return CheckNames(d); };
     const auto world = [](const DataFolder& d) { return CheckWorld(d, "field_01"); };
     const auto levels = [&](const DataFolder& d) { return CheckLevels(d, *stations); };
+    const auto closing = [](const DataFolder& d) { return CheckClosingLevel(d); };
+    const auto showers = [](const DataFolder& d) { return CheckShowerLevels(d); };
+    const auto trophies = [](const DataFolder& d) { return CheckTrophiesReachable(d); };
+    const std::string END = "Scripts/Levels/level_4_11";
+    const std::string STORM = "Scripts/Levels/level_3_04";
     const Case cases[] = {
         {"a species' name id removed from the texts",
          [&] {
@@ -172,6 +204,44 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
         {"a level that nothing before it opens",
          [&] { return levels(WithLine(L2, "UnlockLevel level_1_01", "")); },
          "Scripts/Levels/level_1_02: no \"UnlockLevel\" names the level before it"},
+        {"a closing level with a goal its seeds cannot pay",
+         [&] { return closing(WithLine(END, "sp MoneyGoal 0", "sp MoneyGoal 50")); },
+         "Scripts/Levels/level_4_11: the closing level can be failed: its MoneyGoal 50 is more than the 0 "
+         "its "
+         "seeds pay"},
+        {"a closing level that waits for a click",
+         [&] { return closing(WithLine(END, "Script \"wait 4\"", "Script \"waituntilinteraction\"")); },
+         "the closing level's script never ends by itself: \"waituntilinteraction\" waits for the player"},
+        {"a closing level that holds its queue forever",
+         [&] { return closing(WithLine(END, "Script \"wait 4\"", "Script \"wait 0\"")); },
+         "the closing level's script never ends by itself: \"wait 0\" waits for the player"},
+        {"a closing level whose clock never starts",
+         [&] { return closing(WithLine(END, "Script \"starttimer\"", "")); },
+         "the closing level's clock never starts"},
+        {"a closing level whose script ends before its day",
+         [&] { return closing(WithLine(END, "sp DayTime 6", "sp DayTime 90")); },
+         "s after its clock starts, before its day of 90 s: the menus would return before the result is "
+         "recorded"},
+        {"a shower level whose rain comes after its day",
+         [&] { return showers(WithLine(STORM, "sp DayTime 400", "sp DayTime 15")); },
+         "Scripts/Levels/level_3_04: the shower starts 20 s after the clock, after the day of 15 s has "
+         "ended"},
+        {"a shower level without its shower", [&] { return showers(WithLine(STORM, "Script \"rain\"", "")); },
+         "Scripts/Levels/level_3_04: a shower level whose shower does not start after its clock"},
+        {"a trophy's gold out of the campaign's reach",
+         [&] {
+             DataFolder copy = *data;
+             for (auto& [path, bytes] : copy.scripts) {
+                 if (path.rfind("Scripts/Levels/", 0) == 0) {
+                     for (size_t at = bytes.find("autospawnpests"); at != std::string::npos;
+                          at = bytes.find("autospawnpests", at + 1)) {
+                         bytes.replace(at, 14, "autospawnnone_");
+                     }
+                 }
+             }
+             return trophies(copy);
+         },
+         "TROPHY_NAME_07 (pests chased away): gold needs 1000, and the whole campaign gives at most 0"},
     };
     for (const Case& c : cases) {
         const std::string problems = Joined(c.run());

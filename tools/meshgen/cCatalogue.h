@@ -35,3 +35,4 @@ void AddFlowerModels(cCatalogue& catalogue);
 void AddItemModels(cCatalogue& catalogue);
 void AddPropModels(cCatalogue& catalogue);
 void AddWorldModels(cCatalogue& catalogue);
+void AddFarWorldModels(cCatalogue& catalogue);

@@ -48,6 +48,34 @@ std::map<int, uint32_t> PaletteCells(const std::string& texture) {
     return cells;
 }
 
+// Grass that tiles: the base, soft mottling and 400 short strokes in two shades, each drawn with
+// its copies one tile away so that the picture wraps.
+void Grass(Canvas& c, const Colour& base, const Colour& stroke1, const Colour& stroke2, uint32_t seed) {
+    cairo_t* cr = c.Cr();
+    c.SetColour(base);
+    cairo_paint(cr);
+    c.Mottle(3, 64, 0.12);
+    c.Mottle(5, 16, 0.05);
+    auto next = [&seed] {
+        seed = seed * 69069 + 1;
+        return (seed >> 8) / 16777216.0;
+    };
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 400; ++i) {
+        const double x = next() * 256, y = next() * 256, lean = next() * 6 - 3;
+        const Colour shade = next() < 0.5 ? stroke1 : stroke2;
+        c.SetColour(shade.WithAlpha(0.5));
+        for (int dx = -256; dx <= 256; dx += 256) {
+            for (int dy = -256; dy <= 256; dy += 256) {
+                cairo_move_to(cr, x + dx, y + dy);
+                cairo_line_to(cr, x + dx + lean, y + dy - 7);
+            }
+        }
+        cairo_stroke(cr);
+    }
+}
+
 }  // namespace
 
 void AddModelArt(RecipeBook& book) {
@@ -68,33 +96,19 @@ void AddModelArt(RecipeBook& book) {
     }
     // Grass that tiles: a flat base, soft mottling and short strokes, all wrapping at the edges. It is
     // the largest area of a field frame, so it is a fifth darker than the palette's grass: the glow of
-    // wide screens adds most of the picture again and would turn it yellow-white.
+    // wide screens adds most of the picture again and would turn it yellow-white. World 3's orchard
+    // grass is autumn-gold, world 4's heath grass a cool blue-green for its dusk light.
     book.push_back({"grass_g01", 256, 256, 256, 256, [](Canvas& c) {
-                        cairo_t* cr = c.Cr();
-                        c.SetColour(art::GRASS.Lighter(-0.2));
-                        cairo_paint(cr);
-                        c.Mottle(3, 64, 0.12);
-                        c.Mottle(5, 16, 0.05);
-                        uint32_t seed = 99;
-                        auto next = [&seed] {
-                            seed = seed * 69069 + 1;
-                            return (seed >> 8) / 16777216.0;
-                        };
-                        cairo_set_line_width(cr, 2);
-                        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                        for (int i = 0; i < 400; ++i) {
-                            const double x = next() * 256, y = next() * 256, lean = next() * 6 - 3;
-                            const Colour shade =
-                                next() < 0.5 ? art::LEAF.Lighter(-0.1) : art::DEEP_LEAF.Lighter(0.1);
-                            c.SetColour(shade.WithAlpha(0.5));
-                            for (int dx = -256; dx <= 256; dx += 256) {
-                                for (int dy = -256; dy <= 256; dy += 256) {
-                                    cairo_move_to(cr, x + dx, y + dy);
-                                    cairo_line_to(cr, x + dx + lean, y + dy - 7);
-                                }
-                            }
-                            cairo_stroke(cr);
-                        }
+                        Grass(c, art::GRASS.Lighter(-0.2), art::LEAF.Lighter(-0.1),
+                              art::DEEP_LEAF.Lighter(0.1), 99);
+                    }});
+    book.push_back({"grass_g03", 256, 256, 256, 256, [](Canvas& c) {
+                        Grass(c, Colour::Argb(0xFF8E9A44).Lighter(-0.2),
+                              Colour::Argb(0xFFB89A3A).Lighter(-0.1), Colour::Argb(0xFF5E7A2E), 303);
+                    }});
+    book.push_back({"grass_g04", 256, 256, 256, 256, [](Canvas& c) {
+                        Grass(c, Colour::Argb(0xFF5E9A6A).Lighter(-0.2),
+                              Colour::Argb(0xFF4E8A6A).Lighter(-0.1), Colour::Argb(0xFF7A6A9A), 404);
                     }});
     // The belt: dark rubber with a tread ridge every 16 texels along u, the way the conveyor's
     // material scrolls it, so the ridges are seen to travel.
