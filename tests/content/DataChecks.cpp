@@ -122,6 +122,8 @@ Level ReadLevel(const std::string& name, const std::string& bytes) {
 // hints, prerequisites, the automatic spawners' settings). The game reads every level at start-up
 // for the map, with the last player current, so anything else would act there.
 const char* const CLOSING_LEVEL = "level_4_11";
+// The two closing levels hold their result while their scripts run on after the day.
+const char* const CLOSING_LEVELS[] = {"level_4_10", "level_4_11"};
 const char* const SHOWER_LEVELS[] = {"level_3_04", "level_4_05"};
 
 const std::set<std::string> DECLARATIVE = {"UnlockLevel", "OrderSetup",  "setorder",       "setorderwait",
@@ -450,6 +452,8 @@ Problems CheckNames(const DataFolder& data) {
                 c.ScriptFile(where, "the unlocking level", "Scripts/Levels/" + Arg(w, 1));
             } else if (verb == "unlockitem") {
                 c.ScriptFile(where, "the unlocked item", "Scripts/Items/" + Arg(w, 1));
+            } else if (verb == "run") {
+                c.ScriptFile(where, "the script run", Arg(w, 1));
             } else if (verb == "changemusic" && Arg(w, 1) != "none") {
                 c.Sound(where, "music/" + Arg(w, 1));
             } else if (verb == "talk" || verb == "guitext") {
@@ -741,11 +745,39 @@ std::string Whole(float value) {
 
 Problems CheckClosingLevel(const DataFolder& data) {
     const std::map<std::string, Level> levels = Levels(data);
+    Checker c{data, {}};
+    // Both closing levels: "movie 1" clears the started flag that "start" set; within the day the
+    // day would then end without a result.
+    for (const char* name : CLOSING_LEVELS) {
+        const auto found = levels.find(name);
+        if (found == levels.end()) {
+            continue;
+        }
+        const Level& level = found->second;
+        const float day = Value(level.properties, "DayTime");
+        float seconds = -1.0f;
+        bool started = false;
+        for (const Words& w : level.queued) {
+            const std::string& verb = Arg(w, 0);
+            started = started || verb == "start";
+            if (verb == "starttimer") {
+                seconds = 0.0f;
+            } else if (verb == "wait" && seconds >= 0.0f) {
+                seconds += Number(Arg(w, 1));
+            } else if (verb == "movie" && Number(Arg(w, 1)) != 0.0f && started) {
+                c.Need(seconds >= day,
+                       std::string("Scripts/Levels/") + name + ": \"movie 1\" " +
+                           Whole(std::max(seconds, 0.0f)) +
+                           " s after the clock starts clears the started flag within the day of " +
+                           Text(level.properties, "DayTime") + " s, which then ends without a result");
+            }
+        }
+    }
     const auto found = levels.find(CLOSING_LEVEL);
     if (found == levels.end()) {
-        return {std::string("Scripts/Levels/") + CLOSING_LEVEL + ".osc is missing"};
+        c.Need(false, std::string("Scripts/Levels/") + CLOSING_LEVEL + ".osc is missing");
+        return c.problems;
     }
-    Checker c{data, {}};
     const Level& level = found->second;
     const std::string where = std::string("Scripts/Levels/") + CLOSING_LEVEL;
     const float day = Value(level.properties, "DayTime");
@@ -766,10 +798,8 @@ Problems CheckClosingLevel(const DataFolder& data) {
     const bool starts = std::any_of(level.queued.begin(), level.queued.end(),
                                     [](const Words& w) { return Arg(w, 0) == "start"; });
     const float after = SecondsAfterTheClock(level, [](const Words&) { return false; });
-    c.Need(
-        starts && after >= 0.0f,
-        where +
-            ": the closing level's clock never starts (\"start\" and \"starttimer\"), so its day never ends");
+    c.Need(starts && after >= 0.0f, where + ": the closing level's clock never starts (\"start\" and "
+                                            "\"starttimer\"), so its day never ends");
     c.Need(after < 0.0f || after > day, where + ": the closing level's script ends " + Whole(after) +
                                             " s after its clock starts, before its day of " +
                                             Text(level.properties, "DayTime") +

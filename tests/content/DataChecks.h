@@ -59,6 +59,7 @@ std::vector<std::pair<int, int>> ReadStations(const std::string& bytes);
 // (f) The closing level ("level_4_11"), a cut-scene of its own: it cannot be failed (its goal is no
 // more than its seeds pay at the day's end), its script ends by itself (no wait that a player or
 // chance must end) and only after its day, so that its result is recorded before the menus return.
+// In both closing levels ("level_4_10" too) no "movie 1" clears the started flag within the day.
 Problems CheckClosingLevel(const DataFolder& data);
 
 // (g) The shower levels ("level_3_04", "level_4_05"), whose shower lasts the rest of the day once it

@@ -206,22 +206,25 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          "Scripts/Levels/level_1_02: no \"UnlockLevel\" names the level before it"},
         {"a closing level with a goal its seeds cannot pay",
          [&] { return closing(WithLine(END, "sp MoneyGoal 0", "sp MoneyGoal 50")); },
-         "Scripts/Levels/level_4_11: the closing level can be failed: its MoneyGoal 50 is more than the 0 "
-         "its "
-         "seeds pay"},
+         "Scripts/Levels/level_4_11: the closing level can be failed: its MoneyGoal 50 is more than the 10 "
+         "its seeds pay"},
         {"a closing level that waits for a click",
-         [&] { return closing(WithLine(END, "Script \"wait 4\"", "Script \"waituntilinteraction\"")); },
+         [&] { return closing(WithLine(END, "Script \"wait 3\"", "Script \"waituntilinteraction\"")); },
          "the closing level's script never ends by itself: \"waituntilinteraction\" waits for the player"},
         {"a closing level that holds its queue forever",
-         [&] { return closing(WithLine(END, "Script \"wait 4\"", "Script \"wait 0\"")); },
+         [&] { return closing(WithLine(END, "Script \"wait 3\"", "Script \"wait 0\"")); },
          "the closing level's script never ends by itself: \"wait 0\" waits for the player"},
         {"a closing level whose clock never starts",
          [&] { return closing(WithLine(END, "Script \"starttimer\"", "")); },
          "the closing level's clock never starts"},
         {"a closing level whose script ends before its day",
-         [&] { return closing(WithLine(END, "sp DayTime 6", "sp DayTime 90")); },
+         [&] { return closing(WithLine(END, "sp DayTime 8", "sp DayTime 90")); },
          "s after its clock starts, before its day of 90 s: the menus would return before the result is "
          "recorded"},
+        {"a closing level whose letterbox comes back within its day",
+         [&] { return closing(WithLine(END, "Script \"wait 10\"", "Script \"wait 5\"")); },
+         "Scripts/Levels/level_4_11: \"movie 1\" 5 s after the clock starts clears the started flag within "
+         "the day of 8 s, which then ends without a result"},
         {"a shower level whose rain comes after its day",
          [&] { return showers(WithLine(STORM, "sp DayTime 400", "sp DayTime 15")); },
          "Scripts/Levels/level_3_04: the shower starts 20 s after the clock, after the day of 15 s has "
