@@ -103,12 +103,12 @@ void AddModelArt(RecipeBook& book) {
                               art::DEEP_LEAF.Lighter(0.1), 99);
                     }});
     book.push_back({"grass_g03", 256, 256, 256, 256, [](Canvas& c) {
-                        Grass(c, Colour::Argb(0xFF8E9A44).Lighter(-0.2),
-                              Colour::Argb(0xFFB89A3A).Lighter(-0.1), Colour::Argb(0xFF5E7A2E), 303);
+                        Grass(c, Colour::Argb(0xFF7A7434).Lighter(-0.2),
+                              Colour::Argb(0xFFA8843A).Lighter(-0.1), Colour::Argb(0xFF5E6A2E), 303);
                     }});
     book.push_back({"grass_g04", 256, 256, 256, 256, [](Canvas& c) {
-                        Grass(c, Colour::Argb(0xFF5E9A6A).Lighter(-0.2),
-                              Colour::Argb(0xFF4E8A6A).Lighter(-0.1), Colour::Argb(0xFF7A6A9A), 404);
+                        Grass(c, Colour::Argb(0xFF3E6A5A).Lighter(-0.2),
+                              Colour::Argb(0xFF3E6A62).Lighter(-0.1), Colour::Argb(0xFF6A5A8A), 404);
                     }});
     // The belt: dark rubber with a tread ridge every 16 texels along u, the way the conveyor's
     // material scrolls it, so the ridges are seen to travel.
