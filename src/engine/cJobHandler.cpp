@@ -91,6 +91,28 @@ void cJobHandler::WaitIfBusy() {
     }
 }
 
+void cJobHandler::WaitForOtherJobs(const cWorker* owner, int limitMs) {
+    std::unique_lock<std::mutex> guard(lock);
+    const auto othersOnly = [&] {
+        for (int i = 0; i < queue.GetCount(); ++i) {
+            if (queue[i]->GetOwner() == owner) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (queue.GetCount() == 0) {
+        return;
+    }
+    if (!thread || !othersOnly()) {
+        guard.unlock();
+        plat::Sleep(waitSleep);
+        return;
+    }
+    jobDone.wait_for(guard, std::chrono::milliseconds(limitMs),
+                     [&] { return queue.GetCount() == 0 || stop.load() || !othersOnly(); });
+}
+
 bool cJobHandler::IsJobThread() const {
     const uint64_t id = threadId.load();
     return id != 0 && plat::GetCurrentThreadId() == id;

@@ -36,6 +36,9 @@ public:
     void CancelJobs(cWorker* owner);
     int GetQueuedCount() const { return queuedCount.load(); }
     void WaitIfBusy();
+    // While jobs are queued and none of them is owner's, waits until the queue is empty (at most
+    // limitMs); otherwise as WaitIfBusy. Owner's jobs may need the waiting thread's frames.
+    void WaitForOtherJobs(const cWorker* owner, int limitMs);
     bool IsJobThread() const;
     // True once the handler is being destroyed: code in a job that waits for the main thread ends
     // its wait.

@@ -104,6 +104,9 @@ void cGame::ExecuteCommand(cCommand* command) {
             return;
         case CMD_LOADLEVEL:
             LoadLevel(first);
+            if (menu) {
+                menu->LevelLoadedByCommand();
+            }
             return;
         case CMD_LASTPROFILE: {
             // Only a profile whose file is still there: a gone one leaves the game without one.

@@ -924,6 +924,11 @@ void cGameInterface::CompleteChallenge(cLevel* level, cProfile* profile) {
     profile->SetProperty("TotalMoney", 0,
                          profile->GetProperty("TotalMoney") + level->GetProperty("LevelMoney"));
     profile->CompleteLevel(level->GetName(), Whole(day) <= 360);
+    // The challenge's time in the log, as the day's sum of a normal level.
+    Log("Challenge done in '" + level->GetName() + "': $" + Number(Whole(level->GetProperty("LevelMoney"))) +
+            " earned in " + ChallengeTimeText(score) + " against a goal of $" +
+            Number(Whole(level->GetProperty("MoneyGoal"))) + ".",
+        LOG_PROGRESS);
     PlayEffect("sfx/event_winlevel");
     const float halfW = static_cast<float>(width / 2);
     FloatingText(2, 1.0f, 6.0f, 1.0f, halfW - 800.0f, 400.0f, Text("GUI_CHALLENGECOMPLETED"), 96.0f,

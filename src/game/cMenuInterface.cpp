@@ -1732,6 +1732,18 @@ void cMenuInterface::StartSelectedLevel() {
     }
 }
 
+void cMenuInterface::LevelLoadedByCommand() {
+    // Hidden menus (no background level, the editor), the intro, which loads the background level
+    // itself, and a level in play or paused stay as they are; so does a menu level.
+    cLevel* level = CurrentLevel();
+    if (!IsVisible() || state < STATE_MAIN || state == STATE_BLANK || state == STATE_INGAME ||
+        state == STATE_PAUSE || !level || level->GetStringProperty("Type") == "menu") {
+        return;
+    }
+    selectedLevel = level->GetName();
+    SetState(STATE_INGAME);
+}
+
 void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y,
                                  int value) {
     (void)ownerId;

@@ -70,6 +70,9 @@ public:
     void Update(float dt, float modelDt) override;
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
     void SaveOnQuit();
+    // The "LoadLevel" command (the console, a script) has made a level current: a play level has
+    // the menus step aside as the map's START does.
+    void LevelLoadedByCommand();
     // A level's button on the map; none for a "menu" level.
     void AddMissionButton(const cString& levelType, const cString& levelName, float mapX, float mapY);
     // A profile's button, or with null the new-player button; at most eight profile buttons.

@@ -33,6 +33,11 @@ void cScriptedClick::Uninstall() {
 }
 
 void cScriptedClick::Begin(const plat::InputEvent& click) {
+    pressing = click.kind == plat::InputEvent::Kind::PRESS;
+    if (pressing) {
+        press.Begin(click.text);
+        return;
+    }
     name = click.text;
     button = click.button;
     hasOffset = click.hasOffset;
@@ -98,6 +103,9 @@ bool cScriptedClick::Inside(int px, int py) {
 }
 
 bool cScriptedClick::Step() {
+    if (pressing) {
+        return press.Step();
+    }
     if (stage == STAGE_RELEASE) {
         plat::InjectMouseButton(button, false);
         stage = STAGE_CHECK;

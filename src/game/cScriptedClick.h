@@ -5,13 +5,15 @@
 // Until the entity is seen inside the window's edge (its outer tenth on each side, where the
 // interface's bars are), for at most 20 frames, the pointer rests in the middle of the window,
 // where the play camera, which follows the pointer, looks at the middle of the field. An entity
-// that is not there, or not hovered within 120 frames, is warned about and given up.
+// that is not there, or not hovered within 120 frames, is warned about and given up. A press line
+// on an interface widget is carried out by cScriptedPress.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "base/cVector.h"
+#include "gui/cScriptedPress.h"
 #include "platform/TestInput.h"
 
 class cBody;
@@ -42,6 +44,8 @@ private:
     // The detector sphere whose owner the entity is, or the entity itself.
     static cBody* Target(cGameWorld& world, cBody* entity);
 
+    bool pressing = false;  // a press line on a widget, carried out by press
+    cScriptedPress press;
     std::string name;
     int button = 0;  // 0 left, 2 right
     bool hasOffset = false;

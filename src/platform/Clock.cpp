@@ -192,6 +192,11 @@ bool IsTestTimingHeld() {
     return gTimingHeld.load();
 }
 
+bool IsFixedClock() {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    return CurrentMode() == ClockMode::FIXED;
+}
+
 void ResetClock() {
     std::lock_guard<std::mutex> guard(gClockLock);
     ChooseFromEnvironment();

@@ -36,6 +36,8 @@ void AdvanceCounter(double seconds);
 // so that those files and the random seeds count frames of play whatever a load takes.
 void HoldTestTiming(bool held);
 bool IsTestTimingHeld();
+// The fixed clock of QUILLIMET_FIXED_DT (or SetFixedClock) is in use.
+bool IsFixedClock();
 // Back to the clock the environment chooses, read again from QUILLIMET_FIXED_DT and QUILLIMET_TICK0.
 void ResetClock();
 

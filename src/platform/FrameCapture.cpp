@@ -35,11 +35,37 @@ std::vector<std::pair<uint64_t, std::string>> FrameCapture::Parse(const std::str
     return result;
 }
 
-void FrameCapture::Presented(GfxDevice& device) {
-    if (!loaded) {
-        entries = Parse(GetEnv("QUILLIMET_CAPTURE"));
-        loaded = true;
+void FrameCapture::Load() {
+    if (loaded) {
+        return;
     }
+    entries = Parse(GetEnv("QUILLIMET_CAPTURE"));
+    const std::string draw = GetEnv("QUILLIMET_DRAW");
+    capturesOnly = draw == "captures" && IsHeadless();
+    if (!draw.empty() && !capturesOnly) {
+        std::fprintf(stderr, "QUILLIMET_DRAW=%s ignored: only 'captures', in a headless run\n", draw.c_str());
+    }
+    loaded = true;
+}
+
+bool FrameCapture::IsFrameDrawn() {
+    Load();
+    if (!capturesOnly) {
+        return true;
+    }
+    if (IsTestTimingHeld()) {
+        return false;  // never captured
+    }
+    for (const auto& entry : entries) {
+        if (entry.first == presented) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FrameCapture::Presented(GfxDevice& device) {
+    Load();
     if (IsTestTimingHeld()) {
         return;  // a held frame is neither counted nor captured
     }

@@ -1,6 +1,10 @@
 // FrameCapture: pictures of presented frames for tests and tools. QUILLIMET_CAPTURE=<frame>:<file.png>
 // [,<frame>:<file.png>...] names the frames (0 the first presented) and the PNG each is written to;
 // the file is written whole or not at all, opaque (alpha 255) as the screen shows it.
+//
+// QUILLIMET_DRAW=captures, in a headless run, draws only those frames: every other frame runs
+// whole (layers update, the interface takes its input, the device takes every call and checks it)
+// but the device leaves out the clearing, drawing and copying, which nobody would see.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +24,14 @@ public:
     // Counts a presented frame and writes it when it is one of the named frames.
     void Presented(GfxDevice& device);
     uint64_t GetPresentedCount() const { return presented; }
+    // Whether the frame being drawn, the next to be presented, is drawn at all.
+    bool IsFrameDrawn();
 
 private:
+    void Load();
+
     bool loaded = false;
+    bool capturesOnly = false;  // QUILLIMET_DRAW=captures in a headless run
     uint64_t presented = 0;
     std::vector<std::pair<uint64_t, std::string>> entries;
 };

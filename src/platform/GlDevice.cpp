@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/Environment.h"
+#include "platform/FrameCapture.h"
 #include "platform/MainWindow.h"
 #include "platform/MipChain.h"
 #include "platform/QuitSignals.h"
@@ -730,6 +731,7 @@ GfxResult GlDevice::Present() {
     }
     // A headless run's window is never seen (captures read the back buffer itself), so the copy
     // into it, which on a software rasteriser also builds a shader, is left out there.
+    const bool drawn = GetFrameCapture().IsFrameDrawn();
     if (!d.headless) {
         d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
@@ -743,7 +745,9 @@ GfxResult GlDevice::Present() {
         glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
     }
-    SDL_GL_SwapWindow(d.window);
+    if (drawn) {
+        SDL_GL_SwapWindow(d.window);
+    }
     EndFrameForQuitSignal();  // a tool's frame loop stops here
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
     // Mouse positions come in window coordinates, which may differ from drawable pixels.
@@ -779,6 +783,9 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
     impl->Entered("Clear");
     Impl& d = *impl;
     d.FlushPending();
+    if (!GetFrameCapture().IsFrameDrawn()) {
+        return GFX_OK;  // a frame nobody sees
+    }
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
     d.ApplyScissor();
     GLbitfield mask = 0;
@@ -890,6 +897,9 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     }
     Impl& d = *impl;
     d.FlushPending();
+    if (!GetFrameCapture().IsFrameDrawn()) {
+        return GFX_OK;  // a frame nobody sees
+    }
     d.ApplyDrawStates();
     // The program of the current fixed-function state (which stages have a texture is part of it,
     // taken here on the device's thread), with its uniforms.

@@ -155,6 +155,13 @@ std::optional<InputEvent> ReadLine(std::string_view line) {
             }
             event.hasOffset = true;
         }
+    } else if (word == "press") {
+        const std::string_view name = NextField(rest);
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        event.kind = InputEvent::Kind::PRESS;
+        event.text = std::string(name);
     } else if (word == "leave") {
         event.kind = InputEvent::Kind::LEAVE;
     } else if (word == "console") {

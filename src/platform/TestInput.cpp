@@ -202,9 +202,10 @@ bool InjectEvent(const InputEvent& event) {
         case InputEvent::Kind::CONSOLE:
             return InjectConsoleRequest();
         case InputEvent::Kind::CLICK:
+        case InputEvent::Kind::PRESS:
             if (gClickDriver == nullptr) {
-                std::fprintf(stderr, "QUILLIMET_INPUT: click '%s' skipped, nothing drives clicks\n",
-                             event.text.c_str());
+                std::fprintf(stderr, "QUILLIMET_INPUT: %s '%s' skipped, nothing drives clicks\n",
+                             event.kind == InputEvent::Kind::PRESS ? "press" : "click", event.text.c_str());
                 return false;
             }
             gClickDriver->Begin(event);

@@ -35,9 +35,9 @@ bool InjectMouseLeave();
 bool InjectConsoleRequest();
 bool InjectEvent(const InputEvent& event);
 
-// The game's driver of scripted clicks: Begin takes a click line when its frame has come, then Step
-// runs once a frame, from that same frame on, until it returns false; the lines after a click wait
-// for its end. Without a driver a click line is reported on stderr and skipped.
+// The game's driver of scripted clicks: Begin takes a click or press line when its frame has come,
+// then Step runs once a frame, from that same frame on, until it returns false; the lines after it
+// wait for its end. Without a driver such a line is reported on stderr and skipped.
 class ClickDriver {
 public:
     virtual ~ClickDriver() = default;

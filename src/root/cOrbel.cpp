@@ -15,6 +15,7 @@
 #include "engine/cJobHandler.h"
 #include "gui/cConsoleView.h"
 #include "gui/cInterface.h"
+#include "gui/cWidgetAudit.h"
 #include "platform/Clock.h"
 #include "platform/EditorLink.h"
 #include "platform/Environment.h"
@@ -39,6 +40,7 @@ const char* const PRODUCT_NAME = "Quillimet";
 const char* const SEPARATOR_LINE = "----------------------------------------------------- ";
 const char* const CONFIG_FILE = "@TrevinorGames\\Quillimet\\config.osc";
 const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
+constexpr int FIXED_CLOCK_JOB_WAIT_MS = 10000;  // at most, for the entities' loads at a frame's end
 
 // Logs a line of the engine itself: name "Orbel", no type.
 void LogEngine(const char* text) {
@@ -104,6 +106,7 @@ void cOrbel::RegisterCommands() {
     gInterpreter->AddCommand(this, CMD_SHOW, "show");
     gInterpreter->AddCommand(this, CMD_SFXVOLUME, "SFXVolume 1");
     gInterpreter->AddCommand(this, CMD_MUSICVOLUME, "MusicVolume 1");
+    gInterpreter->AddCommand(this, CMD_WIDGETS, "widgets");
 }
 
 void cOrbel::ExecuteCommand(cCommand* command) {
@@ -163,6 +166,12 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             musicVolume = value;
             break;
         }
+        case CMD_WIDGETS:
+            // The layout audit of the last frame drawn, in the back buffer's pixels.
+            if (interface && renderer) {
+                cWidgetAudit::Log(*interface, renderer->GetScreenWidth(), renderer->GetScreenHeight());
+            }
+            break;
         default:
             break;
     }
@@ -384,7 +393,13 @@ bool cOrbel::Tick() {
             }
         }
         if (hasDevice && jobHandler) {
-            jobHandler->WaitIfBusy();
+            // On the fixed clock a frame ends only once the entities' loads are done, so that each
+            // takes the same frames in every run; the root's own world builds need its frames.
+            if (plat::IsFixedClock()) {
+                jobHandler->WaitForOtherJobs(this, FIXED_CLOCK_JOB_WAIT_MS);
+            } else {
+                jobHandler->WaitIfBusy();
+            }
         }
         if (soundManager && soundManager->HasDevice()) {
             soundManager->Update(time);

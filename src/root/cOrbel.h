@@ -32,6 +32,7 @@ public:
         CMD_SFXVOLUME = 107,
         CMD_MUSICVOLUME = 108,
         CMD_CUSTOMCURSORS = 109,
+        CMD_WIDGETS = 110,
     };
 
     cOrbel();

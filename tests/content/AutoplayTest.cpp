@@ -1,7 +1,8 @@
-// Autoplay: the real program plays the game's own Data headless from a plan (tools/autoplan) in a
-// folder of its own, with a prepared player; a run passes when it ends by its frame budget with
-// exit 0 and its log holds no line of a missing or unreadable file or an error. The plan reader
-// is checked first on small plans.
+// Autoplay through the menus: the real program plays the game's own Data headless from a hand-made
+// plan (tools/autoplan) in a folder of its own, from an empty user folder; the run passes when it
+// ends by its frame budget with exit 0 and its log holds no line of a missing or unreadable file or
+// an error. The plan reader is checked first on small plans. Each level's own runs are in
+// LevelAutoplayTest.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoplayRun.h"
 #include "cPlan.h"
 #include "stb_image.h"
 
@@ -27,15 +29,8 @@ namespace fs = std::filesystem;
 const fs::path BUILD = QUILLIMET_BUILD_DIR;
 const fs::path PLANS = QUILLIMET_PLAN_DIR;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using autoplay::ReadFile;
+using autoplay::WriteFile;
 
 TEST(AutoplanTest, StepsBecomeInputLinesAndCaptures) {
     struct Case {
@@ -49,8 +44,11 @@ TEST(AutoplanTest, StepsBecomeInputLinesAndCaptures) {
         {"screen 800 600\n1 point 800 600\n", "20 move 400 300\n70 buttondown left\n71 buttonup left\n", "",
          1200},
         // An entity click keeps its offset for the game to aim; keys are pressed and released.
-        {"dt 0.1\nbudget 10\n2 click bed_1 0 0 -1.5\n2.5 rightclick jar_1\n3 key Return\n",
-         "20 click bed_1 0 0 -1.5\n25 rightclick jar_1\n30 keydown Return\n31 keyup Return\n", "", 100},
+        {"dt 0.1\nbudget 10\n2 click bed_1 0 0 -1.5\n2.5 rightclick jar_1\n3 key Return\n3 press "
+         "startButton\n",
+         "20 click bed_1 0 0 -1.5\n25 rightclick jar_1\n30 keydown Return\n31 keyup Return\n30 press "
+         "startButton\n",
+         "", 100},
         {"# typed lines and pictures\n\n0 console\n0.05 text LoadLevel level_1_01\n4 capture a.png\n5 "
          "capture b.png\n",
          "0 console\n1 text LoadLevel level_1_01\n", "80:out/a.png,100:out/b.png", 1200},
@@ -75,6 +73,8 @@ TEST(AutoplanTest, BadStepsAreRefusedWithTheirLine) {
         {"soon key Return\n", "line 1: a step starts with its time in seconds"},
         {"1 jump\n", "line 1: unknown step 'jump'"},
         {"1 capture a,b.png\n", "line 1: capture needs a file name without ',' or ':'"},
+        {"1 press\n", "line 1: press needs one widget name"},
+        {"1 press start button\n", "line 1: press needs one widget name"},
     };
     for (const auto& c : cases) {
         cPlan plan;
@@ -154,7 +154,7 @@ PlayedRun Play(const std::string& name, const std::string& planText, const std::
         "' && env QUILLIMET_HEADLESS=1 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe" + " XDG_DATA_HOME='" +
         (run.folder / "user").string() + "' QUILLIMET_RUNTIME_DIR='" + (run.folder / "rt").string() +
         "' QUILLIMET_DESKTOP=1920x1200 QUILLIMET_FIXED_DT=" + dt.str() +
-        " QUILLIMET_TICK0=100000 QUILLIMET_INPUT=input.txt QUILLIMET_QUIT_AFTER=" +
+        " QUILLIMET_TICK0=100000 QUILLIMET_DRAW=captures QUILLIMET_INPUT=input.txt QUILLIMET_QUIT_AFTER=" +
         std::to_string(plan.GetFrameBudget()) + " QUILLIMET_CAPTURE='" +
         plan.GetCaptures(run.folder.string()) + "' timeout " + std::to_string(RunTimeout()) + " '" +
         (BUILD / "quillimet").string() + "' > log.txt 2>&1";
@@ -260,56 +260,6 @@ TEST(Autoplay, ANewPlayerWinsTheFirstTwoLevelsThroughTheMenus) {
     }
     Tidy(run);
 }
-
-// The first level left alone once it has begun ends below its goal: the results say so and the
-// next level stays locked.
-TEST(Autoplay, TheFirstLevelLeftAloneIsNotWon) {
-    const PlayedRun run =
-        Play("idle_level_1_01", "dt 0.2\nscreen 800 600\nbudget 500\n6 point 980 606\n13 point 1390 1140\n",
-             "SetLevelState \"level_1_01\" 1\r\n");
-    EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_EQ(BadLines(run.log), "");
-    const std::string profile = ReadFile(run.user / "profile0.osc");
-    EXPECT_EQ(ProfileNumber(profile, "SetLevelState \"level_1_01\""), 1) << profile;
-    EXPECT_LE(ProfileNumber(profile, "SetLevelState \"level_1_02\""), 0) << profile;
-    Tidy(run);
-}
-
-// Idle runs: a level opened from the map by a player who may play it (START for a normal level,
-// its mission button for the challenge; the shop's Start where there is a shop), or the menus'
-// backdrop, then two minutes of game time without a click; nothing the level or its world asks
-// for is missing.
-struct IdleLevel {
-    const char* name;
-    const char* steps;    // after the intro, in the main menu
-    const char* profile;  // the prepared player's lines
-};
-
-const char* const START_NORMAL = "6 point 980 606\n13 point 1390 1140\n30 point 810 1140\n";
-
-class IdleAutoplay : public ::testing::TestWithParam<IdleLevel> {};
-
-TEST_P(IdleAutoplay, FindsEverythingItAsksFor) {
-    const IdleLevel& c = GetParam();
-    const PlayedRun run =
-        Play(c.name, std::string("dt 0.2\nscreen 800 600\nbudget 120\n") + c.steps, c.profile);
-    EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_EQ(BadLines(run.log), "");
-    Tidy(run);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Levels, IdleAutoplay,
-    ::testing::Values(IdleLevel{"level_1_03", START_NORMAL,
-                                "SetLevelState \"level_1_02\" 2\r\nSetLevelState \"level_1_03\" 1\r\n"},
-                      IdleLevel{"level_1_04", START_NORMAL,
-                                "SetLevelState \"level_1_03\" 2\r\nSetLevelState \"level_1_04\" 1\r\n"},
-                      IdleLevel{"level_1_05", START_NORMAL,
-                                "SetLevelState \"level_1_04\" 2\r\nSetLevelState \"level_1_05\" 1\r\n"},
-                      IdleLevel{"challenge_01", "6 point 1224 606\n13 point 488 846\n",
-                                "SetLevelState \"challenge_01\" 1\r\n"},
-                      IdleLevel{"mainmenu_01", "", "SetLevelState \"level_1_01\" 1\r\n"}),
-    [](const ::testing::TestParamInfo<IdleLevel>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -197,6 +197,30 @@ TEST_F(cJobHandlerThreads, OwnersCountDropsOnlyAfterEachJobReturned) {
     EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
 }
 
+// With only other owners' jobs queued the wait lasts until they are done, two of them a poll apart;
+// with one of the owner's own queued (it may need the waiting thread) it is the usual short sleep.
+TEST_F(cJobHandlerThreads, WaitForOtherJobsWaitsOutOnlyTheJobsOfOthers) {
+    cTestWorker root(journal, "root");
+    cTestWorker other(journal, "other");
+    handler->AddJob(&other, 1, "one");
+    handler->AddJob(&other, 2, "two");
+    handler->WaitForOtherJobs(&root, 20000);
+    EXPECT_EQ(handler->GetQueuedCount(), 0);
+    EXPECT_EQ(journal.Events(),
+              (std::vector<std::string>{"start other1", "end other1", "start other2", "end other2"}));
+
+    Gate gate;
+    root.OnJob(3, [&](cJob*) { gate.Pass(); });
+    handler->AddJob(&root, 3, "build");
+    handler->AddJob(&other, 4, "after");
+    handler->WaitForOtherJobs(&root, 20000);
+    EXPECT_EQ(handler->GetQueuedCount(), 2) << "the owner's job still waits at its gate";
+    gate.Open();
+    handler->WaitForOtherJobs(&root, 20000);  // until the owner's job is done, a sleep each call
+    EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
+    handler->WaitForOtherJobs(&root, 20000);  // an empty queue: at once
+}
+
 TEST_F(cJobHandlerThreads, IsJobThreadOnlyInsideJobs) {
     cTestWorker worker(journal, "");
     std::atomic<bool> insideJob{false};

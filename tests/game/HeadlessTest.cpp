@@ -1152,6 +1152,10 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    std::vector<Picture> everyFrameDrawn;  // read now: a golden match takes its picture away
+    for (const Shot& shot : shots) {
+        everyFrameDrawn.emplace_back(failures + shot.name + ".png");
+    }
 
     // Choosing the profile at start-up saves it with the configuration; after that the end of the
     // day saved it once, with the pay and the completed level in it.
@@ -1193,6 +1197,32 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     };
     EXPECT_TRUE(barShown("hud_run_before"));
     EXPECT_FALSE(barShown("hud_run_hidden"));
+
+    // The same run drawn only at its captures gives the same pictures: the frames left undrawn
+    // change nothing of the game.
+    WriteBytes(userRoot / "TrevinorGames/Quillimet/profile0.osc",
+               CrLf({"sp PlayerName Tester", "sp CustomCursors 0"}));
+    const std::string sparse = failures + "sparse/";
+    std::filesystem::create_directories(sparse);
+    std::string sparseCapture;
+    for (const Shot& shot : shots) {
+        sparseCapture += (sparseCapture.empty() ? "" : ",") + std::to_string(shot.frame) + ":" + sparse +
+                         shot.name + ".png";
+    }
+    environment.push_back("QUILLIMET_DRAW=captures");
+    for (std::string& entry : environment) {
+        if (entry.rfind("QUILLIMET_CAPTURE=", 0) == 0) {
+            entry = "QUILLIMET_CAPTURE=" + sparseCapture;
+        }
+    }
+    Program sparseRun(work.Path(), environment);
+    ASSERT_TRUE(sparseRun.Started());
+    EXPECT_EQ(sparseRun.Wait(), 0) << sparseRun.Stderr();
+    for (size_t i = 0; i < std::size(shots); ++i) {
+        const Picture some(sparse + shots[i].name + ".png");
+        EXPECT_FALSE(some.rgba.empty()) << shots[i].name;
+        EXPECT_TRUE(everyFrameDrawn[i].rgba == some.rgba) << shots[i].name;
+    }
 }
 
 // A level's cut-scene in the headless program: the bars and the skip button come in, the frame

@@ -360,6 +360,45 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
 }
 
+// "LoadLevel" typed or scripted: a play level has the shown menus step aside into the game as START
+// does, from the main menu as from the map; a menu level, hidden menus and the intro stay as they are.
+TEST_F(MenuInterfaceTest, ALevelLoadedByTheCommandTakesTheMenusIntoTheGame) {
+    WriteBytes("Data/Scripts/Levels/play_a.osc", "sp Type normal\r\n");
+    WriteBytes("Data/Scripts/Levels/backdrop.osc", "sp Type menu\r\nmenumode 1\r\n");
+    StartMenus({"profile0"});
+    const auto loadLevel = [](const char* name) {
+        gInterpreter->SetCurrentModule(gEngine);
+        gInterpreter->ExecuteLine((std::string("LoadLevel ") + name).c_str());
+    };
+    struct Case {
+        bool visible;
+        int state;
+        const char* level;
+        int after;
+    };
+    const Case cases[] = {
+        {true, M::STATE_MAIN, "play_a", M::STATE_INGAME},
+        {true, M::STATE_MAP, "play_a", M::STATE_INGAME},
+        {true, M::STATE_MAIN, "backdrop", M::STATE_MAIN},
+        {false, M::STATE_MAIN, "play_a", M::STATE_MAIN},
+        {true, M::STATE_COMPANY, "play_a", M::STATE_COMPANY},
+        {true, M::STATE_PAUSE, "play_a", M::STATE_PAUSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " from " + std::to_string(c.state));
+        menu->SetVisible(c.visible);
+        menu->SetState(c.state);
+        loadLevel(c.level);
+        EXPECT_EQ(CurrentLevelName(), c.level);
+        EXPECT_EQ(menu->GetState(), c.after);
+        ASSERT_TRUE(WaitUntil([this] {
+            plat::AdvanceClock(0.02);
+            game->Tick();
+            return !game->IsWorldLoadPending();
+        }));
+    }
+}
+
 TEST_F(MenuInterfaceTest, TimesShowAsMinutesSecondsAndHundredths) {
     const std::pair<float, const char*> cases[] = {
         {83.456f, "1:23.45"}, {0.0f, "0:00.00"}, {59.999f, "0:59.99"}, {600.5f, "10:00.50"}};

@@ -7,7 +7,10 @@
 #include "game/GameFixture.h"
 #include "game/cLevel.h"
 #include "game/cScriptedClick.h"
+#include "gui/RecordingHandler.h"
+#include "gui/cButton.h"
 #include "gui/cInterface.h"
+#include "gui/cScriptedPress.h"
 #include "platform/InputScript.h"
 #include "platform/MessagePump.h"
 #include "platform/TestInput.h"
@@ -167,6 +170,49 @@ TEST_F(RealInputTest, AClickLineOnACollectibleBehindASpherePresses) {
     }
     EXPECT_LT(frames, 10);
     EXPECT_FALSE(Logged("not reached"));
+}
+
+// Press lines on widgets by name: a shown button is pointed at and clicked once; a hidden one, a
+// hit-transparent one and a name no widget has are given up at once, each with its warning, without
+// a press.
+TEST_F(RealInputTest, PressLinesClickAShownWidgetAndGiveUpOthersAtOnce) {
+    Start();
+    gInterface->SetClientSize(800, 600);
+    RecordingHandler handler;
+    cButton* buttons[3] = {};
+    const char* const names[3] = {"okButton", "hiddenButton", "glassButton"};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] = NEW cButton();
+        buttons[i]->SetName(names[i]);
+        buttons[i]->SetRect(400.0f + 300.0f * static_cast<float>(i), 500.0f, 200.0f, 80.0f);
+        buttons[i]->SetEventHandler(&handler);
+        gInterface->AddWidget(buttons[i]);
+    }
+    buttons[1]->SetVisible(false);
+    buttons[2]->SetHitTransparent(true);
+    gInterface->SortWidgets();
+    Tick(0.02);
+    const auto press = [&](const char* name) {
+        cScriptedPress driver;
+        driver.Begin(name);
+        int frames = 0;
+        while (frames <= cScriptedPress::MAX_FRAMES && driver.Step()) {
+            Tick(0.02);
+            frames++;
+        }
+        Tick(0.02);  // the release's frame
+        return frames;
+    };
+    EXPECT_LE(press("okButton"), 3);
+    ASSERT_EQ(handler.Count(cInterfaceObject::EVENT_CLICK), 1);
+    EXPECT_EQ(handler.reports.back().sender, buttons[0]);
+    for (const char* name : {"hiddenButton", "glassButton", "noSuchButton"}) {
+        EXPECT_EQ(press(name), 0) << name;
+    }
+    EXPECT_EQ(handler.Count(cInterfaceObject::EVENT_CLICK), 1);
+    EXPECT_TRUE(Logged("Input: press 'hiddenButton' not reached."));
+    EXPECT_TRUE(Logged("Input: press 'glassButton' not reached."));
+    EXPECT_TRUE(Logged("Input: press 'noSuchButton' names no widget."));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(InputScriptTest, BadLinesAreListedAndSkipped) {
     ASSERT_EQ(script.errors.size(), 1u);
 }
 
-TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
+TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffsetPressLinesAWidget) {
     struct Case {
         const char* line;
         const char* name;
@@ -139,6 +139,8 @@ TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
         "0 click a +1 2 3",         // no plus sign
         "0 rightclick a 1e99 0 0",  // beyond float
         "0 Click a",
+        "0 press",               // no widget
+        "0 press start button",  // a widget's name is one word
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -146,6 +148,11 @@ TEST(InputScriptTest, ClickLinesNameAnEntityAndMayCarryAnOffset) {
         EXPECT_TRUE(script.events.empty());
         EXPECT_EQ(script.errors.size(), 1u);
     }
+    plat::InputScript script = plat::ParseInputScript("9 press startButton \n");
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].kind, Kind::PRESS);
+    EXPECT_EQ(script.events[0].text, "startButton");
+    EXPECT_EQ(script.events[0].frame, 9u);
 }
 
 TEST(InputScriptTest, LineEndsCommentsAndLineNumbers) {

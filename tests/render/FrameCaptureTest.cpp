@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "RenderFixture.h"
+#include "platform/Clock.h"
 #include "platform/ScopedEnv.h"
 #include "platform/TempFolder.h"
 #include "render/StbImage.h"
@@ -41,6 +43,35 @@ TEST_F(FrameCaptureTest, ACaptureIsOpaqueWhereTheBackBufferWasBlended) {
     EXPECT_EQ(rgba[1], 0x40);
     EXPECT_EQ(rgba[2], 0x60);
     StbImageFree(rgba);
+}
+
+// Drawn only at the captures: the frames before and after the captured one are not, nor a frame
+// while the test timing is held (never captured); without the setting every frame is drawn.
+TEST_F(FrameCaptureTest, WithDrawCapturesOnlyTheCapturedFramesAreDrawn) {
+    TempFolder out;
+    ScopedEnv headless("QUILLIMET_HEADLESS", "1");
+    ScopedEnv capture("QUILLIMET_CAPTURE", ("2:" + (out / "frame2.png")).c_str());
+    {
+        ScopedEnv draw("QUILLIMET_DRAW", "captures");
+        plat::FrameCapture frames;
+        std::vector<bool> drawn;
+        for (int i = 0; i < 4; ++i) {
+            drawn.push_back(frames.IsFrameDrawn());
+            frames.Presented(*device);
+        }
+        EXPECT_EQ(drawn, (std::vector<bool>{false, false, true, false}));
+        plat::FrameCapture held;
+        held.Presented(*device);
+        held.Presented(*device);
+        plat::HoldTestTiming(true);
+        EXPECT_FALSE(held.IsFrameDrawn());
+        plat::HoldTestTiming(false);
+        EXPECT_TRUE(held.IsFrameDrawn());
+    }
+    plat::FrameCapture every;
+    EXPECT_TRUE(every.IsFrameDrawn());
+    every.Presented(*device);
+    EXPECT_TRUE(every.IsFrameDrawn());
 }
 
 }  // namespace

@@ -126,6 +126,12 @@ bool cPlan::Read(const std::string& text, std::string& error) {
                 input += numbers.str();
             }
             input += "\n";
+        } else if (verb == "press") {
+            std::string widget;
+            if (!(in >> widget) || !Rest(in).empty()) {
+                return fail("press needs one widget name");
+            }
+            input += f + " press " + widget + "\n";
         } else if (verb == "text") {
             const std::string typed = Rest(in);
             if (typed.empty()) {

@@ -7,6 +7,8 @@
 //   12.5 point 800 600           a left click at an interface point (units of a 1200-high screen)
 //   20 click bed_1 0 0 -1        a click on a world entity plus an offset, carried out by the game
 //   20 rightclick bed_1          the same with the right button
+//   21 press startButton         a left click on an interface widget by its name, carried out by
+//                                the game; the steps after it wait until it is done
 //   30 text LoadLevel level_1_01 typed text (the rest of the line)
 //   30 key Return                a key pressed and released (names as SDL names keys)
 //   31 console                   the console opened

@@ -1,0 +1,237 @@
+// The layout audit on the game's own Data: the real program, headless, walks a new player's road
+// through every menu page and into play at the screen shapes of 4:3, 5:4, 16:10 and 16:9, and on
+// each settled page types "widgets" into the console. Every listing must keep the layout rules of
+// WidgetAuditRules.h; each page also leaves a picture in the run's folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WidgetAuditRules.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path BUILD = QUILLIMET_BUILD_DIR;
+constexpr float DT = 0.2f;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Shape {
+    const char* name;
+    int width, height;
+};
+
+// The walk as input lines at their frames, in window pixels, and the pages it audits in order.
+class Walk {
+public:
+    explicit Walk(const Shape& shape) : shape(shape), guiWidth(1200 * shape.width / shape.height) {}
+
+    int W() const { return guiWidth; }
+    int Half() const { return guiWidth / 2; }
+
+    void Line(float seconds, const std::string& line) {
+        input << static_cast<int>(std::lround(seconds / DT)) << " " << line << "\n";
+    }
+    // The pointer to interface units (x, y), then a click 0.6 s later.
+    void Click(float seconds, float x, float y) {
+        Move(seconds, x, y);
+        Line(seconds + 0.6f, "buttondown left");
+        Line(seconds + 0.8f, "buttonup left");
+    }
+    void Move(float seconds, float x, float y) {
+        const int px = static_cast<int>(x * shape.width / guiWidth);
+        const int py = static_cast<int>(y * shape.height / 1200.0f);
+        Line(seconds, "move " + std::to_string(px) + " " + std::to_string(py));
+    }
+    void Key(float seconds, const std::string& name) {
+        Line(seconds, "keydown " + name);
+        Line(seconds + DT, "keyup " + name);
+    }
+    // The listing of the page shown, typed into the console, and its picture.
+    void Audit(float seconds, const std::string& page) {
+        Line(seconds, "console");
+        Line(seconds + 0.2f, "text widgets");
+        Key(seconds + 0.4f, "Return");
+        Key(seconds + 0.8f, "Escape");
+        const int frame = static_cast<int>(std::lround((seconds + 1.4f) / DT));
+        captures += (captures.empty() ? "" : ",") + std::to_string(frame) + ":" + page + ".png";
+        pages.push_back(page);
+    }
+
+    const Shape& shape;
+    const int guiWidth;
+    std::ostringstream input;
+    std::string captures;
+    std::vector<std::string> pages;
+};
+
+// A new player's road: the name page (first a blank name, which is refused), the main menu, the
+// options, the trophies, the map and a locked mission under the pointer, level 1's cut-scene and
+// its skip, play with a seed planted, the pause page, Save and quit, the question whether to go on
+// with the saved mission, the choose-player page and the question whether to delete the player.
+Walk NewPlayersRoad(const Shape& shape) {
+    Walk walk(shape);
+    const float W = static_cast<float>(walk.W());
+    const float half = static_cast<float>(walk.Half());
+    walk.Line(8.0f, "text  ");
+    walk.Audit(9.0f, "create_blank");
+    walk.Key(11.0f, "Backspace");
+    walk.Line(11.6f, "text Tester");
+    walk.Audit(12.0f, "create");
+    walk.Key(14.0f, "Return");
+    walk.Audit(20.0f, "main");
+    walk.Click(22.0f, W - 423 + 128, 697 + 128);  // Options
+    walk.Audit(26.0f, "options");
+    walk.Click(28.0f, W - 800 + 220 + 128, 250 + 528 + 48);  // OK
+    walk.Click(32.0f, W - 803 + 128, 697 + 128);             // Trophies
+    walk.Audit(36.0f, "trophies");
+    walk.Click(38.0f, 96, 32);                    // the map's Menu button
+    walk.Click(42.0f, W - 733 + 128, 482 + 128);  // Play
+    walk.Audit(47.0f, "map");
+    // Level 2's button (its station at 250, 850 of the map's pixels), locked for a new player.
+    walk.Move(49.0f, std::max(8.0f, half - 1066.40625f + 250 * 1.171875f + 52), 850 * 1.171875f + 52);
+    walk.Audit(50.0f, "map_locked");
+    walk.Click(52.0f, W - 208, 1075 + 16 + 52);  // START
+    walk.Audit(62.0f, "cutscene");
+    walk.Click(64.0f, W - 208, 1124);  // Skip
+    walk.Audit(70.0f, "play");
+    walk.Line(72.0f, "click seed_w1_1");
+    walk.Line(72.2f, "click bed_1");
+    walk.Audit(78.0f, "planted");
+    walk.Key(80.0f, "Escape");
+    walk.Audit(82.0f, "pause");
+    walk.Click(84.0f, half - 4, 840);  // Save and quit
+    walk.Audit(90.0f, "main_again");
+    walk.Click(92.0f, W - 733 + 128, 482 + 128);  // Play: the saved mission waits
+    walk.Audit(96.0f, "continue");
+    walk.Click(98.0f, half + 85, 256 + 296 + 48);  // No: the map
+    walk.Click(102.0f, 96, 32);                    // the map's Menu button
+    walk.Click(106.0f, W - 272, 1075 + 48 + 48);   // Change player
+    walk.Audit(110.0f, "choose");
+    walk.Click(112.0f, W - 800 + 140 + 412 + 32, 250 + 166 + 6 + 32);  // Tester's delete button
+    walk.Audit(116.0f, "delete");
+    return walk;
+}
+
+struct KnownFault {
+    const char* page;   // where it shows
+    const char* fault;  // a part of the fault's line
+};
+
+// Faults the walk meets that are not mended yet ("*" on every page); each is taken out with its mend.
+const KnownFault KNOWN[] = {
+    // The legal text of the intro stays over every page and play for a new player.
+    {"*", "\"Quillimet - made by the Quillimet project."},
+    // The main menu's flowers turn, and a neighbour's petals reach over the label of Trophies.
+    {"main", "\"Trophies\" by"},
+    {"main_again", "\"Trophies\" by"},
+    // The name warning lies under the create panel.
+    {"create_blank", "\"Type a name!\" by"},
+    // The Change-player button is cut by the bottom edge.
+    {"main", "outside: 39 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
+    {"main", "outside: 40 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
+    {"main_again", "outside: 4 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
+    {"main_again", "outside: 5 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
+    // The map's title "Map" is cut by the bottom edge; level 1's buttons lie off the map's left.
+    {"map", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
+    {"map_locked", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
+    {"map", "button MenuInterface/InterfaceObject0014/level_1_0"},
+    {"map_locked", "button MenuInterface/InterfaceObject0014/level_1_0"},
+    // The map's Menu button and the in-game one are cut by the top left corner.
+    {"*", "button MenuInterface/InterfaceObject0016 at -"},
+    {"*", "button MenuInterface/InterfaceObject0023 at -"},
+    // The info area lies under the map picture.
+    {"map_locked", "\"Locked\" by"},
+    // The coin gauge runs past the bottom edge, the goal arrow past the left one, the queen's frame
+    // past the bottom one.
+    {"*", "image GameInterface/bottomBar/coinGauge at"},
+    {"*", "image GameInterface/bottomBar/coinGaugeTop/goalArrow at"},
+    {"*", "image GameInterface/bottomBar/queenFrame at"},
+};
+
+bool Known(const std::string& page, const std::string& fault) {
+    for (const KnownFault& known : KNOWN) {
+        const bool here = std::string(known.page) == "*" || page == known.page;
+        if (here && fault.find(known.fault) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class LayoutAudit : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(LayoutAudit, EveryPageOfANewPlayersRoadKeepsItsWidgetsInsideAndItsTextsReadable) {
+    const Shape& shape = GetParam();
+    const Walk walk = NewPlayersRoad(shape);
+    const fs::path folder = fs::temp_directory_path() / ("quillimet-layout-" + std::string(shape.name) + "-" +
+                                                         std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "rt");
+    fs::permissions(folder / "rt", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory_symlink(BUILD / "Data", folder / "Data");
+    WriteFile(folder / "user/TrevinorGames/Quillimet/config.osc",
+              "screensize " + std::to_string(shape.width) + " " + std::to_string(shape.height) +
+                  "\r\nfullscreen 0\r\n");
+    WriteFile(folder / "input.txt", walk.input.str());
+    // The budget counts the frames of loads too, which the input's frames leave out.
+    const int frames = static_cast<int>(std::lround(240.0f / DT));
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && env QUILLIMET_HEADLESS=1 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe XDG_DATA_HOME='" +
+        (folder / "user").string() + "' QUILLIMET_RUNTIME_DIR='" + (folder / "rt").string() +
+        "' QUILLIMET_DESKTOP=2560x1600 QUILLIMET_FIXED_DT=0.2 QUILLIMET_TICK0=100000 "
+        "QUILLIMET_INPUT=input.txt"
+        " QUILLIMET_QUIT_AFTER=" +
+        std::to_string(frames) + " QUILLIMET_CAPTURE='" + walk.captures + "' timeout 900 '" +
+        (BUILD / "quillimet").string() + "' > log.txt 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::vector<audit::Listing> listings = audit::Parse(ReadFile(folder / "log.txt"));
+    EXPECT_EQ(listings.size(), walk.pages.size()) << "every page audited";
+    for (size_t i = 0; i < listings.size() && i < walk.pages.size(); ++i) {
+        const std::string& page = walk.pages[i];
+        EXPECT_EQ(listings[i].width, shape.width) << page;
+        EXPECT_EQ(listings[i].height, shape.height) << page;
+        EXPECT_FALSE(listings[i].entries.empty()) << page;
+        for (const std::string& fault : audit::Faults(listings[i])) {
+            if (!Known(page, fault)) {
+                ADD_FAILURE() << shape.name << " " << page << ": " << fault;
+            }
+        }
+    }
+    if (!::testing::Test::HasFailure() && !std::getenv("QUILLIMET_AUTOPLAY_KEEP")) {
+        fs::remove_all(folder);
+    } else {
+        std::printf("The pages' pictures and the log are in %s\n", folder.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LayoutAudit,
+                         ::testing::Values(Shape{"4x3_800x600", 800, 600}, Shape{"5x4_1280x1024", 1280, 1024},
+                                           Shape{"16x10_1440x900", 1440, 900},
+                                           Shape{"16x9_1920x1080", 1920, 1080}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

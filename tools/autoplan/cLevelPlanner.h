@@ -1,0 +1,86 @@
+// cLevelPlanner: the autoplay's plan for one level, made from the level's data (cCampaign) and a few
+// hand-written lines, as plan steps (cPlan), with the prepared player it starts with.
+//
+// The run starts the game with a player to whom the level is open (every level it needs completed,
+// the items those levels offer on offer, the money of their goals), types "LoadLevel <level>" on
+// the console once the main menu is up, and follows the level's queued lines: it buys in the shop
+// and presses its Start, and from the day's start to its end it plays in cycles: a seed box (the
+// kinds the level supplies, in turn), then every bed, the lying seeds, the pests the level sends,
+// the power-up's pick-ups and the three power-up slots. An idle run only opens the level and
+// presses the shop's Start.
+//
+// The hand-written lines (tests/game/autoplay/levels/<level>.plan) say what the data cannot:
+//
+//   buy gym_w1              buy this item (or its upgrade from the owned item) first, in order
+//   nobuy hive_w2           never buy this item
+//   species 2 0 1           the seed kinds planted, in turn
+//   beds bed_1 flower       the beds the cycle clicks, in place of the world's FLOWER entities
+//   click caterpillar_boss  one more click line in every cycle
+//   cycle 6                 seconds from one cycle to the next (8 unless set)
+//   after 40                seconds more the run lasts after the day's end
+//   30 click bed_3          a plan step at seconds from the day's start (negative: before it)
+//
+// "#" lines are comments. Times of the plan are seconds of game time from the start of the run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cCampaign.h"
+
+class cLevelPlanner {
+public:
+    enum Kind { PLAY, IDLE };
+
+    static constexpr float LOAD_AT = 8.0f;          // the LoadLevel line, once the main menu is up
+    static constexpr float SCRIPT_DELAY = 3.7f;     // to the level's first stepped line: fades, HUD
+    static constexpr float SHOP_SETTLE = 2.0f;      // the shop's bar comes in before the first buy
+    static constexpr float CYCLE = 8.0f;            // seconds from one play cycle to the next
+    static constexpr float CHALLENGE_WINDOW = 300;  // a challenge's time: a fifth under six minutes
+
+    struct cFacts {
+        std::string type;
+        float goal = 0.0f;
+        float expert = 0.0f;
+        float dayStart = 0.0f;            // seconds into the run
+        float dayEnd = 0.0f;              // the day's end, or the end of a challenge's window
+        bool hasDay = false;              // the level starts its timer
+        std::vector<std::string> opened;  // levels its completion opens
+        std::vector<std::string> bought;  // items the shop buys, in order
+    };
+
+    // Makes the plan; false with the reason when the level is unknown or a hand line is wrong.
+    bool Make(cCampaign& campaign, const std::string& level, const std::string& hand, Kind kind,
+              std::string& error);
+
+    const std::string& GetPlan() const { return plan; }
+    const std::string& GetProfile() const { return profile; }  // profile0.osc, CR LF lines
+    const cFacts& GetFacts() const { return facts; }
+
+private:
+    struct cHand {
+        std::vector<std::string> buy;
+        std::vector<std::string> nobuy;
+        std::vector<int> species;
+        std::vector<std::string> beds;
+        std::vector<std::string> clicks;
+        float cycle = CYCLE;
+        float after = 0.0f;
+        std::vector<std::pair<float, std::string>> steps;  // seconds from the day's start, step
+    };
+    struct cStep {
+        float time;
+        std::string text;
+    };
+
+    bool ReadHand(const std::string& text, std::string& error);
+    void Add(float time, const std::string& text);
+    std::string Buy(cCampaign& campaign, const cCampaign::cLevel& level, float& money,
+                    std::vector<std::string>& owned, const std::vector<std::string>& offered);
+
+    cHand hand;
+    std::vector<cStep> steps;
+    std::string plan;
+    std::string profile;
+    cFacts facts;
+};
