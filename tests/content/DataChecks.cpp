@@ -125,6 +125,7 @@ const char* const CLOSING_LEVEL = "level_4_11";
 // The two closing levels hold their result while their scripts run on after the day.
 const char* const CLOSING_LEVELS[] = {"level_4_10", "level_4_11"};
 const char* const SHOWER_LEVELS[] = {"level_3_04", "level_4_05"};
+constexpr float SHOWER_MOST = 120.0f;  // seconds of a day the field can be played through under the storm
 
 const std::set<std::string> DECLARATIVE = {"UnlockLevel", "OrderSetup",  "setorder",       "setorderwait",
                                            "setlight",    "addhint",     "removehint",     "sethintfreq",
@@ -826,6 +827,11 @@ Problems CheckShowerLevels(const DataFolder& data) {
         c.Need(!rains || rainAt < day, where + ": the shower starts " + Whole(rainAt) +
                                            " s after the clock, after the day of " +
                                            Text(level.properties, "DayTime") + " s has ended");
+        // Under a shower that never ends the field stops paying (an idle storm day earns nothing), so
+        // the storm may hold only the day's last stretch.
+        c.Need(!rains || rainAt < 0.0f || day - rainAt <= SHOWER_MOST,
+               where + ": the shower's " + Whole(day - rainAt) + " s to the day's end are more than the " +
+                   Whole(SHOWER_MOST) + " s the field can be played through under it");
     }
     return c.problems;
 }

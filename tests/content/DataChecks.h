@@ -63,7 +63,8 @@ std::vector<std::pair<int, int>> ReadStations(const std::string& bytes);
 Problems CheckClosingLevel(const DataFolder& data);
 
 // (g) The shower levels ("level_3_04", "level_4_05"), whose shower lasts the rest of the day once it
-// starts: it starts after the clock does and while the day still runs.
+// starts: it starts after the clock does and while the day still runs, and holds no more of the day
+// than the field can be played through under it.
 Problems CheckShowerLevels(const DataFolder& data);
 
 // (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and

@@ -227,8 +227,13 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          "the day of 8 s, which then ends without a result"},
         {"a shower level whose rain comes after its day",
          [&] { return showers(WithLine(STORM, "sp DayTime 400", "sp DayTime 15")); },
-         "Scripts/Levels/level_3_04: the shower starts 20 s after the clock, after the day of 15 s has "
+         "Scripts/Levels/level_3_04: the shower starts 300 s after the clock, after the day of 15 s has "
          "ended"},
+        {"a shower level whose storm holds most of the day",
+         [&] { return showers(WithLine(STORM, "Script \"wait 240\"", "Script \"wait 40\"")); },
+         "Scripts/Levels/level_3_04: the shower's 300 s to the day's end are more than the 120 s the field "
+         "can "
+         "be played through under it"},
         {"a shower level without its shower", [&] { return showers(WithLine(STORM, "Script \"rain\"", "")); },
          "Scripts/Levels/level_3_04: a shower level whose shower does not start after its clock"},
         {"a trophy's gold out of the campaign's reach",
