@@ -61,7 +61,7 @@ std::vector<std::pair<int, int>>* GameScripts::stations = nullptr;
 
 TEST_F(GameScripts, TheDataHoldsTheGamesScripts) {
     EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 32u);
-    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 49u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 48u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Flowers").size(), 9u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Bugs").size(), 7u);
     for (const char* world : {"Worlds/field_01", "Worlds/field_03", "Worlds/field_04"}) {
