@@ -13,8 +13,10 @@
 #include <string>
 
 #include "engine/cInterpreter.h"
+#include "engine/cJobHandler.h"
 #include "game/cGame.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/RecordingAdapter.h"
 
 namespace fuzzgame {
@@ -39,14 +41,27 @@ inline std::string EnterScratchFolder() {
     return pattern;
 }
 
-// The game, started on the recording device with a fixed clock; aborts without a world.
+// QUILLIMET_FUZZ_PRODUCT_IO=1 keeps the program's own disk syncs and job pause (the peer of
+// bench/FuzzRateBench.sh); otherwise scratch files are not synced to disk.
+inline bool ProductIo() {
+    const char* value = std::getenv("QUILLIMET_FUZZ_PRODUCT_IO");
+    return value && std::string(value) == "1";
+}
+
+// The game, started on the recording device with a fixed clock; aborts without a world. Scratch
+// files are not synced to disk, and the job thread takes each job as it comes, so that an input that
+// saves a file or queues a class load costs what the reader costs, not a disk flush or a poll pause.
 inline cGame* StartGame() {
     plat::SetManualClock(1000);
     plat::UseRecordingBackend(std::make_shared<plat::RecordingState>());
+    plat::SetSyncedWritesForTesting(ProductIo());
     cGame* game = NEW cGame();
     game->Init();
     if (!game->GetWorld()) {
         std::abort();
+    }
+    if (game->GetJobHandler() && !ProductIo()) {
+        game->GetJobHandler()->SetPollSleep(1);
     }
     return game;
 }

@@ -15,12 +15,16 @@ void Check(bool condition) {
     }
 }
 
+// Lines as the reader counts them: each ends at CR LF, LF or a lone CR.
 int CountLines(std::string_view bytes) {
     int lines = 0;
     size_t at = 0;
     while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at);
+        const size_t end = bytes.find_first_of("\r\n", at);
         at = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') {
+            ++at;
+        }
         lines++;
     }
     return lines;
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int last = 0;
     for (const plat::InputScriptError& error : script.errors) {
         Check(error.line > last && error.line <= lines);
-        Check(error.text.find('\n') == std::string::npos);
+        Check(error.text.find_first_of("\r\n") == std::string::npos);
         last = error.line;
     }
     for (const plat::InputEvent& event : script.events) {
@@ -48,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case plat::InputEvent::Kind::TEXT:
                 Check(!event.text.empty());
                 Check(event.text.find('\0') == std::string::npos);
-                Check(event.text.find('\n') == std::string::npos);
+                Check(event.text.find_first_of("\r\n") == std::string::npos);
                 break;
             case plat::InputEvent::Kind::BUTTONDOWN:
             case plat::InputEvent::Kind::BUTTONUP:

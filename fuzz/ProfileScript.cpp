@@ -13,6 +13,7 @@
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 #include "game/cProfile.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ struct Setup {
         }
         std::filesystem::current_path(pattern);
         setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        // Scratch files, three saves an input: not synced to disk, unless the benchmark's peer asks
+        // for the program's own syncs.
+        const char* productIo = std::getenv("QUILLIMET_FUZZ_PRODUCT_IO");
+        plat::SetSyncedWritesForTesting(productIo && std::string(productIo) == "1");
         std::filesystem::create_directories("Data");
         std::filesystem::create_directories("TrevinorGames/Quillimet");
         path = pattern + "/TrevinorGames/Quillimet/fuzz.osc";
@@ -74,6 +79,8 @@ struct Setup {
         root = NEW cModule();
         fileSystem = NEW cFileSystem();
         lists = new cFuzzLists();
+        interpreter = NEW cInterpreter();
+        interpreter->SetRootModule(root);
     }
 
     std::string path;
@@ -81,6 +88,7 @@ struct Setup {
     cModule* root;
     cFileSystem* fileSystem;
     cFuzzLists* lists;
+    cInterpreter* interpreter;
 };
 
 }  // namespace
@@ -88,9 +96,11 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
 
-    cInterpreter* interpreter = NEW cInterpreter();
-    interpreter->SetRootModule(setup->root);
-    setup->root->SetName("Root");  // a line may have renamed it
+    // One interpreter serves every input, as the game's does; a line may have renamed the root or
+    // moved the current module.
+    cInterpreter* interpreter = setup->interpreter;
+    setup->root->SetName("Root");
+    interpreter->SetCurrentModule(setup->root);
     {
         std::ofstream out(setup->path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -113,6 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
-    delete interpreter;
     return 0;
 }

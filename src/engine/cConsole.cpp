@@ -8,6 +8,7 @@
 
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
+#include "platform/Clock.h"
 #include "platform/Environment.h"
 
 cConsole* gConsole = nullptr;
@@ -28,7 +29,7 @@ void LogMessage(const cString& text, int level, const cString& moduleName, const
 
 cConsole::cConsole()
     : initialized(false), open(false), writeIndex(0), enterPending(false), logToStderr(false), addedCount(0),
-      editorSender(nullptr), jobHandler(nullptr) {}
+      repeatSecond(0), repeatCount(0), repeatDropped(0), editorSender(nullptr), jobHandler(nullptr) {}
 
 bool cConsole::JobsQueued() const {
     return jobHandler && jobHandler->GetQueuedCount() > 0;
@@ -107,9 +108,47 @@ int cConsole::FormatLine(int level, const cString& text, const cString& moduleNa
     return written;
 }
 
+bool cConsole::CountRepeat(int level, const cString& formatted, cString& summary) {
+    if (level < LOG_MISSING) {
+        return false;
+    }
+    const uint32_t second = plat::GetTickCount() / 1000;
+    if (formatted == repeatLine && second == repeatSecond) {
+        if (++repeatCount > REPEAT_LIMIT) {
+            ++repeatDropped;
+            return true;
+        }
+        return false;
+    }
+    if (repeatDropped > 0) {
+        summary = "Last warning repeated " + cString(static_cast<int>(repeatDropped), 0) +
+                  " more times: " + repeatLine;
+    }
+    repeatLine = formatted;
+    repeatSecond = second;
+    repeatCount = 1;
+    repeatDropped = 0;
+    return false;
+}
+
 void cConsole::AddLine(int level, const cString& text, const cString& moduleName, const cString& moduleType) {
-    cString formatted;
-    int length = 0;  // of the formatted line, without the newline the stderr copy adds
+    cString formatted = FormatLine(level, text, moduleName, moduleType);
+    cString summary;  // how many of the last warning were only counted, once another one comes
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (CountRepeat(level, formatted, summary)) {
+            return;
+        }
+    }
+    if (summary.GetLength() > 0) {
+        AddFormatted(LOG_PROGRESS, summary, cString(), cString(), summary);
+    }
+    AddFormatted(level, text, moduleName, moduleType, formatted);
+}
+
+void cConsole::AddFormatted(int level, const cString& text, const cString& moduleName,
+                            const cString& moduleType, cString& formatted) {
+    const int length = formatted.GetLength();  // without the newline the stderr copy adds
     {
         std::lock_guard<std::mutex> guard(lock);
         const int count = lines.GetCount();
@@ -122,8 +161,6 @@ void cConsole::AddLine(int level, const cString& text, const cString& moduleName
             writeIndex = (writeIndex + 1) % count;
             ++addedCount;
         }
-        formatted = FormatLine(level, text, moduleName, moduleType);
-        length = formatted.GetLength();
         if (logToStderr) {
             // Under the lock, so lines of the two threads never interleave; stderr is unbuffered, so
             // the line with its newline in one call is one write.
@@ -218,6 +255,9 @@ void cConsole::Clear() {
     }
     writeIndex = 0;
     addedCount = 0;
+    repeatLine = cString();
+    repeatCount = 0;
+    repeatDropped = 0;
 }
 
 void cConsole::OnChar(char c) {
@@ -274,9 +314,11 @@ void cConsole::RunInput() {
 }
 
 void cConsole::ClearInput() {
-    input = cString();
+    // A line already entered waits for the job queue and still runs; only a typed one goes.
+    if (!enterPending) {
+        input = cString();
+    }
     open = false;
-    enterPending = false;
 }
 
 cConsole* cConsole::GetConsole() {

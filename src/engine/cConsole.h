@@ -28,6 +28,9 @@ class cJobHandler;
 class cConsole : public cTracked {
 public:
     static constexpr int RING_SIZE = 1024;
+    // The same warning line more often than this within one second of the tick count is counted,
+    // not written; the count is logged before the next other warning.
+    static constexpr int REPEAT_LIMIT = 100;
 
     // Receives every formatted line for the editor; may be called from either thread.
     using EditorSender = void (*)(const char* text, int length);
@@ -74,6 +77,12 @@ public:
 
 private:
     void RunInput();
+    // True when the warning is one too many of its kind this second; summary gets the line that
+    // reports the ones counted before it, when another warning ends their run. Under the lock.
+    bool CountRepeat(int level, const cString& formatted, cString& summary);
+    // Into the ring, to stderr and to the editor; formatted is the line as FormatLine gives it.
+    void AddFormatted(int level, const cString& text, const cString& moduleName, const cString& moduleType,
+                      cString& formatted);
     bool JobsQueued() const;
 
     bool initialized;
@@ -85,6 +94,10 @@ private:
     bool enterPending;              // Enter was pressed while jobs were queued
     bool logToStderr;               // every line also goes to stderr (read from the environment at Init)
     int64_t addedCount;             // lines added since the last Clear
+    cString repeatLine;             // the last warning line, formatted
+    uint32_t repeatSecond;          // the tick count's second it was first logged in
+    int repeatCount;                // times it was logged in that second
+    int64_t repeatDropped;          // of those, counted and not written
     mutable std::mutex lock;        // guards the ring
     std::atomic<EditorSender> editorSender;
     cJobHandler* jobHandler;  // not owned; read on the main thread only

@@ -39,7 +39,12 @@ cFS_File::~cFS_File() {
 }
 
 cString cFS_File::GetFullPath() const {
-    return root + "/" + name;
+    // Names are written with backslashes in the data; the path is shown and opened with slashes.
+    cString path = root + "/";
+    for (const char* c = name.GetText(); *c; ++c) {
+        path += *c == '\\' ? '/' : *c;
+    }
+    return path;
 }
 
 void cFS_File::Load(const cString& newName, const cString& newRoot) {
@@ -104,13 +109,16 @@ void cFS_File::Load(const cString& newName, const cString& newRoot) {
 }
 
 cFS_File::eDamage cFS_File::FindDamage() const {
-    if (!loaded || size <= 0) {
+    if (!loaded) {
         return DAMAGE_NONE;
+    }
+    if (size <= 0) {
+        return DAMAGE_EMPTY;
     }
     if (std::memchr(data, 0, static_cast<size_t>(size)) != nullptr) {
         return DAMAGE_ZERO_BYTE;
     }
-    if (size < 2 || data[size - 2] != '\r' || data[size - 1] != '\n') {
+    if (data[size - 1] != '\n') {
         return DAMAGE_CUT_SHORT;
     }
     return DAMAGE_NONE;
@@ -153,23 +161,15 @@ void cFS_File::ReadLine(cString& line) {
         line.Set(nullptr, 0);
         return;
     }
-    // The line ends only at a CR LF pair; a lone CR or LF stays in it. The earliest pair has its
-    // LF on the line's second byte.
+    // A line ends at LF, and a CR just before it is part of the end: files whose CR LF became LF
+    // (an editor or a copy that converts them) read line by line as well. A lone CR stays.
     const int start = position;
     int end = size;
     int next = size;
-    for (int from = start + 1; from < size;) {
-        const void* found = std::memchr(data + from, '\n', static_cast<size_t>(size - from));
-        if (!found) {
-            break;
-        }
+    if (const void* found = std::memchr(data + start, '\n', static_cast<size_t>(size - start))) {
         const int lineFeed = static_cast<int>(static_cast<const uint8_t*>(found) - data);
-        if (data[lineFeed - 1] == '\r') {
-            end = lineFeed - 1;
-            next = lineFeed + 1;
-            break;
-        }
-        from = lineFeed + 1;
+        end = lineFeed > start && data[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed;
+        next = lineFeed + 1;
     }
     line.Set(reinterpret_cast<const char*>(data + start), end - start);
     position = next;

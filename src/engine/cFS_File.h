@@ -12,19 +12,20 @@ public:
     enum eDamage {
         DAMAGE_NONE,
         DAMAGE_ZERO_BYTE,  // text files never hold one
-        DAMAGE_CUT_SHORT,  // the last line has no CR LF (a file of LF line ends reads as one line)
+        DAMAGE_CUT_SHORT,  // the last line has no line end
+        DAMAGE_EMPTY,      // there, and not one byte in it
     };
 
     cFS_File();
     ~cFS_File();
 
-    cString GetFullPath() const;  // root + "/" + name
+    cString GetFullPath() const;  // root + "/" + name, backslashes as slashes
     void Load(const cString& name, const cString& root);
     bool Exists() const { return exists; }
     // Something is there by that name that cannot be read as a file (no permission, a folder).
     // Exists is false for it.
     bool IsUnreadable() const { return unreadable; }
-    // How the loaded contents of a text file are damaged; an empty or unloaded file is not.
+    // How the loaded contents of a text file are damaged; an unloaded file is not.
     eDamage FindDamage() const;
     bool IsWritable() const { return writable; }
     bool IsLoaded() const { return loaded; }

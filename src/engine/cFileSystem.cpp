@@ -73,6 +73,9 @@ bool cFileSystem::ReportDamage(const cFS_File* file) const {
         case cFS_File::DAMAGE_CUT_SHORT:
             Log("File '" + path + "' is damaged: cut short.", LOG_REFUSED);
             return true;
+        case cFS_File::DAMAGE_EMPTY:
+            Log("File '" + path + "' is empty.", LOG_REFUSED);
+            return true;
         case cFS_File::DAMAGE_NONE:
             break;
     }

@@ -135,6 +135,7 @@ cInterpreter::~cInterpreter() {
     commands.DeleteAll();
     constants.DeleteAll();
     texts.DeleteAll();
+    missingTexts.DeleteAll();
     chars.DeleteAll();
     Ctx().currentModule = nullptr;
 }
@@ -543,10 +544,15 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
 }
 
 void cInterpreter::RunNested(const cString& name, bool onlyIfExists) {
-    ++Ctx().fileDepth;
-    if (Ctx().fileDepth > MAX_FILE_DEPTH) {
+    cThreadContext& context = Ctx();
+    if (context.nestingCut) {
+        return;
+    }
+    ++context.fileDepth;
+    if (context.fileDepth > MAX_FILE_DEPTH) {
         Log("Cannot run '" + name + "'. Maximum file depth exceeded.", LOG_REFUSED);
-        --Ctx().fileDepth;
+        context.nestingCut = true;
+        --context.fileDepth;
         return;
     }
     if (!onlyIfExists) {
@@ -558,7 +564,9 @@ void cInterpreter::RunNested(const cString& name, bool onlyIfExists) {
         }
         gFileSystem->Close(file);
     }
-    --Ctx().fileDepth;
+    if (--context.fileDepth == 0) {
+        context.nestingCut = false;
+    }
 }
 
 void cInterpreter::RunLines(cFS_File* file) {
@@ -567,8 +575,8 @@ void cInterpreter::RunLines(cFS_File* file) {
     while (!file->IsEnd()) {
         const int before = file->GetPosition();
         file->ReadLine(line);
-        if (ExecuteLine(line)) {
-            break;  // terminate
+        if (ExecuteLine(line) || Ctx().nestingCut) {
+            break;  // terminate, or a nested run too deep ends every nested file
         }
         if (file->GetPosition() <= before) {
             break;  // a reader that cannot advance would loop for ever
@@ -642,7 +650,9 @@ void cInterpreter::LoadLanguage() {
     chars.DeleteAll();
     RunFile("Scripts/lang0_chars", this);
     if (file && file->Exists()) {
-        SetLanguageTexts(file->GetData(), file->GetSize());
+        if (!SetLanguageTexts(file->GetData(), file->GetSize())) {
+            Log("File '" + file->GetFullPath() + "' is damaged: cut short.", LOG_REFUSED);
+        }
     } else {
         Log(cString("File '") + fileName + "' not found.", LOG_MISSING);
     }
@@ -651,10 +661,14 @@ void cInterpreter::LoadLanguage() {
     }
 }
 
-void cInterpreter::SetLanguageTexts(const uint8_t* data, int size) {
+bool cInterpreter::SetLanguageTexts(const uint8_t* data, int size) {
     texts.DeleteAll();
+    {
+        std::lock_guard<std::mutex> guard(missingLock);
+        missingTexts.DeleteAll();
+    }
     if (!data || size <= 0) {
-        return;
+        return true;
     }
     cString pendingId;
     bool idPending = false;
@@ -676,6 +690,7 @@ void cInterpreter::SetLanguageTexts(const uint8_t* data, int size) {
             idPending = false;
         }
     }
+    return data[size - 1] == 0 && !idPending;
 }
 
 cString cInterpreter::GetText(const cString& id) {
@@ -684,7 +699,11 @@ cString cInterpreter::GetText(const cString& id) {
     }
     const cTextData* entry = texts.Find(id);
     if (!entry) {
-        Log("TextID '" + id + "' not found", LOG_PROGRESS);
+        std::lock_guard<std::mutex> guard(missingLock);
+        if (!missingTexts.Find(id)) {
+            missingTexts.Add(NEW cTextData(id, cString()));
+            Log("TextID '" + id + "' not found", LOG_PROGRESS);
+        }
         return cString();
     }
     return entry->GetText();

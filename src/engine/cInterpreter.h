@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/cArray.h"
 #include "base/cNamedList.h"
@@ -25,7 +26,9 @@ public:
         int value = 0;
     };
 
-    static constexpr int MAX_FILE_DEPTH = 8;  // script files that run and runifexists may nest
+    // Script files that run and runifexists may nest. A run past it ends every nested file back to
+    // the outermost, so a script that runs itself many times a line stops at once.
+    static constexpr int MAX_FILE_DEPTH = 64;
 
     // Ids of the system commands (type "SYSTEM"); a name and its alias share one id.
     enum SystemCommand {
@@ -81,8 +84,10 @@ public:
     // Language tables
     void LoadLanguage();
     // Replaces the text table with the id/text pairs of a language file's bytes. A last string
-    // without its terminating NUL runs to the end of the data and counts like any other.
-    void SetLanguageTexts(const uint8_t* data, int size);
+    // without its terminating NUL runs to the end of the data and counts like any other. False when
+    // the bytes are cut short: they do not end with a NUL, or the last id has no text.
+    bool SetLanguageTexts(const uint8_t* data, int size);
+    // The text of the id; a missing id is logged the first time it is asked for.
     cString GetText(const cString& id);
     int MapChar(int code) const;
 
@@ -139,6 +144,7 @@ private:
         cModule* currentModule = nullptr;  // null until the first line runs
         cArray<cModule*> savedModules;  // current modules to restore after temporary changes, innermost last
         int fileDepth = 0;              // nesting of run and runifexists, 0 .. MAX_FILE_DEPTH
+        bool nestingCut = false;        // the depth was exceeded: nested files end until depth 0
     };
     // The creating thread's context, or the one of every other thread (the job thread).
     cThreadContext& Ctx() { return plat::GetCurrentThreadId() == ownerThread ? contexts[0] : contexts[1]; }
@@ -149,8 +155,10 @@ private:
     cModule* rootModule;   // not owned; null until the engine root sets itself
     uint64_t ownerThread;  // the thread that made the interpreter
     cThreadContext contexts[2];
-    cNamedList<cTextData> texts;  // cTextData*; owned
-    cNamedList<cChar> chars;      // cChar*; owned
+    cNamedList<cTextData> texts;         // cTextData*; owned
+    cNamedList<cTextData> missingTexts;  // ids asked for and not found, logged once; owned
+    std::mutex missingLock;              // guards missingTexts: either thread may ask for a text
+    cNamedList<cChar> chars;             // cChar*; owned
 };
 
 extern cInterpreter* gInterpreter;

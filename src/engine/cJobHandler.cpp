@@ -141,6 +141,6 @@ void cJobHandler::ThreadLoop() {
             jobDone.notify_all();
         }
         // The pause ends early only when stopping, so at most one job starts per interval.
-        wake.wait_for(guard, std::chrono::milliseconds(pollSleep), [this] { return stop.load(); });
+        wake.wait_for(guard, std::chrono::milliseconds(pollSleep.load()), [this] { return stop.load(); });
     }
 }

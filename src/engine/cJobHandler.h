@@ -44,7 +44,10 @@ public:
     // its wait.
     bool IsStopping() const { return stop.load(); }
 
-    int GetPollSleep() const { return pollSleep; }
+    int GetPollSleep() const { return pollSleep.load(); }
+    // For harnesses that run one job after another as fast as they come (fuzz targets): the
+    // thread's pause after each pass, in ms (at least 1). Init sets it back to POLL_SLEEP.
+    void SetPollSleep(int ms) { pollSleep.store(ms < 1 ? 1 : ms); }
     int GetWaitSleep() const { return waitSleep; }
 
 private:
@@ -60,6 +63,6 @@ private:
     std::condition_variable wake;     // ends the thread's pause early when stopping
     std::condition_variable jobDone;  // a job has returned
     cJob* running;                    // the job running now, else null; under the lock
-    int pollSleep;                    // ms, pause of the thread after each pass
+    std::atomic<int> pollSleep;       // ms, pause of the thread after each pass
     int waitSleep;                    // ms, pause of the main thread per frame while jobs are queued
 };

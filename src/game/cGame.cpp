@@ -48,6 +48,32 @@ const char* const INIT_EDITOR_SCRIPT = "scripts/initeditor";
 const char* const ITEM_PATTERN = "Data/Scripts/Items/*.osc";
 const char* const LEVEL_PATTERN = "Data/Scripts/Levels/*.osc";
 const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
+// A mission save writes its files under these names first (see SaveGame).
+const char* const NEXT_SUFFIX = ".next";
+
+// The path of "<name>.osc" in the user's save folder.
+cString SavePath(const cString& name) {
+    return cFileSystem::GetUserDataRoot() + "/TrevinorGames/Quillimet/" + name + ".osc";
+}
+
+void RemoveSaveFile(const cString& name) {
+    const cString path = SavePath(name);
+    if (plat::PathExists(path.GetText())) {
+        plat::DeleteFile(path.GetText());
+    }
+}
+
+// The world, then the level: the level's ".next" file goes last, so while it is there the world's
+// replacement is still to be done or done already.
+bool CommitMissionFiles(const cString& profileName) {
+    const cString world = SavePath(profileName + "_world" + NEXT_SUFFIX);
+    if (plat::PathExists(world.GetText()) &&
+        !plat::ReplaceFile(world.GetText(), SavePath(profileName + "_world").GetText())) {
+        return false;
+    }
+    return plat::ReplaceFile(SavePath(profileName + "_level" + NEXT_SUFFIX).GetText(),
+                             SavePath(profileName + "_level").GetText());
+}
 constexpr int FLOWER_SPECIES = 8;
 constexpr float QUIT_FADE_SPEED = 1.0f / cGame::QUIT_FADE_SECONDS;
 
@@ -239,11 +265,22 @@ void cGame::LoadFlowerSpecies() {
 }
 
 void cGame::LoadProfiles() {
-    const cString pattern = cFileSystem::GetUserDataRoot() + "/TrevinorGames\\Quillimet\\profile?.osc";
-    for (const std::string& file : plat::FindFiles(pattern.GetText())) {
+    const cString folder = cFileSystem::GetUserDataRoot() + "/TrevinorGames/Quillimet";
+    // What killed saves left beside the profiles and their saved missions.
+    plat::RemoveOrphanedWrites(folder.GetText(), "profile");
+    for (const std::string& file : plat::FindFiles((folder + "/profile?.osc").GetText())) {
         const cString name = StripExtension(file);
         if (name.GetLength() == 0) {
             continue;
+        }
+        if (!IsWritableWorldName(name)) {
+            // "profile\.osc" and its kind: no profile can be saved under such a name.
+            Log("File '" + folder + "/" + file.c_str() + "' skipped: the name is no profile's.", LOG_MISSING);
+            continue;
+        }
+        RecoverMissionFiles(name);
+        if (profiles.Find(name)) {
+            continue;  // read already, as the configuration's last player that could not be read
         }
         cProfile* profile = NEW cProfile(&profileLists);
         profile->Load(name);
@@ -555,13 +592,19 @@ void cGame::LoadLevel(const cString& levelName) {
     LoadWorld(currentLevel->GetWorldName(), true, false);
 }
 
-void cGame::LoadSavedGame() {
+bool cGame::LoadSavedGame() {
     if (!currentProfile) {
-        return;
+        return false;
+    }
+    const cString profileName = currentProfile->GetFileName();
+    if (gFileSystem && !CheckSavedMission(profileName)) {
+        Log(cString("Cannot resume the mission. It is offered afresh."), LOG_MISSING);
+        currentProfile->Save(false);
+        return false;
     }
     if (jobHandler && !jobHandler->IsJobThread() && WorldLoadPending()) {
         deferredLoad = DEFER_SAVEDGAME;
-        return;
+        return true;
     }
     if (!jobHandler || !jobHandler->IsJobThread()) {
         deferredLoad = DEFER_NONE;
@@ -572,9 +615,20 @@ void cGame::LoadSavedGame() {
     } else {
         currentLevel = NEW cLevel();
     }
-    const cString profileName = currentProfile->GetFileName();
     currentLevel->Load(profileName + "_level", true);
+    // The saved level must be one of the game's, on a world the world-name rule lets through.
+    const cString original = currentLevel->GetStringProperty("OriginalName");
+    const cString levelWorld = currentLevel->GetWorldName();
+    if (!levels.Find(original) || levelWorld.GetLength() == 0 || !IsWorldNameAllowed(levelWorld)) {
+        Log("Cannot resume the mission. Its saved level names level '" + original + "' on world '" +
+                levelWorld + "'. It is offered afresh.",
+            LOG_MISSING);
+        currentLevel->Reset();
+        currentProfile->Save(false);
+        return false;
+    }
     LoadWorld(profileName + "_world", true, true);
+    return true;
 }
 
 void cGame::RunDeferredLoad() {
@@ -667,7 +721,7 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
 
 namespace {
 
-const char* const CONFIG_NAME = "TrevinorGames\\Quillimet\\config.osc";
+const char* const CONFIG_NAME = "TrevinorGames/Quillimet/config.osc";
 const char* const CRLF_TEXT = "\r\n";
 const char* const EMPTY_PLAYER = "-";
 
@@ -771,8 +825,7 @@ bool cGame::SaveWorld(const cString& name, bool toUserFolder) {
     return true;
 }
 
-bool cGame::SaveLevelFile() {
-    const cString name = currentProfile->GetFileName() + "_level";
+bool cGame::SaveLevelFile(const cString& name) {
     if (!IsWritableWorldName(name) || !gFileSystem) {
         Log("Cannot save level '" + name + "'. The name is no file name.", LOG_MISSING);
         return false;
@@ -807,18 +860,69 @@ bool cGame::SaveGame() {
     if (!currentLevel || !currentLevel->IsSkipLocked()) {
         return currentProfile->Save(false);
     }
-    // The profile offers the mission only once its level and world are both on disk.
-    if (!currentProfile->Save(false)) {
+    // The new level and world go beside the old pair under names of their own, the level last, so
+    // that a whole "<profile>_level.next" says its world is whole too. Both then replace the old
+    // pair, and the profile offers the mission after that. A kill anywhere leaves the old pair or
+    // the new one, and start-up finishes a replacement the kill cut short (RecoverMissionFiles).
+    const cString base = currentProfile->GetFileName();
+    const cString worldName = base + "_world";
+    // A read-only file of the pair would stop the replacement half-way: refused before anything.
+    if (plat::IsReadOnly(SavePath(base + "_level").GetText())) {
+        Log("Cannot save level. World '" + base + "_level' is read only.", LOG_MISSING);
+        currentProfile->Save(currentProfile->IsMissionInProgress());
         return false;
     }
-    if (!SaveLevelFile() || !SaveWorld(currentProfile->GetFileName() + "_world", true)) {
-        Log(cString("Cannot save game. The profile keeps no saved mission."), LOG_ERROR);
+    if (plat::IsReadOnly(SavePath(worldName).GetText())) {
+        Log("Cannot save world. World '" + worldName + "' is read only.", LOG_MISSING);
+        currentProfile->Save(currentProfile->IsMissionInProgress());
+        return false;
+    }
+    // A level file left from an older save must not vouch for this save's world.
+    RemoveSaveFile(base + "_level" + NEXT_SUFFIX);
+    if (!SaveWorld(worldName + NEXT_SUFFIX, true) || !SaveLevelFile(base + "_level" + NEXT_SUFFIX)) {
+        RemoveSaveFile(worldName + NEXT_SUFFIX);
+        Log(cString("Cannot save game. The saved mission stays as it was."), LOG_ERROR);
+        currentProfile->Save(currentProfile->IsMissionInProgress());
+        return false;
+    }
+    world->SetWorldName(worldName);
+    if (!CommitMissionFiles(base)) {
+        Log(cString("Cannot save game. Its files could not replace the saved mission's."), LOG_ERROR);
+        currentProfile->Save(currentProfile->IsMissionInProgress());
         return false;
     }
     if (!currentProfile->Save(true)) {
         return false;
     }
     Log(cString("Game saved."), LOG_PROGRESS);
+    return true;
+}
+
+void cGame::RecoverMissionFiles(const cString& profileName) {
+    if (plat::PathExists(SavePath(profileName + "_level" + NEXT_SUFFIX).GetText())) {
+        CommitMissionFiles(profileName);
+    } else {
+        RemoveSaveFile(profileName + "_world" + NEXT_SUFFIX);
+    }
+}
+
+bool cGame::CheckSavedMission(const cString& profileName) {
+    // Each file is named when it is missing or cannot be read (ReportDamage names damage); an empty
+    // one holds no mission, while a damaged one still runs as far as it reads.
+    for (const char* part : {"_level", "_world"}) {
+        cFS_File* file = gFileSystem->Open((SAVE_FOLDER + profileName + part + ".osc").GetText());
+        const cString path = file->GetFullPath();
+        const bool exists = file->Exists();
+        const bool damaged = gFileSystem->ReportDamage(file);
+        const bool empty = exists && file->GetSize() == 0;
+        gFileSystem->Close(file);
+        if (!exists && !damaged) {
+            Log("File '" + path + "' not found.", LOG_MISSING);
+        }
+        if (!exists || empty) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -884,10 +988,28 @@ void cGame::SetProfile(const cString& name) {
         Log("Cannot set profile '" + name + "'. The name is no file name.", LOG_MISSING);
         return;
     }
+    // One the start-up found unreadable is not read (and named) again.
+    const auto* known = static_cast<const cProfile*>(profiles.Find(name));
+    cProfile* chosen = NEW cProfile(&profileLists);
+    if (!known || !known->IsUnreadable()) {
+        chosen->Load(name);
+    }
+    if ((known && known->IsUnreadable()) || chosen->IsUnreadable()) {
+        // Kept as it is on disk; the player chooses another or makes a new one. One found before
+        // the start-up's list (the configuration's LastProfile) joins the list, so that it is named
+        // once and its button says it cannot be read.
+        Log("Cannot set profile '" + name + "'. Its file cannot be read.", LOG_REFUSED);
+        if (!known) {
+            chosen->SetName(name);
+            profiles.Add(chosen);
+        } else {
+            delete chosen;
+        }
+        return;
+    }
     Log("Setting profile to '" + name + "'.", LOG_PROGRESS);
     delete currentProfile;
-    currentProfile = NEW cProfile(&profileLists);
-    currentProfile->Load(name);
+    currentProfile = chosen;
     const float effects = currentProfile->GetProperty("SFXVolume");
     const float music = currentProfile->GetProperty("MusicVolume");
     if (soundManager) {

@@ -60,8 +60,13 @@ public:
     void LoadWorld(const cString& worldName, bool queued, bool fromSave);
     // Loads the level script on this thread, then its world (as a job off the job thread).
     void LoadLevel(const cString& levelName);
-    // Resumes the current profile's saved mission: "<profile>_level", then "<profile>_world".
-    void LoadSavedGame();
+    // Resumes the current profile's saved mission: "<profile>_level", then "<profile>_world". False,
+    // with the mission flag cleared and nothing else of the profile changed, when either file is
+    // missing or empty or the level names no level of the game or no allowed world.
+    bool LoadSavedGame();
+    // Finishes a mission save that a kill cut short: a whole "<profile>_level.next" says its world
+    // was written before it, and both replace the old pair; a lone "<profile>_world.next" is removed.
+    static void RecoverMissionFiles(const cString& profileName);
     // A world name travels as one token of a job's text: an empty one builds the world from no
     // script; one with a blank, comma, tab, quote, slash, backslash or ".." is refused.
     static bool IsWorldNameAllowed(const cString& worldName);
@@ -122,7 +127,8 @@ public:
 
 private:
     bool ExecuteSaveCommand(cCommand* command);  // false when the command is not one of these
-    bool SaveLevelFile();
+    bool SaveLevelFile(const cString& name);
+    bool CheckSavedMission(const cString& profileName);  // names what keeps the mission from resuming
     void CurrentVolumes(float& effects, float& music) const;
     // ---- end of saves ----
 

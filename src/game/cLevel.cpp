@@ -278,6 +278,14 @@ void cLevel::Load(const cString& fileName, bool fromSave) {
         cModule::RunScript("@TrevinorGames\\Quillimet\\" + fileName);
         levelName = GetStringProperty("OriginalName");
     } else {
+        unreadable = false;
+        if (gFileSystem) {
+            // A level that cannot be read whole is named once and runs as far as it reads, for its
+            // place on the map; it cannot be played.
+            cFS_File* file = gFileSystem->Open(("Scripts/Levels/" + fileName + ".osc").GetText());
+            unreadable = !file->Exists() || gFileSystem->ReportDamage(file);
+            gFileSystem->Close(file);
+        }
         cModule::RunScript("Scripts/Levels/" + fileName);
         SetStringProperty("OriginalName", fileName);
     }

@@ -201,6 +201,9 @@ public:
     cString GetWorldName() { return GetStringProperty("World"); }
     bool IsMenuMode() const { return menuMode; }
     bool IsSkipLocked() const { return skipLock; }
+    // The level's script could not be read whole (empty, cut short, a zero byte, missing): it is
+    // named at loading and cannot be played.
+    bool IsUnreadable() const { return unreadable; }
     void ClearSkipLock() { skipLock = false; }
     bool IsFromSave() const { return loadedFromSave; }
     bool IsScriptBusy() const { return queue.GetCount() > 0 || waitMode == WAIT_TIME; }
@@ -230,6 +233,7 @@ public:
     bool menuMode;
     bool skipLock;  // set by "start": no cut-scene skip; the world places the camera
     bool loadedFromSave;
+    bool unreadable = false;        // see IsUnreadable
     bool running;                   // ends the first run of the queue
     bool timerStarted;              // IsTimerStarted
     float levelClock;               // DayTime; seconds

@@ -597,7 +597,13 @@ void cMenuInterface::AddProfileButton(cProfile* profile) {
         return;
     }
     cButton* button;
-    if (profile) {
+    if (profile && profile->IsUnreadable()) {
+        // Its file is kept as it is: the button says so and cannot be chosen or deleted.
+        profileFiles[i] = profile->GetFileName();
+        button = MakeButton(choosePanel, Text("GUI_UNREADABLE"), 40.0f, 0xFFFFFF00u, 0xFF00CF00u, -0.05f,
+                            "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
+        button->SetEnabled(false);
+    } else if (profile) {
         profileFiles[i] = profile->GetFileName();
         button = MakeButton(choosePanel, profile->GetStringProperty("PlayerName"), 40.0f, 0xFFFFFF00u,
                             0xFF00CF00u, -0.05f, "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
@@ -607,11 +613,13 @@ void cMenuInterface::AddProfileButton(cProfile* profile) {
     }
     button->SetTextOffset(-2.0f, -6.0f, 0.0f);
     profileButtons[i] = button;
-    if (profile) {
+    if (profile && !profile->IsUnreadable()) {
         cButton* del = MakeButton(button, cString(" "), 40.0f, WHITE, WHITE, -0.05f,
                                   "gui/menu/menu_delete_button", 412.0f, 6.0f);
         del->SetImageStyle(1);
         deleteButtons[i] = del;
+    }
+    if (profile) {
         ++profileCount;
     }
 }
@@ -1128,9 +1136,14 @@ void cMenuInterface::EnterProfilePage(int s) {
         }
     }
     if (s == STATE_CHOOSE) {
-        for (cButton* button : profileButtons) {
-            if (button) {
-                button->SetEnabled(true);
+        cGame* game = Game();
+        for (int i = 0; i < MAX_PROFILES; ++i) {
+            if (profileButtons[i]) {
+                // A profile whose file cannot be read keeps its button disabled.
+                const auto* profile = game && i < profileCount
+                                          ? static_cast<cProfile*>(game->GetProfiles().Find(profileFiles[i]))
+                                          : nullptr;
+                profileButtons[i]->SetEnabled(!profile || !profile->IsUnreadable());
             }
         }
         chooseTitle->SetText(Text("GUI_CHOOSEPLAYER"));
@@ -1482,7 +1495,8 @@ void cMenuInterface::StepMap(float dt) {
         const int levelState = LevelState(name);
         cLevel* level = FindLevel(name);
         const bool last = name == LAST_LEVEL;
-        if (levelState <= LOCKED) {
+        const bool unreadable = level && level->IsUnreadable();
+        if (levelState <= LOCKED || unreadable) {
             button->SetEnabled(false);
             cModule* cross = name == "CompletedX" ? button : button->FindInTree(cString("CompletedX"));
             if (cBody* body = dynamic_cast<cBody*>(cross)) {
@@ -1490,7 +1504,7 @@ void cMenuInterface::StepMap(float dt) {
             }
             button->SetImage(cString("gui/map/map_mission_lock"));
             button->SetFixedTint(Alpha(160.0f * fade, 0x909090u));
-            button->SetTooltipTitle(cString("Locked!"));
+            button->SetTooltipTitle(unreadable ? Text("GUI_UNREADABLE") : cString("Locked!"));
             button->SetTooltipTitleColor(0xCFC0C0C0u);
             button->SetTooltipTitleColor2(0x8F808080u);
             button->Rebuild();
@@ -1829,7 +1843,8 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                 for (int w = 4; w >= 1; --w) {
                     for (int m = 10; m >= 1; --m) {
                         const cString name = "level_" + Number(w) + "_" + Number(m, -2);
-                        if (profile->GetLevelState(name) >= 1) {
+                        const cLevel* level = FindLevel(name);
+                        if (profile->GetLevelState(name) >= 1 && !(level && level->IsUnreadable())) {
                             selectedLevel = name;
                             if (game) {
                                 game->LoadLevel(selectedLevel);
@@ -1889,7 +1904,9 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                 if (i == profileCount && sender == profileButtons[i]) {
                     SetState(STATE_CREATE);
                 } else if (i < profileCount && sender == profileButtons[i]) {
-                    ChooseProfile(profileFiles[i]);
+                    if (profileButtons[i]->IsEnabled()) {
+                        ChooseProfile(profileFiles[i]);
+                    }
                 } else if (i < profileCount && sender == deleteButtons[i] && game) {
                     game->SetProfile(profileFiles[i]);
                     SetState(STATE_DELETE_CONFIRM);
@@ -1942,8 +1959,8 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
             return;
         case STATE_CONTINUE_CONFIRM:
             if (sender == yesButton && game) {
-                game->LoadSavedGame();
-                SetState(STATE_INGAME);
+                // A saved mission that cannot resume was named; the map offers the level afresh.
+                SetState(game->LoadSavedGame() ? STATE_INGAME : STATE_MAP);
             } else if (sender == noButton) {
                 SetState(STATE_MAP);
             }

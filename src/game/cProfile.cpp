@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const PROFILE_FOLDER = "TrevinorGames\\Quillimet\\";
+const char* const PROFILE_FOLDER = "TrevinorGames/Quillimet/";
 const char* const CRLF = "\r\n";
 const char* const FIRST_LEVEL = "level_1_01";
 const char* const FIRST_CHALLENGE = "challenge_01";
@@ -27,6 +27,17 @@ constexpr int ITEM_OWNED = 3;
 
 const char* const TROPHY_NAMES[] = {"TrophyValue0", "TrophyValue1", "TrophyValue2", "TrophyValue3",
                                     "TrophyValue4", "TrophyValue5", "TrophyValue6", "TrophyValue7"};
+
+constexpr float MAX_COUNT = 2147483520.0f;  // the largest float below 2^31: money and trophy values
+constexpr int STATE_MAX = 3;                // level and item states run 0 .. 3
+
+// The value within [low, high]; anything else (not finite included) is held to the nearer end.
+float Clamped(float value, float low, float high) {
+    if (!(value >= low)) {
+        return value > high ? high : low;
+    }
+    return value > high ? high : value;
+}
 
 template <typename State>
 State* FindOrAdd(cSearchableArray& list, const cString& name) {
@@ -85,7 +96,7 @@ void AppendStates(const cModule& owner, const cSearchableArray& list, const char
 
 }  // namespace
 
-cProfile::cProfile(const cGameLists* lists) : missionInProgress(false), gameLists(lists) {
+cProfile::cProfile(const cGameLists* lists) : missionInProgress(false), unreadable(false), gameLists(lists) {
     type = "PROFILE";
     RegisterStringProperty("PlayerName", PROP_PLAYER_NAME, "", 0);
     RegisterProperty("PlayTime", PROP_PLAY_TIME, 0.0f, 0);
@@ -215,6 +226,7 @@ void cProfile::Load(const cString& name) {
     Reset();
     fileName = name;
     SetName(name);
+    unreadable = false;
     if (!gFileSystem) {
         ApplyDefaultUnlocks();
         return;
@@ -222,21 +234,69 @@ void cProfile::Load(const cString& name) {
     const cString scriptName = cString("@") + PROFILE_FOLDER + name;
     cFS_File* file = gFileSystem->Open((scriptName + ".osc").GetText());
     const bool exists = file->Exists();
-    // A damaged file is named and run as far as it reads; one that is there but cannot be read is
-    // named and never replaced by a fresh profile.
-    const bool unreadable = file->IsUnreadable();
-    gFileSystem->ReportDamage(file);
+    // A profile that cannot be read whole (empty, cut short, holding a zero byte, or there and not
+    // readable) is named and kept as it is: it is never run, made current or written over, so the
+    // player's progress is still in it for whoever mends the file.
+    unreadable = gFileSystem->ReportDamage(file) || file->IsUnreadable();
     gFileSystem->Close(file);
+    if (unreadable) {
+        return;
+    }
     if (exists && gInterpreter) {
         gInterpreter->RunFile(scriptName, this);
+        ClampValues();
     }
     ApplyDefaultUnlocks();
-    if (!exists && !unreadable) {
+    if (!exists) {
         Save(false);
     }
 }
 
+void cProfile::ClampValues() {
+    struct Range {
+        const char* name;
+        float low, high;
+    };
+    static const Range ranges[] = {
+        {"PlayTime", 0.0f, MAX_COUNT},     {"SFXVolume", 0.0f, 1.0f},
+        {"MusicVolume", 0.0f, 1.0f},       {"CustomCursors", 0.0f, 1.0f},
+        {"TotalMoney", 0.0f, MAX_COUNT},   {"TrophyValue0", 0.0f, MAX_COUNT},
+        {"TrophyValue1", 0.0f, MAX_COUNT}, {"TrophyValue2", 0.0f, MAX_COUNT},
+        {"TrophyValue3", 0.0f, MAX_COUNT}, {"TrophyValue4", 0.0f, MAX_COUNT},
+        {"TrophyValue5", 0.0f, MAX_COUNT}, {"TrophyValue6", 0.0f, MAX_COUNT},
+        {"TrophyValue7", 0.0f, MAX_COUNT},
+    };
+    for (const Range& range : ranges) {
+        cProperty* property = FindProperty(range.name);
+        // Every component a line gave it, since each one is saved.
+        for (int i = 0; property && i < property->GetComponentCount(); ++i) {
+            const float value = property->GetValue(i);
+            const float held = Clamped(value, range.low, range.high);
+            if (held != value) {
+                Log(cString("Value of '") + range.name + "' out of range: read as " + cString(held, 0, 2) +
+                        ".",
+                    LOG_REFUSED);
+                property->SetValue(i, held);
+            }
+        }
+    }
+}
+
+int cProfile::ReadState(const cString& name, float value) {
+    const float held = Clamped(value, 0.0f, static_cast<float>(STATE_MAX));
+    if (held != value) {
+        Log("State of '" + name + "' out of range: read as " + cString(static_cast<int>(held), 0) + ".",
+            LOG_REFUSED);
+    }
+    return TruncateToInt(held);
+}
+
 bool cProfile::Save(bool inProgress) {
+    if (unreadable) {
+        Log("Cannot save profile '" + fileName + "'. Its file cannot be read and is kept as it is.",
+            LOG_REFUSED);
+        return false;
+    }
     missionInProgress = inProgress;
     const cString text = WriteProfile();
     const cString path = cFileSystem::GetUserDataRoot() + "/" + PROFILE_FOLDER + fileName + ".osc";
@@ -277,10 +337,10 @@ void cProfile::ExecuteCommand(cCommand* command) {
             missionInProgress = number(0) != 0.0f;
             break;
         case CMD_SET_ITEM_STATE:
-            SetItemState(text(0), TruncateToInt(number(1)));
+            SetItemState(text(0), ReadState(text(0), number(1)));
             break;
         case CMD_SET_LEVEL_STATE:
-            SetLevelState(text(0), TruncateToInt(number(1)));
+            SetLevelState(text(0), ReadState(text(0), number(1)));
             break;
         default:
             break;

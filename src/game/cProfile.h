@@ -64,10 +64,13 @@ public:
     int UnlockLevel(const cString& levelName);
 
     bool IsMissionInProgress() const { return missionInProgress; }
+    // Its file is there but cannot be read whole (empty, cut short, a zero byte, no permission):
+    // the profile was not run, is never made current and never saves over the file.
+    bool IsUnreadable() const { return unreadable; }
     const cString& GetFileName() const { return fileName; }
 
     // Sets the flag and replaces the file whole. False, with the file left as it was, when the write
-    // failed.
+    // failed or the file cannot be read.
     bool Save(bool inProgress);
     void Load(const cString& name);
     void CompleteLevel(const cString& levelName, bool expert);
@@ -80,10 +83,16 @@ public:
 
 private:
     cString WriteProfile();  // the file's text as Save writes it
+    // Holds each stored value to its range after the file ran (money and trophies 0 .. 2^31 - 1,
+    // volumes 0 .. 1), naming each one that was outside.
+    void ClampValues();
+    // A state line's number held to 0 .. 3 and named when it was outside.
+    int ReadState(const cString& name, float value);
 
     cString fileName;              // without folder and extension; also the module's name
     cSearchableArray levelStates;  // cLevelState*, by name; owned
     cSearchableArray itemStates;   // cItemState*, by name; owned
     bool missionInProgress;        //
+    bool unreadable;               // see IsUnreadable
     const cGameLists* gameLists;   // not owned; null: no levels, no items
 };

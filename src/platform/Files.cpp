@@ -161,8 +161,14 @@ void MakeFolders(const std::string& path, mode_t mode) {
     }
 }
 
+// Off only for fuzz harnesses, which write thousands of scratch files a minute.
+std::atomic<bool> gSyncWrites{true};
+
 // Makes the rename durable; a failure here does not undo the commit.
 void SyncFolder(const std::string& path) {
+    if (!gSyncWrites.load()) {
+        return;
+    }
     int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -509,6 +515,29 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t count) {
     return total;
 }
 
+void SetSyncedWritesForTesting(bool synced) {
+    gSyncWrites.store(synced);
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    struct stat status;
+    if (source.empty() || target.empty() || ::stat(source.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    if (::stat(target.c_str(), &status) == 0 &&
+        (!S_ISREG(status.st_mode) || IsReadOnlyMode(status.st_mode))) {
+        return false;
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    SyncFolder(target);
+    return true;
+}
+
 bool CloseFile(FileHandle& file) {
     if (!file.IsOpen()) {
         return false;
@@ -533,7 +562,7 @@ bool CloseFile(FileHandle& file) {
     }
 
     bool ok = !writer.failed;
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && gSyncWrites.load() && ::fsync(fd) != 0) {
         ok = false;
     }
     if (::close(fd) != 0 && errno != EINTR) {

@@ -54,10 +54,18 @@ int64_t WriteFile(FileHandle file, const void* buffer, int64_t count);  // count
 // Closes a reader or commits a writer; false when the commit failed. The handle becomes closed.
 bool CloseFile(FileHandle& file);
 
+// Renames the regular file `from` over `to` (both in one folder) in one step and makes the rename
+// durable. False, changing nothing, when from is no regular file or to is read-only or no file.
+bool ReplaceFile(const char* from, const char* to);
+
 // Removes the temporary files that killed writers left in the folder for files whose names start
 // with namePrefix (a live writer's stay). The next writer of a file removes its own; this serves
 // files that are written once under a fresh name, such as backups.
 void RemoveOrphanedWrites(const char* folder, const char* namePrefix);
+
+// Off: commits skip fsync and the folder sync (still atomic, no longer durable across a crash of the
+// system). For fuzz harnesses, whose scratch files need no durability; on by default.
+void SetSyncedWritesForTesting(bool synced);
 
 // While on, every write to a writer fails as on a full disk. Either call ends the counted failure.
 void SetWriteFailureForTesting(bool fail);

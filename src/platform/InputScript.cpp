@@ -181,13 +181,16 @@ InputScript ParseInputScript(std::string_view bytes) {
     InputScript script;
     int number = 0;
     while (!bytes.empty()) {
-        size_t end = bytes.find('\n');
+        // A line ends at CR LF, LF or a CR alone, so no CR ever stays inside a line's text.
+        const size_t end = bytes.find_first_of("\r\n");
         std::string_view line = bytes.substr(0, end);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        number++;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
+        size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && bytes[end] == '\r' && next < bytes.size() &&
+            bytes[next] == '\n') {
+            ++next;
         }
+        bytes.remove_prefix(next);
+        number++;
         if (OnlyBlanks(line) || line[0] == '#') {
             continue;
         }

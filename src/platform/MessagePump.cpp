@@ -216,6 +216,18 @@ bool PopQueued(Message& out) {
     return true;
 }
 
+// Translates SDL's events until one gives a message; false once SDL's queue is empty.
+bool PollSdl(Message& out) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        Translate(event);
+        if (PopQueued(out)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool PeekMessage(Message& out) {
@@ -237,10 +249,14 @@ bool PeekMessage(Message& out) {
     }
     ReleaseInput(gEmptyReports);
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            Translate(event);
-            if (PopQueued(out)) {
+        if (PollSdl(out)) {
+            return true;
+        }
+        // Drained: scripted input that waited for room goes in now.
+        if (InputWaitsForRoom()) {
+            InputQueueDrained();
+            ReleaseInput(gEmptyReports);
+            if (PollSdl(out)) {
                 return true;
             }
         }

@@ -29,6 +29,11 @@ Uint32 gConsoleEventType = 0;
 ClickDriver* gClickDriver = nullptr;  // not owned
 bool gClicking = false;               // a click line runs: the lines after it wait
 uint32_t gClickFrame = UINT32_MAX;    // the frame of the click line's last step
+// SDL's queue had no room for the next event: nothing is released, and the queue is not counted
+// again, until the pump has drained it. Counting walks the whole queue, so counting it for every
+// message of a flood would make the release quadratic.
+bool gWaitingForRoom = false;
+int gQueueCounts = 0;  // times the queue was counted, for tests
 
 Uint32 MainWindowId() {
     auto* window = static_cast<SDL_Window*>(GetMainWindow());
@@ -70,6 +75,7 @@ int EventsNeeded(const InputEvent& event) {
 }
 
 int QueuedEvents() {
+    ++gQueueCounts;
     const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     return count > 0 ? count : 0;
 }
@@ -284,7 +290,7 @@ void ReleaseInput(uint32_t framesReported) {
             return;
         }
     }
-    if (gWaiting.empty() || gWaiting.front().frame > framesReported) {
+    if (gWaitingForRoom || gWaiting.empty() || gWaiting.front().frame > framesReported) {
         return;
     }
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0 && SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
@@ -296,6 +302,7 @@ void ReleaseInput(uint32_t framesReported) {
     while (!gWaiting.empty() && gWaiting.front().frame <= framesReported && !gClicking) {
         const int needed = EventsNeeded(gWaiting.front());
         if (queued > 0 && queued + needed > QUEUE_LIMIT) {
+            gWaitingForRoom = true;
             return;
         }
         InjectEvent(gWaiting.front());
@@ -307,8 +314,21 @@ void ReleaseInput(uint32_t framesReported) {
     }
 }
 
+bool InputWaitsForRoom() {
+    return gWaitingForRoom;
+}
+
+void InputQueueDrained() {
+    gWaitingForRoom = false;
+}
+
+int GetQueueCountsForTesting() {
+    return gQueueCounts;
+}
+
 void ClearInput() {
     gWaiting.clear();
+    gWaitingForRoom = false;
     gClicking = false;
     gClickFrame = UINT32_MAX;
     gFileChecked = false;

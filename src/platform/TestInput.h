@@ -58,6 +58,11 @@ bool LoadInputFile(const char* path);
 // when set in another run); then pushes every waiting event whose frame has come, starting SDL's
 // event system first if needed.
 void ReleaseInput(uint32_t framesReported);
+// True when a release stopped because SDL's queue was full; releases wait until the pump says the
+// queue is drained, so a flood is released in time linear in its events.
+bool InputWaitsForRoom();
+void InputQueueDrained();
+int GetQueueCountsForTesting();  // how often a release counted SDL's queue
 // Drops waiting events and forgets the pointer position; the file is read again at the next release.
 void ClearInput();
 // The SDL event type of InjectConsoleRequest; 0 until the first request.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "engine/cConsole.h"
 #include "platform/FrameCapture.h"
@@ -516,6 +517,10 @@ void cRenderer::SetMaterialStates(cMaterial* material) {
 }
 
 void cRenderer::DrawByMaterial(cLayer* layer) {
+    // The job thread adds and removes a material's users (and materials) under the manager's lock
+    // while it builds a world; the walk over them holds the same lock, so it never reads a list
+    // that is being changed.
+    std::lock_guard<std::recursive_mutex> guard(resourceManager->GetLock());
     SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CCW);
     for (int pass = 0; pass < 2; ++pass) {
         for (int m = 0; m < resourceManager->GetMaterialCount(); ++m) {

@@ -3,6 +3,7 @@
 #include "root/cOrbel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -185,7 +186,10 @@ void cOrbel::Init() {
     }
     if (!resetPending && plat::AcquireSingleInstance() == plat::InstanceStatus::ANOTHER_RUNS) {
         // The running instance was asked to come forward; this one ends without creating anything,
-        // and the pump's turns until then leave the editor to the first instance.
+        // and the pump's turns until then leave the editor to the first instance. No console
+        // exists yet: whoever started this copy learns why it ended on stderr.
+        std::fprintf(stderr, "%s is already running: the running copy was asked to come forward.\n",
+                     applicationName.GetText());
         plat::GetEditorLink().SetEnabled(false);
         quit = true;
         return;

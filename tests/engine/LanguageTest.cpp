@@ -35,7 +35,10 @@ TEST_F(LanguageTest, LoadsTextsAndCharacterTable) {
     EXPECT_EQ(Text(""), "");
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(Text("NOPE"), "");
-    EXPECT_EQ(log.Lines(), Lines{"Interpreter[INTERPRETER]: TextID 'NOPE' not found"});
+    EXPECT_EQ(Text("NOPE"), "");  // asked every frame, named once
+    EXPECT_EQ(Text("NADA"), "");
+    EXPECT_EQ(log.Lines(), (Lines{"Interpreter[INTERPRETER]: TextID 'NOPE' not found",
+                                  "Interpreter[INTERPRETER]: TextID 'NADA' not found"}));
 
     const std::vector<std::pair<int, int>> chars{{0x41, 65}, {0x4A, 0},  // the lower-case key is never found
                                                  {0x42, 66}, {0x43, -5},   {0x30, 48},
@@ -61,6 +64,25 @@ TEST_F(LanguageTest, MissingFilesAreLoggedAndLeaveEmptyTables) {
                      "Interpreter[INTERPRETER]: Warning: File 'Scripts/lang0.oln' not found."}));
     EXPECT_EQ(interpreter->MapChar(0x41), 0);
     EXPECT_EQ(Text("A"), "");
+}
+
+// A language file cut anywhere is named once; what it holds up to the cut is still used.
+TEST_F(LanguageTest, ACutLanguageFileIsNamed) {
+    const std::string named =
+        "Interpreter[INTERPRETER]: Warning: File 'Data/Scripts/lang0.oln' is damaged: cut short.";
+    const std::pair<std::string, bool> cases[] = {{Bytes("A\0a\0B\0b\0"), false},
+                                                  {Bytes("A\0a\0B\0b"), true},
+                                                  {Bytes("A\0a\0B\0"), true},
+                                                  {Bytes("A\0a\0B"), true}};
+    WriteData("Scripts/lang0_chars.osc", {"char 0041 65"});
+    for (const auto& [bytes, cut] : cases) {
+        SCOPED_TRACE(bytes.size());
+        WriteBytes("Data/Scripts/lang0.oln", bytes);
+        log.Clear();
+        interpreter->LoadLanguage();
+        EXPECT_EQ(log.Lines(), cut ? Lines{named} : Lines{});
+        EXPECT_EQ(Text("A"), "a");
+    }
 }
 
 TEST_F(LanguageTest, CharTableRunsWithTheInterpreterAsModuleAndRestoresTheCurrentOne) {

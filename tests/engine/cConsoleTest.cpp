@@ -9,6 +9,7 @@
 #include "engine/LogCapture.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
+#include "platform/Clock.h"
 #include "platform/ScopedEnv.h"
 
 namespace {
@@ -89,6 +90,39 @@ TEST(ConsoleRing, WrapsAfterItsSize) {
     EXPECT_EQ(LineAt(console, cConsole::RING_SIZE), "2");  // "1" was overwritten
     EXPECT_EQ(LineAt(console, 2 * cConsole::RING_SIZE + 2), "<none>");
     EXPECT_EQ(LineAt(console, -cConsole::RING_SIZE), "<none>");
+}
+
+// A flood of one warning: its first 100 in a second are written, the rest only counted and the
+// count logged when another warning comes or the same one comes in a later second. Plain lines and
+// other warnings between them are never held back.
+TEST(ConsoleRepeats, TheSameWarningPastItsLimitASecondIsCountedNotWritten) {
+    plat::SetManualClock(5000);
+    LogCapture log;
+    cConsole& console = *log.GetConsole();
+    for (int i = 0; i < 250; ++i) {
+        console.AddLine(LOG_MISSING, "TextID 'X' not found", cString("Interpreter"), cString("INTERPRETER"));
+        console.AddLine(LOG_PROGRESS, "tick", cString(), cString());
+    }
+    console.AddLine(LOG_ERROR, "other", cString(), cString());
+    plat::AdvanceClock(1.0);
+    for (int i = 0; i < 3; ++i) {
+        console.AddLine(LOG_ERROR, "other", cString(), cString());
+    }
+    plat::ResetClock();
+    const std::vector<std::string> lines = log.Lines();
+    int flood = 0, ticks = 0;
+    for (const std::string& line : lines) {
+        flood += line == "Interpreter[INTERPRETER]: Warning: TextID 'X' not found";
+        ticks += line == "tick";
+    }
+    EXPECT_EQ(flood, cConsole::REPEAT_LIMIT);
+    EXPECT_EQ(ticks, 250);
+    ASSERT_GE(lines.size(), 5u);
+    const std::vector<std::string> tail(lines.end() - 5, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "Last warning repeated 150 more times: Interpreter[INTERPRETER]: Warning: TextID 'X' "
+                        "not found",
+                        "Error: other", "Error: other", "Error: other", "Error: other"}));
 }
 
 TEST(ConsoleRing, ClearEmptiesEveryEntry) {
@@ -270,14 +304,27 @@ TEST_F(ConsoleJobTest, EnterWaitsForTheJobQueueWithoutBlocking) {
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*>echo hi", "hi", " ", prompt, "again", " "}));
 }
 
-TEST_F(ConsoleJobTest, ClearInputDropsAWaitingLine) {
+// A line entered is the player's: closing the console (Escape) while it waits still runs it, once,
+// when the queue is empty; a line only typed is dropped.
+TEST_F(ConsoleJobTest, ALineEnteredRunsOnceTheJobsAreDoneWhateverClosesTheConsole) {
     cConsole& console = *log.GetConsole();
     Type(console, "echo hi");
     console.OnChar(13);
     console.ClearInput();
-    log.GetConsole()->SetJobHandler(&idle);
+    EXPECT_FALSE(console.IsOpen());
     console.Update();
     EXPECT_TRUE(log.Lines().empty());
+    log.GetConsole()->SetJobHandler(&idle);
+    console.Update();
+    console.Update();
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"*>echo hi", "hi", " "}));
+
+    console.SetOpen(true);
+    Type(console, "echo typed");
+    console.ClearInput();
+    console.Update();
+    EXPECT_STREQ(console.GetInput().GetText(), "");
+    EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 }  // namespace

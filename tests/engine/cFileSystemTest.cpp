@@ -59,7 +59,7 @@ TEST_F(cFileSystemTest, NameChoosesTheRoot) {
     const Case cases[] = {
         {"@config.osc", userData.Path(), "config.osc", userData / "config.osc", "user data root"},
         {"@TrevinorGames\\Quillimet\\config.osc", userData.Path(), "TrevinorGames\\Quillimet\\config.osc",
-         userData / "TrevinorGames\\Quillimet\\config.osc", "game folder"},
+         userData / "TrevinorGames/Quillimet/config.osc", "game folder"},  // shown with slashes
         {"#Levels/a.osc", "User", "Levels/a.osc", "User/Levels/a.osc", "user folder"},
         {"Scripts/x.osc", "Data", "Scripts/x.osc", "Data/Scripts/x.osc", "data folder"},
         {"config.osc", "Data", "config.osc", "Data/config.osc", ""},
@@ -117,7 +117,7 @@ struct LineCase {
 
 class ReadLineTest : public cFileSystemTest, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(ReadLineTest, LinesEndOnlyAtCrLf) {
+TEST_P(ReadLineTest, LinesEndAtCrLfOrLf) {
     WriteBytes("Data/lines.txt", GetParam().bytes);
     cFS_File* file = fileSystem->Open("lines.txt");
     std::vector<std::string> lines;
@@ -132,7 +132,9 @@ TEST_P(ReadLineTest, LinesEndOnlyAtCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadLineTest,
                          ::testing::Values(LineCase{"CrLf", "a\r\nb\r\nc\r\n", {"a", "b", "c"}},
-                                           LineCase{"LfOnly", "a\nb\nc\n", {"a\nb\nc\n"}},
+                                           LineCase{"LfOnly", "a\nb\nc\n", {"a", "b", "c"}},
+                                           LineCase{"Mixed", "a\r\nb\n\nc\r\n", {"a", "b", "", "c"}},
+                                           LineCase{"LeadingLf", "\na", {"", "a"}},
                                            LineCase{"EmptyLines", "\r\na\r\n\r\n", {"", "a", ""}},
                                            LineCase{"LoneCrStays", "a\rb\r\n\rc", {"a\rb", "\rc"}},
                                            LineCase{"LastLineWithoutEnd", "a\r\nlast", {"a", "last"}},
@@ -149,11 +151,12 @@ TEST_F(cFileSystemTest, DamagedTextFilesAreNamedOnce) {
     };
     const Case cases[] = {
         {"sound", "a\r\nb\r\n", cFS_File::DAMAGE_NONE, nullptr},
-        {"empty", "", cFS_File::DAMAGE_NONE, nullptr},
+        {"empty", "", cFS_File::DAMAGE_EMPTY, "is empty."},
         {"only a line end", "\r\n", cFS_File::DAMAGE_NONE, nullptr},
         {"last line open", "a\r\nb", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
         {"one byte", "a", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
-        {"LF line ends", "a\nb\n", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
+        {"LF line ends", "a\nb\n", cFS_File::DAMAGE_NONE, nullptr},
+        {"LF line ends, last open", "a\nb", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
         {"ends in CR", "a\r", cFS_File::DAMAGE_CUT_SHORT, "is damaged: cut short."},
         {"zero byte", std::string("a\0b\r\n", 5), cFS_File::DAMAGE_ZERO_BYTE,
          "is damaged: holds a zero byte."},

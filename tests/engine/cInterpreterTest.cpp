@@ -411,11 +411,12 @@ TEST_F(cInterpreterFileTest, RunsFileLinesUntilTerminate) {
     EXPECT_EQ(log.Lines(), (Lines{"one", "two, three", Warning("File 'Scripts/missing.osc' not found.")}));
 }
 
-TEST_F(cInterpreterFileTest, FileLinesEndOnlyAtCrLf) {
-    // Lines of every length in turn, a lone CR or LF inside a line and a last line without an end.
+TEST_F(cInterpreterFileTest, FileLinesEndAtCrLfOrLf) {
+    // Lines of every length in turn, a lone CR inside a line, an LF line end (as an editor that
+    // converts CR LF leaves it) and a last line without an end.
     WriteBytes("Data/lines.osc", "Poke a\rb\r\nPoke 1\n2,3\r\n\r\nPoke 4 5 6 7\r\nPoke\r\nPoke last");
     interpreter->RunFile("lines", world);
-    EXPECT_EQ(cTestModule::Calls(), (Lines{"World:Poke a\rb 2 3", "World:Poke 1\n2 3 3", "World:Poke 4 5 6 7",
+    EXPECT_EQ(cTestModule::Calls(), (Lines{"World:Poke a\rb 2 3", "World:Poke 1 2 3", "World:Poke 4 5 6 7",
                                            "World:Poke 1 2 3", "World:Poke last 2 3"}));
 }
 
@@ -440,16 +441,20 @@ TEST_F(cInterpreterFileTest, TerminateInAFileRunWithAModuleRestoresTheCurrentMod
     EXPECT_EQ(interpreter->GetCurrentModule(), root);
 }
 
-TEST_F(cInterpreterFileTest, RunAndRunIfExistsNestAtMostEightDeep) {
+// A run past the depth ends every nested file back to the outermost one: a script that runs itself
+// ten times a line gives one warning and the lines after it run, instead of 10^depth runs.
+TEST_F(cInterpreterFileTest, RunAndRunIfExistsNestToABoundedDepthWithOneWarning) {
     WriteData("self.osc", {"echo in", "run self"});
     WriteData("maybe.osc", {"echo maybe", "runifexists maybe"});
+    WriteData("fan.osc", {"echo in", "run fan", "run fan", "run fan", "run fan", "run fan", "run fan",
+                          "run fan", "run fan", "run fan", "run fan"});
     WriteData("once.osc", {"echo once"});
     interpreter->SetCurrentModule(root);
-    for (const char* first : {"run self", "runifexists maybe"}) {
+    for (const char* first : {"run self", "runifexists maybe", "run fan"}) {
         log.Clear();
         Run({first, "run once", "runifexists none", "run none"});
         const std::string name = std::string(first).substr(std::string(first).find(' ') + 1);
-        Lines expected(8, name == "self" ? "in" : "maybe");
+        Lines expected(cInterpreter::MAX_FILE_DEPTH, name == "maybe" ? "maybe" : "in");
         expected.push_back(Warning("Cannot run '" + name + "'. Maximum file depth exceeded."));
         expected.push_back("once");  // the depth is back to 0 afterwards
         expected.push_back(Warning("File 'none.osc' not found."));

@@ -3,7 +3,10 @@
 // loads beside frames whose pointer keeps moving and clicking.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/cJobHandler.h"
@@ -73,17 +76,18 @@ TEST_F(GameLoadThreads, AMissingWorldFileBuildsTheRestSilently) {
 
 // Before any level was played the level object is made; the saved world is missing, so the world
 // is the empty one, and the resumed level gets its "start".
-TEST_F(GameLoadThreads, ResumingWithoutASavedWorldBuildsAnEmptyWorldAndStartsTheLevel) {
-    WriteBytes(UserFolder() + "/profile0.osc", "sp PlayerName p\r\n");
+// A saved mission without its files is refused: no level is made or loaded and the profile keeps
+// everything but its mission flag.
+TEST_F(GameLoadThreads, ResumingWithoutASavedLevelAndWorldIsRefused) {
+    WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 1\r\nsp PlayerName p\r\n");
     Start();
     game->SetProfile("profile0");
-    ASSERT_EQ(game->GetCurrentLevel(), nullptr);
-    game->LoadSavedGame();
-    ASSERT_NE(game->GetCurrentLevel(), nullptr);
-    ASSERT_TRUE(FramesUntilLoaded());
-    ExpectWhatEveryWorldHas();
-    EXPECT_STREQ(world->GetWorldName().GetText(), "profile0_world");
-    EXPECT_TRUE(game->GetCurrentLevel()->IsSkipLocked()) << "the level ran \"start\"";
+    ASSERT_TRUE(game->GetCurrentProfile()->IsMissionInProgress());
+    EXPECT_FALSE(game->LoadSavedGame());
+    EXPECT_EQ(game->GetCurrentLevel(), nullptr);
+    EXPECT_EQ(game->GetJobHandler()->GetQueuedCount(), 0);
+    EXPECT_FALSE(game->GetCurrentProfile()->IsMissionInProgress());
+    EXPECT_EQ(ReadBytes(UserFolder() + "/profile0.osc").rfind("MissionInProgress 0\r\n", 0), 0u);
 }
 
 // A name is one token of the job's text: these are refused with one line and load nothing; an
@@ -169,6 +173,55 @@ TEST_F(GameLoadThreads, ManyLevelLoadsBesideAMovingClickingPointerAndAClassLoad)
     ASSERT_TRUE(FramesUntilLoaded());
     EXPECT_STREQ(world->GetWorldName().GetText(), "w2") << "the last load asked for wins";
     EXPECT_TRUE(Has("stone"));
+}
+
+// Worlds of 300 props whose models take their materials on the job thread, loaded again and again
+// while the main thread draws every frame (and its pointer moves and clicks): the draw never walks a
+// material's users while the build changes them (ThreadSanitizer watches this in its build).
+TEST_F(GameLoadThreads, WorldsOfManyPropsLoadBesideFramesThatDraw) {
+    const std::string command = std::string("'") + MODELTOOL_BINARY + "' rig Data >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> props;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "prop" + std::to_string(i);
+        props.insert(props.end(),
+                     {"SpawnEntity " + name + " STATIC", "> " + name, "sp Model test/rig",
+                      "sp Position " + std::to_string(i % 20) + " 0 " + std::to_string(i / 20), "<"});
+    }
+    WriteData("Worlds/props.osc", props);
+    WriteData("Scripts/Levels/p1.osc", {"sp World props"});
+    Start();
+    int x = 0;
+    auto frame = [&] {
+        x = (x + 37) % 1024;
+        gInterface->SetMouseClientPosition(x, 300);
+        gInterface->MouseMove(static_cast<float>(x), 300.0f);
+        gInterface->MouseDown(0);
+        Frame();
+        gInterface->MouseUp(0);
+    };
+    // Generous: a build of 300 props under ThreadSanitizer on a loaded machine takes its time.
+    const auto loaded = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        while (!(game->GetCurrentState() == cGame::STATE_RUNNING &&
+                 game->GetJobHandler()->GetQueuedCount() == 0)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    for (int i = 0; i < 4; ++i) {
+        game->LoadLevel("p1");
+        ASSERT_TRUE(loaded());
+        for (int f = 0; f < 5; ++f) {
+            frame();
+        }
+    }
+    EXPECT_TRUE(Has("prop0"));
+    EXPECT_TRUE(Has("prop299"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "game/HeadlessProgram.h"
+#include "game/MenuRun.h"
 #include "platform/LinkTestHelpers.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(HeadlessTest, DamagedProfilesAreNamedAndNoProfileIsWritten) {
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
     const std::vector<std::string> lines = program.Lines();
     const std::string named =
-        "FileSystem[FILESYSTEM]: Warning: File '" + userRoot.Path() + "/TrevinorGames\\Quillimet\\";
+        "FileSystem[FILESYSTEM]: Warning: File '" + userRoot.Path() + "/TrevinorGames/Quillimet/";
     const int first = Find(lines, named + "profile1.osc' is damaged: cut short.");
     const int second = Find(lines, named + "profile2.osc' is damaged: holds a zero byte.");
     EXPECT_GE(first, 0) << program.Stderr();
@@ -215,7 +216,7 @@ TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
     Program second(work.Path(), Environment());
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.Wait(), 0);
-    EXPECT_EQ(second.Stderr().find("Orbel Engine"), std::string::npos) << second.Stderr();
+    EXPECT_EQ(second.Stderr(), "Quillimet is already running: the running copy was asked to come forward.\n");
     EXPECT_TRUE(first.WaitForText("System: Query Open...")) << first.Stderr();
 }
 
@@ -1283,79 +1284,6 @@ TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
 namespace {
 
 // ---- the menus in the real program ---------------------------------------------------------------
-
-// A small whole game: the build's language, character table and pictures, the menu level and one
-// normal level, each on a world of a camera over a grid. 640 x 480 windowed at 0.05 s a frame: the
-// GUI is 1600 units wide and a unit is 0.4 pixels.
-class MenuRunTest : public HeadlessTest {
-protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        const std::filesystem::path built = std::filesystem::path(QUILLIMET_BINARY).parent_path() / "Data";
-        for (const char* file : {"Scripts/lang0.oln", "Scripts/lang0_chars.osc"}) {
-            std::filesystem::copy_file(built / file, work / ("Data/" + std::string(file)),
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        std::filesystem::create_directories(work / "Data/Textures");
-        for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
-            std::filesystem::create_symlink(built / folder, work / ("Data/" + std::string(folder)));
-        }
-        const std::vector<std::string> world = {"SpawnEntity Camera CAMERA",
-                                                "> Camera",
-                                                "sp Position 0 0 -100",
-                                                "<",
-                                                "SpawnEntity Grid GRID",
-                                                "> Grid",
-                                                "sp Size 10",
-                                                "<",
-                                                "sp FogType fog_linear",
-                                                "sp FogColor FF4080C0"};
-        WriteBytes(work / "Data/Worlds/menuworld.osc", CrLf(world));
-        WriteBytes(work / "Data/Worlds/field.osc", CrLf(world));
-        WriteBytes(work / "Data/Scripts/Levels/mainmenu_01.osc",
-                   CrLf({"sp Type menu", "sp World menuworld", "menumode 1"}));
-        WriteBytes(work / "Data/Scripts/Levels/level_1_01.osc",
-                   CrLf({"sp Type normal", "sp World field", "sp MapX 300", "sp MapY 800", "sp DayTime 600",
-                         "Script \"waitforload\"", "Script \"start\""}));
-        SetInit({"echo \"menus ahead\""});
-        SetConfig({"screensize 640 480", "fullscreen 0", "customcursors 0"});
-    }
-    // Runs the program on the input lines ("<second> <event>", at 20 frames a second).
-    std::unique_ptr<Program> Run(const std::vector<std::pair<float, std::string>>& input, int quitAfter) {
-        std::vector<std::string> lines;
-        for (const auto& [seconds, event] : input) {
-            lines.push_back(std::to_string(static_cast<int>(std::lround(seconds * 20.0f))) + " " + event);
-        }
-        WriteBytes(work / "input.txt", CrLf(lines));
-        std::vector<std::string> environment = Environment();
-        environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
-        environment.push_back("QUILLIMET_FIXED_DT=0.05");
-        environment.push_back("QUILLIMET_QUIT_AFTER=" + std::to_string(quitAfter));
-        return std::make_unique<Program>(work.Path(), environment);
-    }
-    // A left click at (x, y) window pixels, starting at that second.
-    static void Click(std::vector<std::pair<float, std::string>>& input, float seconds, int x, int y) {
-        input.push_back({seconds, "move " + std::to_string(x) + " " + std::to_string(y)});
-        input.push_back({seconds + 0.1f, "buttondown left"});
-        input.push_back({seconds + 0.2f, "buttonup left"});
-    }
-    std::string User(const std::string& name) const { return userRoot / ("TrevinorGames/Quillimet/" + name); }
-    static std::string Read(const std::string& path) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        std::string bytes;
-        if (file) {
-            char buffer[4096];
-            size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-                bytes.append(buffer, got);
-            }
-            std::fclose(file);
-        }
-        return bytes;
-    }
-    // Where the intro has ended: three brand logos of 3 s, the company logo for 3.5 s.
-    static constexpr float MAIN_MENU = 13.0f;
-};
 
 // From an empty user folder: the intro, then the create page, where "Ada" and Enter make the first
 // player; the main menu's Quit ends the program. The profile and the configuration name her.

@@ -185,6 +185,40 @@ TEST_F(LevelTest, ResetEmptiesTheListsAndSetsTheSlotsEmpty) {
     }
 }
 
+// A level script that cannot be read whole (binary garbage, cut, empty) is named once and marked, so
+// that the map keeps it locked; a sound one, LF line ends and all, is not.
+TEST_F(LevelTest, ALevelScriptThatCannotBeReadWholeIsNamedAndMarked) {
+    Start();
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* named;  // the end of the warning, null for none
+    } cases[] = {
+        {"garbage", std::string("\x01\x00\xff garbage", 11), "is damaged: holds a zero byte."},
+        {"cut", "sp Type normal\r\nsp World fie", "is damaged: cut short."},
+        {"empty", "", "is empty."},
+        {"LF line ends", "sp Type normal\nsp World field\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("Data/Scripts/Levels/odd.osc", c.bytes);
+        ClearLog();
+        cLevel level;
+        level.Load("odd", false);
+        EXPECT_EQ(level.IsUnreadable(), c.named != nullptr);
+        int named = 0;
+        for (const std::string& line : Lines()) {
+            named += c.named && line == std::string("FileSystem[FILESYSTEM]: Warning: File "
+                                                    "'Data/Scripts/Levels/odd.osc' ") +
+                                            c.named;
+        }
+        EXPECT_EQ(named, c.named ? 1 : 0);
+        if (!c.named) {
+            EXPECT_EQ(level.GetWorldName(), "field");
+        }
+    }
+}
+
 TEST_F(LevelTest, LoadRunsTheLevelScriptOrTheSavedCopyWhoseOriginalNameNamesIt) {
     WriteData("Scripts/Levels/level_2_03.osc", {"sp World \"garden\"", "sp DayTime 120", "Script \"start\""});
     WriteBytes(userRoot.Path() + "/TrevinorGames/Quillimet/profile1_level.osc",

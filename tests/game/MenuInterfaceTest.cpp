@@ -58,6 +58,7 @@ std::string Language() {
         {"TROPHY_GOLD", "Gold at %d"},
         {"TROPHY_SILVER", "Silver at %d"},
         {"GUI_NEWPLAYER", "New player"},
+        {"GUI_UNREADABLE", "Unreadable"},
     };
     std::string bytes;
     for (const auto& pair : pairs) {
@@ -491,6 +492,42 @@ TEST_F(MenuInterfaceTest, DeletingTheLastProfileLeavesTheNewPlayerButtonAndNoWay
     EXPECT_FALSE(menu->chooseBack->IsEnabled());
     Click(menu->profileButtons[0]);
     EXPECT_EQ(menu->GetState(), M::STATE_CREATE);
+}
+
+// A profile whose file cannot be read has a button that says so and cannot be pressed or deleted;
+// a level whose script cannot be read stays locked on the map and START passes it over.
+TEST_F(MenuInterfaceTest, WhatCannotBeReadCannotBeChosen) {
+    const std::string cut = "MissionInProgress 0\r\nsp \"PlayerName\" \"P1";
+    WriteBytes(UserFolder() + "/profile1.osc", cut);
+    StartMenus({"profile0"}, false);
+    ASSERT_EQ(menu->profileCount, 2);
+    menu->SetState(M::STATE_CHOOSE);
+    EXPECT_TRUE(menu->profileButtons[0]->IsEnabled());
+    EXPECT_FALSE(menu->profileButtons[1]->IsEnabled());
+    EXPECT_EQ(menu->profileButtons[1]->GetText(), cString("Unreadable"));
+    EXPECT_EQ(menu->deleteButtons[1], nullptr);
+    Click(menu->profileButtons[1]);
+    EXPECT_EQ(Profile(), nullptr);
+    EXPECT_EQ(menu->GetState(), M::STATE_CHOOSE);
+    game->SetProfile("profile1");
+    EXPECT_EQ(Profile(), nullptr);
+    EXPECT_EQ(ReadBytes(UserFolder() + "/profile1.osc"), cut);
+
+    Click(menu->profileButtons[0]);
+    ASSERT_NE(Profile(), nullptr);
+    for (const char* name : {"level_1_01", "level_1_02"}) {
+        AddLevel(name, "normal");
+        Profile()->SetLevelState(name, 1);
+    }
+    cLevel* garbled = static_cast<cLevel*>(game->GetLevels().Find(cString("level_1_02")));
+    garbled->unreadable = true;
+    menu->SetState(M::STATE_MAP);
+    Run(2.1);
+    EXPECT_TRUE(Mission("level_1_01")->IsEnabled());
+    EXPECT_FALSE(Mission("level_1_02")->IsEnabled());
+    EXPECT_EQ(Mission("level_1_02")->GetTooltipTitle(), cString("Unreadable"));
+    Click(menu->startButton);
+    EXPECT_EQ(CurrentLevelName(), "level_1_01");
 }
 
 TEST_F(MenuInterfaceTest, EightButtonsHoldTheProfilesAndFurtherFilesAreNamed) {

@@ -148,7 +148,7 @@ TEST_F(SaveHeadless, ADamagedConfigurationIsNamedAndRunsAsFarAsItGoes) {
     EXPECT_EQ(program.Wait(), 0) << program.Stderr();
     const std::vector<std::string> lines = program.Lines();
     const std::string named = "FileSystem[FILESYSTEM]: Warning: File '" + userRoot.Path() +
-                              "/TrevinorGames\\Quillimet\\config.osc' is damaged: cut short.";
+                              "/TrevinorGames/Quillimet/config.osc' is damaged: cut short.";
     const int first = Find(lines, named);
     EXPECT_GE(first, 0) << program.Stderr();
     EXPECT_EQ(Find(lines, named, first + 1), -1);

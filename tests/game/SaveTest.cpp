@@ -395,7 +395,7 @@ TEST_F(SaveTest, ADamagedSavedLevelIsNamedAndRunsAsFarAsItGoes) {
     level->Load("p_level", true);
     const std::string named = "FileSystem[FILESYSTEM]: Warning: File '" +
                               std::string(cFileSystem::GetUserDataRoot().GetText()) +
-                              "/TrevinorGames\\Quillimet\\p_level.osc' is damaged: cut short.";
+                              "/TrevinorGames/Quillimet/p_level.osc' is damaged: cut short.";
     EXPECT_EQ(Count(Lines(), named), 1) << ::testing::PrintToString(Lines());
     EXPECT_STREQ(level->GetStringProperty("OriginalName").GetText(), "level_1_02");
 }
@@ -445,29 +445,23 @@ TEST_F(SaveTest, SaveGameWritesWhatTheMissionNeedsInASafeOrder) {
          },
          true, '1', false, false,
          "Game[GAME]: Warning: Cannot save the mission while a world loads. Only the profile is saved."},
-        {"profile write fails",
+        // The world goes first, then the level as the sign that both are whole, then the profile.
+        {"world write fails",
          [this] {
              StartMission();
              plat::SetWriteFailureAfterForTesting(0);
          },
-         false, '0', false, false, nullptr},
+         false, '0', false, false, "Game[GAME]: Error: Cannot save game. The saved mission stays as it was."},
         {"level write fails",
          [this] {
              StartMission();
              plat::SetWriteFailureAfterForTesting(1);
          },
-         false, '0', false, false,
-         "Game[GAME]: Error: Cannot save game. The profile keeps no saved mission."},
-        {"world write fails",
+         false, '0', false, false, "Game[GAME]: Error: Cannot save game. The saved mission stays as it was."},
+        {"profile write fails",
          [this] {
              StartMission();
              plat::SetWriteFailureAfterForTesting(2);
-         },
-         false, '0', true, false, "Game[GAME]: Error: Cannot save game. The profile keeps no saved mission."},
-        {"last profile write fails",
-         [this] {
-             StartMission();
-             plat::SetWriteFailureAfterForTesting(3);
          },
          false, '0', true, true, nullptr},
         {"read-only level",
@@ -496,6 +490,8 @@ TEST_F(SaveTest, SaveGameWritesWhatTheMissionNeedsInASafeOrder) {
         EXPECT_EQ(std::filesystem::exists(worldPath), c.worldWritten);
         EXPECT_EQ(Count(lines, "Game[GAME]: Game saved."),
                   c.result ? (c.mission == '1' && c.levelWritten) : 0);
+        EXPECT_FALSE(std::filesystem::exists(SaveFile("profile0_level.next")));
+        EXPECT_FALSE(std::filesystem::exists(SaveFile("profile0_world.next")));
         if (c.logged) {
             EXPECT_EQ(Count(lines, c.logged), 1) << ::testing::PrintToString(lines);
         }
@@ -520,9 +516,9 @@ TEST_F(SaveTest, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
     };
     const Case cases[] = {
         {"world", SaveFile("kept"), [this] { return game->SaveWorld("kept", true); },
-         "Game[GAME]: Error: Cannot save world '" + root + "/TrevinorGames\\Quillimet\\kept.osc'."},
+         "Game[GAME]: Error: Cannot save world '" + root + "/TrevinorGames/Quillimet/kept.osc'."},
         {"config", UserFolder() + "/config.osc", [this] { return game->SaveConfig(); },
-         "Game[GAME]: Error: Cannot save configuration '" + root + "/TrevinorGames\\Quillimet\\config.osc'."},
+         "Game[GAME]: Error: Cannot save configuration '" + root + "/TrevinorGames/Quillimet/config.osc'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

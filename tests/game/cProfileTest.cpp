@@ -105,7 +105,7 @@ protected:
     }
     // The name the file system gives the file in its log lines.
     std::string LoggedPathOf(const std::string& name) const {
-        return userRoot.Path() + "/TrevinorGames\\Quillimet\\" + name + ".osc";
+        return userRoot.Path() + "/TrevinorGames/Quillimet/" + name + ".osc";
     }
 
     TempFolder userRoot;
@@ -244,7 +244,7 @@ TEST_F(ProfileTest, ScriptCommandsAndUnlockLevel) {
     interpreter->ExecuteLine("SetItemState Hive -1.5", &profile);
     EXPECT_TRUE(profile.IsMissionInProgress());
     EXPECT_EQ(profile.GetLevelState("level_3_01"), 2);
-    EXPECT_EQ(profile.GetItemState("Hive"), -1);
+    EXPECT_EQ(profile.GetItemState("Hive"), 0);  // held to 0 .. 3
     EXPECT_EQ(profile.UnlockLevel("level_3_01"), 2);
     EXPECT_EQ(profile.GetLevelState("level_3_01"), 2);
     profile.SetLevelState("level_3_02", -4);
@@ -318,8 +318,9 @@ TEST_F(ProfileTest, APlayerNameWithQuotesIsWrittenWithoutThem) {
     EXPECT_EQ(again.GetItemState("Bobs Hive\r"), 2);
 }
 
-// Damaged files are named once and run as far as they read; files that are there but cannot be
-// read are named and left alone. Load writes none of them.
+// A file that cannot be read whole (damaged, empty, or there and not readable) is named once, not
+// run, and never written, not even by a save; a sound one runs, LF line ends and all, with each
+// state held to 0 .. 3.
 TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
     const std::string first = "SetLevelState \"level_1_05\" 2\r\n";
     std::string binary = first;
@@ -342,24 +343,22 @@ TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
         std::function<void(cProfile&)> check;
     };
     const auto level5Read = [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_05"), 2); };
+    const auto notRun = [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_05"), 0); };
     const Case cases[] = {
         {"binary bytes", binary, 'f', 0, nullptr, level5Read},
         {"a zero byte", first + std::string("SetLevelState \"level_1_06\"\0 2\r\n", 32), 'f', 0,
-         "is damaged: holds a zero byte.", level5Read},
+         "is damaged: holds a zero byte.", notRun},
         {"a cut last line", first + "SetLevelState \"level_1_06\" 3", 'f', 0, "is damaged: cut short.",
-         [](cProfile& profile) {
-             EXPECT_EQ(profile.GetLevelState("level_1_05"), 2);
-             EXPECT_EQ(profile.GetLevelState("level_1_06"), 3);
-         }},
-        {"LF only", "SetLevelState \"level_1_05\" 2\nSetLevelState \"level_1_06\" 3\n", 'f', 0,
-         "is damaged: cut short.",
-         [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_06"), 0); }},
+         notRun},
+        {"empty", "", 'f', 0, "is empty.", notRun},
+        {"LF only", "SetLevelState \"level_1_05\" 2\nSetLevelState \"level_1_06\" 3\n", 'f', 0, nullptr,
+         [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_06"), 3); }},
         {"1e30 and nan", CrLf({"SetLevelState a 1e30", "SetLevelState b nan", "SetItemState c -1e30"}), 'f',
          0, nullptr,
          [](cProfile& profile) {
-             EXPECT_EQ(profile.GetLevelState("a"), INT32_MAX);
+             EXPECT_EQ(profile.GetLevelState("a"), 3);
              EXPECT_EQ(profile.GetLevelState("b"), 0);
-             EXPECT_EQ(profile.GetItemState("c"), INT32_MIN);
+             EXPECT_EQ(profile.GetItemState("c"), 0);
          }},
         {"100,000 lines", many, 'f', 0, nullptr,
          [](cProfile& profile) {
@@ -368,7 +367,7 @@ TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
          }},
         {"no read permission", first, 'f', 0200, "cannot be read.", nullptr},
         {"a folder", "", 'd', 0, "cannot be read.",
-         [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_01"), 1); }},
+         [](cProfile& profile) { EXPECT_EQ(profile.GetLevelState("level_1_01"), 0); }},
         {"a named pipe", "", 'p', 0, "cannot be read.", nullptr},
     };
     const std::string path = PathOf("p");
@@ -393,7 +392,8 @@ TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
             cProfile profile(&lists);
             profile.Load("p");
             const std::vector<std::string> lines = log.Lines();
-            const int named = CountContaining(lines, "is damaged") + CountContaining(lines, "cannot be read");
+            const int named = CountContaining(lines, "is damaged") +
+                              CountContaining(lines, "cannot be read") + CountContaining(lines, "is empty");
             EXPECT_EQ(named, c.damage ? 1 : 0) << ::testing::PrintToString(lines);
             if (c.damage) {
                 const std::string warning =
@@ -403,6 +403,10 @@ TEST_F(ProfileTest, DamagedAndUnreadableFilesAreNamedAndNeverWritten) {
             EXPECT_EQ(CountContaining(lines, "saved."), 0);
             if (c.check) {
                 c.check(profile);
+            }
+            EXPECT_EQ(profile.IsUnreadable(), c.damage != nullptr);
+            if (c.damage) {
+                EXPECT_FALSE(profile.Save(false));
             }
         }
         if (c.stands == 'd') {

@@ -164,19 +164,23 @@ TEST(InputScriptTest, LineEndsCommentsAndLineNumbers) {
                               "\n"
                               "#0 leave\n"
                               "1 keydown Return\r\n"
-                              "2 wheel 2\r\r\n"  // only one CR belongs to the line end
-                              "2 leave";         // the last line needs no line end
+                              "2 wheel 2\r\r\n"        // a lone CR ends a line too: a blank one follows
+                              "2 click bed\rname\r\n"  // so no entity name keeps a CR
+                              "2 leave";               // the last line needs no line end
     plat::InputScript script = plat::ParseInputScript(bytes);
-    ASSERT_EQ(script.events.size(), 3u);
+    ASSERT_EQ(script.events.size(), 5u);
     EXPECT_EQ(script.events[0].text, "abc") << "CR LF is not part of the text";
     EXPECT_EQ(script.events[1].scancode, SDL_SCANCODE_RETURN);
-    EXPECT_EQ(script.events[2].kind, Kind::LEAVE);
-    EXPECT_EQ(script.events[2].frame, 2u);
+    EXPECT_EQ(script.events[2].kind, Kind::WHEEL);
+    EXPECT_EQ(script.events[3].kind, Kind::CLICK);
+    EXPECT_EQ(script.events[3].text, "bed");
+    EXPECT_EQ(script.events[4].kind, Kind::LEAVE);
+    EXPECT_EQ(script.events[4].line, 13);
     ASSERT_EQ(script.errors.size(), 2u);
     EXPECT_EQ(script.errors[0].line, 5);
     EXPECT_EQ(script.errors[0].text, "bad line");
-    EXPECT_EQ(script.errors[1].line, 9);
-    EXPECT_EQ(script.errors[1].text, "2 wheel 2\r");
+    EXPECT_EQ(script.errors[1].line, 12);
+    EXPECT_EQ(script.errors[1].text, "name");
     EXPECT_TRUE(plat::ParseInputScript("").events.empty());
 }
 

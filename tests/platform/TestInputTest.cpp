@@ -166,6 +166,24 @@ TEST_F(InputFileTest, WhatSdlsFullQueueCannotTakeWaitsForTheNextFrame) {
     EXPECT_EQ(frames, (std::vector<Strings>{{"char a", "char b"}, {}})) << "nothing was lost";
 }
 
+// A flood far larger than SDL's queue comes through whole within its frame, and the queue is
+// counted about once per queueful, not once per message (which made a million lines take minutes).
+TEST_F(InputFileTest, AFloodOfLinesIsReleasedInTimeLinearInItsLines) {
+    constexpr int LINES = 200000;
+    std::string bytes;
+    for (int i = 0; i < LINES; ++i) {
+        bytes += "0 text x\n";
+    }
+    WriteInput(bytes);
+    const int countsBefore = plat::GetQueueCountsForTesting();
+    int chars = 0;
+    for (const std::string& m : DrainFrame()) {
+        chars += m == "char x";
+    }
+    EXPECT_EQ(chars, LINES);
+    EXPECT_LT(plat::GetQueueCountsForTesting() - countsBefore, 100);
+}
+
 // A click line's driver moves the pointer at each step; the move comes back as a message within the
 // same frame, yet the driver steps once a frame (the world hovers by the pointer only in the next
 // one), and the lines after the click wait until it is done.
