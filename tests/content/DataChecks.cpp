@@ -207,6 +207,85 @@ void EarlierLevels(const std::map<std::string, Level>& levels, const std::string
     }
 }
 
+// "level_W_MM" gives (W, MM), "challenge_0W" gives (W, 0); any other name (0, 0).
+std::pair<int, int> LevelNumber(const std::string& name) {
+    int world = 0, mission = 0;
+    char rest = 0;
+    if (std::sscanf(name.c_str(), "level_%d_%d%c", &world, &mission, &rest) == 2) {
+        return {world, mission};
+    }
+    if (std::sscanf(name.c_str(), "challenge_%d%c", &world, &rest) == 1) {
+        return {world, 0};
+    }
+    return {0, 0};
+}
+
+// The normal level before this one in the campaign: the mission before in its world, or the tenth
+// of the world before for a first mission; "" for level_1_01, for other names, or when missing.
+template <typename Levels>
+std::string PreviousLevel(const std::string& name, const Levels& levels) {
+    const auto [world, mission] = LevelNumber(name);
+    if (name.rfind("level_", 0) != 0 || world < 1 || mission < 1 || (world == 1 && mission == 1)) {
+        return "";
+    }
+    char previous[32];
+    if (mission > 1) {
+        std::snprintf(previous, sizeof(previous), "level_%d_%02d", world, mission - 1);
+    } else {
+        std::snprintf(previous, sizeof(previous), "level_%d_10", world - 1);
+    }
+    return levels.count(previous) ? std::string(previous) : std::string();
+}
+
+// The levels whose end the in-game interface announces as the end of the night.
+const std::set<std::string> NIGHT_LEVELS = {"level_1_09", "level_2_04", "level_3_07", "level_4_07"};
+
+// A light state's brightness: the light colour's luminance times its intensity, the ambient
+// colour's and the fog colour's luminance (0 to 1 each).
+struct Light {
+    float light = 0, ambient = 0, fog = 0;
+};
+
+float Luminance(const std::string& argb) {
+    const unsigned long c = std::strtoul(argb.c_str(), nullptr, 16);
+    return (0.2126f * float((c >> 16) & 0xFF) + 0.7152f * float((c >> 8) & 0xFF) +
+            0.0722f * float(c & 0xFF)) /
+           255.0f;
+}
+
+// The level's start light: its first "setlight" read while the file is (fog, ambient, light,
+// intensity are its second to fifth values).
+template <typename Level>
+Light StartLight(const Level& level) {
+    for (const Words& w : level.immediate) {
+        if (Arg(w, 0) == "setlight") {
+            return {Luminance(Arg(w, 4)) * Number(Arg(w, 5)), Luminance(Arg(w, 3)), Luminance(Arg(w, 2))};
+        }
+    }
+    return {1.0f, 1.0f, 1.0f};
+}
+
+// The mission button on the map: its top-left corner at the station, the picture's 104 units wide
+// and high, in pixels of the 1024-high map (the map picture is 1200 units high on the screen).
+constexpr float MISSION_BUTTON = 104.0f * 1024.0f / 1200.0f;
+// The top of the map's bottom bar (shown at 1075 units, the map's title in it), in map pixels.
+constexpr float MAP_BAR_TOP = 1075.0f * 1024.0f / 1200.0f;
+
+// Every corner of the button lies inside the island's ellipse, shrunk by the shore's wobble.
+bool ButtonOnIsland(const std::pair<int, int>& place, const MapRecipe::Island& island) {
+    constexpr float WOBBLE = 0.88f;
+    for (const float dx : {0.0f, MISSION_BUTTON}) {
+        for (const float dy : {0.0f, MISSION_BUTTON}) {
+            const float x = (float(place.first) + dx - island.x) / (island.rx * WOBBLE);
+            const float y = (float(place.second) + dy - island.y) / (island.ry * WOBBLE);
+            if (x * x + y * y > 1.0f) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DataFolder::Has(const std::string& path) const {
@@ -302,8 +381,8 @@ std::vector<std::vector<std::string>> ReadScriptWords(const std::string& bytes) 
     return lines;
 }
 
-std::vector<std::pair<int, int>> ReadStations(const std::string& bytes) {
-    std::vector<std::pair<int, int>> stations;
+MapRecipe ReadMap(const std::string& bytes) {
+    MapRecipe map;
     size_t at = 0;
     while (at < bytes.size()) {
         size_t end = bytes.find('\n', at);
@@ -313,12 +392,18 @@ std::vector<std::pair<int, int>> ReadStations(const std::string& bytes) {
         const std::string line = bytes.substr(at, end - at);
         at = end + 1;
         int world = 0, point = 0, x = 0, y = 0;
-        if (!line.empty() && line[0] != '#' &&
-            std::sscanf(line.c_str(), "%d %d %d %d", &world, &point, &x, &y) == 4) {
-            stations.emplace_back(x, y);
+        MapRecipe::Island island;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (std::sscanf(line.c_str(), "island %d %f %f %f %f", &world, &island.x, &island.y, &island.rx,
+                        &island.ry) == 5) {
+            map.islands[world] = island;
+        } else if (std::sscanf(line.c_str(), "%d %d %d %d", &world, &point, &x, &y) == 4) {
+            map.stations[world].emplace_back(x, y);
         }
     }
-    return stations;
+    return map;
 }
 
 Problems CheckNames(const DataFolder& data) {
@@ -457,6 +542,9 @@ Problems CheckNames(const DataFolder& data) {
                 c.ScriptFile(where, "the script run", Arg(w, 1));
             } else if (verb == "changemusic" && Arg(w, 1) != "none") {
                 c.Sound(where, "music/" + Arg(w, 1));
+            } else if (verb == "*/GameWorld/sp" &&
+                       (Arg(w, 1) == "AmbientSfx" || Arg(w, 1) == "Ambient2Sfx")) {
+                c.Sound(where, Arg(w, 2));  // the level's own loop for its world (a night's)
             } else if (verb == "talk" || verb == "guitext") {
                 c.Id(where, Arg(w, 2));
             } else if (verb == "cam" || verb == "camt") {
@@ -558,7 +646,7 @@ Problems CheckWorld(const DataFolder& data, const std::string& worldName) {
     return c.problems;
 }
 
-Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, int>>& stations) {
+Problems CheckLevels(const DataFolder& data, const MapRecipe& map) {
     Checker c{data, {}};
     const std::map<std::string, World> worlds = Worlds(data);
     const std::map<std::string, Module> items = Items(data);
@@ -566,6 +654,19 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
     const auto before = [&](const std::string& name, std::set<std::string>& seen) {
         EarlierLevels(levels, name, seen);
     };
+    // The levels some level names in "UnlockLevel", and the campaign's last normal level.
+    std::set<std::string> unlockers;
+    std::string lastLevel;
+    for (const auto& [name, level] : levels) {
+        for (const Words& w : level.immediate) {
+            if (Arg(w, 0) == "UnlockLevel") {
+                unlockers.insert(Arg(w, 1));
+            }
+        }
+        if (LevelNumber(name).second > 0 && name.rfind("level_", 0) == 0) {
+            lastLevel = name;  // names sort by world and mission
+        }
+    }
     for (const auto& [name, level] : levels) {
         const std::string where = "Scripts/Levels/" + name;
         const Properties& p = level.properties;
@@ -594,11 +695,23 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
         if (type == "menu") {
             continue;
         }
-        // Its place on the map.
+        // Its place on the map: a station of its own world, its button on the world's island and
+        // above the bottom bar.
+        const int worldNumber = LevelNumber(name).first;
         const std::pair<int, int> place(int(Value(p, "MapX")), int(Value(p, "MapY")));
-        c.Need(std::find(stations.begin(), stations.end(), place) != stations.end(),
-               where + ": MapX " + std::to_string(place.first) + " MapY " + std::to_string(place.second) +
-                   " is no station of the map");
+        const auto stations = map.stations.find(worldNumber);
+        const bool station =
+            stations != map.stations.end() &&
+            std::find(stations->second.begin(), stations->second.end(), place) != stations->second.end();
+        const std::string at =
+            "MapX " + std::to_string(place.first) + " MapY " + std::to_string(place.second);
+        c.Need(station, where + ": " + at + " is no station of world " + std::to_string(worldNumber));
+        const auto island = map.islands.find(worldNumber);
+        c.Need(island != map.islands.end() && ButtonOnIsland(place, island->second),
+               where + ": the button at " + at + " is not wholly on the island of world " +
+                   std::to_string(worldNumber));
+        c.Need(float(place.second) + MISSION_BUTTON <= MAP_BAR_TOP,
+               where + ": the button at " + at + " reaches under the map's bottom bar (its title's bar)");
         const float day = Value(p, "DayTime");
         const float goal = Value(p, "MoneyGoal");
         if (normal) {
@@ -697,13 +810,60 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
                                             " (5 a seed left in the boxes), not below MoneyGoal " +
                                             Text(p, "MoneyGoal"));
         }
-        // The campaign's chain: each normal level after the first opens by the one before.
-        if (normal && name != "level_1_01") {
-            bool chained = false;
-            for (const Words& w : level.immediate) {
-                chained = chained || (Arg(w, 0) == "UnlockLevel" && levels.count(Arg(w, 1)));
+        // The chain: every level but the first of each kind opens by a level of the game; a normal
+        // level by the one before it; and every normal level but the campaign's last opens one.
+        std::set<std::string> prerequisites;
+        for (const Words& w : level.immediate) {
+            if (Arg(w, 0) == "UnlockLevel" && levels.count(Arg(w, 1))) {
+                prerequisites.insert(Arg(w, 1));
             }
-            c.Need(chained, where + ": no \"UnlockLevel\" names the level before it");
+        }
+        if (name != "level_1_01" && name != "challenge_01") {
+            c.Need(!prerequisites.empty(),
+                   where + ": no \"UnlockLevel\" names a level of the game, so nothing unlocks it");
+        }
+        const std::string previous = PreviousLevel(name, levels);
+        if (normal && !previous.empty()) {
+            c.Need(prerequisites.count(previous) != 0,
+                   where + ": no \"UnlockLevel\" names the level before it, '" + previous + "'");
+        }
+        if (normal && name != lastLevel) {
+            c.Need(unlockers.count(name) != 0,
+                   where + ": no level names it in \"UnlockLevel\", so its end unlocks nothing");
+        }
+        // A night level (its end reads "GUI_ENDOFNIGHT") is darker than the day level before it.
+        if (NIGHT_LEVELS.count(name) && !previous.empty()) {
+            const Light night = StartLight(level);
+            const Light day = StartLight(levels.at(previous));
+            const auto darker = [&](const char* part, float n, float d) {
+                char text[160];
+                std::snprintf(text, sizeof(text), "%s %.3f against %.3f", part, n, d);
+                c.Need(n < d, where + ": a night level whose light is brighter than its day level's, '" +
+                                  previous + "' (" + text + ")");
+            };
+            darker("light", night.light, day.light);
+            darker("ambient", night.ambient, day.ambient);
+            darker("fog", night.fog, day.fog);
+        }
+        // Difficulty: a day of 300 to 480 s, goals that rise through the world, and the first
+        // level of a world easier than the last of the one before; the closing cut-scene has
+        // neither a day of play nor a goal to rise.
+        if (normal && !closing) {
+            c.Need(day >= 300.0f && day <= 480.0f,
+                   where + ": DayTime " + Text(p, "DayTime") + " is outside 300 to 480 s");
+        }
+        if (normal && !closing && !previous.empty()) {
+            const float before = Value(levels.at(previous).properties, "MoneyGoal");
+            const bool firstOfWorld = LevelNumber(name).second == 1;
+            if (firstOfWorld) {
+                c.Need(goal < before, where + ": MoneyGoal " + Text(p, "MoneyGoal") +
+                                          " is not below the last goal of the world before (" +
+                                          Text(levels.at(previous).properties, "MoneyGoal") + ")");
+            } else {
+                c.Need(goal >= 0.9f * before, where + ": MoneyGoal " + Text(p, "MoneyGoal") +
+                                                  " falls more than a tenth below the level before (" +
+                                                  Text(levels.at(previous).properties, "MoneyGoal") + ")");
+            }
         }
     }
     return c.problems;

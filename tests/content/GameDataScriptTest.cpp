@@ -28,12 +28,11 @@ protected:
             data->texts.emplace(entry.id, entry.text);
         }
         data->builtInMaterials = FindBuiltInMaterials(ReadFile(SOURCE / "src/render/cResourceManager.cpp"));
-        stations = new std::vector<std::pair<int, int>>(
-            ReadStations(ReadFile(SOURCE / "data/art/map_stations.txt")));
+        map = new MapRecipe(ReadMap(ReadFile(SOURCE / "data/art/map_stations.txt")));
     }
     static void TearDownTestSuite() {
         delete data;
-        delete stations;
+        delete map;
     }
 
     // A copy of the data with one script's line replaced (or, with an empty replacement, removed).
@@ -53,18 +52,18 @@ protected:
     }
 
     static DataFolder* data;
-    static std::vector<std::pair<int, int>>* stations;
+    static MapRecipe* map;
 };
 
 DataFolder* GameScripts::data = nullptr;
-std::vector<std::pair<int, int>>* GameScripts::stations = nullptr;
+MapRecipe* GameScripts::map = nullptr;
 
 TEST_F(GameScripts, TheDataHoldsTheGamesScripts) {
-    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 32u);
-    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 48u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 49u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 65u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Flowers").size(), 9u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Bugs").size(), 7u);
-    for (const char* world : {"Worlds/field_01", "Worlds/field_03", "Worlds/field_04"}) {
+    for (const char* world : {"Worlds/field_01", "Worlds/field_02", "Worlds/field_03", "Worlds/field_04"}) {
         EXPECT_FALSE(data->Script(world).empty()) << world;
     }
     EXPECT_FALSE(data->Script("Scripts/initeditor").empty());
@@ -75,14 +74,14 @@ TEST_F(GameScripts, EveryNameTheScriptsGiveIsThere) {
     EXPECT_EQ(Joined(CheckNames(*data)), "");
 }
 
-TEST_F(GameScripts, TheFieldHoldsWhatTheLevelsNeed) {
-    for (const char* world : {"field_01", "field_03", "field_04"}) {
+TEST_F(GameScripts, TheFieldsHoldWhatTheLevelsNeed) {
+    for (const char* world : {"field_01", "field_02", "field_03", "field_04"}) {
         EXPECT_EQ(Joined(CheckWorld(*data, world)), "") << world;
     }
 }
 
 TEST_F(GameScripts, LevelsKeepTheirRulesOfFairness) {
-    EXPECT_EQ(Joined(CheckLevels(*data, *stations)), "");
+    EXPECT_EQ(Joined(CheckLevels(*data, *map)), "");
 }
 
 // The end of the game: the closing cut-scene ends by itself after a result it cannot fail, and the
@@ -92,12 +91,8 @@ TEST_F(GameScripts, TheClosingLevelAndTheShowerLevelsKeepTheirRules) {
     EXPECT_EQ(Joined(CheckShowerLevels(*data)), "");
 }
 
-// Every trophy's gold can be earned over the campaign, played once. It counts the whole campaign,
-// so it waits until world 2's last level is in.
+// Every trophy's gold can be earned over the whole campaign, played once.
 TEST_F(GameScripts, EveryTrophysGoldIsWithinTheCampaignsReach) {
-    if (data->Script("Scripts/Levels/level_2_10").empty()) {
-        GTEST_SKIP() << "the campaign is not whole yet: no level_2_10";
-    }
     const CampaignMost most = MostOverTheCampaign(*data);
     std::printf(
         "campaign at most: %d challenges and %d levels at expert, %.0f jars, $%.0f, %d kinds in a jar, "
@@ -117,6 +112,8 @@ TEST(GameScriptWords, QuotedWordsStayWhole) {
 TEST_F(GameScripts, EachRuleNamesTheCause) {
     const std::string L1 = "Scripts/Levels/level_1_01";
     const std::string L2 = "Scripts/Levels/level_1_02";
+    const std::string L = "Scripts/Levels/level_";
+    const std::string C2 = "Scripts/Levels/challenge_02";
     const std::string W = "Worlds/field_01";
     struct Case {
         const char* breakage;
@@ -125,7 +122,7 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
     };
     const auto names = [](const DataFolder& d) { return CheckNames(d); };
     const auto world = [](const DataFolder& d) { return CheckWorld(d, "field_01"); };
-    const auto levels = [&](const DataFolder& d) { return CheckLevels(d, *stations); };
+    const auto levels = [&](const DataFolder& d) { return CheckLevels(d, *map); };
     const auto closing = [](const DataFolder& d) { return CheckClosingLevel(d); };
     const auto showers = [](const DataFolder& d) { return CheckShowerLevels(d); };
     const auto trophies = [](const DataFolder& d) { return CheckTrophiesReachable(d); };
@@ -151,11 +148,8 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          },
          "Scripts/Levels/level_1_01: sound 'music/jazz' is not in Audio"},
         {"an upgrade to nothing",
-         [&] {
-             return names(
-                 WithLine("Scripts/Items/faucet_w1", "sp Upgrade faucet_w2", "sp Upgrade faucet_w9"));
-         },
-         "Scripts/Items/faucet_w1: Upgrade 'faucet_w9' is no item of the same world"},
+         [&] { return names(WithLine("Scripts/Items/hive_w1", "sp Upgrade hive_w2", "sp Upgrade hive_w9")); },
+         "Scripts/Items/hive_w1: Upgrade 'hive_w9' is no item of the same world"},
         {"an actor flying to a place the world lacks",
          [&] {
              return names(WithLine(L1, "Script \"actor flyto queen queen_exit 25\"",
@@ -199,11 +193,74 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
                  WithLine(L1, "OrderSetup 0 -1 -1 1 90 100 30 20", "OrderSetup 0 -1 -1 7 90 100 30 20"));
          },
          "orders of species 7 and no seed box of it owned or offered there"},
-        {"a level off the map's stations", [&] { return levels(WithLine(L1, "sp MapX 120", "sp MapX 121")); },
-         "MapX 121 MapY 890 is no station"},
+        {"a level off the map's stations", [&] { return levels(WithLine(L1, "sp MapX 250", "sp MapX 251")); },
+         "MapX 251 MapY 790 is no station"},
         {"a level that nothing before it opens",
          [&] { return levels(WithLine(L2, "UnlockLevel level_1_01", "")); },
          "Scripts/Levels/level_1_02: no \"UnlockLevel\" names the level before it"},
+        {"a level opened by one further back",
+         [&] { return levels(WithLine(L + "2_03", "UnlockLevel level_2_02", "UnlockLevel level_2_01")); },
+         "Scripts/Levels/level_2_03: no \"UnlockLevel\" names the level before it, 'level_2_02'"},
+        {"a level that unlocks nothing at its end",
+         [&] { return levels(WithLine(L + "1_07", "UnlockLevel level_1_06", "UnlockLevel level_1_05")); },
+         "Scripts/Levels/level_1_06: no level names it in \"UnlockLevel\", so its end unlocks nothing"},
+        {"a challenge unlocked by none", [&] { return levels(WithLine(C2, "UnlockLevel level_2_05", "")); },
+         "Scripts/Levels/challenge_02: no \"UnlockLevel\" names a level of the game, so nothing unlocks it"},
+        {"a night as bright as its day",
+         [&] {
+             return levels(WithLine(L + "1_09", "setlight 0 ff101a30 ff141c30 ff8ca0d8 0.35 60 0 210 120 520",
+                                    "setlight 0 ff6f98b4 ff303030 fffff0d8 0.6 60 0 30 200 700"));
+         },
+         "Scripts/Levels/level_1_09: a night level whose light is brighter than its day level's, "
+         "'level_1_08' "
+         "(light"},
+        {"a station off its world",
+         [&] {
+             MapRecipe moved = *map;
+             moved.stations[2][4] = {1560, 730};
+             return CheckLevels(WithLine(L + "2_05", "sp MapX 1370", "sp MapX 1560"), moved);
+         },
+         "Scripts/Levels/level_2_05: the button at MapX 1560 MapY 730 is not wholly on the island of world "
+         "2"},
+        {"a station under the bottom bar",
+         [&] {
+             MapRecipe moved = *map;
+             moved.stations[2][1] = {1040, 850};
+             return CheckLevels(WithLine(L + "2_02", "sp MapY 800", "sp MapY 850"), moved);
+         },
+         "Scripts/Levels/level_2_02: the button at MapX 1040 MapY 850 reaches under the map's bottom bar"},
+        {"a level on a station of another world",
+         [&] { return levels(WithLine(L + "2_01", "sp MapX 930", "sp MapX 250")); },
+         "Scripts/Levels/level_2_01: MapX 250 MapY 760 is no station of world 2"},
+        {"a goal falling a fifth",
+         [&] { return levels(WithLine(L + "1_09", "sp MoneyGoal 470", "sp MoneyGoal 400")); },
+         "Scripts/Levels/level_1_09: MoneyGoal 400 falls more than a tenth below the level before (500)"},
+        {"a world begun harder than the last one ended",
+         [&] { return levels(WithLine(L + "2_01", "sp MoneyGoal 440", "sp MoneyGoal 540")); },
+         "Scripts/Levels/level_2_01: MoneyGoal 540 is not below the last goal of the world before (540)"},
+        {"a day of ten minutes",
+         [&] { return levels(WithLine(L + "2_06", "sp DayTime 420", "sp DayTime 600")); },
+         "Scripts/Levels/level_2_06: DayTime 600 is outside 300 to 480 s"},
+        {"a talk line never written",
+         [&] {
+             return names(
+                 WithLine(L + "1_06", "Script \"talk 0 TALK_1_06_01\"", "Script \"talk 0 TALK_1_06_99\""));
+         },
+         "Scripts/Levels/level_1_06: TextID 'TALK_1_06_99' is not in Scripts/lang0.oln"},
+        {"a night's loop never made",
+         [&] {
+             return names(WithLine(L + "1_09", "Script \"*/GameWorld/sp AmbientSfx sfx/ambient_night\"",
+                                   "Script \"*/GameWorld/sp AmbientSfx sfx/ambient_nite\""));
+         },
+         "Scripts/Levels/level_1_09: sound 'sfx/ambient_nite' is not in Audio"},
+        {"a night's music never made",
+         [&] { return names(WithLine(L + "2_04", "sp Music field_night", "sp Music field_nite")); },
+         "Scripts/Levels/level_2_04: sound 'music/field_nite' is not in Audio"},
+        {"a world item of no world",
+         [&] {
+             return names(WithLine("Scripts/Items/faucet_w2", "sp WorldID field_02", "sp WorldID field_2"));
+         },
+         "Scripts/Items/faucet_w2: WorldID 'field_2' names no world script"},
         {"a closing level with a goal its seeds cannot pay",
          [&] { return closing(WithLine(END, "sp MoneyGoal 0", "sp MoneyGoal 50")); },
          "Scripts/Levels/level_4_11: the closing level can be failed: its MoneyGoal 50 is more than the 10 "
@@ -241,9 +298,10 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
              DataFolder copy = *data;
              for (auto& [path, bytes] : copy.scripts) {
                  if (path.rfind("Scripts/Levels/", 0) == 0) {
-                     for (size_t at = bytes.find("autospawnpests"); at != std::string::npos;
-                          at = bytes.find("autospawnpests", at + 1)) {
-                         bytes.replace(at, 14, "autospawnnone_");
+                     // No pests by the clock nor sent in.
+                     for (size_t at = bytes.find("spawnpest"); at != std::string::npos;
+                          at = bytes.find("spawnpest", at + 1)) {
+                         bytes.replace(at, 9, "spawnnone");
                      }
                  }
              }

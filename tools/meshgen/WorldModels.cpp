@@ -12,13 +12,6 @@ const char* const WORLD_TEXTURE = "pal_wld01";
 // The field is 280 x 200 around the origin and flat; the ground rolls into low hills around it.
 constexpr float FIELD_HALF_X = 140.0f;
 constexpr float FIELD_HALF_Y = 100.0f;
-// One grass tile a cell, and the origin on a cell corner, so that no cell's texture coordinates
-// leave the (clamped) texture.
-constexpr int GROUND_CELLS_X = 30;
-constexpr int GROUND_CELLS_Y = 22;
-constexpr float GROUND_HALF_X = 260.0f;
-constexpr float GROUND_TILE = 2.0f * GROUND_HALF_X / float(GROUND_CELLS_X);
-constexpr float GROUND_HALF_Y = 0.5f * GROUND_TILE * float(GROUND_CELLS_Y);
 
 float GroundHeight(float x, float y) {
     const float dx = std::max(0.0f, std::fabs(x) - FIELD_HALF_X - 10.0f);
@@ -26,23 +19,6 @@ float GroundHeight(float x, float y) {
     const float beyond = std::sqrt(dx * dx + dy * dy);
     const float rise = std::min(1.0f, beyond / 60.0f);
     return rise * rise * (14.0f + 6.0f * std::sin(x * 0.031f) + 5.0f * std::cos(y * 0.043f + 1.0f));
-}
-
-// Each world's ground has the same hills under a grass of its own.
-void Ground(cCatalogue& catalogue, const char* name, const char* grass) {
-    cModelBuilder& model = catalogue.Model(name, grass);
-    cMeshBuilder& m = model.Geometry(model.Mesh("ground", -1, {0, 0, 0}));
-    m.SetPlanar(GROUND_TILE);
-    auto point = [](int i, int j) {
-        const float x = -GROUND_HALF_X + 2.0f * GROUND_HALF_X * float(i) / float(GROUND_CELLS_X);
-        const float y = -GROUND_HALF_Y + 2.0f * GROUND_HALF_Y * float(j) / float(GROUND_CELLS_Y);
-        return Vec3{x, y, GroundHeight(x, y)};
-    };
-    for (int j = 0; j < GROUND_CELLS_Y; ++j) {
-        for (int i = 0; i < GROUND_CELLS_X; ++i) {
-            m.Quad(point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1), 0);
-        }
-    }
 }
 
 void Conveyor(cCatalogue& catalogue) {
@@ -200,15 +176,39 @@ void Windmill(cCatalogue& catalogue) {
 
 }  // namespace
 
+void Ground(cCatalogue& catalogue, const std::string& name, const std::string& texture,
+            float (*height)(float x, float y)) {
+    // One grass tile a cell, and the origin on a cell corner, so that no cell's texture coordinates
+    // leave the (clamped) texture.
+    constexpr int CELLS_X = 30;
+    constexpr int CELLS_Y = 22;
+    constexpr float HALF_X = 260.0f;
+    constexpr float TILE = 2.0f * HALF_X / float(CELLS_X);
+    constexpr float HALF_Y = 0.5f * TILE * float(CELLS_Y);
+    cModelBuilder& model = catalogue.Model(name, texture);
+    cMeshBuilder& m = model.Geometry(model.Mesh("ground", -1, {0, 0, 0}));
+    m.SetPlanar(TILE);
+    auto point = [height](int i, int j) {
+        const float x = -HALF_X + 2.0f * HALF_X * float(i) / float(CELLS_X);
+        const float y = -HALF_Y + 2.0f * HALF_Y * float(j) / float(CELLS_Y);
+        return Vec3{x, y, height(x, y)};
+    };
+    for (int j = 0; j < CELLS_Y; ++j) {
+        for (int i = 0; i < CELLS_X; ++i) {
+            m.Quad(point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1), 0);
+        }
+    }
+}
+
 void AddWorldModels(cCatalogue& catalogue) {
-    Ground(catalogue, "World/field_ground", "grass_g01");
+    Ground(catalogue, "World/field_ground", "grass_g01", GroundHeight);
     Conveyor(catalogue);
     Fence(catalogue);
     Tree(catalogue, "World/tree", WLD_FOLIAGE, WLD_FOLIAGE_LIGHT);
     Bush(catalogue, "World/bush", WLD_BUSH, WLD_BUSH_DARK, ALERT);
     // Worlds 3 and 4: the orchard in autumn and the heath at dusk.
-    Ground(catalogue, "World/field_ground_03", "grass_g03");
-    Ground(catalogue, "World/field_ground_04", "grass_g04");
+    Ground(catalogue, "World/field_ground_03", "grass_g03", GroundHeight);
+    Ground(catalogue, "World/field_ground_04", "grass_g04", GroundHeight);
     Tree(catalogue, "World/tree_autumn", WLD_AUTUMN_LEAF, WLD_AUTUMN_LIGHT);
     Bush(catalogue, "World/bush_heather", WLD_HEATHER, WLD_HEATHER_DARK, WHITE);
     Rock(catalogue);

@@ -1,5 +1,5 @@
-// Model art: the models' palette textures (cells from data/art/palettes.txt), the field's grass and
-// the conveyor's belt. Names have nine characters and sit at the top of Textures.
+// Model art: the models' palette textures (cells from data/art/palettes.txt), the two worlds' grass
+// and the conveyor's belt. Names have nine characters and sit at the top of Textures.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,7 @@ namespace {
 constexpr int PALETTE_SIZE = 128;
 constexpr int CELLS = 8;  // a row
 constexpr int CELL = PALETTE_SIZE / CELLS;
-const char* const PALETTES[] = {"pal_bug01", "pal_flw01", "pal_itm01", "pal_wld01"};
+const char* const PALETTES[] = {"pal_bug01", "pal_flw01", "pal_itm01", "pal_wld01", "pal_wld02"};
 
 // Cell colours (ARGB) of one palette texture.
 std::map<int, uint32_t> PaletteCells(const std::string& texture) {
@@ -48,23 +48,18 @@ std::map<int, uint32_t> PaletteCells(const std::string& texture) {
     return cells;
 }
 
-// Grass that tiles: the base, soft mottling and 400 short strokes in two shades, each drawn with
-// its copies one tile away so that the picture wraps.
-void Grass(Canvas& c, const Colour& base, const Colour& stroke1, const Colour& stroke2, uint32_t seed) {
+// Short grass strokes of two shades, drawn from a seed and wrapped at the edges so the tile repeats.
+void GrassStrokes(const Canvas& c, uint32_t seed, int count, const Colour& light, const Colour& dark) {
     cairo_t* cr = c.Cr();
-    c.SetColour(base);
-    cairo_paint(cr);
-    c.Mottle(3, 64, 0.12);
-    c.Mottle(5, 16, 0.05);
     auto next = [&seed] {
         seed = seed * 69069 + 1;
         return (seed >> 8) / 16777216.0;
     };
     cairo_set_line_width(cr, 2);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < count; ++i) {
         const double x = next() * 256, y = next() * 256, lean = next() * 6 - 3;
-        const Colour shade = next() < 0.5 ? stroke1 : stroke2;
+        const Colour shade = next() < 0.5 ? light : dark;
         c.SetColour(shade.WithAlpha(0.5));
         for (int dx = -256; dx <= 256; dx += 256) {
             for (int dy = -256; dy <= 256; dy += 256) {
@@ -74,6 +69,15 @@ void Grass(Canvas& c, const Colour& base, const Colour& stroke1, const Colour& s
         }
         cairo_stroke(cr);
     }
+}
+
+// Grass that tiles: the base, soft mottling and 400 short strokes in two shades.
+void Grass(Canvas& c, const Colour& base, const Colour& stroke1, const Colour& stroke2, uint32_t seed) {
+    c.SetColour(base);
+    cairo_paint(c.Cr());
+    c.Mottle(3, 64, 0.12);
+    c.Mottle(5, 16, 0.05);
+    GrassStrokes(c, seed, 400, stroke1, stroke2);
 }
 
 }  // namespace
@@ -110,6 +114,48 @@ void AddModelArt(RecipeBook& book) {
                         Grass(c, Colour::Argb(0xFF3E6A5A).Lighter(-0.2),
                               Colour::Argb(0xFF3E6A62).Lighter(-0.1), Colour::Argb(0xFF6A5A8A), 404);
                     }});
+    // World 2's meadow: warmer and yellower, with clover leaves and fallen blossom petals scattered
+    // over it, as dark as the first field's grass for the same glow.
+    book.push_back(
+        {"grass_g02", 256, 256, 256, 256, [](Canvas& c) {
+             cairo_t* cr = c.Cr();
+             c.SetColour(Colour::Argb(0xFF8CAE48).Lighter(-0.22));
+             cairo_paint(cr);
+             c.Mottle(17, 64, 0.14);
+             c.Mottle(19, 16, 0.05);
+             GrassStrokes(c, 7, 330, Colour::Argb(0xFF9AB040).Lighter(-0.15), art::DEEP_LEAF.Lighter(0.15));
+             uint32_t seed = 4242;
+             auto next = [&seed] {
+                 seed = seed * 69069 + 1;
+                 return (seed >> 8) / 16777216.0;
+             };
+             // Clover: three small round leaves; petals: single pale pink ovals.
+             for (int i = 0; i < 70; ++i) {
+                 const double x = next() * 256, y = next() * 256, turn = next() * 2 * M_PI;
+                 const bool clover = i % 3 != 0;
+                 for (int dx = -256; dx <= 256; dx += 256) {
+                     for (int dy = -256; dy <= 256; dy += 256) {
+                         cairo_save(cr);
+                         cairo_translate(cr, x + dx, y + dy);
+                         cairo_rotate(cr, turn);
+                         if (clover) {
+                             for (int leaf = 0; leaf < 3; ++leaf) {
+                                 const double a = leaf * 2 * M_PI / 3;
+                                 cairo_arc(cr, std::cos(a) * 2.6, std::sin(a) * 2.6, 2.4, 0, 2 * M_PI);
+                                 cairo_close_path(cr);
+                             }
+                             c.SetColour(art::DEEP_LEAF.Lighter(0.05).WithAlpha(0.55));
+                         } else {
+                             cairo_scale(cr, 1.0, 0.6);
+                             cairo_arc(cr, 0, 0, 2.6, 0, 2 * M_PI);
+                             c.SetColour(Colour::Argb(0xFFE8B0C0).Lighter(-0.15).WithAlpha(0.6));
+                         }
+                         cairo_fill(cr);
+                         cairo_restore(cr);
+                     }
+                 }
+             }
+         }});
     // The belt: dark rubber with a tread ridge every 16 texels along u, the way the conveyor's
     // material scrolls it, so the ridges are seen to travel.
     book.push_back(
