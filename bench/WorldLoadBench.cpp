@@ -1,11 +1,11 @@
 // WorldLoadBench: the whole program's load of a level's world, from the START click (the game's
-// LoadLevel, which START runs) to the first frame of play, for world 2 against world 1 in the same
-// run. Each load is a fresh headless build/quillimet in a folder of its own with a player who may
+// LoadLevel, which START runs) to the first frame of play, for worlds 2, 3 and 4 against world 1 in
+// the same run. Each load is a fresh headless build/quillimet in a folder of its own with a player who may
 // play the level; the bench stands in for the level editor on the runtime folder's socket, sends
 // "LoadLevel <level>" and then a probe line every few milliseconds: the engine drops editor lines
 // while a world job is queued or running, so the first probe it answers marks the end of the load
-// (the next frame draws the world). Runs interleave (world 1, world 2, ...) so that the machine's
-// drift hits both alike; medians and the median of the per-round ratios are printed.
+// (the next frame draws the world). Runs interleave (world 1, world 2, world 3, world 4, ...) so that
+// the machine's drift hits all alike; medians and the median of the per-round ratios are printed.
 //   bench_WorldLoadBench [build folder] [rounds]     (defaults: the folder above this program, 7)
 #include <fcntl.h>
 #include <poll.h>
@@ -39,14 +39,18 @@ constexpr size_t NAME_FIELD = 64;
 constexpr int PROBE_MS = 5;
 constexpr int RUN_LIMIT_S = 300;  // a run that never answers is given up, not waited for
 
-// The two sides: the last level of each world, both opened from the map with a shop first.
+// The sides: the last level of each world, each opened from the map with a shop first; world 1's
+// is the yardstick.
 struct Side {
     const char* world;
     const char* level;
     const char* before;  // the level a player has completed to have it open
 };
-const Side WORLD_1 = {"field_01", "level_1_10", "level_1_09"};
-const Side WORLD_2 = {"field_02", "level_2_10", "level_2_09"};
+const Side SIDES[] = {{"field_01", "level_1_10", "level_1_09"},
+                      {"field_02", "level_2_10", "level_2_09"},
+                      {"field_03", "level_3_10", "level_3_09"},
+                      {"field_04", "level_4_10", "level_4_09"}};
+constexpr size_t SIDE_COUNT = sizeof(SIDES) / sizeof(SIDES[0]);
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -208,24 +212,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_WorldLoadBench: no program and Data in %s\n", build.c_str());
         return 1;
     }
-    std::vector<double> one, two, ratios;
+    std::vector<double> times[SIDE_COUNT], ratios[SIDE_COUNT];
     for (int round = 0; round < rounds; ++round) {
-        const double a = LoadOnce(build, WORLD_1, round);
-        const double b = LoadOnce(build, WORLD_2, round);
-        if (a <= 0 || b <= 0) {
-            std::fprintf(stderr, "bench_WorldLoadBench: round %d failed (%.3f s, %.3f s)\n", round, a, b);
-            return 1;
+        double seconds[SIDE_COUNT];
+        std::printf("round %d:", round + 1);
+        for (size_t side = 0; side < SIDE_COUNT; ++side) {
+            seconds[side] = LoadOnce(build, SIDES[side], round);
+            if (seconds[side] <= 0) {
+                std::fprintf(stderr, "bench_WorldLoadBench: round %d failed on %s\n", round,
+                             SIDES[side].level);
+                return 1;
+            }
+            std::printf(" %s %.3f s", SIDES[side].level, seconds[side]);
+            times[side].push_back(seconds[side]);
+            ratios[side].push_back(seconds[side] / seconds[0]);
         }
-        std::printf("round %d: %s %.3f s, %s %.3f s\n", round + 1, WORLD_1.level, a, WORLD_2.level, b);
+        std::printf("\n");
         std::fflush(stdout);
-        one.push_back(a);
-        two.push_back(b);
-        ratios.push_back(b / a);
     }
-    const double ratio = Median(ratios);
     std::printf("START to the first frame of play, %d rounds (medians)\n", rounds);
-    std::printf("world 1 (%s on %s): %.3f s\n", WORLD_1.level, WORLD_1.world, Median(one));
-    std::printf("world 2 (%s on %s): %.3f s\n", WORLD_2.level, WORLD_2.world, Median(two));
-    std::printf("world 2 / world 1: %.2f (goal <= 1.2) %s\n", ratio, ratio <= 1.2 ? "met" : "NOT met");
+    for (size_t side = 0; side < SIDE_COUNT; ++side) {
+        std::printf("world %zu (%s on %s): %.3f s\n", side + 1, SIDES[side].level, SIDES[side].world,
+                    Median(times[side]));
+    }
+    for (size_t side = 1; side < SIDE_COUNT; ++side) {
+        const double ratio = Median(ratios[side]);
+        std::printf("world %zu / world 1: %.2f (goal <= 1.2) %s\n", side + 1, ratio,
+                    ratio <= 1.2 ? "met" : "NOT met");
+    }
     return 0;
 }

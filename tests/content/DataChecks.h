@@ -69,3 +69,30 @@ Problems CheckLevels(const DataFolder& data, const MapRecipe& map);
 
 // The map recipe's stations and islands.
 MapRecipe ReadMap(const std::string& bytes);
+
+// (f) The closing level ("level_4_11"), a cut-scene of its own: it cannot be failed (its goal is no
+// more than its seeds pay at the day's end), its script ends by itself (no wait that a player or
+// chance must end) and only after its day, so that its result is recorded before the menus return.
+// In both closing levels ("level_4_10" too) no "movie 1" clears the started flag within the day.
+Problems CheckClosingLevel(const DataFolder& data);
+
+// (g) The shower levels ("level_3_04", "level_4_05"), whose shower lasts the rest of the day once it
+// starts: it starts after the clock does and while the day still runs, and holds no more of the day
+// than the field can be played through under it.
+Problems CheckShowerLevels(const DataFolder& data);
+
+// (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and
+// challenge can give of each (expert results, jars, money, kinds in a jar, instant blooms, pests,
+// power-up finds), from the levels' own numbers, played once each.
+struct CampaignMost {
+    int challengesAtExpert = 0;
+    int levelsAtExpert = 0;
+    double jars = 0.0;
+    double money = 0.0;
+    int kindsInAJar = 0;
+    double instantBlooms = 0.0;
+    double pests = 0.0;
+    double powerUpFinds = 0.0;
+};
+CampaignMost MostOverTheCampaign(const DataFolder& data);
+Problems CheckTrophiesReachable(const DataFolder& data);

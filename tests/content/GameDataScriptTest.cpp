@@ -3,6 +3,7 @@
 // see each rule name its cause.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,11 +59,13 @@ DataFolder* GameScripts::data = nullptr;
 MapRecipe* GameScripts::map = nullptr;
 
 TEST_F(GameScripts, TheDataHoldsTheGamesScripts) {
-    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 24u);
-    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 34u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 49u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 65u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Flowers").size(), 9u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Bugs").size(), 7u);
-    EXPECT_FALSE(data->Script("Worlds/field_01").empty());
+    for (const char* world : {"Worlds/field_01", "Worlds/field_02", "Worlds/field_03", "Worlds/field_04"}) {
+        EXPECT_FALSE(data->Script(world).empty()) << world;
+    }
     EXPECT_FALSE(data->Script("Scripts/initeditor").empty());
     EXPECT_GT(data->builtInMaterials.size(), 20u);
 }
@@ -72,13 +75,31 @@ TEST_F(GameScripts, EveryNameTheScriptsGiveIsThere) {
 }
 
 TEST_F(GameScripts, TheFieldsHoldWhatTheLevelsNeed) {
-    for (const char* world : {"field_01", "field_02"}) {
+    for (const char* world : {"field_01", "field_02", "field_03", "field_04"}) {
         EXPECT_EQ(Joined(CheckWorld(*data, world)), "") << world;
     }
 }
 
 TEST_F(GameScripts, LevelsKeepTheirRulesOfFairness) {
     EXPECT_EQ(Joined(CheckLevels(*data, *map)), "");
+}
+
+// The end of the game: the closing cut-scene ends by itself after a result it cannot fail, and the
+// shower levels' everlasting showers start while their days run.
+TEST_F(GameScripts, TheClosingLevelAndTheShowerLevelsKeepTheirRules) {
+    EXPECT_EQ(Joined(CheckClosingLevel(*data)), "");
+    EXPECT_EQ(Joined(CheckShowerLevels(*data)), "");
+}
+
+// Every trophy's gold can be earned over the whole campaign, played once.
+TEST_F(GameScripts, EveryTrophysGoldIsWithinTheCampaignsReach) {
+    const CampaignMost most = MostOverTheCampaign(*data);
+    std::printf(
+        "campaign at most: %d challenges and %d levels at expert, %.0f jars, $%.0f, %d kinds in a jar, "
+        "%.0f instant blooms, %.0f pests, %.0f power-up pieces\n",
+        most.challengesAtExpert, most.levelsAtExpert, most.jars, most.money, most.kindsInAJar,
+        most.instantBlooms, most.pests, most.powerUpFinds);
+    EXPECT_EQ(Joined(CheckTrophiesReachable(*data)), "");
 }
 
 TEST(GameScriptWords, QuotedWordsStayWhole) {
@@ -102,6 +123,11 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
     const auto names = [](const DataFolder& d) { return CheckNames(d); };
     const auto world = [](const DataFolder& d) { return CheckWorld(d, "field_01"); };
     const auto levels = [&](const DataFolder& d) { return CheckLevels(d, *map); };
+    const auto closing = [](const DataFolder& d) { return CheckClosingLevel(d); };
+    const auto showers = [](const DataFolder& d) { return CheckShowerLevels(d); };
+    const auto trophies = [](const DataFolder& d) { return CheckTrophiesReachable(d); };
+    const std::string END = "Scripts/Levels/level_4_11";
+    const std::string STORM = "Scripts/Levels/level_3_04";
     const Case cases[] = {
         {"a species' name id removed from the texts",
          [&] {
@@ -235,6 +261,53 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
              return names(WithLine("Scripts/Items/faucet_w2", "sp WorldID field_02", "sp WorldID field_2"));
          },
          "Scripts/Items/faucet_w2: WorldID 'field_2' names no world script"},
+        {"a closing level with a goal its seeds cannot pay",
+         [&] { return closing(WithLine(END, "sp MoneyGoal 0", "sp MoneyGoal 50")); },
+         "Scripts/Levels/level_4_11: the closing level can be failed: its MoneyGoal 50 is more than the 10 "
+         "its seeds pay"},
+        {"a closing level that waits for a click",
+         [&] { return closing(WithLine(END, "Script \"wait 3\"", "Script \"waituntilinteraction\"")); },
+         "the closing level's script never ends by itself: \"waituntilinteraction\" waits for the player"},
+        {"a closing level that holds its queue forever",
+         [&] { return closing(WithLine(END, "Script \"wait 3\"", "Script \"wait 0\"")); },
+         "the closing level's script never ends by itself: \"wait 0\" waits for the player"},
+        {"a closing level whose clock never starts",
+         [&] { return closing(WithLine(END, "Script \"starttimer\"", "")); },
+         "the closing level's clock never starts"},
+        {"a closing level whose script ends before its day",
+         [&] { return closing(WithLine(END, "sp DayTime 8", "sp DayTime 90")); },
+         "s after its clock starts, before its day of 90 s: the menus would return before the result is "
+         "recorded"},
+        {"a closing level whose letterbox comes back within its day",
+         [&] { return closing(WithLine(END, "Script \"wait 10\"", "Script \"wait 5\"")); },
+         "Scripts/Levels/level_4_11: \"movie 1\" 5 s after the clock starts clears the started flag within "
+         "the day of 8 s, which then ends without a result"},
+        {"a shower level whose rain comes after its day",
+         [&] { return showers(WithLine(STORM, "sp DayTime 400", "sp DayTime 15")); },
+         "Scripts/Levels/level_3_04: the shower starts 300 s after the clock, after the day of 15 s has "
+         "ended"},
+        {"a shower level whose storm holds most of the day",
+         [&] { return showers(WithLine(STORM, "Script \"wait 240\"", "Script \"wait 40\"")); },
+         "Scripts/Levels/level_3_04: the shower's 300 s to the day's end are more than the 120 s the field "
+         "can "
+         "be played through under it"},
+        {"a shower level without its shower", [&] { return showers(WithLine(STORM, "Script \"rain\"", "")); },
+         "Scripts/Levels/level_3_04: a shower level whose shower does not start after its clock"},
+        {"a trophy's gold out of the campaign's reach",
+         [&] {
+             DataFolder copy = *data;
+             for (auto& [path, bytes] : copy.scripts) {
+                 if (path.rfind("Scripts/Levels/", 0) == 0) {
+                     // No pests by the clock nor sent in.
+                     for (size_t at = bytes.find("spawnpest"); at != std::string::npos;
+                          at = bytes.find("spawnpest", at + 1)) {
+                         bytes.replace(at, 9, "spawnnone");
+                     }
+                 }
+             }
+             return trophies(copy);
+         },
+         "TROPHY_NAME_07 (pests chased away): gold needs 1000, and the whole campaign gives at most 0"},
     };
     for (const Case& c : cases) {
         const std::string problems = Joined(c.run());

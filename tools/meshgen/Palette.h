@@ -107,6 +107,15 @@ enum eCell {
     WLD_PATH,
     WLD_WINDOW,
     WLD_TRIM,
+    // pal_wld01, worlds 3 and 4.
+    WLD_AUTUMN_LEAF = 56,
+    WLD_AUTUMN_LIGHT,
+    WLD_PINE,
+    WLD_HAY,
+    WLD_LANTERN_GLOW,
+    WLD_MOONSTONE,
+    WLD_HEATHER,
+    WLD_HEATHER_DARK,
     // pal_wld02, world 2's orchard.
     W2_BARK = 32,
     W2_LEAF,

@@ -61,8 +61,9 @@ void Fence(cCatalogue& catalogue) {
     }
 }
 
-void Tree(cCatalogue& catalogue) {
-    cModelBuilder& model = catalogue.Model("World/tree", WORLD_TEXTURE);
+// A round-crowned tree; the crown's two shades give the season.
+void Tree(cCatalogue& catalogue, const char* name, int foliage, int foliageLight) {
+    cModelBuilder& model = catalogue.Model(name, WORLD_TEXTURE);
     const int trunk = model.Mesh("trunk", -1, {0, 0, 0});
     cMeshBuilder& t = model.Geometry(trunk);
     t.Lathe({{0.0f, 0.0f}, {3.2f, 0.0f}, {2.2f, 3.0f}, {1.8f, 18.0f}, {1.2f, 24.0f}, {0.0f, 24.0f}}, 8,
@@ -74,24 +75,24 @@ void Tree(cCatalogue& catalogue) {
         {0, 0, 4.0f}, {-7.0f, 2.0f, 0}, {7.0f, 0, -1.0f}, {1.0f, -6.0f, 0}, {0, 6.0f, 1.0f}};
     const float sizes[5] = {10.0f, 7.5f, 7.0f, 7.0f, 6.5f};
     for (int i = 0; i < 5; ++i) {
-        c.Ball(At(puffs[i], {sizes[i], sizes[i], sizes[i] * 0.85f}), 10, 6,
-               i % 2 ? WLD_FOLIAGE_LIGHT : WLD_FOLIAGE);
+        c.Ball(At(puffs[i], {sizes[i], sizes[i], sizes[i] * 0.85f}), 10, 6, i % 2 ? foliageLight : foliage);
     }
 }
 
-void Bush(cCatalogue& catalogue) {
-    cModelBuilder& model = catalogue.Model("World/bush", WORLD_TEXTURE);
+// A bush of four puffs in two shades, dotted with berries or blossoms.
+void Bush(cCatalogue& catalogue, const char* name, int leaf, int leafDark, int dots) {
+    cModelBuilder& model = catalogue.Model(name, WORLD_TEXTURE);
     cMeshBuilder& m = model.Geometry(model.Mesh("bush", -1, {0, 0, 0}));
     const Vec3 puffs[4] = {{0, 0, 3.5f}, {-3.5f, 1.0f, 2.5f}, {3.2f, -0.5f, 2.4f}, {0.5f, 3.0f, 2.2f}};
     for (int i = 0; i < 4; ++i) {
         const float r = i == 0 ? 4.2f : 3.0f;
-        m.Ball(At(puffs[i], {r, r, r * 0.85f}), 9, 5, i % 2 ? WLD_BUSH_DARK : WLD_BUSH);
+        m.Ball(At(puffs[i], {r, r, r * 0.85f}), 9, 5, i % 2 ? leafDark : leaf);
     }
     for (int i = 0; i < 5; ++i) {
         const float a = float(i) * 1.3f;
         m.Ball(At({std::cos(a) * 3.6f, std::sin(a) * 3.6f - 0.5f, 3.5f + std::sin(a * 2.0f)},
                   {0.5f, 0.5f, 0.5f}),
-               5, 3, ALERT);
+               5, 3, dots);
     }
 }
 
@@ -203,10 +204,16 @@ void AddWorldModels(cCatalogue& catalogue) {
     Ground(catalogue, "World/field_ground", "grass_g01", GroundHeight);
     Conveyor(catalogue);
     Fence(catalogue);
-    Tree(catalogue);
-    Bush(catalogue);
+    Tree(catalogue, "World/tree", WLD_FOLIAGE, WLD_FOLIAGE_LIGHT);
+    Bush(catalogue, "World/bush", WLD_BUSH, WLD_BUSH_DARK, ALERT);
+    // Worlds 3 and 4: the orchard in autumn and the heath at dusk.
+    Ground(catalogue, "World/field_ground_03", "grass_g03", GroundHeight);
+    Ground(catalogue, "World/field_ground_04", "grass_g04", GroundHeight);
+    Tree(catalogue, "World/tree_autumn", WLD_AUTUMN_LEAF, WLD_AUTUMN_LIGHT);
+    Bush(catalogue, "World/bush_heather", WLD_HEATHER, WLD_HEATHER_DARK, WHITE);
     Rock(catalogue);
     Plot(catalogue);
     Shed(catalogue);
     Windmill(catalogue);
+    AddFarWorldModels(catalogue);
 }

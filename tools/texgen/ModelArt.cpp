@@ -71,6 +71,15 @@ void GrassStrokes(const Canvas& c, uint32_t seed, int count, const Colour& light
     }
 }
 
+// Grass that tiles: the base, soft mottling and 400 short strokes in two shades.
+void Grass(Canvas& c, const Colour& base, const Colour& stroke1, const Colour& stroke2, uint32_t seed) {
+    c.SetColour(base);
+    cairo_paint(c.Cr());
+    c.Mottle(3, 64, 0.12);
+    c.Mottle(5, 16, 0.05);
+    GrassStrokes(c, seed, 400, stroke1, stroke2);
+}
+
 }  // namespace
 
 void AddModelArt(RecipeBook& book) {
@@ -91,13 +100,19 @@ void AddModelArt(RecipeBook& book) {
     }
     // Grass that tiles: a flat base, soft mottling and short strokes, all wrapping at the edges. It is
     // the largest area of a field frame, so it is a fifth darker than the palette's grass: the glow of
-    // wide screens adds most of the picture again and would turn it yellow-white.
+    // wide screens adds most of the picture again and would turn it yellow-white. World 3's orchard
+    // grass is autumn-gold, world 4's heath grass a cool blue-green for its dusk light.
     book.push_back({"grass_g01", 256, 256, 256, 256, [](Canvas& c) {
-                        c.SetColour(art::GRASS.Lighter(-0.2));
-                        cairo_paint(c.Cr());
-                        c.Mottle(3, 64, 0.12);
-                        c.Mottle(5, 16, 0.05);
-                        GrassStrokes(c, 99, 400, art::LEAF.Lighter(-0.1), art::DEEP_LEAF.Lighter(0.1));
+                        Grass(c, art::GRASS.Lighter(-0.2), art::LEAF.Lighter(-0.1),
+                              art::DEEP_LEAF.Lighter(0.1), 99);
+                    }});
+    book.push_back({"grass_g03", 256, 256, 256, 256, [](Canvas& c) {
+                        Grass(c, Colour::Argb(0xFF7A7434).Lighter(-0.2),
+                              Colour::Argb(0xFFA8843A).Lighter(-0.1), Colour::Argb(0xFF5E6A2E), 303);
+                    }});
+    book.push_back({"grass_g04", 256, 256, 256, 256, [](Canvas& c) {
+                        Grass(c, Colour::Argb(0xFF3E6A5A).Lighter(-0.2),
+                              Colour::Argb(0xFF3E6A62).Lighter(-0.1), Colour::Argb(0xFF6A5A8A), 404);
                     }});
     // World 2's meadow: warmer and yellower, with clover leaves and fallen blossom petals scattered
     // over it, as dark as the first field's grass for the same glow.
