@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format liblua5.4-dev libsdl2-dev libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libvorbis-dev libfreetype-dev fonts-dejavu-core libbullet-dev libtinyobjloader-dev libglm-dev libcairo2-dev sox)
+PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format liblua5.4-dev libsdl2-dev libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libvorbis-dev libfreetype-dev fonts-dejavu-core libbullet-dev libtinyobjloader-dev libglm-dev libcairo2-dev sox xvfb xdotool imagemagick)
 
 install_packages() {
     local missing=()

@@ -118,6 +118,8 @@ void cGame::RegisterCommands() {
         gInterpreter->AddCommand(this, CMD_LOADLEVEL, "LoadLevel default");
         gInterpreter->AddCommand(this, CMD_LASTPROFILE, "LastProfile null");
         gInterpreter->AddCommand(this, CMD_HIGHSCORE, "HighScore null null 0");
+        gInterpreter->AddCommand(this, CMD_LOCATE, "locate entity");
+        gInterpreter->AddCommand(this, CMD_LOCATEBUTTON, "locatebutton label");
     }
 }
 
@@ -144,6 +146,15 @@ void cGame::ExecuteCommand(cCommand* command) {
         }
         case CMD_QUIT:
             RequestState(STATE_QUITTING);
+            return;
+        case CMD_LOCATE:
+            // Where a player sees the entity, for tests that drive a real window.
+            if (world && currentState.load() == STATE_RUNNING) {
+                Log(cString(cScriptedClick::Describe(*world, first).c_str()), LOG_PROGRESS);
+            }
+            return;
+        case CMD_LOCATEBUTTON:
+            Log(cString(cScriptedClick::DescribeButton(first).c_str()), LOG_PROGRESS);
             return;
         default:
             if (!ExecuteSaveCommand(command)) {
@@ -310,6 +321,8 @@ void cGame::CreateMenus() {
     }
     // A Data folder without the first menu level is not the whole game (a test or tool set): the
     // menus have no background to run on and stay hidden. With the editor they stand aside.
+    const bool skipIntro = menusSkipIntro;
+    menusSkipIntro = false;
     if (!levels.Find(cString("mainmenu_01"))) {
         Log(cString("No level 'mainmenu_01': the menus stay hidden."), LOG_PROGRESS);
         menu->stateTimer = 0.0f;
@@ -317,6 +330,8 @@ void cGame::CreateMenus() {
     } else if (IsEditorRunning()) {
         menu->SetState(cMenuInterface::STATE_BLANK);
         menu->SetVisible(false);
+    } else if (skipIntro) {
+        menu->SkipIntro();
     }
 }
 
@@ -516,8 +531,11 @@ void cGame::UpdateApplication(float frameTime) {
         if (editor) {
             editor->Update(frameTime);
         }
+        // The level's rules and clock keep step with the world's simulation, which drops a frame
+        // longer than it plays (a stall): such a frame would otherwise take its whole length off
+        // the day at once.
         if (currentLevel && !world->IsPaused()) {
-            currentLevel->Update(frameTime);
+            currentLevel->Update(frameTime > cGameWorld::LONGEST_FRAME ? 0.0f : frameTime);
         }
         world->Update(frameTime, frameTime);
         world->UpdateTransform(cMatrix(), true);

@@ -29,6 +29,8 @@ public:
         CMD_LOADLEVEL = 3,
         CMD_LASTPROFILE = 4,
         CMD_HIGHSCORE = 5,
+        CMD_LOCATE = 20,
+        CMD_LOCATEBUTTON = 21,
     };
     enum GameJob { JOB_LOADWORLD = 0, JOB_LOADWORLDSAVE = 1 };
     enum State { STATE_NONE = 0, STATE_RUNNING = 1, STATE_LOADING = 3, STATE_QUITTING = 4 };
@@ -119,6 +121,9 @@ public:
     // The current level's original name and the current player's name; 5 without either.
     int AddPlayerHighScore(float score);
     cHighScores* FindHighScores(const cString& key) const;
+    // Set by the options page when it asks for a reset: the new menus come back to the main menu
+    // without the intro.
+    bool menusSkipIntro = false;
     int saveConfigCount = 0;  // SaveConfig and SaveGame calls, for the tests of their callers
     int saveGameCount = 0;
     bool IsMenuLevel() const;

@@ -216,6 +216,11 @@ cMenuInterface::cMenuInterface()
 
 cMenuInterface::~cMenuInterface() = default;
 
+void cMenuInterface::SkipIntro() {
+    nextState = STATE_ENTER_MAIN;
+    stateTimer = 0.1f;
+}
+
 ciImagePanel* cMenuInterface::MakeImage(cInterfaceObject* parent, const char* image, float px, float py) {
     ciImagePanel* panel = NEW ciImagePanel();
     panel->SetSize(0.0f, 0.0f);  // a missing picture shows nothing, not a screen-sized block
@@ -1669,7 +1674,10 @@ bool cMenuInterface::HandleVolumeEvent(cInterfaceObject* sender, int code, float
         if (!onRow) {
             continue;
         }
-        if (pressed != backs[i] && pressed != fills[i]) {
+        // A press is delivered to the widget it landed on, so a mouse down on the row is its own;
+        // the button may be up again by then (a click within one frame). A move changes the
+        // volume only while the button that went down on this bar is held.
+        if (code != EVENT_MOUSEDOWN && pressed != backs[i] && pressed != fills[i]) {
             return true;  // the press did not start on this bar
         }
         float x = px;
@@ -1678,7 +1686,7 @@ bool cMenuInterface::HandleVolumeEvent(cInterfaceObject* sender, int code, float
             for (const cInterfaceObject* up = sender; up; up = up->GetParentWidget()) {
                 left += up->GetX();
             }
-            x = gInterface->GetMousePosition().x - left;
+            x = gInterface->GetPressX() - left;  // where the button went down
         }
         // A press beyond either end gives the end's volume, never more than full.
         const float v = Clamp01(x / VOLUME_BAR_UNITS);
@@ -1735,6 +1743,7 @@ void cMenuInterface::HandleOptionsClick(cInterfaceObject* sender) {
         game->screenWidth = gRenderer && gRenderer->IsWideDesktop() ? 960 : 800;
     }
     game->SaveConfig();
+    game->menusSkipIntro = true;  // the menus come back to the main menu, the page's caller
     game->resetPending = true;
 }
 

@@ -66,6 +66,8 @@ public:
     ~cMenuInterface() override;
 
     void SetState(int s);
+    // The menus of a reset the options page asked for: straight to the main menu, no intro.
+    void SkipIntro();
     int GetState() const { return state; }
     void Update(float dt, float modelDt) override;
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;

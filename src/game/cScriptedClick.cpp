@@ -1,6 +1,7 @@
 // cScriptedClick: the test-input file's clicks on world entities.
 #include "game/cScriptedClick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/cConsole.h"
@@ -9,6 +10,8 @@
 #include "entities/ceMouseRayCast.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "gui/cButton.h"
+#include "gui/cInterface.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 
@@ -102,6 +105,92 @@ bool cScriptedClick::Inside(int px, int py) {
     return px >= w / EDGE_PART && px < w - w / EDGE_PART && py >= h / EDGE_PART && py < h - h / EDGE_PART;
 }
 
+bool cScriptedClick::IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target) {
+    const ceMouseRayCast* ray = world.GetRayCast();
+    // A collectible under the pointer is clicked by a press even behind what the ray picks.
+    const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
+    return world.GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
+           (pickUp && pickUp->IsHovered());
+}
+
+std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
+    const std::string head = std::string("Locate ") + name.GetText();
+    cBody* entity = world.FindEntity(name);
+    int px = 0;
+    int py = 0;
+    if (!entity) {
+        return head + " none";
+    }
+    cBody* target = Target(world, entity);
+    if (!Project(world, target->GetWorldMatrix().GetTranslation(), px, py)) {
+        return head + " none";
+    }
+    const bool hovered = IsHovered(world, entity, target);
+    return head + " " + std::to_string(px) + " " + std::to_string(py) + (hovered ? " 1" : " 0");
+}
+
+namespace {
+
+// The middle of the part of the rectangle inside the interface; false when none of it is.
+bool VisibleMiddle(float left, float top, float width, float height, float& mx, float& my) {
+    const float W = gInterface ? gInterface->GetWidth() : 0.0f;
+    const float x0 = std::max(left, 0.0f), x1 = std::min(left + width, W);
+    const float y0 = std::max(top, 0.0f), y1 = std::min(top + height, cInterface::HEIGHT);
+    mx = (x0 + x1) / 2.0f;
+    my = (y0 + y1) / 2.0f;
+    return x1 > x0 && y1 > y0;
+}
+
+// The first shown button with the label at or below the widget of which some part lies in the
+// interface; its visible part's middle in interface units.
+cButton* FindButton(cInterfaceObject* widget, const cString& label, float left, float top, float& mx,
+                    float& my) {
+    if (!widget->IsActive()) {
+        return nullptr;
+    }
+    left += widget->GetX();
+    top += widget->GetY();
+    for (int i = widget->GetChildCount() - 1; i >= 0; --i) {
+        if (cInterfaceObject* child = dynamic_cast<cInterfaceObject*>(widget->GetChild(i))) {
+            if (cButton* found = FindButton(child, label, left, top, mx, my)) {
+                return found;
+            }
+        }
+    }
+    cButton* button = dynamic_cast<cButton*>(widget);
+    if (!button || button->GetText() != label) {
+        return nullptr;
+    }
+    return VisibleMiddle(left, top, widget->GetWidth(), widget->GetHeight(), mx, my) ? button : nullptr;
+}
+
+}  // namespace
+
+std::string cScriptedClick::DescribeButton(const cString& label) {
+    const std::string head = std::string("Locate ") + label.GetText();
+    cButton* button = nullptr;
+    float mx = 0.0f;
+    float my = 0.0f;
+    for (int i = gInterface ? gInterface->GetWidgetCount() - 1 : -1; i >= 0 && !button; --i) {
+        button = FindButton(gInterface->GetWidget(i), label, 0.0f, 0.0f, mx, my);
+    }
+    if (!button) {
+        return head + " none";
+    }
+    // What a press there finds: the widget the interface's hit test meets first.
+    cInterfaceObject* hit = nullptr;
+    for (int i = gInterface->GetWidgetCount() - 1; i >= 0 && !hit; --i) {
+        hit = gInterface->GetWidget(i)->FindChildAt(mx, my);
+    }
+    const bool lands = hit == button;
+    const int px =
+        static_cast<int>(mx * static_cast<float>(gInterface->GetClientWidth()) / gInterface->GetWidth());
+    const int py =
+        static_cast<int>(my * static_cast<float>(gInterface->GetClientHeight()) / cInterface::HEIGHT);
+    return head + " " + std::to_string(px) + " " + std::to_string(py) + (lands ? " 1" : " 0") +
+           (button->IsEnabled() ? " 1" : " 0");
+}
+
 bool cScriptedClick::Step() {
     if (pressing) {
         return press.Step();
@@ -132,10 +221,7 @@ bool cScriptedClick::Step() {
     }
     frames++;
     cBody* target = Target(*world, entity);
-    const ceMouseRayCast* ray = world->GetRayCast();
-    // A collectible under the pointer is clicked by a press even behind what the ray picks.
-    const bool hovered = world->GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
-                         (pickUp && pickUp->IsHovered());
+    const bool hovered = IsHovered(*world, entity, target);
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
     if (hoveredFrames >= (hasOffset ? 2 : 1)) {
         pickUpClick = pickUp != nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cString.h"
 #include "base/cVector.h"
 #include "gui/cScriptedPress.h"
 #include "platform/TestInput.h"
@@ -36,6 +37,15 @@ public:
     static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
     // The window pixel lies inside the window's edge.
     static bool Inside(int px, int py);
+    // "Locate <name> <x> <y> <hovered 0 or 1>": the window pixel under which the entity (its
+    // detector sphere, else itself) is seen, and whether the world hovers it; "Locate <name> none"
+    // when it is not there or out of view.
+    static std::string Describe(cGameWorld& world, const cString& name);
+    // "Locate <label> <x> <y> <hit> <enabled>": the window pixel at the middle of the visible part of
+    // the first shown button with that label some part of which lies in the window, searched from the top
+    // widget down; whether a press there lands on it (1 or 0) and whether it is enabled; "Locate
+    // <label> none" when there is none.
+    static std::string DescribeButton(const cString& label);
 
 private:
     enum Stage { STAGE_AIM, STAGE_RELEASE, STAGE_CHECK };
@@ -43,6 +53,8 @@ private:
     bool GiveUp();
     // The detector sphere whose owner the entity is, or the entity itself.
     static cBody* Target(cGameWorld& world, cBody* entity);
+    // The world hovers the entity, or its detector sphere is under the pointer.
+    static bool IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target);
 
     bool pressing = false;  // a press line on a widget, carried out by press
     cScriptedPress press;

@@ -130,7 +130,7 @@ void cInterface::Init() {
     keyboard = plat::CreateKeyboard();
     keyboard->SetDataFormat();
     keyboard->SetCooperativeLevel(plat::GetMainWindow(), plat::COOP_NONEXCLUSIVE | plat::COOP_FOREGROUND);
-    keyboard->SetBufferSize(16);
+    keyboard->SetBufferSize(KEY_BUFFER);
     keyboard->Acquire();
     LoadFont(cString("system"));
     LoadFont(cString("menufont_01"));
@@ -409,7 +409,18 @@ void cInterface::MouseMove(float x, float y) {
     }
 }
 
+void cInterface::TakePointerMove() {
+    if (mouseMoved) {
+        mouseMoved = false;
+        const cVector position = GetMousePosition();
+        MouseMove(position.x, position.y);
+    }
+}
+
 void cInterface::MouseDown(int button) {
+    // A move that came before the press within the same frame goes first: the press lands where the
+    // pointer is, not where the last frame left it.
+    TakePointerMove();
     cInterfaceObject* w = FindWidgetAt(true);
     pendingDown = true;
     downButton = button;
@@ -439,6 +450,7 @@ void cInterface::MouseDown(int button) {
 }
 
 void cInterface::MouseUp(int button) {
+    TakePointerMove();
     cInterfaceObject* w = FindWidgetAt(false);
     pendingUp = true;
     upButton = clickButton = button;
@@ -526,6 +538,22 @@ void cInterface::Update(float dt) {
         mousePointer->SetVisible(gCustomCursorQuery == nullptr || gCustomCursorQuery());
     }
     if (keyboard) {
+        // The presses and releases since the last frame first, in order, so that a key tapped
+        // between two frames is seen; then the state, which settles every held key (also after
+        // events the buffer had no room for).
+        plat::KeyEvent events[KEY_BUFFER];
+        bool lost = false;
+        const int count = keyboard->GetDeviceData(events, KEY_BUFFER, lost);
+        for (int i = 0; i < count; ++i) {
+            const int code = events[i].code;
+            if (events[i].down && !keyState[code]) {
+                keyState[code] = true;
+                KeyDown(code);
+            } else if (!events[i].down && keyState[code]) {
+                keyState[code] = false;
+                KeyUp(code);
+            }
+        }
         uint8_t state[plat::KEY_STATE_SIZE];
         keyboard->GetState(state);
         for (int code = 0; code < plat::KEY_STATE_SIZE; ++code) {
@@ -539,11 +567,7 @@ void cInterface::Update(float dt) {
         }
     }
     clickTimer += dt;
-    if (mouseMoved) {
-        mouseMoved = false;
-        const cVector position = GetMousePosition();
-        MouseMove(position.x, position.y);
-    }
+    TakePointerMove();
     DeliverPending();
     cLayer::Update(dt);
 }

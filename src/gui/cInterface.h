@@ -1,7 +1,8 @@
 // cInterface: the interface layer. Drawn orthographically over the scene, it holds the top-level
 // widgets and turns input into widget events: the window procedure hands it pointer positions,
-// buttons, wheel turns and typed characters as they arrive; once per frame it reads the keyboard and
-// delivers the pending events to the widgets they concern.
+// buttons, wheel turns and typed characters as they arrive; once per frame it reads the keyboard's
+// buffered presses and releases and its state, and delivers the pending events to the widgets they
+// concern.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,7 @@ public:
     static constexpr int TOP_FADER_KEY = 6000;
     static constexpr int MIDDLE_FADER_KEY = 3000;
     static constexpr int BOTTOM_FADER_KEY = 0;
+    static constexpr int KEY_BUFFER = 16;  // key events kept between two frames
 
     cInterface();
     ~cInterface() override;
@@ -91,6 +93,9 @@ public:
     bool IsOwnThread() const;  // the calling thread is the one that made the layer
 
     bool IsButtonHeld() const { return buttonHeld; }
+    // The pointer at the last press, in interface units.
+    float GetPressX() const { return pressX; }
+    float GetPressY() const { return pressY; }
     bool IsMouseMoved() const { return mouseMoved; }
     void SetClientSize(int width, int height);  // below 1 counts as 1
     int GetClientWidth() const { return clientWidth; }
@@ -121,6 +126,7 @@ private:
     void FreeFonts();
     cFader* AddFader(const char* faderName, int key);
     void DeliverPending();
+    void TakePointerMove();  // the pointer's move since the last one taken, as MouseMove
     bool Covers(const cInterfaceObject* holder, const cInterfaceObject* widget) const;
 
     plat::Keyboard* keyboard;  // owned

@@ -150,7 +150,25 @@ GfxResult GlAdapter::CreateDevice(void* focusWindow, uint32_t flags, GfxPresentP
 void* GlAdapter::CreateWindow(const char* title, int x, int y, int width, int height, bool fullScreen) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullScreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // On a desktop smaller than the display (QUILLIMET_DESKTOP), full screen is a borderless
+        // window of the desktop's size at the display's corner. SDL's full-screen window would count
+        // as the display's size while the window system may keep the size asked for, and the frame
+        // would be drawn for the one into the other. A larger desktop keeps the display's full screen,
+        // into which the frame is scaled.
+        SDL_DisplayMode display{};
+        const bool smaller = SDL_GetDesktopDisplayMode(0, &display) == 0 &&
+                             desktop.width <= uint32_t(std::max(display.w, 1)) &&
+                             desktop.height <= uint32_t(std::max(display.h, 1)) &&
+                             (desktop.width != uint32_t(display.w) || desktop.height != uint32_t(display.h));
+        if (smaller) {
+            flags |= SDL_WINDOW_BORDERLESS;
+            x = 0;
+            y = 0;
+            width = int(desktop.width);
+            height = int(desktop.height);
+        } else {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
     }
     return SDL_CreateWindow(title != nullptr ? title : "", x, y, std::max(width, 1), std::max(height, 1),
                             flags);

@@ -2,7 +2,8 @@
 // driver. The desktop is display 0's, or QUILLIMET_DESKTOP=<width>x<height>; the caps come from a
 // hidden probe context. Modes, for A8R8G8B8 and X8R8G8B8 alike: the display's, plus 800x600,
 // 960x600 and the desktop, none larger than the desktop. Windows have no frame of their own
-// size, are fixed in size and centred; full screen is the desktop's full screen.
+// size, are fixed in size and centred; full screen is the desktop's full screen (on a desktop
+// smaller than the display, a borderless window of the desktop's size at the display's corner).
 #pragma once
 
 #include <vector>

@@ -2,8 +2,10 @@
 #include "platform/Keyboard.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/MainWindow.h"
 
@@ -135,9 +137,18 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> BuildTable() {
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> TABLE = BuildTable();
 
-bool gHeld[KEY_STATE_SIZE] = {};  // by scan code, as the translated events left them
+bool gHeld[KEY_STATE_SIZE] = {};    // by scan code, as the translated events left them
+std::vector<Keyboard*> gKeyboards;  // every live keyboard; not owned
 
 }  // namespace
+
+Keyboard::Keyboard() {
+    gKeyboards.push_back(this);
+}
+
+Keyboard::~Keyboard() {
+    gKeyboards.erase(std::remove(gKeyboards.begin(), gKeyboards.end(), this), gKeyboards.end());
+}
 
 bool Keyboard::SetCooperativeLevel(void* window, unsigned flags) {
     (void)window;
@@ -146,7 +157,14 @@ bool Keyboard::SetCooperativeLevel(void* window, unsigned flags) {
 }
 
 bool Keyboard::SetBufferSize(int events) {
-    (void)events;
+    if (events < 0 || events > MAX_BUFFER) {
+        return false;
+    }
+    bufferSize = events;
+    while (static_cast<int>(buffered.size()) > bufferSize) {
+        buffered.pop_back();
+        overflowed = true;
+    }
     return true;
 }
 
@@ -157,6 +175,39 @@ bool Keyboard::Acquire() {
 
 void Keyboard::Unacquire() {
     acquired = false;
+    DropBuffered();
+}
+
+void Keyboard::DropBuffered() {
+    buffered.clear();
+    overflowed = false;
+}
+
+int Keyboard::GetDeviceData(KeyEvent* events, int capacity, bool& lost) {
+    lost = false;
+    if (!acquired || !IsWindowForeground()) {
+        DropBuffered();
+        return 0;
+    }
+    int count = 0;
+    while (count < capacity && !buffered.empty()) {
+        events[count++] = buffered.front();
+        buffered.pop_front();
+    }
+    lost = overflowed;
+    overflowed = false;
+    return count;
+}
+
+void Keyboard::Buffer(const KeyEvent& event) {
+    if (!acquired || !IsWindowForeground()) {
+        return;
+    }
+    if (static_cast<int>(buffered.size()) >= bufferSize) {
+        overflowed = true;
+        return;
+    }
+    buffered.push_back(event);
 }
 
 bool Keyboard::GetState(uint8_t (&state)[KEY_STATE_SIZE]) const {
@@ -190,13 +241,22 @@ int ScanCodeFromScancode(int sdlScancode) {
 
 void NoteKeyEvent(int sdlScancode, bool down) {
     int code = ScanCodeFromScancode(sdlScancode);
-    if (code != 0) {
-        gHeld[code] = down;
+    if (code == 0) {
+        return;
     }
+    if (gHeld[code] != down) {
+        for (Keyboard* keyboard : gKeyboards) {
+            keyboard->Buffer(KeyEvent{static_cast<uint8_t>(code), down});
+        }
+    }
+    gHeld[code] = down;
 }
 
 void ReleaseAllKeys() {
     std::memset(gHeld, 0, sizeof(gHeld));
+    for (Keyboard* keyboard : gKeyboards) {
+        keyboard->DropBuffered();
+    }
 }
 
 }  // namespace plat

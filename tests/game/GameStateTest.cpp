@@ -204,6 +204,37 @@ TEST_F(GameStateTest, NoEntityOrLevelUpdateOutsideTheRunningState) {
     }
 }
 
+// A pause of any length keeps the day's clock. The frames on the pause page move nothing; and the
+// first frame after Continue, when it comes long after the frame before (the machine or the process
+// stalled, as it can during minutes on the pause page), moves the day no more than it moves the
+// world, which drops such a frame: the day does not end with minutes left on the clock.
+TEST_F(GameStateTest, APauseOfAnyLengthAndAStalledFrameKeepTheDaysClock) {
+    Start();
+    Load({});
+    cLevel* level = NEW cLevel();
+    game->SetCurrentLevel(level);
+    gInterpreter->ExecuteLine("sp DayTime 300", level);
+    gInterpreter->ExecuteLine("starttimer", level);
+    Running();
+    world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
+    Frames(1.0);
+    const float running = level->GetProperty("DayTime");
+    ASSERT_LT(running, 300.0f) << "the clock runs in play";
+
+    world->SetPaused(true);
+    for (int i = 0; i < 56; ++i) {
+        Frame(5.0);  // 4.6 minutes on the pause page, at a frame every 5 s
+    }
+    Frame(0.05);
+    EXPECT_FLOAT_EQ(level->GetProperty("DayTime"), running);
+    world->SetPaused(false);  // Continue
+    Frame(276.0);             // a stalled frame
+    Frame(0.05);
+    EXPECT_NEAR(level->GetProperty("DayTime"), running, 0.1f);
+    Frame(0.2);  // a frame the world still plays moves the day by as much
+    EXPECT_NEAR(level->GetProperty("DayTime"), running - 0.2f, 0.11f);
+}
+
 // While loading, the in-game interface is out of the interface layer's list, with no pointer of the
 // layer into it, and the world's layer out of the renderer's; both come back in the running state.
 TEST_F(GameStateTest, LoadingParksTheWorldsLayerAndInterface) {

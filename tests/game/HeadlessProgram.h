@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,7 @@ public:
 
         pid = ::fork();
         if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // no program outlives a test that was killed
             ::dup2(fds[1], STDERR_FILENO);
             const int devNull = ::open("/dev/null", O_RDWR);
             ::dup2(devNull, STDIN_FILENO);
@@ -109,9 +111,10 @@ public:
 
     bool Started() const { return pid > 0 && errFd >= 0; }
 
-    // Reads stderr until the text has appeared or the wait runs out.
-    bool WaitForText(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    // Reads stderr until the text has appeared or the wait (timeoutMs, else the run's) runs out.
+    bool WaitForText(const std::string& text, int timeoutMs = 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : timeout);
         while (err.find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() >= deadline || !ReadSome(100)) {
                 return err.find(text) != std::string::npos;

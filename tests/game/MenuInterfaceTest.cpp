@@ -759,6 +759,33 @@ TEST_F(MenuInterfaceTest, OptionsOkSavesOrAsksForAResetWithTheDesktopsResolution
     }
 }
 
+// OK after a display change resets the display; the menus built afresh come back to the main menu,
+// the options page's caller, without the intro's splashes and logo. A reset for another reason
+// still plays the intro.
+TEST_F(MenuInterfaceTest, TheMenusComeBackToTheMainMenuAfterADisplayChange) {
+    WriteConfig({"screensize 0 0", "fullscreen 1"});
+    WriteBytes("Data/Scripts/Levels/mainmenu_01.osc", "sp Type menu\r\n");  // the menus show
+    StartMenus({"profile0"});
+    const int introStart = menu->nextState;
+    ASSERT_NE(introStart, M::STATE_ENTER_MAIN);
+    menu->SetState(M::STATE_OPTIONS);
+    menu->hiResBox->Uncheck();
+    Click(menu->hiResBox);
+    Click(menu->optionsOk);
+    ASSERT_TRUE(game->resetPending);
+    game->Tick();  // runs the reset
+    menu = game->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->nextState, M::STATE_ENTER_MAIN);
+    EXPECT_GT(menu->stateTimer, 0.0f);
+    EXPECT_LE(menu->stateTimer, 0.1f);
+
+    game->Execute(cString("reset"));
+    menu = game->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->nextState, introStart);
+}
+
 TEST_F(MenuInterfaceTest, CustomCursorsApplyAtOnce) {
     StartMenus({"profile0"});
     menu->SetState(M::STATE_OPTIONS);
@@ -824,6 +851,47 @@ TEST_F(MenuInterfaceTest, VolumeBarsFollowPressesOnTheSameBarLimitedToFull) {
     gInterface->MouseUp(0);
     Run(0.02);
     EXPECT_NEAR(menu->pauseVolumeFill[1]->GetWidth(), 0.25f * 238.0f, 1.0f);
+}
+
+// A click as a player makes it, down and up again before the next frame, sets the volume at the
+// point where the button went down, on either bar of either page.
+TEST_F(MenuInterfaceTest, AClickWithinOneFrameSetsTheVolumeAtItsPoint) {
+    StartMenus({"profile0"});
+    ASSERT_NE(gSoundManager, nullptr);
+    plat::SetWindowStateForTesting(false, true);
+    menu->SetVisible(true);
+    struct Case {
+        int state;
+        int row;  // 0 effects, 1 music
+        float x;  // units right of the bar's left edge
+    };
+    for (const Case& c : {Case{M::STATE_PAUSE, 0, 59.5f}, Case{M::STATE_PAUSE, 1, 178.5f},
+                          Case{M::STATE_OPTIONS, 0, 178.5f}, Case{M::STATE_OPTIONS, 1, 59.5f}}) {
+        menu->SetState(c.state);
+        Run(3.0);  // the page in place
+        gInterface->SortWidgets();
+        gSoundManager->SetEffectsVolume(1.0f);
+        gSoundManager->SetMusicVolume(1.0f);
+        ciImagePanel* bar =
+            (c.state == M::STATE_PAUSE ? menu->pauseVolumeBack : menu->optionsVolumeBack)[c.row];
+        float left = 0.0f, top = 0.0f;
+        for (const cInterfaceObject* up = bar; up; up = up->GetParentWidget()) {
+            left += up->GetX();
+            top += up->GetY();
+        }
+        const float W = static_cast<float>(gRenderer->GetGuiWidth());
+        gInterface->SetMouseClientPosition(
+            static_cast<int>(std::lround((left + c.x) * gInterface->GetClientWidth() / W)),
+            static_cast<int>((top + 10.0f) * gInterface->GetClientHeight() / 1200.0f));
+        gInterface->Update(DT);  // the pointer over the bar
+        gInterface->MouseDown(0);
+        gInterface->MouseUp(0);
+        gInterface->Update(DT);  // both in one frame
+        const float volume = c.row == 0 ? gSoundManager->GetEffectsVolume() : gSoundManager->GetMusicVolume();
+        EXPECT_NEAR(volume, c.x / 238.0f, 0.02f) << "state " << c.state << " row " << c.row;
+        menu->SetState(M::STATE_MAIN);
+        Run(1.2);
+    }
 }
 
 TEST_F(MenuInterfaceTest, SaveOnQuitSavesByTheStateInForce) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/PumpTestHelpers.h"
 #include "platform/ScopedEnv.h"
@@ -256,6 +258,65 @@ TEST_F(KeyboardTest, KeyNamesAndControlCharactersTakeTheRealRoad) {
     EXPECT_FALSE(plat::InjectKey(nullptr, true));
     EXPECT_EQ(DrainFrame(), (std::vector<std::string>{"char 13", "char 27"}));
     EXPECT_EQ(Held(), (std::set<int>{plat::SCAN_ESCAPE, plat::SCAN_RETURN, plat::SCAN_LSHIFT}));
+}
+
+// The buffer keeps the presses and releases since the last read in order, repeats left out, up to
+// its size (then the read says events were lost); it fills only while acquired and focused, and
+// losing either empties it.
+TEST_F(KeyboardTest, PressesAndReleasesAreBufferedInOrderBetweenReads) {
+    using Events = std::vector<std::pair<int, bool>>;
+    const auto read = [this](bool& lost) {
+        plat::KeyEvent events[32];
+        const int count = keyboard->GetDeviceData(events, 32, lost);
+        Events out;
+        for (int i = 0; i < count; ++i) {
+            out.emplace_back(events[i].code, events[i].down);
+        }
+        return out;
+    };
+    bool lost = true;
+    Press(SDL_SCANCODE_RETURN, true);
+    Press(SDL_SCANCODE_RETURN, true);  // a repeat
+    Press(SDL_SCANCODE_RETURN, false);
+    Press(SDL_SCANCODE_F13, true);  // no scan code
+    Press(SDL_SCANCODE_ESCAPE, true);
+    EXPECT_EQ(read(lost),
+              (Events{{plat::SCAN_RETURN, true}, {plat::SCAN_RETURN, false}, {plat::SCAN_ESCAPE, true}}));
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(read(lost).empty()) << "a read takes what it returns";
+    Press(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_EQ(read(lost), (Events{{plat::SCAN_ESCAPE, false}}));
+
+    ASSERT_TRUE(keyboard->SetBufferSize(2));
+    for (int i = 0; i < 3; ++i) {
+        Press(SDL_SCANCODE_A, true);
+        Press(SDL_SCANCODE_A, false);
+    }
+    EXPECT_EQ(read(lost), (Events{{30, true}, {30, false}}));
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(read(lost).empty());
+    EXPECT_FALSE(lost) << "said once";
+    EXPECT_FALSE(keyboard->SetBufferSize(-1));
+    EXPECT_FALSE(keyboard->SetBufferSize(plat::Keyboard::MAX_BUFFER + 1));
+
+    keyboard->Unacquire();
+    Press(SDL_SCANCODE_A, true);
+    keyboard->Acquire();
+    Press(SDL_SCANCODE_A, false);
+    EXPECT_EQ(read(lost), (Events{{30, false}})) << "nothing is kept while not acquired";
+    Press(SDL_SCANCODE_SPACE, true);
+    plat::SetWindowStateForTesting(false, false);
+    EXPECT_TRUE(read(lost).empty()) << "nor without the focus";
+    plat::ClearWindowStateForTesting();
+    EXPECT_TRUE(read(lost).empty()) << "and a read without the focus empties the buffer";
+    Press(SDL_SCANCODE_SPACE, false);
+    Press(SDL_SCANCODE_SPACE, true);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    DrainFrame();
+    EXPECT_TRUE(read(lost).empty()) << "losing the focus empties it too";
 }
 
 TEST(KeyboardWithoutEvents, InjectionNeedsSdlsEventSystem) {

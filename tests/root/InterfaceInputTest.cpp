@@ -91,6 +91,64 @@ TEST_F(InterfaceInputTest, PointerButtonsWheelAndKeysReachTheWidgets) {
     EXPECT_EQ(handler.reports[2].x, 30.0f);
 }
 
+// A move, a press and a release within one frame (a quick hand at a low frame rate): the press and
+// the release land where the pointer went, and the widget there gets its click.
+TEST_F(InterfaceInputTest, APressAfterAMoveInTheSameFrameLandsWhereThePointerWent) {
+    ASSERT_TRUE(plat::InjectMouseMove(5, 5));
+    Frame(0.2f);
+    ASSERT_EQ(interface->GetHoveredWidget(), first);
+    handler.reports.clear();
+    ASSERT_TRUE(plat::InjectMouseMove(150, 160));
+    ASSERT_TRUE(plat::InjectMouseButton(0, true));
+    ASSERT_TRUE(plat::InjectMouseButton(0, false));
+    Frame(0.2f);
+    EXPECT_EQ(handler.Count(cInterfaceObject::EVENT_CLICK), 1);
+    for (const EventReport& report : handler.reports) {
+        if (report.code == cInterfaceObject::EVENT_CLICK ||
+            report.code == cInterfaceObject::EVENT_MOUSEDOWN) {
+            EXPECT_EQ(report.sender, second) << report.code;
+        }
+    }
+}
+
+// Keys pressed and released between two frames reach the widgets in that frame and in their order,
+// however long the frame; a key held over several frames goes down once and comes up once.
+TEST_F(InterfaceInputTest, KeysTappedBetweenTwoFramesAreDeliveredInOrder) {
+    const auto keys = [this] {
+        std::vector<std::pair<int, int>> seen;  // (code, key) as the second widget got them
+        for (const EventReport& report : handler.reports) {
+            if (report.sender == second && (report.code == cInterfaceObject::EVENT_KEYDOWN ||
+                                            report.code == cInterfaceObject::EVENT_KEYUP)) {
+                seen.emplace_back(report.code, static_cast<int>(report.x));
+            }
+        }
+        handler.reports.clear();
+        return seen;
+    };
+    constexpr int DOWN = cInterfaceObject::EVENT_KEYDOWN;
+    constexpr int UP = cInterfaceObject::EVENT_KEYUP;
+    ASSERT_TRUE(plat::InjectKey("Return", true));
+    ASSERT_TRUE(plat::InjectKey("Return", false));
+    ASSERT_TRUE(plat::InjectKey("Escape", true));
+    ASSERT_TRUE(plat::InjectKey("Escape", false));
+    Frame(0.2f);  // five frames a second
+    EXPECT_EQ(keys(), (std::vector<std::pair<int, int>>{{DOWN, 28}, {UP, 28}, {DOWN, 1}, {UP, 1}}));
+
+    // Held across frames, with repeats: one press, one release. A second tap of the same key within
+    // the frame of its release is a press of its own.
+    ASSERT_TRUE(plat::InjectKey("Space", true));
+    Frame(0.2f);
+    ASSERT_TRUE(plat::InjectKey("Space", true));
+    Frame(0.2f);
+    ASSERT_TRUE(plat::InjectKey("Space", false));
+    ASSERT_TRUE(plat::InjectKey("Space", true));
+    ASSERT_TRUE(plat::InjectKey("Space", false));
+    Frame(0.2f);
+    EXPECT_EQ(keys(), (std::vector<std::pair<int, int>>{{DOWN, 57}, {UP, 57}, {DOWN, 57}, {UP, 57}}));
+    Frame(0.2f);
+    EXPECT_TRUE(keys().empty());
+}
+
 }  // namespace
 
 namespace {

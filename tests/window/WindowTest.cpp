@@ -1,0 +1,483 @@
+// The game as a player meets it: build/quillimet in a real X11 window on Xvfb, with the build's whole
+// Data folder, driven by real X events from xdotool, seen through the program's own captures and the
+// X server's. Each test starts its own server and program, so the cases run side by side.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WidgetAuditRules.h"
+#include "game/HeadlessProgram.h"
+#include "platform/LinkTestHelpers.h"
+#include "platform/TempFolder.h"
+#include "window/XSession.h"
+
+namespace {
+
+using headless::Picture;
+using headless::Program;
+using xsession::XServer;
+
+// Where a failed run leaves its captures to look at.
+const std::string FAILURES = std::string(QUILLIMET_BUILD_DIR) + "/window-failures";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitForFile(const std::string& path, int timeoutMs = 180000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The mean colour of each cell of a grid over a part of a picture.
+std::vector<double> CellMeans(const Picture& picture, int x0, int y0, int width, int height, int columns,
+                              int rows) {
+    std::vector<double> means;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            double sum[3] = {0, 0, 0};
+            int count = 0;
+            for (int y = y0 + row * height / rows; y < y0 + (row + 1) * height / rows; ++y) {
+                for (int x = x0 + column * width / columns; x < x0 + (column + 1) * width / columns; ++x) {
+                    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) {
+                        continue;
+                    }
+                    const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += p[c];
+                    }
+                    ++count;
+                }
+            }
+            for (double channel : sum) {
+                means.push_back(count > 0 ? channel / count : 0.0);
+            }
+        }
+    }
+    return means;
+}
+
+// A run of the program in a real window on its own X server, with a user folder of its own.
+class WindowRun {
+public:
+    WindowRun(int screenWidth, int screenHeight) : server(screenWidth, screenHeight) {
+        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data", work.Path() + "/Data");
+        ::chmod(runtime.Path().c_str(), 0700);
+    }
+    void SetConfig(const std::vector<std::string>& lines) {
+        WriteBytes(UserFolder() + "/config.osc", headless::CrLf(lines));
+    }
+    std::string UserFolder() const { return user.Path() + "/TrevinorGames/Quillimet"; }
+    std::string WorkPath(const std::string& name) const { return work.Path() + "/" + name; }
+
+    // Starts the program; extra holds more VAR=value settings.
+    void Start(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> environment{"DISPLAY=" + server.Display(),
+                                             "SDL_VIDEODRIVER=x11",
+                                             "SDL_AUDIODRIVER=dummy",
+                                             "LIBGL_ALWAYS_SOFTWARE=1",
+                                             "GALLIUM_DRIVER=llvmpipe",
+                                             "QUILLIMET_LOG_STDERR=1",
+                                             "QUILLIMET_HEADLESS=",
+                                             "XDG_DATA_HOME=" + user.Path(),
+                                             "QUILLIMET_RUNTIME_DIR=" + runtime.Path()};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        program = std::make_unique<Program>(work.Path(), environment);
+    }
+    // Keeps a capture for a look after a failure.
+    void Keep(const std::string& path, const std::string& name) const {
+        std::filesystem::create_directories(FAILURES);
+        std::error_code ignored;
+        std::filesystem::copy_file(path, FAILURES + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+
+    // Script lines as the level editor sends them (the rig listens on the editor's socket once the
+    // game is up, so the game starts as a player's does); each runs between two frames. Returns the
+    // log lines the commands wrote, up to the echo that ends them.
+    std::vector<std::string> Command(const std::vector<std::string>& lines) {
+        if (!editor) {
+            // Only once the start-up is done: a game that finds the editor at its start keeps its
+            // menus hidden for it.
+            if (!program->WaitForText("the game starts with its intro and menus", 240000)) {
+                ADD_FAILURE() << "the game did not start";
+                return {};
+            }
+            editor = std::make_unique<TestEditor>(runtime.Path() + "/editor.sock");
+            if (!editor->IsListening() || !editor->Accept()) {
+                ADD_FAILURE() << "the game did not connect to the editor's socket";
+                return {};
+            }
+        }
+        // The game drops editor lines while a load is queued: they go again until the echo comes.
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            const std::string token = "rig-" + std::to_string(++commands) + "-done";
+            const size_t from = program->Stderr().size();
+            for (const std::string& line : lines) {
+                editor->Write(Frame(line));
+            }
+            editor->Write(Frame("echo " + token));
+            if (!program->WaitForText(token + "\n", 5000)) {
+                continue;
+            }
+            std::vector<std::string> out;
+            for (const std::string& line : headless::SplitLines(program->Stderr().substr(from))) {
+                if (line.find(token) != std::string::npos) {
+                    break;
+                }
+                out.push_back(line);
+            }
+            return out;
+        }
+        ADD_FAILURE() << "no answer to " << lines.front();
+        return {};
+    }
+    // The window pixel of a world entity and whether the world hovers it; false when unseen.
+    bool Locate(const std::string& entity, int& x, int& y, bool& hovered) {
+        for (const std::string& line : Command({"locate " + entity})) {
+            const size_t at = line.find("Locate " + entity + " ");
+            int h = 0;
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at + 8 + entity.size(), "%d %d %d", &x, &y, &h) == 3) {
+                hovered = h != 0;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    XServer server;
+    std::unique_ptr<Program> program;
+
+private:
+    TempFolder work;
+    TempFolder user;
+    TempFolder runtime;
+    std::unique_ptr<TestEditor> editor;
+    int commands = 0;
+};
+
+// Tools the label needs; the test fails with a hint when one is missing (./build.sh deps installs
+// them).
+void RequireTools() {
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+        ASSERT_FALSE(xsession::FindTool(tool).empty()) << tool << " is missing: ./build.sh deps installs it";
+    }
+}
+
+// ---- the frame in the window --------------------------------------------------------------------
+
+struct FrameCase {
+    const char* name;
+    int screenWidth, screenHeight;  // the X server's screen
+    const char* desktop;            // QUILLIMET_DESKTOP, or empty
+    std::vector<std::string> config;
+    int windowWidth, windowHeight;  // the window the player gets
+};
+
+class WindowFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+// The window shows the whole frame the program draws, at the window's own size: what the X server
+// shows inside the window matches the program's capture of the same moment, cell by cell.
+TEST_P(WindowFrameTest, TheWindowShowsTheWholeFrame) {
+    RequireTools();
+    const FrameCase& c = GetParam();
+    WindowRun run(c.screenWidth, c.screenHeight);
+    ASSERT_TRUE(run.server.Started());
+    run.SetConfig(c.config);
+    const std::string own = run.WorkPath("program.png");
+    std::vector<std::string> extra{"QUILLIMET_CAPTURE=90:" + own};
+    if (c.desktop[0] != 0) {
+        extra.push_back(std::string("QUILLIMET_DESKTOP=") + c.desktop);
+    }
+    run.Start(extra);
+    ASSERT_TRUE(run.program->Started());
+    XServer::Geometry window;
+    ASSERT_TRUE(run.server.FindWindow("Quillimet", window)) << run.program->Stderr();
+    EXPECT_EQ(window.width, c.windowWidth);
+    EXPECT_EQ(window.height, c.windowHeight);
+    ASSERT_TRUE(WaitForFile(own)) << run.program->Stderr();
+    const std::string shown = run.WorkPath("xserver.png");
+    ASSERT_TRUE(run.server.Capture(shown));
+    run.program->Signal(SIGTERM);
+    run.program->Wait();
+
+    const Picture frame(own);
+    const Picture screen(shown);
+    ASSERT_EQ(frame.width, c.windowWidth);
+    ASSERT_EQ(frame.height, c.windowHeight);
+    const std::vector<double> drawn = CellMeans(frame, 0, 0, frame.width, frame.height, 8, 6);
+    const std::vector<double> seen = CellMeans(screen, window.x, window.y, window.width, window.height, 8, 6);
+    double worst = 0.0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        worst = std::max(worst, std::abs(drawn[i] - seen[i]));
+    }
+    if (worst >= 40.0) {
+        run.Keep(own, std::string("frame_") + c.name + "_program.png");
+        run.Keep(shown, std::string("frame_") + c.name + "_xserver.png");
+    }
+    EXPECT_LT(worst, 40.0) << "the window shows another picture than the frame (captures in " << FAILURES
+                           << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WindowFrameTest,
+    ::testing::Values(
+        FrameCase{"desktop_smaller", 1920, 1080, "1024x768", {"fullscreen 1", "screensize 0 0"}, 1024, 768},
+        FrameCase{"window_800", 1280, 1024, "", {"fullscreen 0", "screensize 800 600"}, 800, 600},
+        FrameCase{"window_default", 1440, 900, "", {"fullscreen 0", "screensize 0 0"}, 1080, 675}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// ---- a new player's road ------------------------------------------------------------------------
+
+// Layout faults the walk meets that the menus have not mended yet ("*" on every page), each by a part
+// of its audit line; each goes with its mend.
+struct KnownFault {
+    const char* page;
+    const char* fault;
+};
+const KnownFault KNOWN[] = {
+    // The legal text of the intro stays over every page and play for a new player.
+    {"*", "\"Quillimet - made by the Quillimet project."},
+    // The main menu's flowers turn, and a neighbour's petals reach over the labels.
+    {"main", "\"Trophies\" by"},
+    {"main_after", "\"Trophies\" by"},
+    {"main", "\"Options\" by"},
+    {"main_after", "\"Options\" by"},
+    // The bottom bar's welcome is cut by the bottom edge at 4:3.
+    {"*", "\"Welcome, "},
+    // The Change-player button is cut by the bottom edge.
+    {"main", "outside: "},
+    {"main_after", "outside: "},
+    // The map's title "Map" is cut by the bottom edge; level 1's buttons lie off the map's left.
+    {"map", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
+    {"challenges", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
+    {"map", "button MenuInterface/InterfaceObject0014/level_1_0"},
+    // The map's Menu button and the in-game one are cut by the top left corner.
+    {"*", "button MenuInterface/InterfaceObject0016 at -"},
+    {"*", "button MenuInterface/InterfaceObject0023 at -"},
+    // The seed box's tooltip writes its title's lines over its counts.
+    {"play", "text GameInterface/tooltipCounts"},
+    // The coin gauge runs past the bottom edge, the goal arrow past the left one, the queen's frame
+    // past the bottom one.
+    {"*", "image GameInterface/bottomBar/coinGauge at"},
+    {"*", "image GameInterface/bottomBar/coinGaugeTop/goalArrow at"},
+    {"*", "image GameInterface/bottomBar/queenFrame at"},
+};
+
+bool Known(const std::string& page, const std::string& fault) {
+    for (const KnownFault& known : KNOWN) {
+        const bool here = std::string(known.page) == "*" || page == known.page;
+        if (here && fault.find(known.fault) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The real-window run of one screen shape, with the helpers of a player's hand and eyes: buttons
+// found by their labels as the program lays them out, world entities where the player sees them, X
+// events for every press, key and letter, and a capture of the X server's screen at each page.
+class WalkTest : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        const auto [w, h] = GetParam();
+        shape = std::to_string(w) + "x" + std::to_string(h);
+        captures = std::string(QUILLIMET_BUILD_DIR) + "/window-captures/" + shape;
+        std::filesystem::remove_all(captures);
+        std::filesystem::create_directories(captures);
+        run = std::make_unique<WindowRun>(w, h);
+    }
+
+    // Where the button of that label is, once a press there lands on it and (unless a disabled one
+    // will do) it takes presses; false after the wait.
+    bool FindButton(const std::string& label, int& x, int& y, int timeoutMs = 120000, bool enabled = true) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& line : run->Command({"locatebutton \"" + label + "\""})) {
+                const size_t at = line.find("Locate " + label + " ");
+                if (at != std::string::npos) {
+                    lastAnswer = line.substr(at);
+                }
+                int lands = 0, on = 0;
+                if (at != std::string::npos &&
+                    std::sscanf(line.c_str() + at + 8 + label.size(), "%d %d %d %d", &x, &y, &lands, &on) ==
+                        4 &&
+                    lands && (on || !enabled)) {
+                    x += window.x;
+                    y += window.y;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        return false;
+    }
+    // A player's click on the button: the pointer there, the button held about 100 ms. With a next
+    // label, the click is made again (as a player would) while that button has not come within nextMs.
+    void ClickButton(const std::string& label, const std::string& next = std::string(), int nextMs = 30000) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(FindButton(label, x, y))
+                << "no button '" << label << "' to press at " << shape << " (" << lastAnswer << ")";
+            ASSERT_TRUE(run->server.Click(x, y));
+            if (next.empty() || FindButton(next, x, y, nextMs)) {
+                return;
+            }
+        }
+        FAIL() << "'" << label << "' pressed three times, and no '" << next << "' came at " << shape << " ("
+               << lastAnswer << ")";
+    }
+    // The pointer after a world entity (the play camera follows the pointer, so the entity moves as
+    // the hand does) until the world hovers it, then a press of about 100 ms.
+    void ClickEntity(const std::string& name) {
+        // The hand first rests over the middle of the field, where the camera settles.
+        run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                             std::to_string(window.y + window.height / 2)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        for (int attempt = 0; attempt < 80; ++attempt) {
+            int x = 0, y = 0;
+            bool hovered = false;
+            if (!run->Locate(name, x, y, hovered)) {
+                run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                                     std::to_string(window.y + window.height / 2)});
+            } else if (hovered) {
+                ASSERT_TRUE(run->server.Xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
+                return;
+            } else if ((x < window.width / 10 || x >= window.width - window.width / 10 ||
+                        y < window.height / 10 || y >= window.height - window.height / 10) &&
+                       attempt < 20) {
+                // At the window's edge, under the bars, a pointer there swings the camera further
+                // away: the hand stays over the middle while the view comes back.
+                run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                                     std::to_string(window.y + window.height / 2)});
+            } else {
+                run->server.Xdotool(
+                    {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the camera follows
+        }
+        FAIL() << "'" << name << "' never came under the pointer at " << shape;
+    }
+    // The X server's screen now, kept as <page>.png in build/window-captures/<shape>.
+    // ... and the layout audit of the frame: no widget cut by the window's edge, no text covered
+    // (but the known faults).
+    void Shot(const std::string& page) {
+        EXPECT_TRUE(run->server.Capture(captures + "/" + page + ".png")) << page;
+        std::string log;
+        for (const std::string& line : run->Command({"widgets"})) {
+            log += line + "\n";
+        }
+        const std::vector<audit::Listing> listings = audit::Parse(log);
+        ASSERT_EQ(listings.size(), 1u) << page << ": no layout audit";
+        EXPECT_EQ(listings[0].width, window.width) << page;
+        EXPECT_EQ(listings[0].height, window.height) << page;
+        for (const std::string& fault : audit::Faults(listings[0])) {
+            if (!Known(page, fault)) {
+                ADD_FAILURE() << shape << " " << page << ": " << fault;
+            }
+        }
+    }
+
+    std::string shape;
+    std::string captures;
+    std::string lastAnswer;  // the last answer to a button's search
+    std::unique_ptr<WindowRun> run;
+    XServer::Geometry window;
+};
+
+// A new player at the desktop's shape names herself, walks every menu page and the map, starts
+// level 1, skips its cut-scene, clicks the seed box and a bed, pauses with a tap of Escape, saves and
+// quits, each press and key a real X event (taps of 10 ms, clicks of about 100 ms). A press that
+// brings no page within 30 s is made again, as a player would, up to three times.
+TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
+    RequireTools();
+    ASSERT_TRUE(run->server.Started());
+    run->Start();
+    ASSERT_TRUE(run->program->Started());
+    ASSERT_TRUE(run->server.FindWindow("Quillimet", window)) << run->program->Stderr();
+    EXPECT_EQ(window.width, GetParam().first);
+    EXPECT_EQ(window.height, GetParam().second);
+
+    // Name entry: the create page comes first for a new player; Return is tapped for 10 ms.
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindButton("Back", x, y, 120000, false)) << "no create page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(Shot("create"));
+    ASSERT_TRUE(run->server.Type("Maya"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run->server.Tap("Return"));
+    const std::string profile = run->UserFolder() + "/profile0.osc";
+    ASSERT_TRUE(WaitForFile(profile, 30000)) << "a tap of Return made no player";
+    EXPECT_NE(ReadText(profile).find("Maya"), std::string::npos);
+
+    // The menu pages and back.
+    ASSERT_TRUE(FindButton("Play", x, y));
+    ASSERT_NO_FATAL_FAILURE(Shot("main"));
+    const auto page = [this](const std::string& name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the page slides and fades in
+        ASSERT_NO_FATAL_FAILURE(Shot(name));
+    };
+    // A new player's challenges are all locked: the challenge map has no Start.
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Challenges", "Menu"));
+    ASSERT_NO_FATAL_FAILURE(page("challenges"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Menu", "Options"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Options", "OK"));
+    ASSERT_NO_FATAL_FAILURE(page("options"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("OK", "Trophies"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Trophies", "Menu"));
+    ASSERT_NO_FATAL_FAILURE(page("trophies"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Menu", "Change Player"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Change Player", "New Player"));
+    ASSERT_NO_FATAL_FAILURE(page("choose"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Back", "Play"));
+
+    // The map, level 1 and its cut-scene.
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Play", "Start"));
+    ASSERT_NO_FATAL_FAILURE(page("map"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Start", "Skip", 240000));  // level 1 loads
+    ASSERT_NO_FATAL_FAILURE(page("cutscene"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Skip"));
+
+    // Play: the seed box, then a bed; Escape tapped for 10 ms pauses.
+    ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1"));
+    ASSERT_NO_FATAL_FAILURE(Shot("play"));
+    ASSERT_NO_FATAL_FAILURE(ClickEntity("bed_1"));
+    ASSERT_TRUE(run->server.Tap("Escape"));
+    ASSERT_TRUE(FindButton("Continue", x, y, 30000)) << "a tap of Escape did not pause";
+    ASSERT_NO_FATAL_FAILURE(Shot("pause"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Save and Quit", "Play", 240000));  // the menu level loads again
+    ASSERT_NO_FATAL_FAILURE(Shot("main_after"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton("Quit"));
+    EXPECT_EQ(run->program->Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WalkTest,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1280, 1024}, std::pair{1440, 900},
+                                           std::pair{1920, 1080}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+}  // namespace
