@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
         std::printf("set-up failed: no timing\n");
         return 1;
     }
-    RunTimes times;
+    RunTimes times(RunTimes::CPU_TIME);
     benchmark::RunSpecifiedBenchmarks(&times);
     times.PrintRatio("300 frames of 40 idling bees: own rate / every frame", "BM_BeesChooseTheirSkinningRate",
                      "BM_EveryFrameUnderTheBars", 0.65);

@@ -1,6 +1,8 @@
 // RunTimes: a console reporter that also keeps each benchmark's seconds per iteration, so a program
 // can print its ratios against its peers at the end. With repetitions the median stands for the
-// benchmark, otherwise its single run. A benchmark is found by its name, its name with its
+// benchmark, otherwise its single run. The seconds are wall time, or for a benchmark whose work all
+// runs on its own thread, CPU time: on a shared machine other processes stretch its wall time
+// but not the processor time it takes. A benchmark is found by its name, its name with its
 // arguments ("quads/raw/quads:1000/one_draw:0") and, when it sets a thread count, by either of those
 // with the count ("plain/tracked/threads:2").
 #pragma once
@@ -14,6 +16,9 @@
 
 class RunTimes : public benchmark::ConsoleReporter {
 public:
+    enum Clock { WALL_TIME, CPU_TIME };
+    explicit RunTimes(Clock clock = WALL_TIME) : clock(clock) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -23,7 +28,9 @@ public:
             const std::string full = name + (run.run_name.threads.empty() ? "" : "/" + run.run_name.threads);
             if ((median || (run.run_type == Run::RT_Iteration && medians.count(full) == 0)) &&
                 run.iterations > 0 && !run.error_occurred) {
-                const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+                const double seconds =
+                    (clock == CPU_TIME ? run.cpu_accumulated_time : run.real_accumulated_time) /
+                    static_cast<double>(run.iterations);
                 Keep(run.run_name.function_name, seconds);
                 Keep(name, seconds);
                 if (!run.run_name.threads.empty()) {
@@ -88,6 +95,7 @@ public:
 private:
     void Keep(const std::string& name, double seconds) { perIteration[name] = seconds; }
 
+    Clock clock;
     std::map<std::string, bool> medians;         // names whose median has been seen
     std::map<std::string, double> perIteration;  // seconds
 };

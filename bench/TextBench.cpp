@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
         std::printf("the console view and its peer draw different glyph counts: no timing\n");
         return 1;
     }
-    RunTimes times;
+    RunTimes times(RunTimes::CPU_TIME);
     benchmark::RunSpecifiedBenchmarks(&times);
     times.PrintRatio("text layout / plain loop", "BM_TextRebuild", "BM_TextPlainLoop", 1.5);
     times.PrintRatio("console view frame / plain loop", "BM_ConsoleViewUpdate", "BM_ConsolePlainLoop", 1.25);

@@ -75,7 +75,6 @@ constexpr ByteKinds BYTE_KINDS;
 // colours and the row's edges. The glyph loop takes it by value so that no vertex store can alias it.
 struct GlyphStyle {
     GlyphVertex* vertices;
-    uint16_t* indices;
     const float* widths;
     float f;        // the pen's glyph width
     float advance;  // 1 + spacing, in glyph widths
@@ -84,7 +83,7 @@ struct GlyphStyle {
     uint32_t topColor, bottomColor;
 };
 
-// The quad and indices of glyph k at pen x g, which then advances; maxWidth takes its right edge.
+// The quad of glyph k at pen x g, which then advances; maxWidth takes its right edge.
 template <bool PROPORTIONAL>
 __attribute__((always_inline)) inline void PutGlyph(const GlyphStyle& s, int k, unsigned code, float& g,
                                                     float& maxWidth) {
@@ -95,7 +94,6 @@ __attribute__((always_inline)) inline void PutGlyph(const GlyphStyle& s, int k, 
     const float left = PROPORTIONAL ? g - f * 0.5f * (1.0f - w) + s.ox : g + s.ox;
     WriteGlyphQuad(s.vertices + k * 4, left, left + f, s.top, s.bottom, s.oz, s.topColor, s.bottomColor,
                    code);
-    WriteGlyphIndices(s.indices + k * 6, k);
     maxWidth = std::max(maxWidth, left + f);
     g += PROPORTIONAL ? f * (s.advance - (1.0f - w)) : f * s.advance;
 }
@@ -114,17 +112,14 @@ constexpr CellOrigins CELL_ORIGINS;
 
 // Places the one-byte glyphs from at up to stop or the first byte that starts a step; returns
 // where it stopped. Out of line and free of calls, so that the loop's values stay in registers:
-// the cells come from a table, and the six indices of each quad are the last quad's plus 4, kept
-// as two words (16-bit lanes, which never carry: the last index is below 65,536).
+// the cells come from a table. The quads' indices are written apart (they depend on nothing but
+// the quad's number).
 template <bool PROPORTIONAL>
 __attribute__((noinline)) int PlaceGlyphs(const GlyphStyle s, const uint8_t* bytes, int at, int stop,
                                           int& glyphs, float& penX, float& maxWidth) {
     int k = glyphs;
     float g = penX;
     float right = maxWidth;
-    const uint64_t first = uint64_t(4 * k);
-    uint64_t lowIndices = first | (first + 1) << 16 | (first + 2) << 32 | (first + 3) << 48;
-    uint32_t highIndices = uint32_t(first + 2) | uint32_t(first + 1) << 16;
     const float f = s.f;
     while (at < stop && BYTE_KINDS.kind[bytes[at]] != BYTE_STEP) {
         const unsigned code = bytes[at];
@@ -137,10 +132,6 @@ __attribute__((noinline)) int PlaceGlyphs(const GlyphStyle s, const uint8_t* byt
         v[1] = {left + f, s.top, s.oz, s.topColor, cu + GLYPH_CELL, cv};
         v[2] = {left, s.bottom, s.oz, s.bottomColor, cu, cv + GLYPH_CELL};
         v[3] = {left + f, s.bottom, s.oz, s.bottomColor, cu + GLYPH_CELL, cv + GLYPH_CELL};
-        std::memcpy(s.indices + k * 6, &lowIndices, 8);
-        std::memcpy(s.indices + k * 6 + 4, &highIndices, 4);
-        lowIndices += 0x0004000400040004ull;
-        highIndices += 0x00040004u;
         right = std::max(right, left + f);
         g += PROPORTIONAL ? f * (s.advance - (1.0f - w)) : f * s.advance;
         ++k;
@@ -158,7 +149,8 @@ cText::cText()
     : font(nullptr), glyphWidth(16.0f), glyphHeight(24.0f), spacing(0.125f), lineSpacing(0.0f),
       color(0xFFFFFFFFu), color2(0xFFFFFFFFu), alignment(ALIGN_LEFT), proportional(true), model(nullptr),
       textLength(0), offset{0.0f, 0.0f, 0.0f}, fadeElapsed(0.0f), fadeDuration(0.0f), fadeFrom(0),
-      fadeFrom2(0), fadeTo(0), fadeTo2(0), textWidth(0.0f), textHeight(0.0f) {
+      fadeFrom2(0), fadeTo(0), fadeTo2(0), textWidth(0.0f), textHeight(0.0f), indexedStorage(nullptr),
+      indexedGlyphs(0) {
     type = "TEXT";
     clipToRect = false;
     dirty = true;
@@ -409,7 +401,6 @@ void cText::Rebuild() {
         Pen pen{glyphWidth, glyphHeight, offset[1], color, color2};
         GlyphStyle style{};
         style.vertices = reinterpret_cast<GlyphVertex*>(model->GetVertexData());
-        style.indices = reinterpret_cast<uint16_t*>(model->GetIndexData(0));
         style.widths = font->widths;
         style.advance = spacing + 1.0f;
         style.ox = offset[0];
@@ -491,6 +482,17 @@ void cText::Rebuild() {
         }
         textWidth = maxWidth;
         textHeight = maxHeight;
+        // A quad's indices depend only on its number: those the storage holds from an earlier
+        // layout stay, and only quads beyond them are given theirs (all again in new storage).
+        auto* indices = reinterpret_cast<uint16_t*>(model->GetIndexData(0));
+        if (indices != indexedStorage) {
+            indexedStorage = indices;
+            indexedGlyphs = 0;
+        }
+        for (int k = indexedGlyphs; k < glyphs; ++k) {
+            WriteGlyphIndices(indices + k * 6, k);
+        }
+        indexedGlyphs = std::max(indexedGlyphs, glyphs);
         model->SetUsedVertexCount(glyphs * 4, false);
         model->SetUsedIndexCount(0, glyphs * 6, false);
     }

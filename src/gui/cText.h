@@ -85,4 +85,6 @@ private:
     float fadeElapsed, fadeDuration;  // duration 0: no fade running
     uint32_t fadeFrom, fadeFrom2, fadeTo, fadeTo2;
     float textWidth, textHeight;
+    const uint16_t* indexedStorage;  // the glyph model's index storage at the last layout
+    int indexedGlyphs;               // quads whose indices that storage holds
 };

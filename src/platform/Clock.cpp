@@ -150,6 +150,11 @@ int64_t QueryPerformanceFrequency() {
     return CLOCK_FREQUENCY;
 }
 
+bool IsSystemClock() {
+    std::lock_guard<std::mutex> guard(gClockLock);
+    return CurrentMode() == ClockMode::SYSTEM;
+}
+
 void SetFixedClock(double dt, uint32_t tick0) {
     std::lock_guard<std::mutex> guard(gClockLock);
     gClock = ClockState();

@@ -19,6 +19,9 @@ constexpr int64_t CLOCK_FREQUENCY = 1000000000;
 uint32_t GetTickCount();            // milliseconds; wraps around after 2^32
 int64_t QueryPerformanceCounter();  // counts of QueryPerformanceFrequency per second
 int64_t QueryPerformanceFrequency();
+// Whether the clocks read the system's time: false under QUILLIMET_FIXED_DT and while a test's
+// clock is installed, where frames are never held to the screen's pace.
+bool IsSystemClock();
 
 // Fixed clock: the counter starts at 0 and each counter read first advances it by round(dt *
 // CLOCK_FREQUENCY), so the difference of two reads in a row is exactly dt seconds. The tick count

@@ -75,6 +75,10 @@ public:
     // Capture: the back buffer as R, G, B, A bytes, top row first.
     virtual bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) = 0;
 
+    // Whether Present waits for the display's refresh: asked for by the presentation interval and
+    // granted by the driver. A device that cannot wait answers false, and the engine paces frames.
+    virtual bool IsPresentSynchronized() const { return false; }
+
 protected:
     friend class GfxTexture;
 

@@ -2,6 +2,7 @@
 #include "platform/GfxTexture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/GfxDevice.h"
@@ -85,11 +86,14 @@ GfxResult GfxTexture::LockRect(uint32_t level, GfxLockedRect& lockedRect, const 
         return GFX_ERR_INVALID_CALL;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    if (locked) {
-        return GFX_ERR_INVALID_CALL;
+    if (locked || !texels) {
+        return GFX_ERR_INVALID_CALL;  // a dropped copy is given back by its owner first
     }
     locked = true;
     lockWrites = (flags & GFX_LOCK_READONLY) == 0;
+    if (lockWrites) {
+        refillable = false;
+    }
     size_t offset = 0;
     if (rect != nullptr) {
         offset = size_t(rect->top) * pitch + size_t(rect->left) * bytesPerTexel;
@@ -121,6 +125,35 @@ GfxResult GfxTexture::UnlockRect(uint32_t level) {
 
 bool GfxTexture::IsLocked() const {
     return locked;
+}
+
+void GfxTexture::SetRefillable(bool value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    refillable = value && texels != nullptr;
+}
+
+void GfxTexture::DropTexels() {
+    if (refillable && !locked) {
+        texels.reset();
+    }
+}
+
+bool GfxTexture::HasTexels() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return texels != nullptr;
+}
+
+void GfxTexture::Refill(const uint8_t* rows) {
+    const size_t bytes = std::max<size_t>(size_t(pitch) * desc.height, 1);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (texels || rows == nullptr) {
+        return;
+    }
+    texels.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+    if (!texels) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(texels.get(), rows, size_t(pitch) * desc.height);
 }
 
 }  // namespace plat

@@ -56,6 +56,17 @@ public:
     GfxDevice* GetDevice() const { return device; }
     bool IsLocked() const;  // hold GetMutex; a backend copies no texels of a locked texture
 
+    // The CPU copy of a texture whose owner can give its texels again (a picture read from a file
+    // and not written since) may go once the GPU has them: a backend drops it (hold GetMutex), a
+    // lock then fails until the owner gives the texels back with Refill, which copies rows of
+    // width x bytes per texel without counting as a write. A lock that may write makes the copy
+    // the only one again: the texture is no longer refillable.
+    void SetRefillable(bool refillable);
+    bool IsRefillable() const { return refillable; }  // hold GetMutex
+    void DropTexels();                                // hold GetMutex; not while locked
+    bool HasTexels() const;
+    void Refill(const uint8_t* rows);
+
 private:
     friend class GfxDevice;
 
@@ -80,6 +91,7 @@ private:
     std::atomic<uint64_t> version;
     bool locked;               // under mutex
     bool lockWrites;           // the current lock may write
+    bool refillable = false;   // under mutex: the owner can give the texels again
     mutable std::mutex mutex;  // guards the texels, the lock and the surfaces list
 };
 

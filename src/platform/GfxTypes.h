@@ -340,8 +340,9 @@ enum GfxSwapEffect : uint32_t {
 };
 
 enum GfxPresentInterval : uint32_t {
-    GFX_PRESENT_INTERVAL_DEFAULT = 0,
-    GFX_PRESENT_INTERVAL_IMMEDIATE = 0x80000000,
+    GFX_PRESENT_INTERVAL_DEFAULT = 0,  // as ONE: Present waits for the display's next refresh
+    GFX_PRESENT_INTERVAL_ONE = 1,
+    GFX_PRESENT_INTERVAL_IMMEDIATE = 0x80000000,  // Present shows the frame at once
 };
 
 struct GfxPresentParameters {

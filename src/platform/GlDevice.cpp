@@ -1,6 +1,7 @@
 // GlDevice: the fixed-function device's conventions on an OpenGL 3.3 core context.
 #include "platform/GlDevice.h"
 
+#include "platform/GlDrawPlan.h"
 #include "platform/GlFixedFunction.h"
 #include "platform/GlShaderGenerator.h"
 
@@ -31,7 +32,53 @@ public:
     GLuint framebuffer = 0;            // render targets only
     GLuint depth = 0;                  // render targets: their own depth and stencil of their size
     uint64_t uploadedVersion = ~0ull;  // the CPU copy's version on the GPU
+    uint64_t alphaVersion = ~0ull;     // the CPU copy's version the alpha range below was read from
+    uint8_t alphaLow = 0;              // the lowest and highest alpha of the texels
+    uint8_t alphaHigh = 255;
+    bool depthClean = false;  // render targets: the depth holds only the far plane
 };
+
+// The lowest and highest alpha of a texture's texels as a stage samples them (level 0; the chain's
+// levels are means of it), from its CPU copy. The texture's mutex is held.
+void NoteAlpha(const GfxTexture* texture, GlTextureData* data) {
+    const GfxSurfaceDesc& desc = texture->GetDesc();
+    data->alphaVersion = texture->GetVersion();
+    data->alphaLow = 0;
+    data->alphaHigh = 255;
+    if (desc.format == GFX_FMT_X8R8G8B8) {
+        data->alphaLow = 255;  // read as opaque
+        return;
+    }
+    const uint32_t bytes = desc.format == GFX_FMT_A8 ? 1 : desc.format == GFX_FMT_A8R8G8B8 ? 4 : 0;
+    const uint8_t* texels = texture->GetTexels();
+    if (bytes == 0 || texels == nullptr || desc.width == 0 || desc.height == 0) {
+        return;
+    }
+    const uint32_t offset = bytes - 1;  // the alpha byte (B, G, R, A)
+    uint8_t low = 255, high = 0;
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint8_t* row = texels + size_t(y) * texture->GetPitch() + offset;
+        for (uint32_t x = 0; x < desc.width; ++x) {
+            const uint8_t alpha = row[size_t(x) * bytes];
+            low = alpha < low ? alpha : low;
+            high = alpha > high ? alpha : high;
+        }
+    }
+    data->alphaLow = low;
+    data->alphaHigh = high;
+}
+
+// A texture whose owner can give its texels again keeps no CPU copy once the GPU holds them; its
+// alpha range is read first. The texture's mutex is held.
+void DropUploaded(GfxTexture* texture, GlTextureData* data) {
+    if (!texture->IsRefillable()) {
+        return;
+    }
+    if (data->alphaVersion != texture->GetVersion()) {
+        NoteAlpha(texture, data);
+    }
+    texture->DropTexels();
+}
 
 // How the CPU copy's texels go to GL. A 32-bit texel is one 0xAARRGGBB word (the bytes B, G, R, A).
 // A texture that takes texels asks for the base format RGBA, so the driver may keep the texels in
@@ -198,7 +245,10 @@ public:
     GfxRect scissor;
     uint32_t fvf = 0;
     bool inScene = false;
-    bool headless = false;  // the window is never seen
+    bool headless = false;        // the window is never seen
+    bool synchronized = false;    // the swap waits for the display's refresh
+    GLsync lastFrame = nullptr;   // set when the previous frame was handed over; null none
+    bool backDepthClean = false;  // the back buffer's depth holds only the far plane
     Cache cache;
     // A released texture's GL object with its storage, kept for the next texture of its kind: a
     // fresh object of that size costs the driver an allocation and its clearing on every load.
@@ -244,9 +294,20 @@ public:
 
     bool OnDeviceThread() const { return std::this_thread::get_id() == thread; }
 
+    // The swap waits for the refresh when asked to and the driver can; a headless run's window is
+    // never shown, so its swaps never wait.
+    void ApplyPresentInterval(uint32_t interval) {
+        const bool wanted = interval != GFX_PRESENT_INTERVAL_IMMEDIATE && !headless;
+        synchronized = wanted && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+        if (!synchronized) {
+            SDL_GL_SetSwapInterval(0);
+        }
+    }
+
     void MakeBackBuffer(uint32_t width, uint32_t height) {
         backWidth = width;
         backHeight = height;
+        backDepthClean = false;
         glGenTextures(1, &backColor);
         glBindTexture(GL_TEXTURE_2D, backColor);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
@@ -325,7 +386,7 @@ public:
                 continue;
             }
             std::lock_guard<std::mutex> lock(texture->GetMutex());
-            if (texture->IsLocked()) {
+            if (texture->IsLocked() || texture->GetTexels() == nullptr) {
                 return false;
             }
             data->name = spare.name;
@@ -342,6 +403,7 @@ public:
                 UploadMipChain(texture->GetTexels(), desc, layout, true);
             }
             data->uploadedVersion = texture->GetVersion();
+            DropUploaded(texture, data);
             return true;
         }
         return false;
@@ -371,7 +433,7 @@ public:
                     lock.lock();
                     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 }
-                const bool upload = withTexels && !texture->IsLocked();
+                const bool upload = withTexels && !texture->IsLocked() && texture->GetTexels() != nullptr;
                 const TexelLayout layout = LayoutOf(desc.format, withTexels);
                 glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, GLsizei(desc.width),
                              GLsizei(desc.height), 0, layout.format, layout.type,
@@ -381,6 +443,7 @@ public:
                     if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
                         UploadMipChain(texture->GetTexels(), desc, layout, false);
                     }
+                    DropUploaded(texture, data);
                 }
             }
             if (alphaOnly) {
@@ -409,7 +472,7 @@ public:
         }
         if ((desc.usage & GFX_USAGE_RENDERTARGET) == 0 && data->uploadedVersion != texture->GetVersion()) {
             std::lock_guard<std::mutex> lock(texture->GetMutex());
-            if (!texture->IsLocked()) {
+            if (!texture->IsLocked() && texture->GetTexels() != nullptr) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, data->name);
                 cache.boundTexture[0] = data->name;
@@ -421,6 +484,7 @@ public:
                     UploadMipChain(texture->GetTexels(), desc, layout, true);
                 }
                 data->uploadedVersion = texture->GetVersion();
+                DropUploaded(texture, data);
             }
         }
         return data;
@@ -462,16 +526,99 @@ public:
         }
     }
 
-    void ApplyDrawStates() {
+    // The states of the next draw as the engine set them, and what the target's depth holds.
+    GlDrawStates RequestedDrawStates() {
+        GlDrawStates states;
+        states.blend = renderStates[GFX_RS_ALPHABLENDENABLE] != 0;
+        states.sourceBlend = renderStates[GFX_RS_SRCBLEND];
+        states.destinationBlend = renderStates[GFX_RS_DESTBLEND];
+        states.alphaTest = renderStates[GFX_RS_ALPHATESTENABLE] != 0;
+        states.alphaFunc = renderStates[GFX_RS_ALPHAFUNC];
+        states.alphaRef = renderStates[GFX_RS_ALPHAREF];
+        states.depthTest = renderStates[GFX_RS_ZENABLE] != 0;
+        states.depthFunc = renderStates[GFX_RS_ZFUNC];
+        states.depthWrite = renderStates[GFX_RS_ZWRITEENABLE] != 0;
+        states.depthClean = DepthClean(renderTarget);
+        states.stencil = renderStates[GFX_RS_STENCILENABLE] != 0;
+        return states;
+    }
+
+    // Whether a target's depth holds only the far plane; null for a surface without depth.
+    bool* DepthCleanFlag(GfxSurface* surface) {
+        if (surface == nullptr) {
+            return nullptr;
+        }
+        if (surface->IsBackBuffer()) {
+            return &backDepthClean;
+        }
+        auto* data = static_cast<GlTextureData*>(surface->GetTexture()->GetBackendData());
+        return data != nullptr ? &data->depthClean : nullptr;
+    }
+    bool DepthClean(GfxSurface* surface) {
+        const bool* flag = DepthCleanFlag(surface);
+        return flag != nullptr && *flag;
+    }
+
+    // The alpha of what the next draw reads: its vertices (minIndex on, vertexCount of them), the
+    // material, the texture factor and the textures of the stages the program reads.
+    GlAlphaSources AlphaSources(const void* vertices, uint32_t minIndex, uint32_t vertexCount,
+                                uint32_t stride) {
+        GlAlphaSources sources;
+        const GlFixedFunctionState& state = fixed.GetState();
+        if ((fvf & GFX_FVF_DIFFUSE) != 0 && vertexCount > 0) {
+            const size_t offset = 12 + ((fvf & GFX_FVF_NORMAL) != 0 ? 12 : 0) + 3;  // B, G, R, A
+            const uint8_t* at = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride + offset;
+            uint8_t low = 255, high = 0;
+            for (uint32_t i = 0; i < vertexCount; ++i, at += stride) {
+                low = *at < low ? *at : low;
+                high = *at > high ? *at : high;
+            }
+            sources.vertex = GlAlphaRange::OfBytes(low, high);
+        } else {
+            sources.vertex = GlAlphaRange::Exactly(1.0f);
+        }
+        sources.material = GlAlphaRange::Exactly(state.material.diffuse.a);
+        sources.factor = GlAlphaRange::OfBytes(state.textureFactor >> 24, state.textureFactor >> 24);
+        const GlStateKey& key = fixed.GetKey();
+        for (uint32_t stage = 0; stage < key.stageCount; ++stage) {
+            if (!GlStateKey::ReadsTexture(key.stages[stage])) {
+                continue;
+            }
+            GfxTexture* texture = stageTextures[stage];
+            auto* data =
+                texture != nullptr ? static_cast<GlTextureData*>(texture->GetBackendData()) : nullptr;
+            if (data == nullptr) {
+                sources.textures[stage] = GlAlphaRange::Exactly(1.0f);  // the white stand-in
+                continue;
+            }
+            // Read from the CPU copy, so that a draw found to change nothing uploads nothing.
+            if (data->alphaVersion != texture->GetVersion() &&
+                (texture->GetDesc().usage & GFX_USAGE_RENDERTARGET) == 0) {
+                std::lock_guard<std::mutex> lock(texture->GetMutex());
+                if (!texture->IsLocked()) {
+                    NoteAlpha(texture, data);
+                }
+            }
+            uint32_t low = data->alphaLow;
+            const uint32_t* sampler = samplerStates[stage];
+            if (sampler[GFX_SAMP_ADDRESSU] == GFX_TADDRESS_BORDER ||
+                sampler[GFX_SAMP_ADDRESSV] == GFX_TADDRESS_BORDER) {
+                low = 0;  // the border may be clear
+            }
+            sources.textures[stage] = GlAlphaRange::OfBytes(low, data->alphaHigh);
+        }
+        return sources;
+    }
+
+    void ApplyDrawStates(const GlDrawStates& states) {
         BindDrawFramebuffer(FramebufferOf(renderTarget));
-        bool depth = renderStates[GFX_RS_ZENABLE] != 0;
-        Enable(GL_DEPTH_TEST, depth, cache.depthTest);
-        GLenum function = CompareFunction(renderStates[GFX_RS_ZFUNC]);
-        if (depth && cache.depthFunction != function) {
+        Enable(GL_DEPTH_TEST, states.depthTest, cache.depthTest);
+        GLenum function = CompareFunction(states.depthFunc);
+        if (states.depthTest && cache.depthFunction != function) {
             glDepthFunc(function);
             cache.depthFunction = function;
         }
-        int mask = renderStates[GFX_RS_ZWRITEENABLE] != 0 ? 1 : 0;
+        int mask = states.depthWrite ? 1 : 0;
         if (cache.depthMask != mask) {
             glDepthMask(mask ? GL_TRUE : GL_FALSE);
             cache.depthMask = mask;
@@ -484,11 +631,10 @@ public:
             glCullFace(face);
             cache.cullFace = face;
         }
-        bool blend = renderStates[GFX_RS_ALPHABLENDENABLE] != 0;
-        Enable(GL_BLEND, blend, cache.blend);
-        GLenum source = BlendFactor(renderStates[GFX_RS_SRCBLEND]);
-        GLenum destination = BlendFactor(renderStates[GFX_RS_DESTBLEND]);
-        if (blend && (cache.sourceBlend != source || cache.destinationBlend != destination)) {
+        Enable(GL_BLEND, states.blend, cache.blend);
+        GLenum source = BlendFactor(states.sourceBlend);
+        GLenum destination = BlendFactor(states.destinationBlend);
+        if (states.blend && (cache.sourceBlend != source || cache.destinationBlend != destination)) {
             glBlendFunc(source, destination);
             cache.sourceBlend = source;
             cache.destinationBlend = destination;
@@ -618,6 +764,9 @@ GlDevice::~GlDevice() {
         glDeleteTextures(1, &spare.name);
     }
     impl->FreeBackBuffer();
+    if (impl->lastFrame != nullptr) {
+        glDeleteSync(impl->lastFrame);
+    }
     glDeleteSamplers(GFX_MAX_STAGES, impl->samplers);
     glDeleteBuffers(1, &impl->vertexBuffer);
     glDeleteBuffers(1, &impl->indexBuffer);
@@ -652,12 +801,12 @@ GlDevice* GlDevice::Create(void* sdlWindow, GfxPresentParameters& parameters, co
         }
     }
     SDL_GL_MakeCurrent(window, context);
-    SDL_GL_SetSwapInterval(0);
     GlDevice* device = new GlDevice();
     Impl& d = *device->impl;
     d.window = window;
     d.context = context;
     d.headless = IsHeadless();
+    d.ApplyPresentInterval(parameters.presentationInterval);
     d.thread = std::this_thread::get_id();
     if (parameters.windowed && (parameters.backBufferWidth == 0 || parameters.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -701,6 +850,7 @@ GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
         parameters.backBufferHeight = uint32_t(std::max(1, h));
     }
     impl->parameters = parameters;
+    impl->ApplyPresentInterval(parameters.presentationInterval);
     impl->FreeBackBuffer();
     impl->MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
     impl->backBuffer->Release();
@@ -745,6 +895,16 @@ GfxResult GlDevice::Present() {
         glBlitFramebuffer(0, 0, GLint(d.backWidth), GLint(d.backHeight), x0, y1, x1, y0, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
     }
+    // The frame goes to the rasteriser now, and the one before it must be done: a swap that shows
+    // nothing (headless) neither hands the driver its work nor waits for it, and the driver would
+    // otherwise queue frame after frame, with every vertex buffer they hold.
+    GLsync handedOver = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (d.lastFrame != nullptr) {
+        glClientWaitSync(d.lastFrame, 0, GL_TIMEOUT_IGNORED);
+        glDeleteSync(d.lastFrame);
+    }
+    d.lastFrame = handedOver;
     if (drawn) {
         SDL_GL_SwapWindow(d.window);
     }
@@ -796,6 +956,14 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & GFX_CLEAR_ZBUFFER) {
+        // The whole depth at the far plane: tests against it pass until a draw writes depth.
+        if (bool* clean = d.DepthCleanFlag(d.renderTarget)) {
+            const GfxRect& r = d.scissor;
+            const bool whole = d.renderStates[GFX_RS_SCISSORTESTENABLE] == 0 ||
+                               (r.left <= 0 && r.top <= 0 && r.right >= int32_t(d.targetWidth) &&
+                                r.bottom >= int32_t(d.targetHeight));
+            *clean = whole && z >= 1.0f;
+        }
         glClearDepth(z);
         if (d.cache.depthMask != 1) {
             glDepthMask(GL_TRUE);
@@ -900,14 +1068,28 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     if (!GetFrameCapture().IsFrameDrawn()) {
         return GFX_OK;  // a frame nobody sees
     }
-    d.ApplyDrawStates();
     // The program of the current fixed-function state (which stages have a texture is part of it,
     // taken here on the device's thread), with its uniforms.
+    GlFixedFunctionState& fixedState = d.fixed.GetState();
     for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
-        d.fixed.GetState().SetStageTextured(stage, d.stageTextures[stage] != nullptr);
+        fixedState.SetStageTextured(stage, d.stageTextures[stage] != nullptr);
     }
+    // The states this draw needs: what its fragments' alpha makes needless is left out, and a draw
+    // that would change nothing is not made.
+    GlDrawStates states = d.RequestedDrawStates();
+    if (!DecideDraw(FragmentAlpha(d.fixed.GetKey(), d.AlphaSources(vertices, minIndex, vertexCount, stride)),
+                    states)) {
+        return GFX_OK;
+    }
+    fixedState.SetRenderState(GFX_RS_ALPHATESTENABLE, states.alphaTest ? 1 : 0);
+    d.ApplyDrawStates(states);
     if (!d.fixed.Apply(d.targetWidth, d.targetHeight)) {
         return GFX_ERR_DRIVER_INTERNAL_ERROR;
+    }
+    if (states.depthTest && states.depthWrite) {
+        if (bool* clean = d.DepthCleanFlag(d.renderTarget)) {
+            *clean = false;
+        }
     }
     d.ApplyStages();
     uint32_t indexCount = IndexCount(type, primitiveCount);
@@ -1030,8 +1212,12 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
         return GFX_ERR_INVALID_CALL;
     }
     GfxTexture* target = destination->GetTexture();
+    target->SetRefillable(false);  // the read-back is the copy's own texels from now on
     {
         std::lock_guard<std::mutex> lock(target->GetMutex());
+        if (target->GetTexels() == nullptr) {
+            return GFX_ERR_INVALID_CALL;  // its copy was left to the GPU: no room to read into
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), GL_BGRA, GL_UNSIGNED_BYTE,
@@ -1039,6 +1225,10 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
     }
     target->MarkWritten();
     return GFX_OK;
+}
+
+bool GlDevice::IsPresentSynchronized() const {
+    return impl->synchronized;
 }
 
 int GlDevice::GetProgramCompileCount() const {

@@ -48,6 +48,7 @@ public:
                           const GfxRect* destinationRect, GfxTextureFilter filter) override;
     GfxResult GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
     bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) override;
+    bool IsPresentSynchronized() const override;
 
     // Fixed-function programs generated, compiled and linked so far (each state key once).
     int GetProgramCompileCount() const;

@@ -46,6 +46,10 @@ public:
                           const GfxRect* destinationRect, GfxTextureFilter filter) override;
     GfxResult GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
     bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) override;
+    // As a driver that can wait for the display: whatever the presentation interval asks.
+    bool IsPresentSynchronized() const override {
+        return parameters.presentationInterval != GFX_PRESENT_INTERVAL_IMMEDIATE;
+    }
 
     // The log names: "tex3" for the third object the state numbered, "tex3.0" for its level 0,
     // "backbuffer", "null".

@@ -786,6 +786,19 @@ void cRenderer::SetWindowSize(int width, int height) {
     }
 }
 
+bool cRenderer::IsPresentSynchronized() const {
+    plat::GfxDevice* device = GetDevice();
+    return device != nullptr && device->IsPresentSynchronized();
+}
+
+int cRenderer::GetRefreshRate() const {
+    plat::GfxDisplayMode mode;
+    if (direct3D == nullptr || direct3D->GetAdapterDisplayMode(mode) != plat::GFX_OK) {
+        return 0;
+    }
+    return int(mode.refreshRate);
+}
+
 bool cRenderer::IsWideDesktop() const {
     plat::GfxDisplayMode mode;
     if (direct3D == nullptr || direct3D->GetAdapterDisplayMode(mode) != plat::GFX_OK || mode.height == 0) {

@@ -49,6 +49,10 @@ public:
     int GetGuiWidth() const;  // interface units across: 1200 x width / height
     void SetWindowSize(int width, int height);
     bool IsWideDesktop() const;
+    // Whether the device's Present waits for the display's refresh (false without a device).
+    bool IsPresentSynchronized() const;
+    // The desktop's refresh rate in Hz, 0 when the display does not say.
+    int GetRefreshRate() const;
 
     bool HasDevice() const { return backBuffer != nullptr; }
     // Read by the job thread while the main thread draws.

@@ -14,6 +14,7 @@ bool gMouseTracking = false;
 namespace {
 
 bool (*gVisibleQuery)() = nullptr;
+bool (*gVSyncQuery)() = nullptr;
 
 struct Attempt {
     bool needsHardware;  // skipped without hardware transform and lighting
@@ -59,6 +60,10 @@ cScreen::~cScreen() {
     if (created) {
         Destroy();
     }
+}
+
+void cScreen::SetVSyncQuery(bool (*query)()) {
+    gVSyncQuery = query;
 }
 
 void cScreen::SetVisibleQuery(bool (*query)()) {
@@ -153,7 +158,10 @@ bool cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
 
     presentParameters.backBufferCount = 1;
     presentParameters.swapEffect = plat::GFX_SWAPEFFECT_DISCARD;
-    presentParameters.presentationInterval = plat::GFX_PRESENT_INTERVAL_IMMEDIATE;
+    // Frames wait for the display's refresh unless the engine's setting says not to.
+    presentParameters.presentationInterval = gVSyncQuery == nullptr || gVSyncQuery()
+                                                 ? plat::GFX_PRESENT_INTERVAL_ONE
+                                                 : plat::GFX_PRESENT_INTERVAL_IMMEDIATE;
     presentParameters.enableAutoDepthStencil = true;
     presentParameters.autoDepthStencilFormat = plat::GFX_FMT_D24X8;
     presentParameters.deviceWindow = gWindow.handle;

@@ -36,6 +36,8 @@ public:
 
     // Whether the engine's window-visible flag is on; the engine root sets the query (default: on).
     static void SetVisibleQuery(bool (*query)());
+    // Whether Present is to wait for the display's refresh; set by the engine root (default: yes).
+    static void SetVSyncQuery(bool (*query)());
 
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }

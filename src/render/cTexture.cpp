@@ -159,6 +159,7 @@ void cTexture::Unprepare() {
 }
 
 void cTexture::Destroy() {
+    sourceFile = cString();
     FreeChannelData();
     if (image.locked) {
         Unlock();
@@ -174,9 +175,16 @@ cTexture::cImage& cTexture::Lock(bool readOnly) {
         return image;
     }
     plat::GfxLockedRect locked{};
-    if (d3dTexture->LockRect(0, locked, nullptr, readOnly ? uint32_t(plat::GFX_LOCK_READONLY) : 0u) !=
-        plat::GFX_OK) {
-        return image;
+    const uint32_t flags = readOnly ? uint32_t(plat::GFX_LOCK_READONLY) : 0u;
+    if (d3dTexture->LockRect(0, locked, nullptr, flags) != plat::GFX_OK) {
+        // A picture that left its copy to the GPU alone reads its file again.
+        if (d3dTexture->HasTexels() || !RefillFromFile() ||
+            d3dTexture->LockRect(0, locked, nullptr, flags) != plat::GFX_OK) {
+            return image;
+        }
+    }
+    if (!readOnly) {
+        sourceFile = cString();  // the texels are the texture's own from now on
     }
     image.pitch = locked.pitch;
     image.bits = static_cast<uint8_t*>(locked.bits);
@@ -487,6 +495,28 @@ void cTexture::StoreTexels(const uint8_t* texels) {
     ReadChannels();
 }
 
+bool cTexture::RefillFromFile() {
+    if (sourceFile.GetLength() == 0 || !gFileSystem || !d3dTexture) {
+        return false;
+    }
+    cFS_File* file = gFileSystem->Open(("Textures/" + sourceFile + ".otx").GetText());
+    bool refilled = false;
+    if (file->Exists()) {
+        cOtxFile otx;
+        if (otx.Read(file->GetData(), size_t(file->GetSize()), gDeviceInfo.maxTextureSize) ==
+                cOtxFile::RESULT_OK &&
+            otx.width == image.width && otx.height == image.height && image.bytesPerTexel == 4) {
+            d3dTexture->Refill(otx.texelData);
+            refilled = true;
+        }
+    }
+    gFileSystem->Close(file);
+    if (!refilled) {
+        Log("Texture file '" + sourceFile + "' cannot be read again.", LOG_MISSING);
+    }
+    return refilled;
+}
+
 bool cTexture::LoadOtx(const cString& fileName, const cString& textureName, int newType,
                        bool withChannelData) {
     if (!gFileSystem) {
@@ -502,6 +532,11 @@ bool cTexture::LoadOtx(const cString& fileName, const cString& textureName, int 
     const bool loaded =
         LoadOtxBytes(file->GetData(), size_t(file->GetSize()), textureName, newType, withChannelData);
     gFileSystem->Close(file);
+    // Its texels are the file's: the CPU copy may go once the GPU holds them.
+    if (loaded && d3dTexture) {
+        sourceFile = fileName;
+        d3dTexture->SetRefillable(true);
+    }
     return loaded;
 }
 

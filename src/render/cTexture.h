@@ -136,6 +136,9 @@ private:
     void MakeEmpty(const cString& textureName, int type);
     // Texels (B, G, R, A) into the device texture or, for a temporary texture, into the planes.
     void StoreTexels(const uint8_t* texels);
+    // Reads the texture's file again into a device texture that gave its CPU copy up; false when
+    // the file is gone or no longer fits the texture.
+    bool RefillFromFile();
     int PlaneCount() const { return image.bytesPerTexel == 1 ? 1 : PLANE_COUNT; }
     void FillPlane(int plane, float value);
 
@@ -153,5 +156,6 @@ private:
     bool persistent;             // never purged
     cArray<cModelUser> modelUsers;
     cArray<cMaterialUser> materialUsers;
-    bool managed;  // loaded on demand by the resource manager
+    bool managed;        // loaded on demand by the resource manager
+    cString sourceFile;  // the ".otx" the texels were read from and are again; empty once written
 };

@@ -39,8 +39,21 @@ const char* const BUILD_TIME = "06:55:13";
 const char* const ENGINE_NAME = "Orbel";
 const char* const PRODUCT_NAME = "Quillimet";
 const char* const SEPARATOR_LINE = "----------------------------------------------------- ";
-const char* const CONFIG_FILE = "@TrevinorGames\\Quillimet\\config.osc";
-const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
+// The user folder's two levels under the data root.
+const char* const COMPANY_FOLDER = "TrevinorGames";
+const char* const PRODUCT_FOLDER = "Quillimet";
+const char* const CONFIG_NAME = "config";
+const char* const SCRIPT_EXTENSION = ".osc";
+
+// A file of the user folder by its name without ".osc": as a script, as the file system and the
+// interpreter open it, and as an absolute path.
+cString UserScript(const cString& name) {
+    return cString("@") + COMPANY_FOLDER + "/" + PRODUCT_FOLDER + "/" + name;
+}
+
+cString UserPath(const cString& name) {
+    return cOrbel::GetUserFolder() + "/" + name + SCRIPT_EXTENSION;
+}
 constexpr int FIXED_CLOCK_JOB_WAIT_MS = 10000;  // at most, for the entities' loads at a frame's end
 
 // Logs a line of the engine itself: name "Orbel", no type.
@@ -74,7 +87,7 @@ float ArgumentFloat(const cCommand* command, int index) {
 }  // namespace
 
 cOrbel::cOrbel()
-    : screenWidth(0), screenHeight(0), windowed(false), customCursors(true), resetPending(false),
+    : screenWidth(0), screenHeight(0), windowed(false), customCursors(true), vsync(true), resetPending(false),
       active(false), quit(false), displayCreated(false), renderer(nullptr), fileSystem(nullptr),
       console(nullptr), jobHandler(nullptr), interface(nullptr), interpreter(nullptr), consoleView(nullptr),
       lastCounter(0), nowCounter(0), lastTick(0), nowTick(0), useTickCount(false), counterFrequency(1),
@@ -83,6 +96,8 @@ cOrbel::cOrbel()
     gEngine = this;
     quitAfterFrames = std::atoi(plat::GetEnv("QUILLIMET_QUIT_AFTER").c_str());
     drawnFrames = 0;
+    stillPicture = false;
+    refreshRate = -1;
 }
 
 cOrbel::~cOrbel() {
@@ -102,6 +117,7 @@ void cOrbel::RegisterCommands() {
     gInterpreter->AddCommand(this, CMD_SCREENSIZE, "screensize 1024 768");
     gInterpreter->AddCommand(this, CMD_FULLSCREEN, "fullscreen 1");
     gInterpreter->AddCommand(this, CMD_CUSTOMCURSORS, "customcursors 1");
+    gInterpreter->AddCommand(this, CMD_VSYNC, "vsync 1");
     gInterpreter->AddCommand(this, CMD_RESET, "reset");
     gInterpreter->AddCommand(this, CMD_HIDE, "hide");
     gInterpreter->AddCommand(this, CMD_SHOW, "show");
@@ -127,6 +143,9 @@ void cOrbel::ExecuteCommand(cCommand* command) {
             break;
         case CMD_CUSTOMCURSORS:
             customCursors = ArgumentFloat(command, 0) != 0.0f;
+            break;
+        case CMD_VSYNC:
+            vsync = ArgumentFloat(command, 0) != 0.0f;  // taken by the next display
             break;
         case CMD_RESET:
             // A loading job may wait for the main thread, so the reset never waits here: it stays
@@ -221,10 +240,9 @@ void cOrbel::Init() {
 
     // A folder that exists already is no error. Written with slashes, as the platform names paths
     // (the log shows it as it stands).
-    const cString userPath = GetUserPath();
-    const cString companyFolder = userPath + "/TrevinorGames";
+    const cString companyFolder = GetUserPath() + "/" + COMPANY_FOLDER;
     plat::CreateFolder(companyFolder.GetText());
-    const cString productFolder = userPath + "/TrevinorGames/Quillimet";
+    const cString productFolder = GetUserFolder();
     plat::CreateFolder(productFolder.GetText());
     Log("User path: " + productFolder, LOG_PROGRESS);
 
@@ -257,12 +275,12 @@ void cOrbel::Init() {
 }
 
 void cOrbel::LoadConfig() {
-    cFS_File* file = fileSystem ? fileSystem->Open(CONFIG_FILE) : nullptr;
+    cFS_File* file = fileSystem ? fileSystem->Open((ConfigScript() + SCRIPT_EXTENSION).GetText()) : nullptr;
     if (file && file->Exists()) {
         LogEngine("Config file found. Loading...");
         fileSystem->ReportDamage(file);  // a damaged file still runs as far as it reads
         if (interpreter) {
-            interpreter->RunFile(cString(CONFIG_SCRIPT), nullptr);
+            interpreter->RunFile(ConfigScript(), nullptr);
         }
     }
     if (file) {
@@ -277,6 +295,8 @@ void cOrbel::CreateDisplay() {
     }
     // What the screen and the renderer ask of the root.
     cScreen::SetVisibleQuery([] { return gEngine == nullptr || gEngine->IsVisible(); });
+    cScreen::SetVSyncQuery([] { return gEngine == nullptr || gEngine->vsync; });
+    refreshRate = -1;
     cRenderer::SetConfiguredWidthQuery([] { return gEngine != nullptr ? gEngine->screenWidth : 0; });
     cInterface::SetCustomCursorQuery([] { return gEngine == nullptr || gEngine->customCursors; });
     renderer = NEW cRenderer();
@@ -354,7 +374,28 @@ bool cOrbel::JobsQueued() const {
     return jobHandler && jobHandler->GetQueuedCount() > 0;
 }
 
+double cOrbel::GetFrameInterval() {
+    if (!renderer || !renderer->HasDevice() || plat::IsHeadless() || !plat::IsSystemClock() ||
+        quitAfterFrames > 0) {
+        return 0.0;
+    }
+    if (refreshRate < 0) {
+        refreshRate = renderer->GetRefreshRate();
+    }
+    const double refresh = 1.0 / double(refreshRate > 0 ? refreshRate : DEFAULT_REFRESH_RATE);
+    const bool synchronized = renderer->IsPresentSynchronized();
+    if (stillPicture || plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
+        // Half a refresh short, so that a swap that waits for the display does not miss its turn.
+        const double still = 1.0 / double(STILL_FRAME_RATE);
+        return synchronized ? still - 0.5 * refresh : still;
+    }
+    // A swap that waits keeps the pace itself; the cap only stops one whose driver claims to wait
+    // but does not from running far ahead.
+    return synchronized ? 0.75 * refresh : refresh;
+}
+
 bool cOrbel::Tick() {
+    pacer.Wait(GetFrameInterval());
     nowCounter = plat::QueryPerformanceCounter();
     nowTick = plat::GetTickCount();
 
@@ -505,6 +546,38 @@ void cOrbel::SendToEditor(const cString& name, const void* data, int size) {
 
 cString cOrbel::GetUserPath() const {
     return cFileSystem::GetUserDataRoot();
+}
+
+cString cOrbel::GetUserFolder() {
+    return cFileSystem::GetUserDataRoot() + "/" + COMPANY_FOLDER + "/" + PRODUCT_FOLDER;
+}
+
+cString cOrbel::ConfigScript() {
+    return UserScript(CONFIG_NAME);
+}
+
+cString cOrbel::ConfigPath() {
+    return UserPath(CONFIG_NAME);
+}
+
+cString cOrbel::ProfileScript(const cString& name) {
+    return UserScript(name);
+}
+
+cString cOrbel::ProfilePath(const cString& name) {
+    return UserPath(name);
+}
+
+cString cOrbel::ProfilePattern() {
+    return UserPath("profile?");
+}
+
+cString cOrbel::SaveScript(const cString& name) {
+    return UserScript(name);
+}
+
+cString cOrbel::SavePath(const cString& name) {
+    return UserPath(name);
 }
 
 bool cOrbel::IsEditorRunning() const {

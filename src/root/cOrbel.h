@@ -9,6 +9,7 @@
 #include "base/cString.h"
 #include "engine/cModule.h"
 #include "engine/cWorker.h"
+#include "platform/FramePacer.h"
 
 class cConsole;
 class cConsoleView;
@@ -33,7 +34,11 @@ public:
         CMD_MUSICVOLUME = 108,
         CMD_CUSTOMCURSORS = 109,
         CMD_WIDGETS = 110,
+        CMD_VSYNC = 111,
     };
+
+    static constexpr int STILL_FRAME_RATE = 30;      // frames a second at most while the picture rests
+    static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
 
     cOrbel();
     ~cOrbel() override;  // runs Shutdown (nothing when it already ran)
@@ -58,6 +63,17 @@ public:
     void SendToEditor(const cString& name, const void* data, int size);
     // The user's data root, its bytes as the system gives them, without a trailing separator.
     cString GetUserPath() const;
+    // The user folder "TrevinorGames/Quillimet" under the data root, made at start-up, and each kind
+    // of file the game keeps there. A script ("@...", no ".osc") is the name the file system and the
+    // interpreter open; a path is the file's absolute name.
+    static cString GetUserFolder();  // absolute
+    static cString ConfigScript();   // "config"
+    static cString ConfigPath();
+    static cString ProfileScript(const cString& name);  // "profile<N>"
+    static cString ProfilePath(const cString& name);
+    static cString ProfilePattern();                 // every profile file
+    static cString SaveScript(const cString& name);  // a saved world, or a saved level "<profile>_level"
+    static cString SavePath(const cString& name);
 
     cInterface* GetInterface() const { return interface; }
     cJobHandler* GetJobHandler() const { return jobHandler; }
@@ -68,6 +84,12 @@ public:
     bool IsActive() const { return active; }
     bool IsQuitting() const { return quit; }
     bool IsDisplayCreated() const { return displayCreated; }
+    // The application says each frame whether its picture rests (paused, a menu page at rest):
+    // such frames come at most STILL_FRAME_RATE a second, as do those of a minimised window.
+    void SetStillPicture(bool still) { stillPicture = still; }
+    // Seconds the next frame is held to after the last one began; 0 uncapped. Runs that are no
+    // player's (headless, a test's clock, a frame budget) are never held.
+    double GetFrameInterval();
     float GetFrameTime() const { return frameTime; }  // seconds, of the last frame the tick ran
     float GetEffectsVolume() const { return effectsVolume; }
     float GetMusicVolume() const { return musicVolume; }
@@ -78,6 +100,7 @@ public:
     int screenHeight;
     bool windowed;       // false: full screen
     bool customCursors;  // the interface draws its own pointer
+    bool vsync;          // Present waits for the display's refresh where the driver offers it
     bool resetPending;   // the next tick runs "reset" instead of a frame (once the job queue is empty)
 
 protected:
@@ -113,6 +136,9 @@ protected:
     bool resetting;                   // the reset sequence is running
     int quitAfterFrames;              // QUILLIMET_QUIT_AFTER: quit after this many drawn frames (0 never)
     int drawnFrames;                  // frames handed to the renderer, as the captures count them
+    bool stillPicture;                // the application's picture rests (SetStillPicture)
+    int refreshRate;                  // Hz of the display, read once a display exists; -1 not yet
+    plat::FramePacer pacer;           // holds frames to GetFrameInterval
 };
 
 extern cOrbel* gEngine;

@@ -127,7 +127,7 @@ TEST_F(LoadScreenTest, LooksAsItsGoldenPicture) {
     ScopedCapture capture{("150:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     plat::SetGfxAdapterFactory(nullptr);  // the real device
-    game = NEW cGame();
+    game = NEW cObservedGame();
     game->Init();
     ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
     cLoadScreen* screen = game->GetLoadScreen();

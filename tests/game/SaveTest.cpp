@@ -62,7 +62,7 @@ protected:
         std::filesystem::remove(SaveFile("profile0"));
         game->SetProfile("profile0");
         delete game->GetCurrentLevel();
-        cLevel* level = NEW cLevel();
+        cLevel* level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
         Load({"SpawnEntity w1 WAYPOINT"});
         gInterpreter->ExecuteLine("start", level);
@@ -125,6 +125,7 @@ TEST_F(SaveTest, ConfigurationFileHasItsLinesInOrderAndReadsBack) {
     game->screenHeight = 768;
     game->windowed = true;
     game->customCursors = false;
+    game->vsync = false;
     gInterpreter->ExecuteLine("SFXVolume 0.8", game);
     gInterpreter->ExecuteLine("MusicVolume 0.4", game);
     game->AddHighScore("challenge_02", "Bo", 75.5f);
@@ -132,13 +133,14 @@ TEST_F(SaveTest, ConfigurationFileHasItsLinesInOrderAndReadsBack) {
     game->AddHighScore("challenge_01", "Cy", 12.3456f);
     ASSERT_TRUE(game->SaveConfig());
     const std::string empty = "\"-\" 0.000";
-    const std::string expected = CrLf(
-        {"screensize 1024 768", "fullscreen 0", "customcursors 0", "HighScore challenge_01 \"Cy\" 12.346",
-         "HighScore challenge_01 \"Ann\" 61.250", "HighScore challenge_01 " + empty,
-         "HighScore challenge_01 " + empty, "HighScore challenge_01 " + empty,
-         "HighScore challenge_02 \"Bo\" 75.500", "HighScore challenge_02 " + empty,
-         "HighScore challenge_02 " + empty, "HighScore challenge_02 " + empty,
-         "HighScore challenge_02 " + empty, "SFXVolume 0.80", "MusicVolume 0.40", "LastProfile profile0"});
+    const std::string expected =
+        CrLf({"screensize 1024 768", "fullscreen 0", "customcursors 0",
+              "HighScore challenge_01 \"Cy\" 12.346", "HighScore challenge_01 \"Ann\" 61.250",
+              "HighScore challenge_01 " + empty, "HighScore challenge_01 " + empty,
+              "HighScore challenge_01 " + empty, "HighScore challenge_02 \"Bo\" 75.500",
+              "HighScore challenge_02 " + empty, "HighScore challenge_02 " + empty,
+              "HighScore challenge_02 " + empty, "HighScore challenge_02 " + empty, "SFXVolume 0.80",
+              "MusicVolume 0.40", "vsync 0", "LastProfile profile0"});
     EXPECT_EQ(Read(UserFolder() + "/config.osc"), expected);
 
     // The profile takes the volumes and the cursor choice.
@@ -149,9 +151,11 @@ TEST_F(SaveTest, ConfigurationFileHasItsLinesInOrderAndReadsBack) {
     const std::string saved = Read(SaveFile("profile0"));
     EXPECT_NE(saved.find("sp \"SFXVolume\" 0.80000"), std::string::npos) << saved;
 
-    // Read back, the tables are rebuilt with the written three decimals.
+    // Read back, the tables are rebuilt with the written three decimals and the swap stays free.
     game->GetHighScores().DeleteAll();
+    game->vsync = true;
     gInterpreter->RunFile("@TrevinorGames\\Quillimet\\config", game);
+    EXPECT_FALSE(game->vsync);
     const cGame::cHighScores* table = game->FindHighScores("challenge_01");
     ASSERT_NE(table, nullptr);
     EXPECT_FLOAT_EQ(table->scores[0], 12.346f);
@@ -159,12 +163,12 @@ TEST_F(SaveTest, ConfigurationFileHasItsLinesInOrderAndReadsBack) {
     EXPECT_STREQ(table->players[2].GetText(), "-");
     EXPECT_EQ(Read(UserFolder() + "/config.osc"), expected) << "LastProfile wrote the same file again";
 
-    // Without a profile the volumes end the file.
+    // Without a profile the swap setting ends the file, after the volumes.
     delete game->GetCurrentProfile();
     game->SetCurrentProfile(nullptr);
     ASSERT_TRUE(game->SaveConfig());
     const std::string bare = Read(UserFolder() + "/config.osc");
-    EXPECT_EQ(bare.substr(bare.size() - 18), "MusicVolume 0.40\r\n");
+    EXPECT_EQ(bare.substr(bare.size() - 27), "MusicVolume 0.40\r\nvsync 0\r\n");
 }
 
 // Choosing a profile applies its volumes (to the sound manager and the stored settings) and its
@@ -183,7 +187,7 @@ TEST_F(SaveTest, SetProfileAppliesTheProfilesVolumesAndCursors) {
     EXPECT_FALSE(game->customCursors);
     const std::string config = Read(UserFolder() + "/config.osc");
     EXPECT_NE(config.find("customcursors 0\r\n"), std::string::npos) << config;
-    EXPECT_NE(config.find("SFXVolume 0.25\r\nMusicVolume 0.50\r\nLastProfile profile3\r\n"),
+    EXPECT_NE(config.find("SFXVolume 0.25\r\nMusicVolume 0.50\r\nvsync 1\r\nLastProfile profile3\r\n"),
               std::string::npos)
         << config;
 }
@@ -390,7 +394,7 @@ TEST_F(SaveTest, ABlockOfAMissingEntityIsSkippedToItsEnd) {
 // A resumed level file that is damaged is named once and still runs as far as it reads.
 TEST_F(SaveTest, ADamagedSavedLevelIsNamedAndRunsAsFarAsItGoes) {
     WriteBytes(SaveFile("p_level"), "sp \"OriginalName\" \"level_1_02\"\r\nsp \"DayT");
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     level->Load("p_level", true);
     const std::string named = "FileSystem[FILESYSTEM]: Warning: File '" +
@@ -402,7 +406,7 @@ TEST_F(SaveTest, ADamagedSavedLevelIsNamedAndRunsAsFarAsItGoes) {
 
 TEST_F(SaveTest, OnlyALevelOfTypeMenuIsAMenuLevel) {
     EXPECT_FALSE(game->IsMenuLevel());
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     level->SetStringProperty("Type", "challenge");
     EXPECT_FALSE(game->IsMenuLevel());

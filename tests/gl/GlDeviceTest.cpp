@@ -170,6 +170,75 @@ TEST_F(GlDeviceTest, DepthOrderAndADepthClearWithWritesOff) {
     EXPECT_EQ(At(32, 32), 0xFF0000FFu);
 }
 
+// A blend, alpha test or depth test left out where the draw's alpha or depth makes it needless gives
+// the same pixels; where depth was written, or an invisible draw writes it, the tests stay.
+TEST_F(GlDeviceTest, StatesLeftOutWhereTheyChangeNothingKeepThePicture) {
+    device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    device->SetRenderState(GFX_RS_ALPHATESTENABLE, 1);
+    device->SetRenderState(GFX_RS_ALPHAREF, 1);
+    device->SetRenderState(GFX_RS_ALPHAFUNC, GFX_CMP_GREATEREQUAL);
+    // Opaque and blended, without depth writes: drawn over a cleared depth as it is.
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 31.5f, 63.5f, 0.75f, 0xFF123456);
+    EXPECT_EQ(At(16, 32), 0xFF123456u);
+    // Depth written in front: a later opaque draw without writes behind it stays hidden.
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
+    Quad(31.5f, -0.5f, 63.5f, 63.5f, 0.25f, 0xFFFF0000);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(31.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
+    EXPECT_EQ(At(48, 32), 0xFFFF0000u);
+    // A clear draw that writes depth is not seen but hides what comes behind it.
+    device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(GFX_RS_ALPHATESTENABLE, 0);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.25f, 0x00FFFFFF);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF00FF00);
+    EXPECT_EQ(At(32, 32), 0xFF000000u);
+    // A depth clear under a scissor clears only part: the test stays for the rest.
+    device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+    device->SetScissorRect(GfxRect{0, 0, 32, 64});
+    device->Clear(GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
+    EXPECT_EQ(At(16, 32), 0xFF0000FFu);
+    EXPECT_EQ(At(48, 32), 0xFF000000u);
+}
+
+// A texture its owner can fill again gives its CPU copy up once the GPU has it: it draws the same,
+// a lock waits for the owner to give the texels back, and a lock that writes keeps the copy.
+TEST_F(GlDeviceTest, ARefillableTextureKeepsNoCopyOnceUploaded) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    const uint32_t texels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    std::memcpy(locked.bits, texels, sizeof texels);
+    ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+    texture->SetRefillable(true);
+    device->SetTexture(0, texture);
+    ASSERT_EQ(Quad(9.5f, 9.5f, 11.5f, 11.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    EXPECT_FALSE(texture->HasTexels());
+    EXPECT_EQ(At(11, 11), texels[3]);
+    EXPECT_EQ(texture->LockRect(0, locked, nullptr, GFX_LOCK_READONLY), GFX_ERR_INVALID_CALL);
+    // Drawn again from the GPU's copy; then given back, read and written.
+    ASSERT_EQ(Quad(19.5f, 9.5f, 21.5f, 11.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    EXPECT_EQ(At(20, 10), texels[0]);
+    texture->Refill(reinterpret_cast<const uint8_t*>(texels));
+    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+    EXPECT_EQ(std::memcmp(locked.bits, texels, sizeof texels), 0);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFF00FF00;
+    ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+    ASSERT_EQ(Quad(29.5f, 9.5f, 31.5f, 11.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+    EXPECT_EQ(At(30, 10), 0xFF00FF00u);
+    EXPECT_TRUE(texture->HasTexels());
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(GlDeviceTest, CullModes) {
     struct Case {
         GfxCull mode;

@@ -228,6 +228,15 @@ TEST_F(cTextTest, TooManyGlyphsAreCutWithAWarning) {
     EXPECT_EQ(text->GetGlyphModel()->GetVertexBytesCapacity(), capacity);
 }
 
+// Each layout holds the indices of all its quads, whether its storage is new (grown), kept from a
+// longer text or kept from a shorter one (Layout checks every quad's six indices).
+TEST_F(cTextTest, EveryLayoutHoldsTheIndicesOfItsQuads) {
+    for (const std::string& bytes : {std::string("AB"), std::string(300, 'A'), std::string("B"),
+                                     std::string(200, 'C'), std::string(900, 'D')}) {
+        EXPECT_EQ(Layout(bytes).size(), bytes.size());
+    }
+}
+
 TEST_F(cTextTest, NoFontLaysOutNothing) {
     cText plain;
     plain.SetText("AB");

@@ -91,6 +91,7 @@ TEST_F(ClockTest, EnvironmentChoosesTheFixedClock) {
         const int64_t first = plat::QueryPerformanceCounter();
         const int64_t second = plat::QueryPerformanceCounter();
         const std::string name = std::string(c.dt ? c.dt : "unset") + " " + (c.tick0 ? c.tick0 : "unset");
+        EXPECT_EQ(plat::IsSystemClock(), !c.fixed) << name;
         if (c.fixed) {
             EXPECT_EQ(second - first, static_cast<int64_t>(std::stod(c.dt) * 1e9)) << name;
             EXPECT_EQ(plat::GetTickCount(), c.tick) << name;
@@ -122,6 +123,7 @@ TEST_F(ClockTest, TheCounterStopsAtItsEndInsteadOfOverflowing) {
 
 TEST_F(ClockTest, ManualClockMovesOnlyWhenTold) {
     plat::SetManualClock(100);
+    EXPECT_FALSE(plat::IsSystemClock());
     EXPECT_EQ(plat::QueryPerformanceCounter(), 0);
     EXPECT_EQ(plat::QueryPerformanceCounter(), 0);
     EXPECT_EQ(plat::GetTickCount(), 100u);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "PictureWriter.h"
 #include "render/RenderFixture.h"
@@ -237,6 +239,43 @@ TEST_F(cTextureTest, OverwriteAndRemainingReferencesAreLogged) {
     EXPECT_TRUE(LogHas(log, "Warning: Texture already exists. Overwriting."));
     EXPECT_EQ(texture.GetD3DTexture(), nullptr);
     EXPECT_EQ(texture.GetWidth(), 8);
+}
+
+// A picture read from its file may leave its texels to the GPU alone (the GL device drops the CPU
+// copy after the upload, as here by hand): a lock then reads the file again, and a lock that may
+// write keeps the copy from then on. A file gone meanwhile is named and the lock gives nothing.
+TEST_F(cTextureTest, APictureThatGaveItsCopyUpReadsItsFileAgain) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 2 * 2 * 4; ++i) {
+        texels.push_back(uint8_t(200 - i * 7));
+    }
+    WriteBytes("Data/Textures/pic.otx", OtxBytes(2, 2, 2, 2, texels));
+    cTexture texture;
+    ASSERT_TRUE(texture.LoadOtx("pic", "pic", cTexture::TYPE_NORMAL, false));
+    plat::GfxTexture* d3d = texture.GetD3DTexture();
+    auto drop = [d3d] {
+        std::lock_guard<std::mutex> lock(d3d->GetMutex());
+        const bool refillable = d3d->IsRefillable();
+        d3d->DropTexels();
+        return refillable;
+    };
+    ASSERT_TRUE(drop());
+    EXPECT_FALSE(d3d->HasTexels());
+    const cTexture::cImage& read = texture.Lock(true);
+    ASSERT_NE(read.bits, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(read.bits, read.bits + texels.size()), texels);
+    texture.Unlock();
+
+    ASSERT_TRUE(drop());
+    std::remove("Data/Textures/pic.otx");
+    EXPECT_EQ(texture.Lock(true).bits, nullptr);
+    EXPECT_TRUE(LogHas(log, "Texture file 'pic' cannot be read again."));
+
+    WriteBytes("Data/Textures/pic.otx", OtxBytes(2, 2, 2, 2, texels));
+    ASSERT_NE(texture.Lock(false).bits, nullptr);
+    texture.Unlock();
+    EXPECT_FALSE(drop());
+    EXPECT_TRUE(d3d->HasTexels());
 }
 
 TEST_F(cTextureTest, LoadOtxReadsExactTexels) {

@@ -158,6 +158,52 @@ TEST_F(OrbelTest, AMinimisedOrBackgroundWindowGetsFramesOfZero) {
     }
 }
 
+// A player's run holds its frames to the display: the swap waits where the device can (the cap then
+// only guards against a driver that does not), the refresh rate caps them where it cannot, and a
+// resting picture or a minimised window gets at most 30 frames a second. Runs of tests never wait.
+TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
+    display->desktop.refreshRate = 75;
+    ScopedEnv shown("DISPLAY", ":0");  // a run with a display is a player's
+    Start();
+    struct Case {
+        const char* vsync;
+        bool still;
+        bool minimized;
+        double interval;  // seconds
+    };
+    const Case cases[] = {
+        {"vsync 1", false, false, 0.75 / 75}, {"vsync 1", true, false, 1.0 / 30 - 0.5 / 75},
+        {"vsync 0", false, false, 1.0 / 75},  {"vsync 0", true, false, 1.0 / 30},
+        {"vsync 0", false, true, 1.0 / 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vsync) + (c.still ? " still" : "") + (c.minimized ? " minimized" : ""));
+        engine->Execute(cString(c.vsync));
+        engine->Execute(cString("reset"));  // a new display takes the setting
+        plat::SetManualClock(1000);
+        ASSERT_FALSE(engine->Tick());
+        EXPECT_EQ(gRenderer->IsPresentSynchronized(), c.vsync == std::string("vsync 1"));
+        EXPECT_EQ(engine->GetFrameInterval(), 0.0);  // a test's clock
+        plat::ResetClock();
+        plat::SetWindowStateForTesting(c.minimized, true);
+        engine->SetStillPicture(c.still);
+        EXPECT_NEAR(engine->GetFrameInterval(), c.interval, 1e-9);
+        {
+            ScopedEnv headless("QUILLIMET_HEADLESS", "1");
+            EXPECT_EQ(engine->GetFrameInterval(), 0.0);
+        }
+        plat::ClearWindowStateForTesting();
+    }
+    // A display that does not say its rate is taken as 60 Hz.
+    display->desktop.refreshRate = 0;
+    engine->Execute(cString("reset"));
+    plat::SetManualClock(1000);
+    ASSERT_FALSE(engine->Tick());
+    plat::ResetClock();
+    engine->SetStillPicture(false);
+    EXPECT_NEAR(engine->GetFrameInterval(), 1.0 / 60, 1e-9);
+}
+
 // ---- Engine commands ----------------------------------------------------------------------------
 
 TEST_F(OrbelTest, ScreensizeBeforeTheDisplayOnlyStoresTheSize) {

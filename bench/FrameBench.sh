@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# Frame cost, frame pacing and memory of the running game against a peer 3D casual game on the same
+# driver: Debian's neverball (installed here when missing; a different game, used only as a
+# yardstick). Both draw with llvmpipe on the same pinned processors and the same number of its
+# threads, and bench/SwapTimer.cpp (preloaded into both) finishes each frame before its swap and
+# notes the wall clock and the process's CPU time.
+#
+#   - A running level: a mission of level_1_01 played for 150 s (beds planted, flowers blooming,
+#     bees and jars at work) and saved, then resumed headless through the menus; the frames between
+#     two console markers 20 s and 25 s into play. The main menu likewise, 16 s to 22 s after start.
+#     Both at 1024 x 768 and 1920 x 1080, against the peer's title at the same sizes, in rounds
+#     that interleave ours and the peer's runs; ms per frame (wall and CPU) and the ratios.
+#   - The glow: the same level at 1024 x 768 with the glow's full-screen rectangle moved off the
+#     screen, paired with the level as it is; its share of the frame.
+#   - A real window (Xvfb, xdotool): the CPU of the idle main menu and of the pause page over 20 s,
+#     in percent of one processor.
+#   - Memory: the peak resident set of the level's runs (start-up and load included) and the
+#     resident set while it plays, at 1920 x 1080; and the peak of a small headless window on a
+#     large desktop, as the game's own tests run.
+#
+#   bench/FrameBench.sh [build folder] [rounds] [processors]     (defaults: build 3 0-3)
+set -euo pipefail
+
+build=$(cd "${1:-build}" && pwd)
+rounds=${2:-3}
+cpus=${3:-0-3}
+program="$build/quillimet"
+timer="$build/bench/libbench_swaptimer.so"
+autoplan="$build/tools/autoplan"
+peer=/usr/games/neverball
+for need in "$program" "$timer" "$autoplan"; do
+    [ -e "$need" ] || { echo "missing $need (build the project with its benchmarks)" >&2; exit 1; }
+done
+for tool in Xvfb xdotool /usr/bin/time taskset; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed (Debian: xvfb, xdotool, time, util-linux)" >&2; exit 1; }
+done
+if [ ! -x "$peer" ]; then
+    echo "installing the peer (Debian's neverball) ..." >&2
+    if [ "$(id -u)" = 0 ]; then
+        apt-get install -y neverball >/dev/null
+    else
+        sudo apt-get install -y neverball >/dev/null
+    fi
+fi
+
+# The llvmpipe threads: one per pinned processor.
+threads=$(taskset -c "$cpus" nproc)
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS="$threads" SDL_AUDIODRIVER=dummy
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillimet-framebench-XXXXXX")
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+
+# A fresh run folder for the game: Data, a runtime folder and a user folder with the given config.
+game_folder() {
+    local dir=$1 config=$2
+    rm -rf "$dir"
+    mkdir -p "$dir/rt" "$dir/user/TrevinorGames"
+    chmod 700 "$dir/rt"
+    ln -s "$build/Data" "$dir/Data"
+    if [ -d "$work/mission" ]; then
+        cp -r "$work/mission" "$dir/user/TrevinorGames/Quillimet"
+    else
+        mkdir -p "$dir/user/TrevinorGames/Quillimet"
+    fi
+    printf '%b' "$config" >"$dir/user/TrevinorGames/Quillimet/config.osc"
+}
+
+# The game headless in a folder with its input plan: plan text, screen, extra environment.
+headless() {
+    local dir=$1 plan=$2 frames=$3
+    shift 3
+    mkdir -p "$dir/plan"
+    printf '%b' "$plan" >"$dir/plan/plan.txt"
+    "$autoplan" "$dir/plan/plan.txt" "$dir/plan" >/dev/null
+    (cd "$dir" && env QUILLIMET_HEADLESS=1 QUILLIMET_RUNTIME_DIR="$dir/rt" XDG_DATA_HOME="$dir/user" \
+        QUILLIMET_DESKTOP=2560x1440 QUILLIMET_FIXED_DT=0.0166667 QUILLIMET_TICK0=100000 \
+        QUILLIMET_INPUT="$dir/plan/input.txt" QUILLIMET_QUIT_AFTER="$frames" "$@")
+}
+
+# The mission: level_1_01 started from the map, its beds planted and tended for 150 s, saved from
+# the pause page (dt 0.1 s, so that it takes few frames).
+make_mission() {
+    local dir="$work/make" plan
+    game_folder "$dir" 'screensize 800 600\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+    printf 'sp PlayerName Tester\r\nSetLevelState "level_1_01" 1\r\n' >"$dir/user/TrevinorGames/Quillimet/profile0.osc"
+    plan='dt 0.1\nscreen 800 600\nbudget 220\n6 point 980 606\n13 point 1390 1140\n'
+    for t in 70 86 102; do
+        plan+="$t click seed_w1_1\n"
+        for bed in 1 2 3 4 5 6 7 8; do plan+="$t click bed_$bed\n"; done
+    done
+    for t in 118 134; do
+        for bed in 1 2 3 4 5 6 7 8; do plan+="$t click bed_$bed\n"; done
+    done
+    plan+='151 point 100 30\n160 point 740 840\n170 console\n170.1 text quit\n170.2 key Return\n'
+    mkdir -p "$dir/plan"
+    printf '%b' "$plan" >"$dir/plan/plan.txt"
+    "$autoplan" "$dir/plan/plan.txt" "$dir/plan" >/dev/null
+    (cd "$dir" && env QUILLIMET_HEADLESS=1 QUILLIMET_RUNTIME_DIR="$dir/rt" XDG_DATA_HOME="$dir/user" \
+        QUILLIMET_DESKTOP=1920x1200 QUILLIMET_FIXED_DT=0.1 QUILLIMET_TICK0=100000 \
+        QUILLIMET_INPUT="$dir/plan/input.txt" QUILLIMET_QUIT_AFTER=2200 taskset -c "$cpus" "$program" >"$dir/log.txt" 2>&1) || true
+    local saved="$dir/user/TrevinorGames/Quillimet"
+    [ -e "$saved/profile0_level.osc" ] || { echo "the mission was not saved (see $dir/log.txt)" >&2; exit 1; }
+    mkdir -p "$work/mission"
+    cp "$saved"/profile0*.osc "$work/mission/"
+}
+
+# Console lines that mark the frames measured, at a time of play.
+marker() { awk -v t="$1" -v m="$2" 'BEGIN { printf "%g console\\n%g text echo FRAMEBENCH-%s\\n%g key Return\\n%g console\\n", t, t, m, t + 0.05, t + 0.1 }'; }
+quit_at() { awk -v t="$1" 'BEGIN { printf "%g console\\n%g text quit\\n%g key Return\\n", t, t + 0.05, t + 0.1 }'; }
+
+# The plan of a scene at a size: the main menu, or the mission resumed through Play and Yes; the
+# glow variant moves the glow's rectangle off the screen first.
+scene_plan() {
+    local scene=$1 w=$2 h=$3 units
+    units=$((1200 * w / h))
+    local plan="dt 0.0166667\nscreen $w $h\nbudget 40\n"
+    if [ "$scene" = menu ]; then
+        plan+="$(marker 16 BEGIN)$(marker 22 END)$(quit_at 22.5)"
+    else
+        plan+="6 point $((units - 620)) 606\n10 point $((units / 2 - 230)) 600\n"
+        if [ "$scene" = noglow ]; then
+            plan+='17 console\n17 text enter Interface\n17.02 key Return\n17.1 text enter GlowRectangle\n'
+            plan+='17.12 key Return\n17.2 text sp IPosition 0 100000\n17.22 key Return\n17.3 console\n'
+        fi
+        plan+="$(marker 20 BEGIN)$(marker 25 END)$(quit_at 25.5)"
+    fi
+    echo "$plan"
+}
+
+# ms per frame, wall and CPU, of the swaps between two log lines (the first 10 after the first
+# left out: the console closing), or between two frame numbers.
+frame_cost() {
+    local log=$1 from=$2 to=$3
+    awk -v from="$from" -v to="$to" '
+        $1 == "SWAPTIMER" { n = $2; wall[n] = $3; cpu[n] = $4; last = n }
+        from !~ /^[0-9]+$/ && index($0, "FRAMEBENCH-" from) > 0 && first == "" { first = last + 10 }
+        to !~ /^[0-9]+$/ && index($0, "FRAMEBENCH-" to) > 0 && end == "" { end = last }
+        END {
+            if (from ~ /^[0-9]+$/) first = from
+            if (to ~ /^[0-9]+$/) end = to
+            if (first == "" || end == "" || end <= first || !(first in wall) || !(end in wall)) { print "nan nan"; exit }
+            printf "%.3f %.3f\n", (wall[end] - wall[first]) / (end - first) / 1000, (cpu[end] - cpu[first]) / (end - first) / 1000
+        }' "$log"
+}
+
+# One run of ours: "<wall ms> <cpu ms> <peak KiB> <resident KiB while measured>".
+our_frames() {
+    local scene=$1 w=$2 h=$3 dir="$work/ours-$1-$2"
+    game_folder "$dir" "screensize $w $h\\r\\nfullscreen 0\\r\\nLastProfile profile0\\r\\n"
+    headless "$dir" "$(scene_plan "$scene" "$w" "$h")" 4000 \
+        LD_PRELOAD="$timer" taskset -c "$cpus" /usr/bin/time -f %M -o "$dir/peak" "$program" >"$dir/log.txt" 2>&1 &
+    local runner=$! pid="" resident=0
+    # The resident set while the measured frames run, from the process itself.
+    while kill -0 "$runner" 2>/dev/null; do
+        [ -z "$pid" ] && pid=$(pgrep -n -f "^$program" -P "$(pgrep -n -f "time -f %M -o $dir/peak" || echo 1)" || true)
+        if [ -n "$pid" ] && grep -q FRAMEBENCH-BEGIN "$dir/log.txt" && ! grep -q FRAMEBENCH-END "$dir/log.txt"; then
+            local now
+            now=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+            [ "${now:-0}" -gt "$resident" ] && resident=$now
+        fi
+        sleep 0.2
+    done
+    wait "$runner" || true
+    echo "$(frame_cost "$dir/log.txt" BEGIN END) $(tail -n 1 "$dir/peak" 2>/dev/null || echo 0) $resident"
+}
+
+# One run of the peer's title: "<wall ms> <cpu ms>" over its frames 100 to 199.
+peer_frames() {
+    local w=$1 h=$2 home="$work/peer-home"
+    rm -rf "$home"
+    mkdir -p "$home/.neverball"
+    printf 'fullscreen 0\nwidth %s\nheight %s\n' "$w" "$h" >"$home/.neverball/neverballrc"
+    HOME="$home" SDL_VIDEODRIVER=offscreen SWAPTIMER_EXIT=200 LD_PRELOAD="$timer" taskset -c "$cpus" "$peer" >"$work/peer.log" 2>&1 || true
+    frame_cost "$work/peer.log" 100 199
+}
+
+echo "setting up the mission ..." >&2
+make_mission
+
+: >"$work/rounds"
+for ((round = 0; round < rounds; round++)); do
+    for size in 1024x768 1920x1080; do
+        w=${size%x*}
+        h=${size#*x}
+        echo "round $((round + 1)) of $rounds, $size ..." >&2
+        level=$(our_frames level "$w" "$h")
+        theirs=$(peer_frames "$w" "$h")
+        menu=$(our_frames menu "$w" "$h")
+        echo "$size $level $theirs $menu" >>"$work/rounds"
+    done
+    noglow=$(our_frames noglow 1024 768)
+    echo "noglow $noglow" >>"$work/rounds"
+done
+cp "$work/rounds" "$build/bench/FrameBench.rounds"
+
+# A small window on a large desktop, headless, as the game's own tests run it: the peak.
+small="$work/ours-small"
+game_folder "$small" 'screensize 800 600\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+(headless "$small" "$(scene_plan level 800 600)" 4000 QUILLIMET_DESKTOP=1920x1200 \
+    taskset -c "$cpus" /usr/bin/time -f %M -o "$small/peak" "$program" >"$small/log.txt" 2>&1) || true
+smallPeak=$(tail -n 1 "$small/peak" 2>/dev/null || echo 0)
+
+# A real window under Xvfb: the CPU of the idle main menu and of the pause page.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 2
+window="$work/window"
+game_folder "$window" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+(cd "$window" && exec env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
+    taskset -c "$cpus" "$program" >"$window/log.txt" 2>&1) &
+game=$!
+cpu_percent() {  # of the game over $1 seconds
+    local hz t0 t1 s0 s1
+    hz=$(getconf CLK_TCK)
+    t0=$(awk '{ print $14 + $15 }' "/proc/$game/stat")
+    s0=$EPOCHREALTIME
+    sleep "$1"
+    t1=$(awk '{ print $14 + $15 }' "/proc/$game/stat")
+    s1=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$hz" 'BEGIN { printf "%.0f", (b - a) / hz / (e - s) * 100 }'
+}
+click() {  # interface units of a 1024 x 768 window (1600 x 1200 units)
+    local id
+    id=$(DISPLAY=$display xdotool search --name "Quillimet" | head -n 1)
+    DISPLAY=$display xdotool mousemove --window "$id" $(($1 * 768 / 1200)) $(($2 * 768 / 1200)) click 1
+}
+sleep 30
+menuCpu=$(cpu_percent 20)
+click 980 606
+sleep 3
+click 570 600
+sleep 40
+DISPLAY=$display xdotool key Escape
+sleep 5
+pauseCpu=$(cpu_percent 20)
+kill -TERM "$game" 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+
+# The figures: medians over the rounds, with their ranges.
+col() { awk -v size="$1" -v c="$2" '$1 == size { print $c }' "$work/rounds"; }
+ratio() { awk -v size="$1" -v a="$2" -v b="$3" '$1 == size && $b > 0 { printf "%.3f\n", $a / $b }' "$work/rounds"; }
+report() {
+    local size=$1 goal=$2
+    local lw pw mw lr mr
+    lw=$(col "$size" 2 | median)
+    pw=$(col "$size" 6 | median)
+    mw=$(col "$size" 8 | median)
+    lr=$(ratio "$size" 2 6 | median)
+    mr=$(ratio "$size" 8 6 | median)
+    printf "%s: level %.1f ms (cpu %.1f), main menu %.1f ms (cpu %.1f), peer's title %.1f ms (cpu %.1f)\n" "$size" \
+        "$lw" "$(col "$size" 3 | median)" "$mw" "$(col "$size" 9 | median)" "$pw" "$(col "$size" 7 | median)"
+    printf "  level / peer %.2f (range %s), goal <= %s: %s\n" "$lr" "$(ratio "$size" 2 6 | range)" "$goal" \
+        "$(awk -v r="$lr" -v g="$goal" 'BEGIN { print (r <= g) ? "met" : "not met" }')"
+    printf "  main menu / peer %.2f (range %s); cpu level / peer %.2f\n" "$mr" "$(ratio "$size" 8 6 | range)" \
+        "$(ratio "$size" 3 7 | median)"
+}
+echo
+echo "FrameBench: $rounds rounds on processors $cpus ($threads llvmpipe threads), load $(cut -d' ' -f1-3 /proc/loadavg)"
+report 1024x768 0.6
+report 1920x1080 0.5
+glowShare=$(paste <(col 1024x768 2) <(col noglow 2) | awk '$1 > 0 { printf "%.4f\n", ($1 - $2) / $1 }' | median)
+printf "glow at 1024x768: %.1f %% of the level's frame (range %s), goal <= 8 %%: %s\n" \
+    "$(awk -v g="$glowShare" 'BEGIN { print g * 100 }')" \
+    "$(paste <(col 1024x768 2) <(col noglow 2) | awk '$1 > 0 { printf "%.3f\n", ($1 - $2) / $1 }' | range)" \
+    "$(awk -v g="$glowShare" 'BEGIN { print (g <= 0.08) ? "met" : "not met" }')"
+printf "real window 1024x768: idle main menu %s %%, pause page %s %% of one processor, goal <= 60 %%: %s\n" \
+    "$menuCpu" "$pauseCpu" "$(awk -v a="$menuCpu" -v b="$pauseCpu" 'BEGIN { print (a <= 60 && b <= 60) ? "met" : "not met" }')"
+resident=$(col 1920x1080 5 | median)
+peak=$(col 1920x1080 4 | median)
+printf "memory at 1920x1080: %.0f MiB resident in play, goal <= 200: %s; peak %.0f MiB (start-up and load), goal <= 400: %s\n" \
+    "$(awk -v k="$resident" 'BEGIN { print k / 1024 }')" "$(awk -v k="$resident" 'BEGIN { print (k <= 200 * 1024) ? "met" : "not met" }')" \
+    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(awk -v k="$peak" 'BEGIN { print (k <= 400 * 1024) ? "met" : "not met" }')"
+printf "memory of an 800x600 headless level on a 1920x1200 desktop: peak %.0f MiB\n" "$(awk -v k="$smallPeak" 'BEGIN { print k / 1024 }')"
+echo "(each round's figures: $build/bench/FrameBench.rounds)"

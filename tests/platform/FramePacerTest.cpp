@@ -1,0 +1,38 @@
+// FramePacer: the wait before each frame keeps frames an interval apart, and a late frame is never
+// made up by short ones.
+#include <gtest/gtest.h>
+
+#include "platform/FramePacer.h"
+
+namespace {
+
+constexpr int64_t MS = 1000000;  // nanoseconds
+constexpr double FRAME = 0.020;  // seconds: 50 frames a second
+
+TEST(FramePacerTest, WaitsWhatIsLeftOfTheIntervalSinceTheLastFrameBegan) {
+    struct Step {
+        int64_t now;  // ms at which the frame asks
+        double wait;  // seconds it is told to wait
+    };
+    // Frames begin at 1000, 1020, 1040 and 1060 while they ask in time; one asking 5 ms late (1085,
+    // due at 1080) begins at once and keeps the rhythm (the next is due at 1100); one a whole
+    // interval late (1141) starts the count again.
+    const Step steps[] = {{1000, 0.0}, {1008, 0.012}, {1020, 0.020}, {1045, 0.015},
+                          {1085, 0.0}, {1090, 0.010}, {1141, 0.0},   {1150, 0.011}};
+    plat::FramePacer pacer;
+    for (const Step& step : steps) {
+        EXPECT_NEAR(pacer.Delay(step.now * MS, FRAME), step.wait, 1e-9) << "at " << step.now << " ms";
+    }
+}
+
+TEST(FramePacerTest, NoIntervalOrAClockGoingBackStartsAfresh) {
+    plat::FramePacer pacer;
+    EXPECT_EQ(pacer.Delay(1000 * MS, FRAME), 0.0);
+    EXPECT_EQ(pacer.Delay(1005 * MS, 0.0), 0.0);  // uncapped: no wait, the last frame forgotten
+    EXPECT_EQ(pacer.Delay(1006 * MS, FRAME), 0.0);
+    EXPECT_NEAR(pacer.Delay(1016 * MS, FRAME), 0.010, 1e-9);
+    EXPECT_EQ(pacer.Delay(900 * MS, FRAME), 0.0);  // before the last frame: a new start
+    EXPECT_NEAR(pacer.Delay(910 * MS, FRAME), 0.010, 1e-9);
+}
+
+}  // namespace
