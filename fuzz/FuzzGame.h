@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
 #include "game/cGame.h"
@@ -29,11 +30,7 @@ inline void WriteFile(const std::string& name, const std::string& text) {
 
 // A new scratch folder, made the working folder and the user folder; returns its path.
 inline std::string EnterScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::abort();
-    }
-    std::filesystem::current_path(pattern);
+    const std::string pattern = fuzzscratch::Enter();
     setenv("XDG_DATA_HOME", pattern.c_str(), 1);
     setenv("QUILLIMET_RUNTIME_DIR", pattern.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -41,12 +38,7 @@ inline std::string EnterScratchFolder() {
     return pattern;
 }
 
-// QUILLIMET_FUZZ_PRODUCT_IO=1 keeps the program's own disk syncs and job pause (the peer of
-// bench/FuzzRateBench.sh); otherwise scratch files are not synced to disk.
-inline bool ProductIo() {
-    const char* value = std::getenv("QUILLIMET_FUZZ_PRODUCT_IO");
-    return value && std::string(value) == "1";
-}
+using fuzzscratch::ProductIo;
 
 // The game, started on the recording device with a fixed clock; aborts without a world. Scratch
 // files are not synced to disk, and the job thread takes each job as it comes, so that an input that

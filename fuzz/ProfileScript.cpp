@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
@@ -57,19 +58,15 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Made once: a fresh working folder that is also the user data root, and the services.
+// Made once: a fresh working folder that is also the user data root (in memory where the system has
+// a memory file system), and the services.
 struct Setup {
     Setup() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillimet-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::abort();
-        }
-        std::filesystem::current_path(pattern);
+        const std::string pattern = fuzzscratch::Enter();
         setenv("XDG_DATA_HOME", pattern.c_str(), 1);
         // Scratch files, three saves an input: not synced to disk, unless the benchmark's peer asks
         // for the program's own syncs.
-        const char* productIo = std::getenv("QUILLIMET_FUZZ_PRODUCT_IO");
-        plat::SetSyncedWritesForTesting(productIo && std::string(productIo) == "1");
+        plat::SetSyncedWritesForTesting(fuzzscratch::ProductIo());
         std::filesystem::create_directories("Data");
         std::filesystem::create_directories("TrevinorGames/Quillimet");
         path = pattern + "/TrevinorGames/Quillimet/fuzz.osc";

@@ -276,16 +276,18 @@ TEST_F(DamagedSaveTest, AMissionThatCannotResumeIsNamedAndOfferedAfresh) {
 // SIGTERM in a resumed mission saves it; a SIGKILL soon after, at a different moment each round,
 // still leaves a mission that the next round resumes, and no temporary file stays behind.
 TEST_F(DamagedSaveTest, KillsWhileSavingAlwaysLeaveAMissionThatResumes) {
+    moreEnvironment = {"QUILLIMET_DRAW=captures"};  // no picture is looked at: frames skip drawing
     std::mt19937 random(10);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::pair<float, std::string>> input = {{0.0f, "move 10 10"}};
-        Click(input, MENU_READY + 1.0f, 398, 244);  // Play
-        Click(input, MENU_READY + 3.0f, 228, 240);  // Yes
-        input.push_back({MENU_READY + 4.0f, "console"});
-        input.push_back({MENU_READY + 4.1f, "text echo resumed-run"});
-        input.push_back({MENU_READY + 4.2f, "keydown Return"});
-        input.push_back({MENU_READY + 4.3f, "keyup Return"});
+        // Each step as soon as the menus take it: the line typed runs once the resume's load is done.
+        Click(input, MENU_READY, 398, 244);         // Play
+        Click(input, MENU_READY + 1.5f, 228, 240);  // Yes
+        input.push_back({MENU_READY + 1.8f, "console"});
+        input.push_back({MENU_READY + 1.9f, "text echo resumed-run"});
+        input.push_back({MENU_READY + 2.0f, "keydown Return"});
+        input.push_back({MENU_READY + 2.1f, "keyup Return"});
         auto program = Run(input, 100000, 0.1f);  // ten frames a second: the intro passes sooner
         ASSERT_TRUE(program->Started());
         ASSERT_TRUE(program->WaitForText("resumed-run\n")) << program->Stderr();

@@ -20,6 +20,7 @@
 #include "gui/ciImagePanel.h"
 #include "platform/Clock.h"
 #include "platform/GfxAdapter.h"
+#include "platform/ScopedCapture.h"
 #include "platform/ScopedEnv.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -667,7 +668,7 @@ TEST_F(GameInterfaceTest, ShopPlayAndLetterboxLookAsTheirGoldenPictures) {
         std::filesystem::remove(failures + names[i] + ".png");
         entries += (i ? "," : "") + std::to_string(frameAt[i]) + ":" + failures + names[i] + ".png";
     }
-    ScopedEnv capture{"QUILLIMET_CAPTURE", entries.c_str()};
+    ScopedCapture capture{entries.c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     worldScript = {"sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"};
     StartAt(640, 400, "level_1_01", true);

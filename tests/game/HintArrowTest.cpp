@@ -11,6 +11,7 @@
 #include "entities/ceTextHolder.h"
 #include "game/GameFixture.h"
 #include "platform/GfxAdapter.h"
+#include "platform/ScopedCapture.h"
 #include "render/cRenderer.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsPropAboveAScreenText) {
     std::filesystem::create_directories(failures);
     const std::string actual = failures + "/hintarrow.png";
     std::filesystem::remove(actual);
-    ScopedEnv capture{"QUILLIMET_CAPTURE", ("200:" + actual).c_str()};
+    ScopedCapture capture{("200:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     plat::SetGfxAdapterFactory(nullptr);  // the real device
     game = NEW cObservedGame();

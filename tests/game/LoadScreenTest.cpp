@@ -12,6 +12,7 @@
 #include "game/GameFixture.h"
 #include "game/cLoadScreen.h"
 #include "platform/Clock.h"
+#include "platform/ScopedCapture.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -123,7 +124,7 @@ TEST_F(LoadScreenTest, LooksAsItsGoldenPicture) {
     std::filesystem::create_directories(failures);
     const std::string actual = failures + "/loadscreen.png";
     std::filesystem::remove(actual);
-    ScopedEnv capture{"QUILLIMET_CAPTURE", ("150:" + actual).c_str()};
+    ScopedCapture capture{("150:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     plat::SetGfxAdapterFactory(nullptr);  // the real device
     game = NEW cObservedGame();

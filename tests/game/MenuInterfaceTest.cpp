@@ -27,6 +27,7 @@
 #include "platform/Files.h"
 #include "platform/GfxAdapter.h"
 #include "platform/MainWindow.h"
+#include "platform/ScopedCapture.h"
 #include "platform/ScopedEnv.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -1107,7 +1108,7 @@ TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
         std::filesystem::remove(failures + names[i] + ".png");
         entries += (i ? "," : "") + std::to_string(frame - 1) + ":" + failures + names[i] + ".png";
     }
-    ScopedEnv capture{"QUILLIMET_CAPTURE", entries.c_str()};
+    ScopedCapture capture{entries.c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     WriteConfig({"screensize 640 400"});
     std::string language = Language();

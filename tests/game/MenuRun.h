@@ -65,6 +65,7 @@ protected:
         environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
         environment.push_back("QUILLIMET_FIXED_DT=" + std::to_string(frameSeconds));
         environment.push_back("QUILLIMET_QUIT_AFTER=" + std::to_string(quitAfter));
+        environment.insert(environment.end(), moreEnvironment.begin(), moreEnvironment.end());
         return std::make_unique<Program>(work.Path(), environment);
     }
     // A left click at (x, y) window pixels, starting at that second.
@@ -89,6 +90,8 @@ protected:
     }
     // Where the intro has ended: three brand logos of 3 s, the company logo for 3.5 s.
     static constexpr float MAIN_MENU = 13.0f;
+    // More environment lines for every Run.
+    std::vector<std::string> moreEnvironment;
 };
 
 }  // namespace headless

@@ -77,10 +77,11 @@ public:
     std::atomic<bool> running{true};
 };
 
-// Polls until done() or a generous deadline; true when done() became true.
+// Polls until done() or a generous deadline; true when done() became true. The deadline only ends a
+// hang: under ThreadSanitizer on a loaded machine a world load alone has taken over 20 s.
 template <typename Done>
 bool WaitUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
