@@ -12,7 +12,7 @@
 #include "engine/cConsole.h"
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
-#include "game/cEntityHandle.h"
+#include "entities/cEntityHandle.h"
 #include "game/cGameWorld.h"
 
 namespace {

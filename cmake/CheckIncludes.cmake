@@ -1,5 +1,6 @@
 # Checks the include rules of the source tree: a folder under src/ includes only its own folder and
-# the folders below it, and only src/platform includes system, SDL, GL or EGL headers.
+# the folders below it, the entities reach the game only through entities/GameLinks.h, and only
+# src/platform includes system, SDL, GL or EGL headers.
 #   cmake -DSOURCE_DIR=<folder holding src/> -P CheckIncludes.cmake
 # Fails with one line per offending include.
 
@@ -20,6 +21,9 @@ set(LIBRARY_game q_game)
 set(LIBRARY_entities q_game)
 set(LIBRARY_editor q_game)
 
+# A seam inside a library: the folder reaches the other folder through this one file only.
+set(SEAM_entities_game "entities/GameLinks.h")
+
 # System headers that only the platform layer may include.
 set(SEAM_PATTERN "^(SDL|SDL2/|GL/|GLES|EGL/|KHR/|sys/|unistd\\.h|fcntl\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|signal\\.h|dirent\\.h|termios\\.h)")
 
@@ -38,6 +42,11 @@ foreach(file IN LISTS files)
         if(line MATCHES "#[ \t]*include[ \t]*\"([^/\"]+)/")
             set(target "${CMAKE_MATCH_1}")
             if(target STREQUAL folder OR NOT DEFINED RANK_${target})
+                continue()
+            endif()
+            if(DEFINED SEAM_${folder}_${target} AND NOT file STREQUAL "${SEAM_${folder}_${target}}")
+                message("src/${file}: ${folder} may reach ${target} only through ${SEAM_${folder}_${target}}: ${line}")
+                math(EXPR failures "${failures} + 1")
                 continue()
             endif()
             if(DEFINED LIBRARY_${folder} AND "${LIBRARY_${folder}}" STREQUAL "${LIBRARY_${target}}")

@@ -4,6 +4,20 @@
 
 #include <cstdint>
 
+// The colours that more than one part of the program names.
+constexpr uint32_t WHITE = 0xFFFFFFFFu;
+constexpr uint32_t CLEAR_WHITE = 0x00FFFFFFu;  // white at alpha 0: where fades in start and fades out end
+constexpr uint32_t CLEAR_BLACK = 0x00000000u;
+constexpr uint32_t FAINT_WHITE = 0x0EFFFFFFu;  // nearly transparent: carried props and jars not in use
+// The pale gradient of texts, top and bottom colour: the HUD's opaque, at alpha 0 for its fades, and
+// the menus' at alpha 0xCF.
+constexpr uint32_t HUD_PALE_TOP = 0xFFFFFFC0u;
+constexpr uint32_t HUD_PALE_BOTTOM = 0xFFFFC080u;
+constexpr uint32_t HUD_CLEAR_PALE_TOP = 0x00FFFFC0u;
+constexpr uint32_t HUD_CLEAR_PALE_BOTTOM = 0x00FFC080u;
+constexpr uint32_t MENU_PALE_TOP = 0xCFFFFFC0u;
+constexpr uint32_t MENU_PALE_BOTTOM = 0xCFFFC080u;
+
 namespace ColorDetail {
 
 inline uint32_t Channel(uint32_t color, int shift) {

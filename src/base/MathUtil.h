@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
+// The circle constants as floats (the nearest float to each), for every angle of the program.
+constexpr float PI = 3.14159265358979323846f;
+constexpr float TWO_PI = 6.28318530717958647692f;
+constexpr float HALF_PI = 1.57079632679489661923f;
+
 inline float Sqrt(float x) {
     return static_cast<float>(std::sqrt(static_cast<double>(x)));
 }

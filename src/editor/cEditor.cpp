@@ -21,6 +21,7 @@
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
 #include "platform/GfxDevice.h"
+#include "platform/Keyboard.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -632,10 +633,6 @@ void cEditor::CommitProperty(cProperty* property) {
 
 namespace {
 
-constexpr int KEY_LSHIFT = 42;
-constexpr int KEY_RSHIFT = 54;
-constexpr int KEY_BACKSPACE = 14;
-constexpr int KEY_DELETE = 211;
 constexpr float DRAG_START = 10.0f;  // interface units from the press
 
 // The inverse of a body's turn: its local matrix without the translation, inverted.
@@ -694,7 +691,7 @@ void cEditor::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float
             KeyDown(TruncateToInt(x), x);
             return;
         case 12:
-            if (TruncateToInt(x) == KEY_LSHIFT || TruncateToInt(x) == KEY_RSHIFT) {
+            if (TruncateToInt(x) == plat::SCAN_LSHIFT || TruncateToInt(x) == plat::SCAN_RSHIFT) {
                 shiftHeld = false;
             }
             return;
@@ -788,12 +785,12 @@ void cEditor::KeyDown(int key, float code) {
     char line[64];
     std::snprintf(line, sizeof(line), "%.2f", static_cast<double>(code));
     LogMessage(cString(line), 0, cString(), cString());
-    if (key == KEY_LSHIFT || key == KEY_RSHIFT) {
+    if (key == plat::SCAN_LSHIFT || key == plat::SCAN_RSHIFT) {
         shiftHeld = true;
-    } else if (key == KEY_BACKSPACE) {
+    } else if (key == plat::SCAN_BACKSPACE) {
         Select(nullptr, false);
         SendSelectInfo();
-    } else if (key == KEY_DELETE) {
+    } else if (key == plat::SCAN_DELETE) {
         std::vector<cEditorObject*> chosen;
         for (int i = 0; i < selection.GetCount(); ++i) {
             chosen.push_back(selection[i]);

@@ -83,7 +83,6 @@ public:
 
     cGameWorld* GetWorld() const { return world; }
     cLayer* GetLayer() const { return layer; }
-    int GetEditMode() const { return editMode; }
     int GetFunctionMode() const { return functionMode; }
     int GetMarkerCount() const { return markers.GetCount(); }
     cEditorObject* GetMarker(int i) const { return i >= 0 && i < markers.GetCount() ? markers[i] : nullptr; }
@@ -95,8 +94,6 @@ public:
     cEditorObject* GetPrimary() const { return primary; }
     // The selection becomes these markers, the first the primary (for the editor's own gestures).
     void Select(cEditorObject* marker, bool add);
-    const cString& GetCreateName() const { return createName; }
-    const cString& GetCreateClass() const { return createClass; }
     ceGrid* GetMainGrid() const { return mainGrid; }
     ceGrid* GetSupportGrid() const { return supportGrid; }
     ceMouseRayCast* GetSelectRay() const { return selectRay; }

@@ -40,7 +40,6 @@ public:
     int GetLineCount() const { return lines.GetCount(); }
     cRadialPoly* GetLine(int i) const { return i >= 0 && i < lines.GetCount() ? lines[i] : nullptr; }
     cText& GetLabel() { return label; }
-    uint32_t GetKindColor() const { return kindColor; }
 
 private:
     cString LabelText() const;

@@ -1,6 +1,7 @@
 // cGroup: the member list of a named group of modules.
 #include "engine/cGroup.h"
 
+#include "engine/cInterpreter.h"
 #include "engine/cModule.h"
 
 cGroup::cGroup() {}
@@ -19,4 +20,9 @@ void cGroup::AddMember(cModule* module) {
 
 void cGroup::RemoveMember(cModule* module) {
     members.Remove(module);
+}
+
+cNamedList<cModule>* cGroup::MembersOf(const cString& name) {
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(name) : nullptr;
+    return group ? &group->GetMembers() : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "base/cNamedList.h"
 #include "base/cSearchable.h"
+#include "base/cString.h"
 
 class cModule;
 
@@ -12,6 +13,9 @@ public:
     cGroup();
     // Empties the member list and takes the group out of each member's groups.
     ~cGroup() override;
+
+    // The members of the interpreter's group of that name; null when there is no such group.
+    static cNamedList<cModule>* MembersOf(const cString& name);
 
     cNamedList<cModule>& GetMembers() { return members; }
     // Only the member list: cModule::JoinGroup and LeaveGroup keep both sides in step. A member

@@ -505,9 +505,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             cNamedList<cProperty>& properties = current->GetProperties();
             for (int i = 0; i < properties.GetCount(); ++i) {
                 cProperty* property = properties[i];
-                if (property->GetId() >= 0) {
-                    current->UpdateProperty(property);
-                }
+                current->RefreshProperty(property);
                 Print(property->GetName() + FormatValue(property));
             }
             break;
@@ -531,9 +529,7 @@ void cInterpreter::RunSystemCommand(const cCommand* command) {
             const cString& name = ArgumentText(command, 0);
             cProperty* property = current->FindProperty(name);
             if (property) {
-                if (property->GetId() >= 0) {
-                    current->UpdateProperty(property);
-                }
+                current->RefreshProperty(property);
                 Print(name + FormatValue(property));
             }
             break;

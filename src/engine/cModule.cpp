@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "base/MathUtil.h"
 #include "engine/cConsole.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 
 namespace {
 
@@ -19,6 +21,51 @@ const char* const CRLF = "\r\n";
 bool ExcludedFromScript(cModule* child) {
     return !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" || child->GetType() == "CAMERA" ||
            child->FindGroup(cString("Helpers")) != nullptr;
+}
+
+// A plain row's member into the property, or the property into the member.
+void ReadMember(cModule* module, const cPropertyRow& row, cProperty* property) {
+    switch (row.kind) {
+        case cPropertyRow::FLOAT:
+            property->SetValue(0, module->*row.floatMember);
+            return;
+        case cPropertyRow::INT:
+            property->SetValue(0, static_cast<float>(module->*row.intMember));
+            return;
+        case cPropertyRow::BOOL:
+            property->SetValue(0, module->*row.boolMember ? 1.0f : 0.0f);
+            return;
+        case cPropertyRow::VECTOR:
+            property->SetVector(module->*row.vectorMember);
+            return;
+        case cPropertyRow::TEXT:
+            property->SetText(module->*row.textMember);
+            return;
+        default:
+            return;
+    }
+}
+
+void WriteMember(cModule* module, const cPropertyRow& row, const cProperty* property) {
+    switch (row.kind) {
+        case cPropertyRow::FLOAT:
+            module->*row.floatMember = property->GetValue(0);
+            return;
+        case cPropertyRow::INT:
+            module->*row.intMember = TruncateToInt(property->GetValue(0));
+            return;
+        case cPropertyRow::BOOL:
+            module->*row.boolMember = property->GetValue(0) != 0.0f;
+            return;
+        case cPropertyRow::VECTOR:
+            module->*row.vectorMember = property->GetVector();
+            return;
+        case cPropertyRow::TEXT:
+            module->*row.textMember = property->GetText();
+            return;
+        default:
+            return;
+    }
 }
 
 }  // namespace
@@ -98,6 +145,11 @@ void cModule::ExecuteCommand(cCommand* command) {
 }
 
 void cModule::UpdateProperty(cProperty* property) {
+    // A class's table row reaches here only when UpdateProperty is called on its own.
+    if (const cPropertyRow* row = property->GetRow(); row && row->kind != cPropertyRow::CUSTOM) {
+        ReadMember(this, *row, property);
+        return;
+    }
     if (property->GetId() == NAME_PROPERTY_ID) {
         property->SetText(name);
         return;
@@ -106,6 +158,10 @@ void cModule::UpdateProperty(cProperty* property) {
 }
 
 void cModule::CommitProperty(cProperty* property) {
+    if (const cPropertyRow* row = property->GetRow(); row && row->kind != cPropertyRow::CUSTOM) {
+        WriteMember(this, *row, property);
+        return;
+    }
     if (property->GetId() == NAME_PROPERTY_ID) {
         SetName(property->GetText());
         return;
@@ -258,15 +314,52 @@ void cModule::RegisterStringProperty(const cString& propertyName, int id, const 
     }
 }
 
+void cModule::RegisterProperties(const cPropertyRow* rows, int count) {
+    for (int i = 0; i < count; ++i) {
+        const cPropertyRow& row = rows[i];
+        if (cProperty* property = AddNewProperty(row.name, row.id, row.writeKey)) {
+            if (row.isString) {
+                property->SetIsString(true);
+                property->SetText(row.text);
+            } else {
+                property->SetValue(0, row.number);
+            }
+            property->SetRow(&row);
+        }
+    }
+}
+
+void cModule::RefreshProperty(cProperty* property) {
+    if (property->GetId() < 0) {
+        return;
+    }
+    const cPropertyRow* row = property->GetRow();
+    if (!row || row->kind == cPropertyRow::CUSTOM) {
+        UpdateProperty(property);
+    } else if (row->IsPlain()) {
+        ReadMember(this, *row, property);
+    }
+}
+
+void cModule::ApplyProperty(cProperty* property) {
+    if (property->GetId() < 0 || property->IsLocked()) {
+        return;
+    }
+    const cPropertyRow* row = property->GetRow();
+    if (!row || row->kind == cPropertyRow::CUSTOM || row->kind == cPropertyRow::COMMIT) {
+        CommitProperty(property);
+    } else if (row->IsPlain()) {
+        WriteMember(this, *row, property);
+    }
+}
+
 float cModule::GetProperty(const cString& propertyName, int component) {
     cProperty* property = FindProperty(propertyName);
     if (!property) {
         Log("Cannot get property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return 0.0f;
     }
-    if (property->GetId() >= 0) {
-        UpdateProperty(property);
-    }
+    RefreshProperty(property);
     return property->GetValue(component);
 }
 
@@ -277,9 +370,7 @@ void cModule::SetProperty(const cString& propertyName, int component, float valu
         return;
     }
     property->SetValue(component, value);
-    if (property->GetId() >= 0 && !property->IsLocked()) {
-        CommitProperty(property);
-    }
+    ApplyProperty(property);
 }
 
 cString cModule::GetStringProperty(const cString& propertyName) {
@@ -288,9 +379,7 @@ cString cModule::GetStringProperty(const cString& propertyName) {
         Log("Cannot get string property '" + propertyName + "'. Property not found.", LOG_MISSING);
         return cString();
     }
-    if (property->GetId() >= 0) {
-        UpdateProperty(property);
-    }
+    RefreshProperty(property);
     return property->GetText();
 }
 
@@ -301,9 +390,7 @@ void cModule::SetStringProperty(const cString& propertyName, const cString& text
         return;
     }
     property->SetText(text);
-    if (property->GetId() >= 0 && !property->IsLocked()) {
-        CommitProperty(property);
-    }
+    ApplyProperty(property);
 }
 
 void cModule::LockProperty(const cString& propertyName) {
@@ -363,9 +450,7 @@ void cModule::WriteProperties(cString& out) {
         if (property->IsLocked()) {
             continue;
         }
-        if (property->GetId() >= 0) {
-            UpdateProperty(property);
-        }
+        RefreshProperty(property);
         WritePropertyLine(out, property, cString());
     }
 }
@@ -379,9 +464,7 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
         if (property->IsLocked() || property->GetName() == "Name") {
             continue;
         }
-        if (property->GetId() >= 0) {
-            UpdateProperty(property);
-        }
+        RefreshProperty(property);
         WritePropertyLine(out, property, indent);
     }
     if (!withChildren) {

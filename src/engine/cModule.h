@@ -10,6 +10,7 @@
 class cCommand;
 class cGroup;
 class cProperty;
+struct cPropertyRow;
 
 class cModule : public cSearchable {
 public:
@@ -53,6 +54,18 @@ public:
     // Properties
     void RegisterProperty(const cString& name, int id, float defaultValue, int writeKey);
     void RegisterStringProperty(const cString& name, int id, const cString& defaultText, int writeKey);
+    // Registers the properties of a class's table in its order (equal write keys keep that order).
+    void RegisterProperties(const cPropertyRow* rows, int count);
+    template <int N>
+    void RegisterProperties(const cPropertyRow (&rows)[N]) {
+        RegisterProperties(rows, N);
+    }
+    // Brings a routed property (id 0 and up) up to date from the module: a plain row from its
+    // member, a stored one stays as it is, any other through UpdateProperty.
+    void RefreshProperty(cProperty* property);
+    // Hands a routed, unlocked property's value to the module: a plain row into its member, a stored
+    // one stays in the property, any other through CommitProperty.
+    void ApplyProperty(cProperty* property);
     float GetProperty(const cString& name, int component = 0);
     void SetProperty(const cString& name, int component, float value);
     void SetProperty(const cString& name, float value, int component) = delete;  // arguments swapped

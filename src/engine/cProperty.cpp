@@ -1,7 +1,7 @@
 // cProperty: storage of one module property, its float components and its text.
 #include "engine/cProperty.h"
 
-cProperty::cProperty() : id(0), displayName("Property"), isString(false), locked(false) {}
+cProperty::cProperty() : id(0), displayName("Property"), isString(false), locked(false), row(nullptr) {}
 
 cProperty::~cProperty() {
     components.Free();

@@ -7,6 +7,8 @@
 #include "base/cString.h"
 #include "base/cVector.h"
 
+struct cPropertyRow;
+
 class cProperty : public cSearchable {
 public:
     cProperty();
@@ -29,6 +31,9 @@ public:
     const cString& GetDisplayName() const { return displayName; }
     bool IsLocked() const { return locked; }
     void Lock() { locked = true; }
+    // The row of its module class's table that registered it; null for one registered alone.
+    const cPropertyRow* GetRow() const { return row; }
+    void SetRow(const cPropertyRow* value) { row = value; }
 
 private:
     int id;                    // >= 0: routed through the module; < 0: plain storage
@@ -36,5 +41,6 @@ private:
     cArray<float> components;  // numeric value
     cString text;              // string value
     bool isString;
-    bool locked;  // no commit, not written
+    bool locked;              // no commit, not written
+    const cPropertyRow* row;  // not owned; static
 };

@@ -1,5 +1,7 @@
-// GameLinks: what jars, collectibles and bugs reach of the running game in passing: the level, the
-// profile, the flower species, the explosion light, one-shot sounds and number properties.
+// GameLinks: the one way the entities reach the game: the game object, its world with the in-game
+// interface, the level and the profile (with the game object's RunningLevel, CurrentWorld and
+// CurrentProfile), and the helpers they share in passing: the flower species, the explosion light,
+// one-shot sounds and number properties.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +11,13 @@
 #include "base/cVector.h"
 #include "entities/ceFlower.h"
 #include "entities/ceLight.h"
+#include "game/LevelNames.h"
 #include "game/cGame.h"
+#include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cProfile.h"
 #include "sound/cSoundManager.h"
-
-inline cLevel* RunningLevel() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
-inline cProfile* CurrentProfile() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentProfile() : nullptr;
-}
-
-inline cGameWorld* CurrentWorld() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetWorld() : nullptr;
-}
 
 // The species entry k ("00" to "07"); null outside 0-7 or when it is not loaded.
 inline ceFlower* SpeciesEntry(int k) {

@@ -9,7 +9,7 @@
 ceActive::ceActive()
     : activeMode(0), acceleration(500.0f), directionFactor(20.0f), targetSpeed(0.0f),
       targetDirection(0.0f, 1.0f, 0.0f) {
-    type = "ACTIVE";
+    type = TYPE;
     RegisterProperty("Acceleration", PROP_ACCELERATION, 0.0f, 0);
     RegisterProperty("DirectionFactor", PROP_DIRECTIONFACTOR, 0.0f, 0);
     RegisterProperty("ActiveMode", PROP_ACTIVEMODE, 0.0f, 0);

@@ -9,6 +9,7 @@
 
 class ceActive : public cpSphere {
 public:
+    static constexpr const char* TYPE = "ACTIVE";  // the module type
     enum PropertyId {
         PROP_ACCELERATION = 26,
         PROP_DIRECTIONFACTOR = 27,

@@ -13,7 +13,7 @@ bool IsNone(const cString& name) {
 }  // namespace
 
 ceAnimated::ceAnimated() {
-    type = "ANIMATED";
+    type = TYPE;
     RegisterStringProperty("Animation", PROP_ANIMATION, "", 0);
     RegisterProperty("MinPlaySpeed", PROP_MINPLAYSPEED, 1.0f, 0);
     RegisterProperty("MaxPlaySpeed", PROP_MAXPLAYSPEED, 1.0f, 0);

@@ -5,6 +5,7 @@
 
 class ceAnimated : public ceStatic {
 public:
+    static constexpr const char* TYPE = "ANIMATED";  // the module type
     enum PropertyId { PROP_ANIMATION = 24, PROP_MINPLAYSPEED = 25, PROP_MAXPLAYSPEED = 26 };
 
     ceAnimated();

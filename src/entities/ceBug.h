@@ -14,8 +14,9 @@
 #include "base/cTracked.h"
 #include "base/cVector.h"
 #include "engine/cWorker.h"
+#include "entities/cEntityHandle.h"
 #include "entities/ceActive.h"
-#include "game/cEntityHandle.h"
+#include "entities/ceItem.h"
 #include "scene/cpeSimplePointEmitter.h"
 
 class cAnimatedObject;
@@ -26,10 +27,10 @@ class cText;
 class ceAnimated;
 class ceCollectible;
 class ceFlower;
-class ceItem;
 
 class ceBug : public ceActive, public cWorker {
 public:
+    static constexpr const char* TYPE = "BUG";  // the module type
     enum Command { CMD_SETBUGCLASS = 2, CMD_QUEUE = 3 };
     enum PropertyId {
         PROP_SCALEFACTOR = 31,
@@ -37,7 +38,13 @@ public:
         PROP_CANGATHER = 33,
         PROP_SPEED = 34,
         PROP_MODEL = 35,
-        PROP_ANIMWALK = 36,  // 36-43: tracks 0-7
+        PROP_ANIMWALK = 36,  // 36-43: one a track, in track order
+        PROP_ANIMIDLE = 37,
+        PROP_ANIMIDLE2 = 38,
+        PROP_ANIMTALK = 39,
+        PROP_ANIMTALK2 = 40,
+        PROP_ANIMSPECIALMOVE = 41,
+        PROP_ANIMGRAB = 42,
         PROP_ANIMGRABHEAVY = 43,
         PROP_MATERIAL0 = 44,
         PROP_MATERIAL1 = 45,
@@ -81,7 +88,10 @@ public:
         PROP_SAVE_RANDOMFACTOR = 83,
         PROP_SAVE_RANDOMPHASE = 84,
     };
-    enum State {
+    // The behaviour states; the command types a bed or an item queues (6 and 8 to 15) are the states
+    // the bug works them in.
+    enum State : int32_t {
+        STATE_NONE = 0,  // until Init
         STATE_START = 1,
         STATE_WAIT = 2,
         STATE_WALK = 3,
@@ -101,6 +111,18 @@ public:
         STATE_DYING = 17,
         STATE_EAT = 18,
     };
+    // The model's animation tracks, one for each animation property from AnimWalk on.
+    enum Track : int32_t {
+        TRACK_WALK = 0,  // walk or fly
+        TRACK_IDLE = 1,
+        TRACK_IDLE2 = 2,
+        TRACK_TALK = 3,
+        TRACK_TALK2 = 4,
+        TRACK_SPECIALMOVE = 5,
+        TRACK_GRAB = 6,
+        TRACK_GRABHEAVY = 7,
+        TRACKS = 8,
+    };
     // The entity references of the saved form, in property order.
     enum Reference {
         REF_COLLECTIBLE,
@@ -112,12 +134,10 @@ public:
         REFS
     };
     static constexpr int JOB_SETBUGCLASS = 0;
-    static constexpr int TRACKS = 8;
-    static constexpr uint32_t PROP_TINT = 0x0EFFFFFF;  // the carried props' faint tint
 
     // One queued command: its type becomes the state when it is taken.
     struct cCommandRecord : public cTracked {
-        int32_t type;
+        State type;
         cEntityHandle target;
     };
 
@@ -140,7 +160,7 @@ public:
     void TakeDamage(float amount, bool byPlant);
 
     // Command queue
-    void QueueCommand(int type, cBody* target);
+    void QueueCommand(State type, cBody* target);
     void PushFetchCommand(cBody* item);
     bool PopCommand();
     void NextCommandOrIdle();
@@ -150,15 +170,15 @@ public:
     }
     void CancelCommandsFor(cBody* target, bool cancelJobs);
     void CancelPlanting();
-    float ScoreCommand(int type) const;
+    float ScoreCommand(State type) const;
     // The best live bee of the group "Bugs" for the command type (the earlier on equal scores) that
     // passes the filter, skipping bugs whose class still loads; null when there is none.
-    static ceBug* PickBee(int type, const std::function<bool(ceBug*)>& filter = nullptr);
+    static ceBug* PickBee(State type, const std::function<bool(ceBug*)>& filter = nullptr);
 
-    // Sends the bug walking to the named entity (state 3); a waypoint becomes TargetWPID, anything
+    // Sends the bug walking to the named entity (STATE_WALK); a waypoint becomes TargetWPID, anything
     // else leaves none, so the walk ends there. Null, and nothing changed, when there is none.
     cBody* GoToWaypoint(const cString& name);
-    // Flies the bug to the named entity (state 4) at speed; a waypoint continues along its chain.
+    // Flies the bug to the named entity (STATE_FLYTO) at speed; a waypoint continues along its chain.
     cBody* FlyTo(const cString& name, float flySpeed);
     // Shows the text over the bug for seconds, unless no level or a menu level runs.
     void Talk(const cString& text, float seconds);
@@ -204,7 +224,7 @@ public:
     int32_t playerId;     // Save_PlayerID
     bool returning;       // Save_Returning
     bool flying;          // Save_Flying
-    int32_t bugState;     // behaviour state 1-18; 17 dying
+    State bugState;       // Save_BugState
     float wait;           // seconds left
     float internalTimer;  // seconds since creation
     float randomPhase;    // radians
@@ -239,18 +259,23 @@ public:
     cString talkText;  // the last text given to Talk
 
 private:
+    static constexpr float BLEND_SECONDS = 0.5f;  // of an animation change
+    static cVector Flat(const cVector& v);        // across the ground, normalised unless zero
+    static cVector Normalised(const cVector& v);  // unless zero
+    static float DistanceSquared(const cVector& a, const cVector& b);
+
     void FreeQueue();
-    void RemoveRecord(int index);  // frees it
     // Cancels the bed's job as a bed does: a planned bed becomes empty, another drops its bee.
     static void CancelBedJob(cBody* target);
     void ResizeShadow();
     void ApplyClassName(const cString& bugClass);
     cBody* WorldEntity(const cString& entityName) const;
-    void Animate(int track);
+    void Animate(Track track);  // blends to the track unless it is the current one
+    void AnimateWalk();         // the walk track, unless the special move plays
     int CurrentTrack() const;
     bool GetNodePosition(cAnimatedObject* object, const char* nodeName, cVector& out) const;
     bool GetRefPoint(cBody* item, cVector& out) const;
-    ceItem* FindItemOfClass(const char* itemClass, bool levelNotZero) const;
+    ceItem* FindItemOfKind(ceItem::Kind kind, bool levelNotZero) const;
     ceCollectible* Carried() const;
     static bool IsRaining();
     static bool IsLevelRunning();
@@ -258,20 +283,37 @@ private:
 
     // The frame's parts.
     void PlaceShadow();
-    int StepState(float mdt);
-    void StepWait(float mdt, int& next);
-    void StepWork(float mdt, int& next);
-    void PopOr(int fallback, int& next);
+    // One step of the behaviour state: each state's own step sets the state the frame ends in.
+    State StepState(float mdt);
+    void StepStart(State& next);
+    void StepWait(float mdt, State& next);
+    void StepFlyTo(float mdt, State& next);
+    void StepHome(State& next);
+    // The work states: the animation by load, then the state's step with its target.
+    void StepWork(float mdt, State& next);
+    void StepFetchSeed(ceItem* box, ceCollectible* carried, State& next);
+    void StepReturnSeed(ceCollectible* carried, State& next);
+    void StepPlant(ceFlower* bed, ceCollectible* carried, State& next);
+    void StepFetchWater(cBody* target, State& next);
+    void StepWater(ceFlower* bed, float mdt, State& next);
+    void StepFetchCompost(cBody* target, State& next);
+    void StepCompost(ceFlower* bed, float mdt, State& next);
+    void StepGather(ceFlower* bed, ceCollectible* carried, State& next);
+    void StepDeliver(cBody* target, ceCollectible* carried, State& next);
+    void StepGoToItem(ceItem* item, State& next);
+    bool IsWithin(float r) const;  // of the target position
+    // Takes the next command, whose type becomes the next state, or else the fallback.
+    void PopOr(State fallback, State& next);
     void FaceTurn(float mdt);
     void MoveCarriedProps();
-    void Travel(int state, float mdt);
+    void Travel(float mdt);
     void Bob();
     void SetSkinRate();
     void LaunchCollectible(ceCollectible* c, const cVector& to, cBody* target, float seconds);
     // Pests, power-ups and talk.
     void StepMarkers(float mdt);
-    void StepWalk(float mdt, int& next);
-    void StepEat(float mdt, int& next);
+    void StepWalk(float mdt, State& next);
+    void StepEat(float mdt, State& next);
     void StepDying();
     void StepEffects();
     void SmokeBursts(const cVector& base, bool byPlant, bool death);

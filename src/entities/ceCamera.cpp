@@ -3,19 +3,14 @@
 
 #include <cmath>
 
+#include "base/MathUtil.h"
 #include "platform/Clock.h"
-
-namespace {
-
-constexpr float HALF_PI = 1.57079633f;
-
-}  // namespace
 
 ceCamera::ceCamera()
     : eyeTarget(0.0f, 0.0f, -25.0f), mode(MODE_FREE), followRate(1.0f), shakeAmplitude(0.0f), shakeRate(0.0f),
       shortestInterval(0.0f), longestInterval(0.0f), shakeCountdown(0.0f), eyeMoveDuration(0.0f),
       eyeMoveElapsed(0.0f), lookMoveDuration(0.0f), lookMoveElapsed(0.0f), random(plat::GetTickCount()) {
-    type = "CAMERA";
+    type = TYPE;
     visible = false;
     collides = false;
     SetMass(1.0f);

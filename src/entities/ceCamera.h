@@ -10,6 +10,7 @@
 
 class ceCamera : public cpPoint {
 public:
+    static constexpr const char* TYPE = "CAMERA";  // the module type
     enum Mode { MODE_FREE = 0, MODE_FOLLOW = 4 };
 
     ceCamera();

@@ -18,14 +18,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr uint32_t WHITE_CLEAR = 0x00FFFFFFu;
-
-cNamedList<cModule>* Members(const char* groupName) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
-    return group ? &group->GetMembers() : nullptr;
-}
-
 bool IsOfType(const cModule* module, const char* typeName) {
     return module && module->GetType() == typeName;
 }
@@ -54,7 +46,7 @@ ceCollectible::ceCollectible()
       targetSize(0.0f), clickable(false), twinkleTimer(0.0f), age(0.0f), eatTimer(0.0f), hovered(false),
       clicked(false), mainSprite(nullptr), outline(nullptr), glow(nullptr), thorn(nullptr),
       random(plat::GetTickCount()) {
-    type = "COLLECTIBLE";
+    type = TYPE;
     dynamic = false;
     collides = false;
     ownContacts = true;
@@ -134,7 +126,7 @@ void ceCollectible::SetPosition(const cVector& p) {
 
 uint32_t ceCollectible::SpeciesColour(int species) {
     const ceFlower* entry = SpeciesEntry(species);
-    return entry ? entry->GetColor() : WHITE_CLEAR;
+    return entry ? entry->GetColor() : CLEAR_WHITE;
 }
 
 cBody* ceCollectible::GetReference() const {
@@ -186,7 +178,7 @@ void ceCollectible::SetClassID(int value) {
         case CLASS_POWERUP:
             SetWhole(mainSprite);
             Tint(mainSprite, 0xAFFFFFFFu);
-            Tint(glow, WHITE_CLEAR);
+            Tint(glow, CLEAR_WHITE);
             outline->SetVisible(false);
             size = 0.0f;
             targetSize = 5.0f;
@@ -231,8 +223,8 @@ void ceCollectible::SetSubIndex(int value) {
     subIndex = value;
     if (classId == CLASS_SEED) {
         const uint32_t c = SpeciesColour(subIndex);
-        Tint(glow, LerpColor(c, WHITE_CLEAR, 0.3f) + 0x40000000u);
-        Tint(mainSprite, LerpColor(c, WHITE_CLEAR, 0.5f) - 0x01000000u);
+        Tint(glow, LerpColor(c, CLEAR_WHITE, 0.3f) + 0x40000000u);
+        Tint(mainSprite, LerpColor(c, CLEAR_WHITE, 0.5f) - 0x01000000u);
     } else if (classId == CLASS_THORN) {
         LoadThorn(subIndex != 0 ? "props/spike_rose" : "props/spike_cactus", 1.3f);
     }
@@ -343,10 +335,10 @@ void ceCollectible::Deliver(float dt) {
             Kill();
             return;
         }
-        if (cNamedList<cModule>* items = Members("Items")) {
+        if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
             for (int i = 0; i < items->GetCount(); ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-                if (item && item->GetStringProperty("ItemClass") == "funnel") {
+                if (item && item->GetKind() == ceItem::KIND_FUNNEL) {
                     item->PlayUseEffect();
                 }
             }
@@ -393,7 +385,7 @@ void ceCollectible::Deliver(float dt) {
 }
 
 void ceCollectible::SeekBee() {
-    cNamedList<cModule>* bugs = Members("Bugs");
+    cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs");
     if (!bugs) {
         return;
     }
@@ -432,10 +424,10 @@ void ceCollectible::HandleClick() {
     cLevel* level = RunningLevel();
     if (classId == CLASS_SEED) {
         ceItem* box = nullptr;
-        if (cNamedList<cModule>* items = Members("Items")) {
+        if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
             for (int i = 0; i < items->GetCount() && !box; ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-                if (item && item->GetStringProperty("ItemClass") == "seed" &&
+                if (item && item->GetKind() == ceItem::KIND_SEED &&
                     TruncateToInt(item->GetProperty("ItemLevel")) == subIndex) {
                     box = item;
                 }
@@ -494,10 +486,10 @@ void ceCollectible::Update(float dt, float modelDt) {
         const bool eaten = eatTimer != 0.0f;
         const uint32_t c = eaten ? 0x00FF0000u : SpeciesColour(subIndex);
         if (glow) {
-            glow->FadeToColor(LerpColor(c, WHITE_CLEAR, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
+            glow->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
         }
         if (mainSprite) {
-            mainSprite->FadeToColor(LerpColor(c, WHITE_CLEAR, 0.5f) - 0x01000000u, 0.5f);
+            mainSprite->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.5f) - 0x01000000u, 0.5f);
         }
     }
     if ((state == FLIGHT_STRAIGHT || state == FLIGHT_ARC) && maxFlyTime != 0.0f) {

@@ -8,7 +8,7 @@
 #include "base/cRandom.h"
 #include "base/cString.h"
 #include "base/cVector.h"
-#include "game/cEntityHandle.h"
+#include "entities/cEntityHandle.h"
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
@@ -17,6 +17,7 @@ class cSprite;
 
 class ceCollectible : public cpSphere {
 public:
+    static constexpr const char* TYPE = "COLLECTIBLE";  // the module type
     enum PropertyId {
         PROP_SAVE_STATE = 26,
         PROP_SAVE_CLASSID = 27,
@@ -77,7 +78,6 @@ public:
     void SetReference(cBody* entity);
     cBody* GetTarget() const;
     cSprite* GetSprite() const { return mainSprite; }
-    cSprite* GetOutline() const { return outline; }
     cSprite* GetGlow() const { return glow; }
     cAnimatedObject* GetThornModel() const { return thorn; }
     // The species colour of the seed look; 0x00FFFFFF outside the species 0-7.

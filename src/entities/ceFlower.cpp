@@ -1,5 +1,6 @@
-// ceFlower: the flower bed entity: species loads, the life cycle, deliveries, clicks and the bee
-// dispatch, removal, nectar, seeds, bonus spots, defence and the bed's icons and tints.
+// ceFlower: the flower bed entity: species loads, the saved form, deliveries, the life cycle and the
+// frame. What the bed gives to the world, its clicks and its looks live in ceFlowerGifts.cpp,
+// ceFlowerClicks.cpp and ceFlowerVisuals.cpp.
 #include "entities/ceFlower.h"
 
 #include <cmath>
@@ -14,6 +15,8 @@
 #include "engine/cJob.h"
 #include "engine/cJobHandler.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
+#include "entities/GameLinks.h"
 #include "entities/HexText.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
@@ -21,10 +24,6 @@
 #include "entities/ceLight.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceTextHolder.h"
-#include "game/cGame.h"
-#include "game/cGameInterface.h"
-#include "game/cGameWorld.h"
-#include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -35,59 +34,64 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318531f;
+using Row = cPropertyRow;
+// The bed's properties in their order: the species values its species script sets, kept in the
+// properties, then the running state of a saved world.
+const cPropertyRow PROPERTIES[] = {
+    Row::Number("ScaleFactor", ceFlower::PROP_SCALEFACTOR, Row::STORED),
+    Row::Text("Model", ceFlower::PROP_MODEL, Row::STORED),
+    Row::Text("PostModel", ceFlower::PROP_POSTMODEL, Row::STORED),
+    Row::Text("NameText", ceFlower::PROP_NAMETEXT, Row::STORED),
+    Row::Text("DescText", ceFlower::PROP_DESCTEXT, Row::STORED),
+    Row::Text("DescTextB", ceFlower::PROP_DESCTEXTB, Row::STORED),
+    Row::Text("Icon", ceFlower::PROP_ICON, Row::STORED),
+    Row::Text("Color", ceFlower::PROP_COLOR, Row::CUSTOM),
+    Row::Number("CompostNeed", ceFlower::PROP_COMPOSTNEED, Row::STORED),
+    Row::Number("WaterNeed", ceFlower::PROP_WATERNEED, Row::STORED),
+    Row::Number("RewaterNeed", ceFlower::PROP_REWATERNEED, Row::STORED),
+    Row::Number("Nectars", ceFlower::PROP_NECTARS, Row::STORED),
+    Row::Number("ExtraSeedChance", ceFlower::PROP_EXTRASEEDCHANCE, Row::STORED),
+    Row::Number("Value", ceFlower::PROP_VALUE, Row::STORED),
+    Row::Number("GrowTime", ceFlower::PROP_GROWTIME, Row::STORED),
+    Row::Number("WaterTime", ceFlower::PROP_WATERTIME, Row::STORED),
+    Row::Number("WaterMidTime", ceFlower::PROP_WATERMIDTIME, Row::STORED),
+    Row::Number("NectarMidTime", ceFlower::PROP_NECTARMIDTIME, Row::STORED),
+    Row::Number("Bloomings", ceFlower::PROP_BLOOMINGS, Row::STORED),
+    Row::Member("Save_State", ceFlower::PROP_SAVE_STATE, &ceFlower::state),
+    Row::Number("Save_FlowerIndex", ceFlower::PROP_SAVE_FLOWERINDEX, Row::CUSTOM, 0.0f, 100),
+    Row::Member("Save_WateringsLeft", ceFlower::PROP_SAVE_WATERINGSLEFT, &ceFlower::wateringsLeft),
+    Row::Member("Save_CompostLeft", ceFlower::PROP_SAVE_COMPOSTLEFT, &ceFlower::compostLeft),
+    Row::Member("Save_WaterMidTimer", ceFlower::PROP_SAVE_WATERMIDTIMER, &ceFlower::needTimer),
+    Row::Member("Save_WaterTimerMax", ceFlower::PROP_SAVE_WATERTIMERMAX, &ceFlower::waterTimerMax),
+    Row::Member("Save_WaterTimer", ceFlower::PROP_SAVE_WATERTIMER, &ceFlower::waterTimer),
+    Row::Member("Save_GrowTimer", ceFlower::PROP_SAVE_GROWTIMER, &ceFlower::growTimer),
+    Row::Member("Save_NectarsLeft", ceFlower::PROP_SAVE_NECTARSLEFT, &ceFlower::nectarsLeft),
+    Row::Member("Save_NectarMidTimer", ceFlower::PROP_SAVE_NECTARMIDTIMER, &ceFlower::nectarTimer),
+    Row::Member("Save_BloomingsLeft", ceFlower::PROP_SAVE_BLOOMINGSLEFT, &ceFlower::bloomingsLeft),
+    Row::Number("Save_InstantIndex", ceFlower::PROP_SAVE_INSTANTINDEX, Row::CUSTOM),
+    Row::Member("Save_ReloadTimer", ceFlower::PROP_SAVE_RELOADTIMER, &ceFlower::reloadTimer),
+    Row::Text("Save_WorkerBeeID", ceFlower::PROP_SAVE_WORKERBEEID, Row::CUSTOM),
+    Row::Text("Save_NectarID", ceFlower::PROP_SAVE_NECTARID, Row::CUSTOM),
+};
 
-float Frac(float x) {
-    return x - std::trunc(x);
-}
-
-// White with alpha a (truncated toward zero), or alpha a over the given colour.
-uint32_t Alpha(float a, uint32_t rgb = 0xFFFFFFu) {
-    const int32_t value = TruncateToInt(a);
-    return (static_cast<uint32_t>(value) << 24) + rgb;
-}
-
-cNamedList<cModule>* Members(const char* group) {
-    cGroup* found = gInterpreter ? gInterpreter->FindGroupByName(group) : nullptr;
-    return found ? &found->GetMembers() : nullptr;
-}
-
-cLevel* CurrentLevel() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
-// The click steps' tutorial calls need a level; a world edited without one skips them.
-void CompleteTutorialStep(const char* step) {
-    if (cLevel* level = CurrentLevel()) {
-        level->CompleteTutorialStep(step);
-    }
-}
+}  // namespace
 
 // One less; a saved count at the bottom of the range stays there.
-void CountDown(int32_t& count) {
+void ceFlower::CountDown(int32_t& count) {
     if (count > INT32_MIN) {
         --count;
     }
 }
 
-float DistanceSquared(const cVector& a, const cVector& b) {
-    const cVector d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-}  // namespace
-
 // ---- references ----
 
 void ceFlower::cEntityRef::Set(cBody* entity) {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     handle = world ? world->GetHandle(entity) : cEntityHandle();
 }
 
 cBody* ceFlower::cEntityRef::Get() const {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world ? world->Resolve(handle) : nullptr;
 }
 
@@ -104,42 +108,9 @@ ceFlower::ceFlower()
     for (float& t : stageFade) {
         t = 0.0f;
     }
-    type = "FLOWER";
+    type = TYPE;
     RegisterCommands();
-    RegisterProperty("ScaleFactor", PROP_SCALEFACTOR, 0.0f, 0);
-    RegisterStringProperty("Model", PROP_MODEL, "", 0);
-    RegisterStringProperty("PostModel", PROP_POSTMODEL, "", 0);
-    RegisterStringProperty("NameText", PROP_NAMETEXT, "", 0);
-    RegisterStringProperty("DescText", PROP_DESCTEXT, "", 0);
-    RegisterStringProperty("DescTextB", PROP_DESCTEXTB, "", 0);
-    RegisterStringProperty("Icon", PROP_ICON, "", 0);
-    RegisterStringProperty("Color", PROP_COLOR, "", 0);
-    RegisterProperty("CompostNeed", PROP_COMPOSTNEED, 0.0f, 0);
-    RegisterProperty("WaterNeed", PROP_WATERNEED, 0.0f, 0);
-    RegisterProperty("RewaterNeed", PROP_REWATERNEED, 0.0f, 0);
-    RegisterProperty("Nectars", PROP_NECTARS, 0.0f, 0);
-    RegisterProperty("ExtraSeedChance", PROP_EXTRASEEDCHANCE, 0.0f, 0);
-    RegisterProperty("Value", PROP_VALUE, 0.0f, 0);
-    RegisterProperty("GrowTime", PROP_GROWTIME, 0.0f, 0);
-    RegisterProperty("WaterTime", PROP_WATERTIME, 0.0f, 0);
-    RegisterProperty("WaterMidTime", PROP_WATERMIDTIME, 0.0f, 0);
-    RegisterProperty("NectarMidTime", PROP_NECTARMIDTIME, 0.0f, 0);
-    RegisterProperty("Bloomings", PROP_BLOOMINGS, 0.0f, 0);
-    RegisterProperty("Save_State", PROP_SAVE_STATE, 0.0f, 0);
-    RegisterProperty("Save_FlowerIndex", PROP_SAVE_FLOWERINDEX, 0.0f, 100);
-    RegisterProperty("Save_WateringsLeft", PROP_SAVE_WATERINGSLEFT, 0.0f, 0);
-    RegisterProperty("Save_CompostLeft", PROP_SAVE_COMPOSTLEFT, 0.0f, 0);
-    RegisterProperty("Save_WaterMidTimer", PROP_SAVE_WATERMIDTIMER, 0.0f, 0);
-    RegisterProperty("Save_WaterTimerMax", PROP_SAVE_WATERTIMERMAX, 0.0f, 0);
-    RegisterProperty("Save_WaterTimer", PROP_SAVE_WATERTIMER, 0.0f, 0);
-    RegisterProperty("Save_GrowTimer", PROP_SAVE_GROWTIMER, 0.0f, 0);
-    RegisterProperty("Save_NectarsLeft", PROP_SAVE_NECTARSLEFT, 0.0f, 0);
-    RegisterProperty("Save_NectarMidTimer", PROP_SAVE_NECTARMIDTIMER, 0.0f, 0);
-    RegisterProperty("Save_BloomingsLeft", PROP_SAVE_BLOOMINGSLEFT, 0.0f, 0);
-    RegisterProperty("Save_InstantIndex", PROP_SAVE_INSTANTINDEX, 0.0f, 0);
-    RegisterProperty("Save_ReloadTimer", PROP_SAVE_RELOADTIMER, 0.0f, 0);
-    RegisterStringProperty("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, "", 0);
-    RegisterStringProperty("Save_NectarID", PROP_SAVE_NECTARID, "", 0);
+    RegisterProperties(PROPERTIES);
 }
 
 ceFlower::~ceFlower() {
@@ -169,11 +140,6 @@ cBody* ceFlower::Spawn(const cString& spawnName) {
 
 void ceFlower::ExecuteCommand(cCommand* command) {
     cBody::ExecuteCommand(command);
-}
-
-cGameWorld* ceFlower::World() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetWorld() : nullptr;
 }
 
 int ceFlower::SpeciesInt(const char* name) {
@@ -259,7 +225,7 @@ void ceFlower::Init() {
     gizmo->SetVisible(true);
     AddModel(gizmo);
 
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         static const char* const NAMES[2] = {"MouseDetector", "MouseDetectorB"};
         static const float RADII[2] = {3.5f, 2.5f};
         for (int i = 0; i < 2; ++i) {
@@ -290,49 +256,15 @@ void ceFlower::Init() {
 
 void ceFlower::UpdateProperty(cProperty* property) {
     const int id = property->GetId();
-    auto number = [&](float v) { property->SetValue(0, v); };
     switch (id) {
         case PROP_COLOR:
             property->SetText(HexText(colour));
             return;
-        case PROP_SAVE_STATE:
-            number(static_cast<float>(state));
-            return;
         case PROP_SAVE_FLOWERINDEX:
-            number(static_cast<float>(flowerIndex));
-            return;
-        case PROP_SAVE_WATERINGSLEFT:
-            number(static_cast<float>(wateringsLeft));
-            return;
-        case PROP_SAVE_COMPOSTLEFT:
-            number(static_cast<float>(compostLeft));
-            return;
-        case PROP_SAVE_WATERMIDTIMER:
-            number(needTimer);
-            return;
-        case PROP_SAVE_WATERTIMERMAX:
-            number(waterTimerMax);
-            return;
-        case PROP_SAVE_WATERTIMER:
-            number(waterTimer);
-            return;
-        case PROP_SAVE_GROWTIMER:
-            number(growTimer);
-            return;
-        case PROP_SAVE_NECTARSLEFT:
-            number(static_cast<float>(nectarsLeft));
-            return;
-        case PROP_SAVE_NECTARMIDTIMER:
-            number(nectarTimer);
-            return;
-        case PROP_SAVE_BLOOMINGSLEFT:
-            number(static_cast<float>(bloomingsLeft));
+            property->SetValue(0, static_cast<float>(flowerIndex));
             return;
         case PROP_SAVE_INSTANTINDEX:
-            number(static_cast<float>(instantIndex));
-            return;
-        case PROP_SAVE_RELOADTIMER:
-            number(reloadTimer);
+            property->SetValue(0, static_cast<float>(instantIndex));
             return;
         case PROP_SAVE_WORKERBEEID: {
             cBody* bee = workerBee.Get();
@@ -345,56 +277,22 @@ void ceFlower::UpdateProperty(cProperty* property) {
             return;
         }
         default:
-            if (id >= PROP_NAMETEXT && id <= PROP_BLOOMINGS) {
-                return;  // species values live in the property
-            }
             cpSphere::UpdateProperty(property);
     }
 }
 
 void ceFlower::CommitProperty(cProperty* property) {
     const int id = property->GetId();
-    const float v = property->GetValue(0);
-    const int32_t n = TruncateToInt(v);
+    const int32_t n = TruncateToInt(property->GetValue(0));
     switch (id) {
         case PROP_COLOR:
             colour = cArgument::ReadHex(property->GetText().GetText());
-            return;
-        case PROP_SAVE_STATE:
-            state = n;
             return;
         case PROP_SAVE_FLOWERINDEX:
             flowerIndex = n;
             if (n >= 0 && n < SPECIES) {
                 SetFlowerIndex(n, false);
             }
-            return;
-        case PROP_SAVE_WATERINGSLEFT:
-            wateringsLeft = n;
-            return;
-        case PROP_SAVE_COMPOSTLEFT:
-            compostLeft = n;
-            return;
-        case PROP_SAVE_WATERMIDTIMER:
-            needTimer = v;
-            return;
-        case PROP_SAVE_WATERTIMERMAX:
-            waterTimerMax = v;
-            return;
-        case PROP_SAVE_WATERTIMER:
-            waterTimer = v;
-            return;
-        case PROP_SAVE_GROWTIMER:
-            growTimer = v;
-            return;
-        case PROP_SAVE_NECTARSLEFT:
-            nectarsLeft = n;
-            return;
-        case PROP_SAVE_NECTARMIDTIMER:
-            nectarTimer = v;
-            return;
-        case PROP_SAVE_BLOOMINGSLEFT:
-            bloomingsLeft = n;
             return;
         case PROP_SAVE_INSTANTINDEX:
             if (n >= 0 && n <= ROSE) {
@@ -403,12 +301,9 @@ void ceFlower::CommitProperty(cProperty* property) {
                 instantIndex = n;
             }
             return;
-        case PROP_SAVE_RELOADTIMER:
-            reloadTimer = v;
-            return;
         case PROP_SAVE_WORKERBEEID:
         case PROP_SAVE_NECTARID: {
-            cGameWorld* world = World();
+            cGameWorld* world = CurrentWorld();
             if (!world) {
                 return;
             }
@@ -421,9 +316,6 @@ void ceFlower::CommitProperty(cProperty* property) {
             return;
         }
         default:
-            if (id >= PROP_NAMETEXT && id <= PROP_BLOOMINGS) {
-                return;
-            }
             cpSphere::CommitProperty(property);
     }
 }
@@ -660,7 +552,7 @@ cString ceFlower::GetStatusText() const {
 // ---- life cycle ----
 
 bool ceFlower::IsRaining() const {
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     return level && level->IsRaining();
 }
 
@@ -681,7 +573,7 @@ void ceFlower::DryOut(int newState, uint32_t topColour) {
     if (newState == STATE_EMPTY) {
         stageFade[0] = 0.0f;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (world) {
         cGameInterface* hud = world->GetGameInterface();
         if (hud && !hud->IsHintBoxBusy()) {
@@ -830,764 +722,6 @@ void ceFlower::LifeCycle(float dt) {
             return;
         default:
             return;  // 0, 1, 6 and saved states outside 0-6 have no timed step
-    }
-}
-
-// ---- what the bed gives to the world ----
-
-void ceFlower::FlashLight(const cVector& where, uint32_t flashColour, float intensity, float reach,
-                          float seconds) {
-    cGameWorld* world = World();
-    ceLight* light = world ? dynamic_cast<ceLight*>(world->FindEntity("ProjectileLight")) : nullptr;
-    if (light) {
-        light->SetPosition(where);
-        light->Flash(1, flashColour, intensity, reach, seconds);
-    }
-}
-
-void ceFlower::PopUp(const char* textId, const cVector& offset, uint32_t top, uint32_t bottom,
-                     const cVector& velocity) {
-    cGameWorld* world = World();
-    ceTextHolder* text =
-        world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
-    if (!text) {
-        return;
-    }
-    const cString shown = gInterpreter ? gInterpreter->GetText(textId) : cString(textId);
-    text->Show(true, 2, 1.0f, 1.0f, 1.0f, true, GetWorldPosition() + offset, shown, 2.5f, top, bottom);
-    text->SetVelocity(velocity);
-}
-
-ceCollectible* ceFlower::SpawnCollectible(const char* name, int classId, int subIndex) {
-    cGameWorld* world = World();
-    ceCollectible* item =
-        world ? dynamic_cast<ceCollectible*>(world->SpawnEntity(name, "COLLECTIBLE")) : nullptr;
-    if (item) {
-        item->SetClassID(classId);
-        item->SetSubIndex(subIndex);
-    }
-    return item;
-}
-
-cVector ceFlower::NodePosition(int stage, const char* node, bool* found) {
-    cAnimatedObject* model = GetStageModel(stage);
-    cBody* body = model ? dynamic_cast<cBody*>(model->FindInTree(node)) : nullptr;
-    if (found) {
-        *found = body != nullptr;
-    }
-    return body ? body->GetWorldPosition() : GetPosition();
-}
-
-void ceFlower::ProduceNectar() {
-    CountDown(nectarsLeft);
-    ceCollectible* drop = SpawnCollectible("nectar", 1, flowerIndex);
-    nectar.Set(drop);
-    RestartStage(3);
-    bool found = false;
-    cVector where = NodePosition(3, "nektar", &found);
-    if (!found) {
-        where = NodePosition(3, "nectar", &found);
-    }
-    if (found) {
-        where = where + cVector(0.0f, 0.0f, -1.0f);
-    }
-    if (drop) {
-        drop->SetPosition(where);
-    }
-    FlashLight(where, 0xFFFFC040u, 2.0f, 10.0f, 1.5f);
-    PlayEffect("sfx/item_flower_nectar", 1.0f, 1.0f);
-}
-
-void ceFlower::DropSeeds() {
-    // A weed leaves nothing behind, nor a pop-up that promises a second seed.
-    if (flowerIndex == WEED) {
-        return;
-    }
-    random.SetSeed(plat::GetTickCount());
-    const uint32_t roll = (random.Step() >> 1) % 100u;
-    const int32_t chance = SpeciesInt("ExtraSeedChance");
-    int seeds = 1;
-    if (chance > 0 && roll < static_cast<uint32_t>(chance)) {
-        seeds = 2;
-        PopUp("GUI_EXTRASEED", cVector(0.0f, 0.0f, -5.0f), 0x9080C0FFu, 0xCFFFFFFFu,
-              cVector(0.0f, 0.0f, -2.0f));
-    }
-    PlayEffect("sfx/item_flower_wither", 1.0f, 1.0f);
-    for (int s = 0; s < seeds; ++s) {
-        bool found = false;
-        cVector start = NodePosition(4, "nektar", &found);
-        if (!found) {
-            start = NodePosition(4, "nectar", &found);
-        }
-        ceCollectible* seed = SpawnCollectible("seed_dropped", 0, flowerIndex);
-        if (seed) {
-            seed->SetPosition(start);
-        }
-        FlashLight(start, 0xFFFFFFFFu, 2.0f, 10.0f, 1.0f);
-        const float r1 = random.FloatRange(-10.0f, 10.0f);
-        const float r2 = random.FloatRange(-10.0f, 10.0f);
-        const cVector aim = start + cVector(r1, r2, 0.0f);
-        cModule* place = nullptr;
-        float best = 0.0f;
-        if (cNamedList<cModule>* points = Members("WayPoints")) {
-            for (int i = 0; i < points->GetCount(); ++i) {
-                cBody* point = dynamic_cast<cBody*>((*points)[i]);
-                if (!point || point->GetProperty("IsSeedPlace") == 0.0f) {
-                    continue;
-                }
-                const float d = DistanceSquared(point->GetPosition(), aim);
-                if (!place || d < best) {
-                    place = point;
-                    best = d;
-                }
-            }
-        }
-        if (!seed) {
-            continue;
-        }
-        if (cBody* point = dynamic_cast<cBody*>(place)) {
-            const float q1 = static_cast<float>(random.Step() / 4294967296.0 * 6.0 - 3.0);
-            const float q2 = static_cast<float>(random.Step() / 4294967296.0 * 6.0 - 3.0);
-            seed->Launch(start, point->GetPosition() + cVector(q1, q2, -1.0f), nullptr, 1.5f, 2);
-        }
-        seed->SetClickable(true);
-    }
-}
-
-void ceFlower::InstantBloom() {
-    reloadTimer = 3.0f;
-    state = STATE_BLOOMING;
-    bloomingsLeft = SpeciesInt("Bloomings");
-    CountDown(bloomingsLeft);
-    RestartStage(3);
-    nectarTimer = GetProperty("NectarMidTime");
-    nectarsLeft = SpeciesInt("Nectars");
-    cGameWorld* world = World();
-    if (!world) {
-        return;
-    }
-    FlashLight(GetPosition(), 0xFFFFFFFFu, 2.0f, 10.0f, 1.0f);
-    PopUp("GUI_INSTANTBLOOM", cVector(0.0f, 0.0f, -5.0f), 0x9080C0FFu, 0xCFFFFFFFu,
-          cVector(0.0f, 0.0f, -2.0f));
-    PlayEffect("sfx/event_instantbloom", 1.0f, 1.0f);
-    emitter.SetSource(GetPosition() + cVector(0.0f, 0.0f, -2.0f), 3.0f);
-    emitter.SetVelocity(cVector(0.0f, 0.0f, -10.0f), 5.0f, 0);
-    emitter.Burst(80);
-    cLevel* level = CurrentLevel();
-    const int tutorial = level ? TruncateToInt(level->GetProperty("TutorialLevel")) : 0;
-    cGameInterface* hud = world->GetGameInterface();
-    if ((tutorial == 2 || tutorial == 3) && hud && !hud->IsHintBoxBusy()) {
-        hud->SetHintText(1, "HINT_BOX_INSTANTBLOOM");
-    }
-}
-
-void ceFlower::SetInstantIndex(int species, bool showText) {
-    if (species != -1) {
-        if (gizmo) {
-            gizmo->SetAllTexturesByName(cString("gui/gizmos/instant_0") + cString(species + 1, 1), 0);
-        }
-        if (showText && World()) {
-            PopUp("GUI_BONUSSPOT", cVector(0.0f, 0.0f, -7.0f), 0x9080C0FFu, 0xCFFFFFFFu,
-                  cVector(0.0f, 0.0f, 1.0f));
-        }
-    }
-    instantIndex = species;
-}
-
-void ceFlower::DefendCactus(float dt) {
-    reloadTimer -= dt;
-    if (reloadTimer > 0.0f) {
-        return;
-    }
-    cNamedList<cModule>* bugs = Members("Bugs");
-    auto isPest = [](ceBug* bug) {
-        return bug && !bug->IsDead() &&
-               (bug->GetClassName() == "caterpillar" || bug->GetClassName() == "runner");
-    };
-    bool near = false;
-    for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
-        ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
-        if (isPest(bug) && DistanceSquared(bug->GetPosition(), GetPosition()) < 1225.0f) {
-            near = true;
-            break;
-        }
-    }
-    if (!near) {
-        reloadTimer = 0.5f;
-        return;
-    }
-    for (int i = 0; i < bugs->GetCount(); ++i) {
-        ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
-        if (!isPest(bug) || DistanceSquared(bug->GetPosition(), GetPosition()) >= 2025.0f) {
-            continue;
-        }
-        ceCollectible* thorn = SpawnCollectible("cactus_projectile", 4, 0);
-        if (!thorn) {
-            continue;
-        }
-        cVector from = GetPosition();
-        float best = 0.0f;
-        bool any = false;
-        static const char* const SPIKES[4] = {"shoot_01", "shoot_02", "shoot_03", "shoot_04"};
-        for (const char* spike : SPIKES) {
-            bool found = false;
-            const cVector p = NodePosition(3, spike, &found);
-            const float d = found ? DistanceSquared(p, bug->GetPosition()) : 0.0f;
-            if (found && (!any || d < best)) {
-                from = p;
-                best = d;
-                any = true;
-            }
-        }
-        thorn->SetPosition(from);
-        thorn->Launch(from, bug->GetPosition(), bug, 1.0f, 1);
-    }
-    RestartStage(3);
-    reloadTimer = 2.0f;
-    PlayEffect("sfx/item_flower_cactus", 1.0f, 1.0f);
-}
-
-void ceFlower::DefendRose(float dt) {
-    reloadTimer -= dt;
-    if (reloadTimer > 0.0f) {
-        return;
-    }
-    ceBug* target = nullptr;
-    float best = 0.0f;
-    if (cNamedList<cModule>* bugs = Members("Bugs")) {
-        for (int i = 0; i < bugs->GetCount(); ++i) {
-            ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
-            if (!bug || bug->IsDead() || bug->targeted || bug->GetClassName() != "bumblebee") {
-                continue;
-            }
-            const float d = DistanceSquared(bug->GetPosition(), GetPosition());
-            if (d < 2500.0f && (!target || d < best)) {
-                target = bug;
-                best = d;
-            }
-        }
-    }
-    if (!target) {
-        reloadTimer = 0.5f;
-        return;
-    }
-    bool launched = false;
-    static const char* const NODES[2] = {"shoot", "shoot1"};
-    for (const char* node : NODES) {
-        bool found = false;
-        const cVector from = NodePosition(3, node, &found);
-        if (!found) {
-            continue;
-        }
-        if (ceCollectible* thorn = SpawnCollectible("rose_projectile", 4, 1)) {
-            thorn->SetPosition(from);
-            thorn->Launch(from, target->GetPosition(), target, 1.0f, 1);
-            launched = true;
-        }
-    }
-    // Marked only once a thorn is on its way: a mark nothing will clear would hide it for ever.
-    if (launched) {
-        target->targeted = true;
-    }
-    if (cAnimatedObject* stage = GetStageModel(3)) {
-        stage->PlayAnimation(1);
-    }
-    PlayEffect("sfx/item_flower_cactus", 1.0f, 1.0f);
-    reloadTimer = 2.5f;
-}
-
-void ceFlower::WeedShot(float t, float dt) {
-    if (removal != 0.0f) {
-        return;
-    }
-    auto passes = [&](float x) { return t <= x && x < t + dt; };
-    if (passes(3.5f)) {
-        if (cAnimatedObject* stage = GetStageModel(3)) {
-            stage->PlayAnimation(1);
-        }
-        PlayEffect("sfx/item_flower_weed", 1.0f, 1.0f);
-    }
-    if (passes(2.5f)) {
-        CountDown(nectarsLeft);
-        bool found = false;
-        const cVector where = NodePosition(3, "null_nectar", &found);
-        if (ceCollectible* spore = SpawnCollectible("weed_projectile", 3, 0)) {
-            spore->SetPosition(where);
-        }
-        FlashLight(where, 0xFFCF00FFu, 3.0f, 14.0f, 1.5f);
-    }
-}
-
-// ---- clicks, dispatch and removal ----
-
-bool ceFlower::IsHovered() const {
-    ceMouseDetectorSphere* a = GetDetector(0);
-    ceMouseDetectorSphere* b = GetDetector(1);
-    return (a && a->IsHovered()) || (b && b->IsHovered());
-}
-
-bool ceFlower::TestClick() {
-    for (int i = 0; i < 2; ++i) {
-        ceMouseDetectorSphere* sphere = GetDetector(i);
-        if (sphere && sphere->TestAndClearClicked()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-ceItem* ceFlower::FindBin() const {
-    cNamedList<cModule>* items = Members("Items");
-    for (int i = 0; items && i < items->GetCount(); ++i) {
-        ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-        if (item && item->GetStringProperty("ItemClass") == "bin" && item->IsOwned()) {
-            return item;
-        }
-    }
-    return nullptr;
-}
-
-ceBug* ceFlower::ChooseBee(int commandType) const {
-    ceBug* best = nullptr;
-    cNamedList<cModule>* bugs = Members("Bugs");
-    for (int i = 0; bugs && i < bugs->GetCount(); ++i) {
-        ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
-        if (!bug || bug->IsDead() || !bug->IsBee()) {
-            continue;
-        }
-        if (!best || bug->ScoreCommand(commandType) > best->ScoreCommand(commandType)) {
-            best = bug;
-        }
-    }
-    return best;
-}
-
-void ceFlower::Dispatch(float dt, bool compostAvailable) {
-    ceMouseDetectorSphere* main = GetDetector(0);
-    ceMouseDetectorSphere* second = GetDetector(1);
-    ceBug* assigned = GetWorkerBee();
-    if (assigned && !assigned->IsDead() && (assigned->bugState == 2 || assigned->bugState == 5) &&
-        assigned->GetCommandCount() == 0) {
-        second->TestAndClearClicked();
-        workerBee.Clear();
-        main->SetClicked();
-    }
-    auto order = [&](int type, int first, cBody* firstTarget, int then, cBody* thenTarget, const char* step) {
-        ceBug* bee = ChooseBee(type);
-        if (step) {
-            CompleteTutorialStep(step);
-        }
-        if (!bee) {
-            return;
-        }
-        bee->QueueCommand(first, firstTarget);
-        bee->QueueCommand(then, thenTarget);
-        workerBee.Set(bee);
-        PlayEffect("sfx/menu_click", 0.5f, 1.0f);
-    };
-    if (CanOrderCompost()) {
-        if (TestClick() && compostAvailable) {
-            order(12, CMD_FETCH_COMPOST, nullptr, CMD_COMPOST, this, nullptr);
-        }
-    } else if (CanOrderWater()) {
-        if (TestClick()) {
-            order(10, CMD_FETCH_WATER, nullptr, CMD_WATER, this, "HINT_ARROW_WATER");
-        }
-    } else if (!HasNectar() || GetWorkerBee()) {
-        const char* step = nullptr;
-        if (flowerIndex == WEED && state != STATE_EMPTY && removal == 0.0f) {
-            step = "HINT_ARROW_WEED";
-        } else if (state == STATE_WITHERED && removal == 0.0f) {
-            step = "HINT_ARROW_WITHERED";
-        }
-        if (step && TestClick()) {
-            PlayEffect("sfx/item_flower_wither", 1.0f, 1.5f);
-            CompleteTutorialStep(step);
-            workerBee.Clear();
-            removal = dt;
-        }
-    } else if (TestClick()) {
-        order(13, CMD_GATHER_NECTAR, this, CMD_DELIVER_NECTAR, nullptr, "HINT_ARROW_NECTAR");
-    }
-}
-
-void ceFlower::PlantingClick() {
-    cGameWorld* world = World();
-    const bool removing =
-        (state == STATE_WITHERED || flowerIndex == WEED) && removal != 0.0f && IsSpeciesReady();
-    if ((state != STATE_EMPTY && !removing) || !world || world->GetSelectedSeed() == -1 || GetWorkerBee() ||
-        !TestClick()) {
-        return;
-    }
-    if (removing) {
-        FinishRemoval();
-    }
-    ceBug* bee = ChooseBee(8);
-    const int species = world->GetSelectedSeed();
-    world->SelectSeed(species);  // the seed-choice timer restarts
-    CompleteTutorialStep("HINT_ARROW_PLANTMORE");
-    CompleteTutorialStep("HINT_ARROW_PLANT");
-    if (!bee) {
-        return;
-    }
-    SetFlowerIndex(species, true);
-    bee->QueueCommand(CMD_FETCH_SEED, world->FindSeedItem(species));
-    bee->QueueCommand(CMD_PLANT, this);
-    state = STATE_PLANNED;
-    workerBee.Set(bee);
-    PlayEffect("sfx/gui_plant", 1.0f, 1.5f);
-}
-
-void ceFlower::UpdateRemoval(float dt) {
-    if (removal == 0.0f || !IsSpeciesReady()) {
-        return;
-    }
-    removal += dt;
-    if (removal > 1.0f) {
-        removal = 1.0f;
-    }
-    waterTimer = waterTimerMax = 0.0f;
-    cAnimatedObject* stage = GetCurrentStageModel();
-    if (bin && stage) {
-        cBody* node = bin->GetRefNode();
-        const cVector target =
-            (node ? node->GetWorldPosition() : bin->GetWorldPosition()) + cVector(0.0f, 0.0f, -8.0f);
-        cMatrix inverse;
-        inverse.Invert(GetLocalMatrix());
-        inverse.SetTranslation(cVector(0.0f, 0.0f, 0.0f));
-        const cVector d = (target - GetPosition()) * inverse;
-        cMatrix turned = stage->GetLocalMatrix();
-        turned.RotateX(TWO_PI * dt);
-        stage->SetLocalMatrix(turned);
-        stage->SetPosition(d * removal);
-        const uint32_t rgb = state == STATE_WITHERED ? 0x605020u : 0x808080u;
-        const uint32_t alpha =
-            removal < 0.5f ? 0xFFu : static_cast<uint32_t>(TruncateToInt(255.0f - (removal - 0.5f) * 384.0f));
-        stage->SetColor((alpha << 24) | rgb);
-        const float theta = bin->GetProperty("ItemLevel") == 0.0f ? 0.45f : 0.1f;
-        if (removal - dt < theta && theta <= removal) {
-            bin->PlayUseEffect();
-        }
-    }
-    if (removal >= 1.0f) {
-        FinishRemoval();
-    }
-}
-
-void ceFlower::FinishRemoval() {
-    if (bin && bin->GetProperty("ItemLevel") != 0.0f) {
-        bin->AddCompost(1);  // at most 3
-    }
-    removal = 0.0f;
-    if (cAnimatedObject* stage = GetCurrentStageModel()) {
-        stage->SetLocalMatrix(cMatrix());
-        stage->SetBusy(true);
-    }
-    stageFade[0] = 0.0f;
-    state = STATE_EMPTY;
-}
-
-// ---- visuals ----
-
-bool ceFlower::WarningBeeps(float w, float dt) {
-    if (w < 3.0f) {
-        return Frac(5.0f * (w + dt)) < Frac(5.0f * w);
-    }
-    return w < 15.0f && Frac(w + dt) < Frac(w);
-}
-
-void ceFlower::UpdateGizmo(float dt) {
-    const bool spot = IsBonusSpot();
-    gizmoFade += spot ? dt : -dt;
-    gizmoFade = gizmoFade < 0.0f ? 0.0f : (gizmoFade > 1.0f ? 1.0f : gizmoFade);
-    if (!gizmo) {
-        return;
-    }
-    const float f = gizmoFade;
-    if (f == 0.0f) {
-        gizmo->SetVisible(false);
-        return;
-    }
-    if (spot || state == STATE_BLOOMING) {
-        gizmo->SetPosition(0.0f, 0.0f, 10.0f * f - 10.8f);
-        gizmo->SetSize(20.0f - 15.0f * f, 20.0f - 15.0f * f);
-        if (!spot) {
-            gizmo->SetColor(Alpha(255.0f * f));
-        } else if (f < 1.0f) {
-            gizmo->SetColor(Alpha(192.0f * f));
-        } else {
-            gizmo->SetColor(TruncateToInt(age * 3.0f) % 2 != 0 ? 0xC0FFFFFFu : 0xE0FFFFFFu);
-        }
-    } else {
-        gizmo->SetPosition(0.0f, 0.0f, -0.8f);
-        gizmo->SetSize(5.0f * f, 5.0f * f);
-        const uint32_t c = static_cast<uint32_t>(TruncateToInt(255.0f * f)) & 0xFFu;
-        gizmo->SetColor((c << 24) | (c << 16) | (c << 8) | c);
-    }
-    gizmo->SetVisible(true);
-}
-
-void ceFlower::Bob(cSprite* sprite) {
-    sprite->SetPosition(-1.0f, 0.0f, std::sin(PI * age) - 11.0f * GetProperty("ScaleFactor"));
-}
-
-// The pipe grows while the assigned bee is on its way.
-void ceFlower::UpdatePipe(float dt, int alphaScale, int alphaBase) {
-    cSprite* pipe = icons[ICON_PIPE];
-    beeIconProgress += dt;
-    if (beeIconProgress > 0.5f) {
-        beeIconProgress = 0.5f;
-    }
-    pipe->SetColor(Alpha(alphaScale * beeIconProgress + alphaBase));
-    pipe->SetSize(10.0f - 10.0f * beeIconProgress, 10.0f - 10.0f * beeIconProgress);
-    pipe->SetVisible(true);
-}
-
-void ceFlower::UpdateIcons(float dt, bool compostAvailable) {
-    if (!icons[0]) {
-        return;
-    }
-    cSprite* back = icons[ICON_WATER_BACK];
-    cSprite* fill = icons[ICON_WATER_FILL];
-    cSprite* compost = icons[ICON_COMPOST];
-    cSprite* warning = icons[ICON_WARNING];
-    cSprite* pipe = icons[ICON_PIPE];
-    const bool hovered = IsHovered();
-    const bool bee = GetWorkerBee() != nullptr;
-    const bool endOfLife = state == STATE_WITHERED && bloomingsLeft == 0;
-    if (HasNectar()) {
-        Bob(pipe);
-        if (bee) {
-            UpdatePipe(dt, 416, 47);
-        } else if (hovered) {
-            pipe->SetColor(0xC0000000u);
-            pipe->SetSize(5.0f, 5.0f);
-            pipe->SetVisible(true);
-            beeIconProgress = 0.0f;
-        } else {
-            beeIconProgress = 0.0f;
-            pipe->SetVisible(false);
-        }
-        return;
-    }
-    if (compostLeft != 0 && needTimer == 0.0f) {
-        iconFade = iconFade + dt > 1.0f ? 1.0f : iconFade + dt;
-        compost->SetVisible(true);
-        fill->SetVisible(false);
-        compost->SetColor(Alpha(160.0f * iconFade, compostAvailable || bee ? 0x808080u : 0x800000u));
-        Bob(compost);
-        Bob(pipe);
-        if (bee) {
-            UpdatePipe(dt, 224, 48);
-            if (hovered) {
-                compost->SetColor(Alpha(160.0f * iconFade));
-            }
-        } else if (hovered) {
-            pipe->SetColor(0x80000000u);
-            if (compostAvailable) {
-                compost->SetColor(Alpha(224.0f * iconFade));
-                pipe->SetVisible(true);
-            } else {
-                compost->SetColor(Alpha(224.0f * iconFade, 0xFF0000u));
-                pipe->SetVisible(false);
-            }
-            pipe->SetSize(5.0f, 5.0f);
-            beeIconProgress = 0.0f;
-        } else {
-            beeIconProgress = 0.0f;
-            pipe->SetVisible(false);
-        }
-        compost->Build();
-        return;
-    }
-    const float w = waterTimer;
-    const float m = waterTimerMax;
-    if (compostLeft == 0 && w != 0.0f && m != 0.0f && needTimer == 0.0f && !endOfLife &&
-        flowerIndex != WEED) {
-        const float v = w < 0.5f ? 2.0f * w : (m - w < 0.5f ? 2.0f * (m - w) : 1.0f);
-        back->SetVisible(true);
-        back->SetColor(Alpha(192.0f * v, 0x808080u));
-        fill->SetVisible(true);
-        fill->SetColor(Alpha(112.0f * v, 0x808080u));
-        const float r = w / m;
-        fill->SetTextureRect(0.0f, 1.0f - r, 1.0f, 1.0f);
-        fill->SetEdgeOffsets(0.0f, 1.0f - r, 0.0f, 0.0f);
-        if (w < 3.0f) {
-            warning->SetVisible(true);
-            warning->SetColor(Alpha(255.0f * Frac(5.0f * w)));
-            warning->Build();
-            if (WarningBeeps(w, dt)) {
-                PlayEffect("sfx/item_flower_warning", 0.3f, 2.0f);
-            }
-        } else if (w < 15.0f) {
-            warning->SetVisible(true);
-            warning->SetColor(Alpha(255.0f * Frac(w)));
-            warning->Build();
-            if (WarningBeeps(w, dt)) {
-                PlayEffect("sfx/item_flower_warning", 0.3f, 2.0f);
-            }
-        } else {
-            warning->SetVisible(false);
-        }
-        Bob(fill);
-        Bob(back);
-        Bob(warning);
-        Bob(pipe);
-        if (bee) {
-            UpdatePipe(dt, 224, 48);
-            if (hovered) {
-                back->SetColor(Alpha(255.0f * v));
-                fill->SetColor(Alpha(160.0f * v));
-            }
-        } else if (hovered) {
-            pipe->SetColor(0x80000000u);
-            back->SetColor(Alpha(255.0f * v));
-            fill->SetColor(Alpha(160.0f * v));
-            pipe->SetVisible(true);
-            pipe->SetSize(5.0f, 5.0f);
-            beeIconProgress = 0.0f;
-        } else {
-            beeIconProgress = 0.0f;
-            pipe->SetVisible(false);
-        }
-        back->Build();
-        fill->Build();
-        iconFade = 1.0f;
-        return;
-    }
-    if (endOfLife) {
-        iconFade = 0.0f;
-    }
-    if (iconFade != 0.0f) {
-        iconFade -= dt;
-        if (iconFade <= 0.0f) {
-            iconFade = 0.0f;
-            compost->SetVisible(false);
-        }
-        back->SetColor(Alpha(192.0f * iconFade));
-        fill->SetColor(Alpha(112.0f * iconFade));
-        compost->SetColor(Alpha(112.0f * iconFade));
-        pipe->SetColor(Alpha(112.0f * iconFade));
-        warning->SetVisible(false);
-    }
-    if (flowerIndex == WEED && state == STATE_BLOOMING && removal == 0.0f) {
-        warning->SetVisible(true);
-        warning->SetColor(Alpha(255.0f - 255.0f * Frac(age)));
-        warning->Build();
-        if (Frac(age) < Frac(age - dt)) {
-            PlayEffect("sfx/item_flower_warning", 0.4f, 1.0f);
-        }
-    } else if (iconFade == 0.0f) {
-        back->SetVisible(false);
-        fill->SetVisible(false);
-        warning->SetVisible(false);
-        pipe->SetVisible(false);
-    }
-}
-
-void ceFlower::UpdateBubbles(float dt) {
-    float& b = stageFade[0];
-    if (state == STATE_EMPTY) {
-        b = b + dt > 1.0f ? 1.0f : b + dt;
-    } else if (b <= 0.0f) {
-        bubbles[0]->SetVisible(false);
-        bubbles[1]->SetVisible(false);
-        return;
-    } else {
-        b = b - dt < 0.0f ? 0.0f : b - dt;
-    }
-    const bool hovered = IsHovered();
-    for (int i = 0; i < 2; ++i) {
-        float f = Frac(0.5f * i + age);
-        if (hovered && (state != STATE_EMPTY || b >= 1.0f)) {
-            f = 1.0f - f;
-            bubbles[i]->SetSize(10.0f * f, 10.0f * f);
-        } else {
-            bubbles[i]->SetSize(5.0f * f, 5.0f * f);
-        }
-        bubbles[i]->SetColor(Alpha((1.0f - f) * 255.0f * b));
-        bubbles[i]->Build();
-        bubbles[i]->SetVisible(i == 0 || hovered);
-    }
-}
-
-void ceFlower::PlaceDetectors() {
-    cGameWorld* world = World();
-    float h = 4.5f;
-    if (state == STATE_EMPTY) {
-        h = 1.0f;
-    } else if (flowerIndex == WEED) {
-        h = 4.0f;
-    } else if (state == STATE_PLANNED || (world && world->GetSelectedSeed() != -1)) {
-        h = 2.0f;
-    } else if (state == STATE_WITHERED) {
-        h = 4.5f;
-    } else if (NeedsWater() || HasNectar()) {
-        h = 7.777778f * GetProperty("ScaleFactor");
-    }
-    const cVector at = GetPosition();
-    GetDetector(0)->SetPosition(at + cVector(0.0f, 0.0f, -h));
-    GetDetector(1)->SetPosition(at + cVector(0.0f, 0.0f, state == STATE_EMPTY ? -1.0f : -2.5f));
-}
-
-void ceFlower::UpdateStageColours(float dt) {
-    if (!IsSpeciesReady()) {
-        return;
-    }
-    cLevel* level = CurrentLevel();
-    cGame* game = cGame::GetGame();
-    if (level && level->GetStringProperty("Type") == "menu" &&
-        !(game && game->GetCurrentState() == cGame::STATE_LOADING)) {
-        return;
-    }
-    const bool hovered = IsHovered();
-    const int current = state >= 1 && state <= STAGES ? state - 1 : -1;
-    for (int i = 0; i < STAGES; ++i) {
-        cAnimatedObject* stage = stages[i];
-        if (!stage) {
-            continue;
-        }
-        float& t = stageFade[i];
-        if (i == current) {
-            if (gizmoFade != 0.0f && state == STATE_BLOOMING && !IsBonusSpot()) {
-                stage->FadeToColor(0xFFFFFF60u, 0.4f);
-            } else if (hovered) {
-                const uint32_t c = attackTimer != 0.0f ? 0xFFFF4040u : (i == 5 ? 0xFFB0A080u : 0xFFFFFFFFu);
-                stage->FadeToColor(c, 0.1f);
-            } else {
-                uint32_t c = 0xFF808080u;
-                if (attackTimer != 0.0f) {
-                    c = 0xFFFF4040u;
-                } else if (i == 5) {
-                    c = 0xFF605020u;
-                } else if (i == 4) {
-                    c = bloomingsLeft == 0 ? 0xFF404040u : 0xFF808080u;
-                } else if (i == 3 && HasNectar()) {
-                    c = 0xFF989080u;
-                }
-                stage->FadeToColor(c, 0.5f);
-            }
-            stage->SetBusy(false);
-            if (i == 4 && stages[5]) {
-                stages[5]->SetBusy(false);
-            }
-            if (i != 0) {
-                t = 0.0f;
-            }
-        } else if (stage->IsVisible() && !stage->IsBusy()) {
-            stage->FadeToColor(0x0E808080u, 0.5f);
-            if (t < 0.5f) {
-                t += dt;
-            }
-            if (t >= 0.5f) {
-                t = 0.5f;
-                if (!(i == 5 && state == STATE_DROOPING)) {
-                    stage->SetBusy(true);
-                }
-            }
-        } else if (i != 0) {
-            t = 0.0f;
-        }
     }
 }
 

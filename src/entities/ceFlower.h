@@ -10,7 +10,7 @@
 #include "base/cString.h"
 #include "base/cVector.h"
 #include "engine/cWorker.h"
-#include "game/cEntityHandle.h"
+#include "entities/cEntityHandle.h"
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
@@ -24,6 +24,7 @@ class ceMouseDetectorSphere;
 
 class ceFlower : public cpSphere, public cWorker {
 public:
+    static constexpr const char* TYPE = "FLOWER";  // the module type
     enum State {
         STATE_EMPTY = 0,
         STATE_PLANNED = 1,
@@ -75,17 +76,6 @@ public:
         ICON_COMPOST = 2,
         ICON_WARNING = 3,
         ICON_PIPE = 4
-    };
-    // Command types of the bee queue that a bed orders.
-    enum BeeCommand {
-        CMD_FETCH_SEED = 6,
-        CMD_PLANT = 8,
-        CMD_FETCH_WATER = 9,
-        CMD_WATER = 10,
-        CMD_FETCH_COMPOST = 11,
-        CMD_COMPOST = 12,
-        CMD_GATHER_NECTAR = 13,
-        CMD_DELIVER_NECTAR = 14,
     };
     static constexpr int SPECIES = 9;
     static constexpr int CACTUS = 6;
@@ -163,7 +153,6 @@ public:
     cSprite* GetBubble(int i) const { return i >= 0 && i < 2 ? bubbles[i] : nullptr; }
     cSprite* GetGizmo() const { return gizmo; }
     ceMouseDetectorSphere* GetDetector(int i) const;
-    cpeSimplePointEmitter& GetEmitter() { return emitter; }
 
     bool initialised;
     cRandom random;
@@ -191,7 +180,7 @@ public:
     uint32_t colour;       // ARGB
 
 private:
-    static cGameWorld* World();
+    static void CountDown(int32_t& count);  // one less; a saved count at INT32_MIN stays
     float Species(const char* name) { return GetProperty(name); }
     int SpeciesInt(const char* name);
     bool IsRaining() const;
@@ -216,7 +205,6 @@ private:
     ceCollectible* SpawnCollectible(const char* name, int classId, int subIndex);
     cVector NodePosition(int stage, const char* node, bool* found);
     ceItem* FindBin() const;
-    ceBug* ChooseBee(int commandType) const;
     void Dispatch(float dt, bool compostAvailable);
     void PlantingClick();
     void UpdateRemoval(float dt);

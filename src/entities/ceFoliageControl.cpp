@@ -4,7 +4,7 @@
 #include "engine/cProperty.h"
 
 ceFoliageControl::ceFoliageControl() {
-    type = "FOLIAGECONTROL";
+    type = TYPE;
     RegisterProperty("Shape", PROP_SHAPE, 0.0f, 0);
     RegisterProperty("ShapeParam0", PROP_SHAPEPARAM0, 0.0f, 0);
     RegisterProperty("ShapeParam1", PROP_SHAPEPARAM1, 0.0f, 0);

@@ -6,6 +6,7 @@
 
 class ceFoliageControl : public cBody {
 public:
+    static constexpr const char* TYPE = "FOLIAGECONTROL";  // the module type
     enum PropertyId {
         PROP_SHAPE = 23,
         PROP_COUNT = 24,

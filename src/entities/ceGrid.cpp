@@ -9,7 +9,7 @@
 #include "scene/cGrid.h"
 
 ceGrid::ceGrid() {
-    type = "GRID";
+    type = TYPE;
     grid = NEW cGrid();
     AddModel(grid);
     grid->SetAllMaterials(cString("SYSTEM/default"));

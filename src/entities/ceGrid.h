@@ -8,6 +8,7 @@ class cGrid;
 
 class ceGrid : public cpPlane {
 public:
+    static constexpr const char* TYPE = "GRID";  // the module type
     enum PropertyId {
         PROP_SIZE = 26,
         PROP_SPACING = 27,

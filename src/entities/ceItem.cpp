@@ -3,21 +3,20 @@
 
 #include <cmath>
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
+#include "entities/GameLinks.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceFlower.h"
 #include "entities/ceMouseDetectorSphere.h"
-#include "game/cGame.h"
-#include "game/cGameInterface.h"
-#include "game/cGameWorld.h"
-#include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -27,20 +26,12 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr float FADE = 0.5f;        // seconds of a slow colour fade
 constexpr float QUICK_FADE = 0.1f;  // seconds of a hover fade
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
-constexpr uint32_t CLEAR = 0x00FFFFFFu;
 constexpr uint32_t GONE = 0x0E0E0E0Eu;
 constexpr uint32_t PROMISED = 0xCF803030u;
 
 ceItem::cProfileAccess* gProfileAccess = nullptr;
-
-cNamedList<cModule>* Members(const char* groupName) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
-    return group ? &group->GetMembers() : nullptr;
-}
 
 // The world position of a body from its local matrices, whether or not a transform pass has run.
 cVector WorldPositionOf(const cBody* body) {
@@ -76,7 +67,7 @@ cBone* PropModel(ceAnimated* prop) {
 }
 
 struct cSpecialRow {
-    const char* itemClass;
+    ceItem::Kind kind;
     const char* base;
     const char* prop;
     cVector direction;
@@ -84,17 +75,17 @@ struct cSpecialRow {
     cVector markerOffset;  // of the drop marker from the ref node
 };
 const cSpecialRow SPECIALS[] = {
-    {"gym", "bugs/gym_base", "bugs/gym_base_prop", cVector(-0.2f, 1.0f, 0.0f), "anim_pos_gym",
+    {ceItem::KIND_GYM, "bugs/gym_base", "bugs/gym_base_prop", cVector(-0.2f, 1.0f, 0.0f), "anim_pos_gym",
      cVector(-3, 12, 0)},
-    {"lab", "bugs/lab_base", "bugs/lab_base_prop", cVector(-1.2f, 1.0f, 0.0f), "anim_pos_lab",
+    {ceItem::KIND_LAB, "bugs/lab_base", "bugs/lab_base_prop", cVector(-1.2f, 1.0f, 0.0f), "anim_pos_lab",
      cVector(-6, 6, 0)},
-    {"rest", "bugs/rest_base_bee", "bugs/rest_base_prop", cVector(-0.6f, 1.0f, 0.0f), "anim_pos_rest",
-     cVector(-4.5f, 9, 0)},
+    {ceItem::KIND_REST, "bugs/rest_base_bee", "bugs/rest_base_prop", cVector(-0.6f, 1.0f, 0.0f),
+     "anim_pos_rest", cVector(-4.5f, 9, 0)},
 };
 
-const cSpecialRow* FindSpecial(const cString& itemClass) {
+const cSpecialRow* FindSpecial(ceItem::Kind kind) {
     for (const cSpecialRow& row : SPECIALS) {
-        if (itemClass == row.itemClass) {
+        if (kind == row.kind) {
             return &row;
         }
     }
@@ -102,6 +93,18 @@ const cSpecialRow* FindSpecial(const cString& itemClass) {
 }
 
 }  // namespace
+
+ceItem::Kind ceItem::KindOf(const cString& itemClass) {
+    static const char* const NAMES[] = {"",    "faucet", "bin",  "funnel", "hive",     "gym",
+                                        "lab", "rest",   "seed", "meter",  "container"};
+    static_assert(sizeof(NAMES) / sizeof(NAMES[0]) == KIND_CONTAINER + 1, "one name a kind");
+    for (int k = KIND_FAUCET; k <= KIND_CONTAINER; ++k) {
+        if (itemClass == NAMES[k]) {
+            return static_cast<Kind>(k);
+        }
+    }
+    return KIND_OTHER;
+}
 
 void ceItem::SetProfileAccess(cProfileAccess* access) {
     gProfileAccess = access;
@@ -113,13 +116,17 @@ ceItem::cProfileAccess* ceItem::GetProfileAccess() {
 
 const ceItem::cUseSound* ceItem::FindUseSound(const cString& itemClass, const cString& moduleName,
                                               float itemLevel) {
+    return FindUseSound(KindOf(itemClass), moduleName, itemLevel);
+}
+
+const ceItem::cUseSound* ceItem::FindUseSound(Kind itemKind, const cString& moduleName, float itemLevel) {
     static const cUseSound FAUCET_B{"sfx/item_faucetb", 0.7f, 1.2f};
     static const cUseSound FAUCET{"sfx/item_faucet", 0.7f, 1.0f};
     static const cUseSound WELL{"sfx/item_well", 1.0f, 1.0f};
     static const cUseSound TRASHCAN{"sfx/item_trashcan", 1.0f, 1.2f};
     static const cUseSound COMPOST{"sfx/item_compost", 1.0f, 0.8f};
     static const cUseSound HIVE{"sfx/item_hive", 0.7f, 1.2f};
-    if (itemClass == "faucet") {
+    if (itemKind == KIND_FAUCET) {
         if (moduleName == "faucet_w1") {
             return &FAUCET_B;
         }
@@ -131,43 +138,50 @@ const ceItem::cUseSound* ceItem::FindUseSound(const cString& itemClass, const cS
         }
         return nullptr;
     }
-    if (itemClass == "bin") {
+    if (itemKind == KIND_BIN) {
         return itemLevel == 0.0f ? &TRASHCAN : &COMPOST;
     }
-    return itemClass == "hive" ? &HIVE : nullptr;
+    return itemKind == KIND_HIVE ? &HIVE : nullptr;
 }
 
+using Row = cPropertyRow;
+// The item's properties in their order: the values its item script sets, kept in the properties
+// (the model and animations load as they are written), then the running state of a saved world.
+const cPropertyRow ceItem::PROPERTIES[] = {
+    Row::Text("ItemClass", PROP_ITEMCLASS, Row::COMMIT),
+    Row::Number("ItemLevel", PROP_ITEMLEVEL, Row::STORED),
+    Row::Text("WorldID", PROP_WORLDID, Row::STORED),
+    Row::Number("Locked", PROP_LOCKED, Row::STORED),
+    Row::Text("Model", PROP_MODEL, Row::COMMIT),
+    Row::Text("ClickAnim", PROP_CLICKANIM, Row::COMMIT),
+    Row::Text("SpecAnim", PROP_SPECANIM, Row::COMMIT),
+    Row::Text("NameText", PROP_NAMETEXT, Row::STORED),
+    Row::Number("Price", PROP_PRICE, Row::STORED),
+    Row::Text("Upgrade", PROP_UPGRADE, Row::STORED),
+    Row::Number("RefOffset", PROP_REFOFFSET, Row::STORED),
+    Row::Number("RefSize", PROP_REFSIZE, Row::STORED),
+    Row::Number("CoinOffset", PROP_COINOFFSET, Row::STORED),
+    Row::Number("Save_SpecTimer", PROP_SAVE_SPECTIMER, Row::CUSTOM),
+    Row::Member("Save_Seeds", PROP_SAVE_SEEDS, &ceItem::seeds),
+    Row::Number("Save_CompostStock", PROP_SAVE_COMPOSTSTOCK, Row::CUSTOM),
+    Row::Member("Save_ClockTime", PROP_SAVE_CLOCKTIME, &ceItem::clockTime),
+    Row::Member("Save_BeesCreated", PROP_SAVE_BEESCREATED, &ceItem::beesCreated),
+    Row::Text("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, Row::CUSTOM),
+};
+
 ceItem::ceItem()
-    : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), random(plat::GetTickCount()),
-      fadeTimer(0.0f), model(nullptr), coinSign(nullptr), arrowSign(nullptr), seedPackets{}, meterFaces{},
-      meterFinger(nullptr), compostBags{}, specialObject(nullptr), specialProp(nullptr), compostStock(0),
-      clockTime(0.0f), beesCreated(false), workerSerial(0), refNode(nullptr), built(false),
-      detector(nullptr), partSerials{}, dropMarker(nullptr), markerBobTimer(0.0f), markerAppearTimer(0.0f),
-      owned(false), unlocked(false) {
-    type = "ITEM";
+    : seeds(0), specTimer(0.0f), workerBee(nullptr), initialised(false), kind(KIND_OTHER),
+      random(plat::GetTickCount()), fadeTimer(0.0f), model(nullptr), coinSign(nullptr),
+      arrowSign(nullptr), seedPackets{}, meterFaces{}, meterFinger(nullptr), compostBags{},
+      specialObject(nullptr), specialProp(nullptr), compostStock(0), clockTime(0.0f), beesCreated(false),
+      workerSerial(0), refNode(nullptr), built(false), detector(nullptr), partSerials{}, dropMarker(nullptr),
+      markerBobTimer(0.0f), markerAppearTimer(0.0f), owned(false), unlocked(false) {
+    type = TYPE;
     SetRadius(1.0f);
     if (gInterpreter && !gInterpreter->HasModuleCommands(type)) {
         RegisterCommands();
     }
-    RegisterStringProperty("ItemClass", PROP_ITEMCLASS, "", 0);
-    RegisterProperty("ItemLevel", PROP_ITEMLEVEL, 0.0f, 0);
-    RegisterStringProperty("WorldID", PROP_WORLDID, "", 0);
-    RegisterProperty("Locked", PROP_LOCKED, 0.0f, 0);
-    RegisterStringProperty("Model", PROP_MODEL, "", 0);
-    RegisterStringProperty("ClickAnim", PROP_CLICKANIM, "", 0);
-    RegisterStringProperty("SpecAnim", PROP_SPECANIM, "", 0);
-    RegisterStringProperty("NameText", PROP_NAMETEXT, "", 0);
-    RegisterProperty("Price", PROP_PRICE, 0.0f, 0);
-    RegisterStringProperty("Upgrade", PROP_UPGRADE, "", 0);
-    RegisterProperty("RefOffset", PROP_REFOFFSET, 0.0f, 0);
-    RegisterProperty("RefSize", PROP_REFSIZE, 0.0f, 0);
-    RegisterProperty("CoinOffset", PROP_COINOFFSET, 0.0f, 0);
-    RegisterProperty("Save_SpecTimer", PROP_SAVE_SPECTIMER, 0.0f, 0);
-    RegisterProperty("Save_Seeds", PROP_SAVE_SEEDS, 0.0f, 0);
-    RegisterProperty("Save_CompostStock", PROP_SAVE_COMPOSTSTOCK, 0.0f, 0);
-    RegisterProperty("Save_ClockTime", PROP_SAVE_CLOCKTIME, 0.0f, 0);
-    RegisterProperty("Save_BeesCreated", PROP_SAVE_BEESCREATED, 0.0f, 0);
-    RegisterStringProperty("Save_WorkerBeeID", PROP_SAVE_WORKERBEEID, "", 0);
+    RegisterProperties(PROPERTIES);
 }
 
 ceItem::~ceItem() {
@@ -225,7 +239,7 @@ void ceItem::Init() {
     model->SetName("model");
     model->ClearSaveable();
     AddChild(model);
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         if (cParticleSystem* spark = world->FindParticleSystem("ps_spark")) {
             waterFlowEmitter.AddSystem(spark);
             waterStreamEmitter.AddSystem(spark);
@@ -248,17 +262,8 @@ void ceItem::UpdateProperty(cProperty* property) {
         case PROP_SAVE_SPECTIMER:
             property->SetValue(0, specTimer);
             return;
-        case PROP_SAVE_SEEDS:
-            property->SetValue(0, static_cast<float>(seeds));
-            return;
         case PROP_SAVE_COMPOSTSTOCK:
             property->SetValue(0, static_cast<float>(compostStock));
-            return;
-        case PROP_SAVE_CLOCKTIME:
-            property->SetValue(0, clockTime);
-            return;
-        case PROP_SAVE_BEESCREATED:
-            property->SetValue(0, beesCreated ? 1.0f : 0.0f);
             return;
         case PROP_SAVE_WORKERBEEID: {
             const ceBug* bee = GetWorkerBee();
@@ -266,12 +271,8 @@ void ceItem::UpdateProperty(cProperty* property) {
             return;
         }
         default:
-            break;
+            cpSphere::UpdateProperty(property);
     }
-    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_COINOFFSET) {
-        return;  // plain values kept in the property
-    }
-    cpSphere::UpdateProperty(property);
 }
 
 void ceItem::CommitProperty(cProperty* property) {
@@ -280,6 +281,9 @@ void ceItem::CommitProperty(cProperty* property) {
     const cString text = property->GetText();
     const bool named = text.GetLength() > 0 && text != "0";
     switch (property->GetId()) {
+        case PROP_ITEMCLASS:
+            kind = KindOf(text);
+            return;
         case PROP_MODEL:
             if (loads) {
                 model->LoadModel(1.0f, WHITE, text);
@@ -304,37 +308,24 @@ void ceItem::CommitProperty(cProperty* property) {
                 SuspendSpecialObjects(false);
             }
             return;
-        case PROP_SAVE_SEEDS:
-            seeds = TruncateToInt(v);
-            return;
         case PROP_SAVE_COMPOSTSTOCK:
             compostStock = 0;
             AddCompost(TruncateToInt(v));
             return;
-        case PROP_SAVE_CLOCKTIME:
-            clockTime = v;
-            return;
-        case PROP_SAVE_BEESCREATED:
-            beesCreated = v != 0.0f;
-            return;
         case PROP_SAVE_WORKERBEEID:
             CheckWorldParts();
-            if (cGameWorld* world = World()) {
+            if (cGameWorld* world = CurrentWorld()) {
                 ceBug* bee = dynamic_cast<ceBug*>(world->FindChild(text));
                 AssignWorker(bee);
-                if (bee && GetStringProperty("ItemClass") == "rest") {
+                if (bee && kind == KIND_REST) {
                     SetupRestBase(bee);
                     PlaySpecialObjects();
                 }
             }
             return;
         default:
-            break;
+            cpSphere::CommitProperty(property);
     }
-    if (property->GetId() >= PROP_ITEMCLASS && property->GetId() <= PROP_COINOFFSET) {
-        return;
-    }
-    cpSphere::CommitProperty(property);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -379,9 +370,8 @@ void ceItem::Build(const cString& itemScriptName) {
     if (gInterpreter) {
         gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
     }
-    const cString itemClass = GetStringProperty("ItemClass");
     const float itemLevel = GetProperty("ItemLevel");
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
 
     // 3. A prototype carries only its script's values.
     if (model) {
@@ -446,7 +436,7 @@ void ceItem::Build(const cString& itemScriptName) {
             arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
 
             // 9. Class parts.
-            if (itemClass == "bin" && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
+            if (kind == KIND_BIN && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
                 for (int n = 0; n < COMPOST_BAGS; ++n) {
                     cAnimatedObject*& bag = compostBags[n];
                     bag = MakePart(bag, "compost_bag");
@@ -457,10 +447,10 @@ void ceItem::Build(const cString& itemScriptName) {
                         bag->SetPosition(WorldPositionOf(place));
                     }
                     bag->SetMaterialByName("SYSTEM/blendedlighted");
-                    bag->SetColor(CLEAR);
+                    bag->SetColor(CLEAR_WHITE);
                     bag->SetBusy(true);
                 }
-            } else if (itemClass == "seed") {
+            } else if (kind == KIND_SEED) {
                 for (int i = 0; i < SEED_PACKETS; ++i) {
                     cAnimatedObject*& packet = seedPackets[i];
                     packet = MakePart(packet, "seed_packet");
@@ -478,14 +468,14 @@ void ceItem::Build(const cString& itemScriptName) {
                     packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
                     packet->SetBusy(true);
                 }
-            } else if (itemClass == "meter" && !meterFinger) {
+            } else if (kind == KIND_METER && !meterFinger) {
                 const char* const faces[METER_FACES] = {
                     "items/honey_meter_face_a", "items/honey_meter_face_b", "items/honey_meter_face_c"};
                 for (int i = 0; i < METER_FACES; ++i) {
                     meterFaces[i] = MakePart(nullptr, "meter_face");
                     meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
                     meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
-                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR);
+                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR_WHITE);
                 }
                 meterFinger = MakePart(nullptr, "meter_finger");
                 meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
@@ -498,7 +488,7 @@ void ceItem::Build(const cString& itemScriptName) {
         }
 
         // 11. The training base and its prop.
-        const cSpecialRow* special = FindSpecial(itemClass);
+        const cSpecialRow* special = FindSpecial(kind);
         if (special && !specialObject && world) {
             specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
             specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
@@ -573,16 +563,6 @@ void ceItem::SetState(const cString& itemName, int state) {
     }
 }
 
-cGameWorld* ceItem::World() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetWorld() : nullptr;
-}
-
-cLevel* ceItem::Level() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
 void ceItem::Sound(const char* name, float volume, float pitch) {
     if (gSoundManager) {
         gSoundManager->PlaySound(name, volume, 0.0f, pitch, false);
@@ -604,7 +584,7 @@ bool ceItem::IsUnlocked() {
 }
 
 bool ceItem::CanAfford() {
-    return World() && Profile() && GetProperty("Price") <= Money();
+    return CurrentWorld() && Profile() && GetProperty("Price") <= Money();
 }
 
 bool ceItem::IsUpgradeAvailable() {
@@ -613,11 +593,11 @@ bool ceItem::IsUpgradeAvailable() {
 }
 
 ceItem* ceItem::FindUpgradeItem() {
-    if (!World() || !Level()) {
+    if (!CurrentWorld() || !RunningLevel()) {
         return nullptr;
     }
     const cString upgrade = GetStringProperty("Upgrade");
-    if (cNamedList<cModule>* items = Members("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
             cModule* other = (*items)[i];
             if (other != this && other->GetName() == upgrade) {
@@ -629,12 +609,12 @@ ceItem* ceItem::FindUpgradeItem() {
 }
 
 bool ceItem::CanAffordUpgrade() {
-    if (!World() || !Profile()) {
+    if (!CurrentWorld() || !Profile()) {
         return false;
     }
     const cString upgrade = GetStringProperty("Upgrade");
     const float money = Money();
-    if (cNamedList<cModule>* items = Members("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
             cModule* other = (*items)[i];
             if (other != this && other->GetName() == upgrade && other->GetProperty("Price") <= money) {
@@ -656,7 +636,7 @@ bool ceItem::WalkSuperseded(cArray<ceItem*>& walked) {
     if (upgrade.GetLength() == 0) {
         return false;
     }
-    cNamedList<cModule>* items = Members("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     if (!items) {
         return false;
     }
@@ -685,7 +665,7 @@ bool ceItem::WalkSuperseded(cArray<ceItem*>& walked) {
 }
 
 bool ceItem::IsUpgradeTarget() {
-    if (cNamedList<cModule>* items = Members("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
             cModule* other = (*items)[i];
             if (other != this && other->GetStringProperty("Upgrade") == scriptName) {
@@ -708,7 +688,7 @@ void ceItem::AddCompost(int32_t n) {
 int32_t ceItem::CountFreeSeeds() {
     const int32_t species = TruncateToInt(GetProperty("ItemLevel"));
     int32_t n = seeds;
-    if (cNamedList<cModule>* collectibles = Members("Collectibles")) {
+    if (cNamedList<cModule>* collectibles = cGroup::MembersOf("Collectibles")) {
         for (int i = 0; i < collectibles->GetCount(); ++i) {
             const ceCollectible* seed = dynamic_cast<const ceCollectible*>((*collectibles)[i]);
             if (seed && !seed->IsDead() && seed->classId == ceCollectible::CLASS_SEED && !seed->clickable &&
@@ -717,7 +697,7 @@ int32_t ceItem::CountFreeSeeds() {
             }
         }
     }
-    if (cNamedList<cModule>* flowers = Members("Flowers")) {
+    if (cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers")) {
         for (int i = 0; i < flowers->GetCount(); ++i) {
             const ceFlower* bed = dynamic_cast<const ceFlower*>((*flowers)[i]);
             if (bed && bed->state == ceFlower::STATE_PLANNED && bed->flowerIndex == species) {
@@ -730,7 +710,7 @@ int32_t ceItem::CountFreeSeeds() {
 
 int32_t ceItem::CountFreeCompost() {
     int32_t n = compostStock;
-    if (cNamedList<cModule>* flowers = Members("Flowers")) {
+    if (cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers")) {
         for (int i = 0; i < flowers->GetCount(); ++i) {
             ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
             if (bed && bed->GetWorkerBee() && NumberOf(bed, "Save_WaterMidTimer") == 0.0f &&
@@ -739,7 +719,7 @@ int32_t ceItem::CountFreeCompost() {
             }
         }
     }
-    if (cNamedList<cModule>* bugs = Members("Bugs")) {
+    if (cNamedList<cModule>* bugs = cGroup::MembersOf("Bugs")) {
         for (int i = 0; i < bugs->GetCount(); ++i) {
             ceBug* bug = dynamic_cast<ceBug*>((*bugs)[i]);
             if (bug && !bug->IsDead() && bug->IsBee() && NumberOf(bug, "Save_CompostAmount") != 0.0f) {
@@ -751,7 +731,7 @@ int32_t ceItem::CountFreeCompost() {
 }
 
 ceCollectible* ceItem::TakeSeed() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world || seeds == 0) {
         return nullptr;
     }
@@ -773,7 +753,7 @@ ceBug* ceItem::GetWorkerBee() const {
     if (!workerBee) {
         return nullptr;
     }
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (!world || workerName.GetLength() == 0) {
         return workerBee;  // set by hand outside a world
     }
@@ -817,8 +797,7 @@ void ceItem::PlayUseEffect() {
         return;
     }
     model->PlayAnimation(0);
-    if (const cUseSound* sound =
-            FindUseSound(GetStringProperty("ItemClass"), GetName(), GetProperty("ItemLevel"))) {
+    if (const cUseSound* sound = FindUseSound(kind, GetName(), GetProperty("ItemLevel"))) {
         Sound(sound->name, sound->volume, sound->pitch);
     }
 }
@@ -859,38 +838,22 @@ void ceItem::SetupRestBase(const ceBug* bee) {
 }
 
 ceBug* ceItem::ChooseBee() const {
-    cNamedList<cModule>* bugs = Members("Bugs");
-    if (!bugs) {
-        return nullptr;
-    }
-    const cString itemClass = const_cast<ceItem*>(this)->GetStringProperty("ItemClass");
-    ceBug* best = nullptr;
-    for (int i = 0; i < bugs->GetCount(); ++i) {
-        ceBug* bee = dynamic_cast<ceBug*>((*bugs)[i]);
-        if (!bee || bee->IsDead() || !bee->IsBee()) {
-            continue;
-        }
-        if ((itemClass == "gym" && bee->GetClassName() == "bee_strong") ||
-            (itemClass == "lab" && bee->GetClassName() == "bee_smart") ||
-            (itemClass == "rest" && bee->speedUpTimer != 0.0f)) {
-            continue;
-        }
-        if (!best || bee->ScoreCommand(CMD_WORK) > best->ScoreCommand(CMD_WORK)) {
-            best = bee;
-        }
-    }
-    return best;
+    // A gym never takes a strong bee, a lab never a smart one, a rest never a bee that is sped up.
+    return ceBug::PickBee(ceBug::STATE_GOTOITEM, [this](ceBug* bee) {
+        return !((kind == KIND_GYM && bee->GetClassName() == "bee_strong") ||
+                 (kind == KIND_LAB && bee->GetClassName() == "bee_smart") ||
+                 (kind == KIND_REST && bee->speedUpTimer != 0.0f));
+    });
 }
 
 void ceItem::Work(cLevel* level, bool clicked) {
     if (!clicked) {
         return;
     }
-    const cString itemClass = GetStringProperty("ItemClass");
-    if (itemClass == "meter") {
+    if (kind == KIND_METER) {
         return;
     }
-    if (!FindSpecial(itemClass)) {
+    if (!FindSpecial(kind)) {
         PlayUseEffect();
         return;
     }
@@ -902,14 +865,14 @@ void ceItem::Work(cLevel* level, bool clicked) {
     if (!bee) {
         return;
     }
-    bee->QueueCommand(CMD_WORK, this);
+    bee->QueueCommand(ceBug::STATE_GOTOITEM, this);
     AssignWorker(bee);
-    if (itemClass == "rest") {
+    if (kind == KIND_REST) {
         SetupRestBase(bee);
         PlaySpecialObjects();
     }
     Sound("sfx/menu_click", 0.5f, 1.0f);
-    if (itemClass == "rest") {
+    if (kind == KIND_REST) {
         CompleteStep(level, "HINT_ARROW_REST");
     }
 }
@@ -926,21 +889,20 @@ void ceItem::UpdateWork(float modelDt) {
         return;
     }
     ceBug* bee = GetWorkerBee();
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     cGameInterface* hud = world ? world->GetGameInterface() : nullptr;
-    const cString itemClass = GetStringProperty("ItemClass");
     const char* hint = nullptr;
-    if (itemClass == "gym") {
+    if (kind == KIND_GYM) {
         if (bee) {
             bee->SetBugClass("bee_strong", true);
         }
         hint = "HINT_BOX_STRONGREADY";
-    } else if (itemClass == "lab") {
+    } else if (kind == KIND_LAB) {
         if (bee) {
             bee->SetBugClass("bee_smart", true);
         }
         hint = "HINT_BOX_SMARTREADY";
-    } else if (itemClass == "rest") {
+    } else if (kind == KIND_REST) {
         if (bee) {
             bee->SpeedUp(SPEEDUP_SECONDS);
             bee->SetBugClass(bee->GetClassName(), true);
@@ -960,7 +922,7 @@ void ceItem::UpdateWork(float modelDt) {
 }
 
 void ceItem::UpdateMarker(cLevel* level, float modelDt) {
-    const cSpecialRow* special = FindSpecial(GetStringProperty("ItemClass"));
+    const cSpecialRow* special = FindSpecial(kind);
     if (!dropMarker || !special || level->IsMenuMode()) {
         return;
     }
@@ -1006,7 +968,7 @@ void ceItem::UpdateBags() {
             bag->SetBusy(false);
             bag->FadeToColor(free > n ? WHITE : PROMISED, FADE);
         } else {
-            bag->FadeToColor(CLEAR, FADE);
+            bag->FadeToColor(CLEAR_WHITE, FADE);
         }
     }
 }
@@ -1042,7 +1004,7 @@ void ceItem::UpdateWater(float modelDt) {
     // The emitters follow the world's "ps_spark" as it is now: a script may have despawned it.
     waterFlowEmitter.ClearSystems();
     waterStreamEmitter.ClearSystems();
-    if (cParticleSystem* spark = World()->FindParticleSystem("ps_spark")) {
+    if (cParticleSystem* spark = CurrentWorld()->FindParticleSystem("ps_spark")) {
         waterFlowEmitter.AddSystem(spark);
         waterStreamEmitter.AddSystem(spark);
     }
@@ -1099,7 +1061,7 @@ void ceItem::UpdateMeter(cLevel* level, float modelDt) {
         }
         for (int i = 0; i < METER_FACES; ++i) {
             if (meterFaces[i]) {
-                meterFaces[i]->FadeToColor(i == face ? WHITE : CLEAR, FADE);
+                meterFaces[i]->FadeToColor(i == face ? WHITE : CLEAR_WHITE, FADE);
             }
         }
         const float span = t - 8.0f;
@@ -1123,15 +1085,14 @@ void ceItem::UpdateMeter(cLevel* level, float modelDt) {
 
 void ceItem::CreateAtLevelStart(cLevel* level) {
     cGame* game = cGame::GetGame();
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     if (beesCreated || !level->IsSkipLocked() || !game || game->GetCurrentState() == cGame::STATE_LOADING ||
         !world) {
         return;
     }
-    const cString itemClass = GetStringProperty("ItemClass");
-    if (itemClass == "hive" && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
+    if (kind == KIND_HIVE && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
         const cVector r = RefPosition();
-        const int last = level->GetName() == "level_4_09" ? 0 : TruncateToInt(GetProperty("ItemLevel"));
+        const int last = level->GetName() == SIEGE_LEVEL ? 0 : TruncateToInt(GetProperty("ItemLevel"));
         for (int i = 0; i <= last; ++i) {
             ceBug* bee = world->SpawnPest("bee", "bee", 0, "");
             if (!bee) {
@@ -1160,7 +1121,7 @@ void ceItem::CreateAtLevelStart(cLevel* level) {
                 bee->SetProperty("Save_BasePosition", 2, at.z);
             }
         }
-    } else if (itemClass == "container" && Profile() && GetState() == STATE_OWNED) {
+    } else if (kind == KIND_CONTAINER && Profile() && GetState() == STATE_OWNED) {
         if (cBone* first = model->GetNode(0)) {
             for (int i = 0; i < first->GetChildCount(); ++i) {
                 cBody* slot = dynamic_cast<cBody*>(first->GetChild(i));
@@ -1180,13 +1141,13 @@ void ceItem::CreateAtLevelStart(cLevel* level) {
 // Shop
 
 bool ceItem::IsShopMode() const {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world && world->GetGameInterface() &&
            world->GetGameInterface()->GetMode() == cGameInterface::MODE_SHOP;
 }
 
 bool ceItem::IsPlayMode() const {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world && world->GetGameInterface() &&
            world->GetGameInterface()->GetMode() == cGameInterface::MODE_PLAY;
 }
@@ -1236,19 +1197,18 @@ void ceItem::HandleClicks(cLevel* level) {
     if (!detector) {
         return;
     }
-    const cString itemClass = GetStringProperty("ItemClass");
     if (level->IsSkipLocked()) {
-        if (itemClass == "seed" && detector->TestAndClearClicked()) {
+        if (kind == KIND_SEED && detector->TestAndClearClicked()) {
             Sound("sfx/gui_click", 0.8f, 1.0f);
             const int species = TruncateToInt(GetProperty("ItemLevel"));
-            if (cGameWorld* world = World()) {
+            if (cGameWorld* world = CurrentWorld()) {
                 world->SelectSeed(species);
             }
             if (species == 1) {
                 CompleteStep(level, "HINT_ARROW_PICKSEED");
             }
             PlayUseEffect();
-        } else if (itemClass == "hive" && detector->TestAndClearClicked()) {
+        } else if (kind == KIND_HIVE && detector->TestAndClearClicked()) {
             PlayUseEffect();
         }
     }
@@ -1283,7 +1243,7 @@ void ceItem::Buy(cLevel* level, bool clicked) {
 
 void ceItem::Upgrade(cLevel* level, bool clicked) {
     const cString upgrade = GetStringProperty("Upgrade");
-    cNamedList<cModule>* items = Members("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     if (!items) {
         return;
     }
@@ -1354,7 +1314,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
         bool upgradeTooDear = false;
         if (upgradeAvailable && shop) {
             const cString upgrade = GetStringProperty("Upgrade");
-            if (cNamedList<cModule>* items = Members("Items")) {
+            if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
                 for (int i = 0; i < items->GetCount(); ++i) {
                     cModule* other = (*items)[i];
                     upgradeTooDear = upgradeTooDear || (other != this && other->GetName() == upgrade &&
@@ -1368,7 +1328,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
                 arrowSign->FadeToColor(hovered ? 0xFFFF4040u : 0x80402020u, hovered ? QUICK_FADE : FADE);
             }
         } else {
-            const bool seedBox = GetStringProperty("ItemClass") == "seed" && level->IsSkipLocked();
+            const bool seedBox = kind == KIND_SEED && level->IsSkipLocked();
             const bool noSeeds = seedBox && CountFreeSeeds() == 0;
             if (hovered) {
                 model->FadeToColor(noSeeds ? 0xFFFF4040u : WHITE, QUICK_FADE);
@@ -1422,7 +1382,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
 
 void ceItem::UpdatePickability() {
     if (detector) {
-        detector->SetCanBeHit(!IsBusy() && !(GetStringProperty("ItemClass") == "container" && IsPlayMode()));
+        detector->SetCanBeHit(!IsBusy() && !(kind == KIND_CONTAINER && IsPlayMode()));
     }
     for (cAnimatedObject* sign : {coinSign, arrowSign}) {
         if (!sign) {
@@ -1441,7 +1401,7 @@ void ceItem::UpdatePickability() {
 // Frame
 
 void ceItem::PlaceSpecialObjects() {
-    const cSpecialRow* special = FindSpecial(GetStringProperty("ItemClass"));
+    const cSpecialRow* special = FindSpecial(kind);
     if (!special || !specialObject || !specialProp || !model) {
         return;
     }
@@ -1462,8 +1422,8 @@ void ceItem::Update(float dt, float modelDt) {
     PlaceSpecialObjects();
     UpdatePackets();
     UpdateBags();
-    cLevel* level = Level();
-    if (model && World() && level) {
+    cLevel* level = RunningLevel();
+    if (model && CurrentWorld() && level) {
         UpdateMarker(level, modelDt);
         UpdateWork(modelDt);
         UpdateWater(modelDt);

@@ -12,6 +12,7 @@
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
+struct cPropertyRow;
 class cAnimatedObject;
 class cGameWorld;
 class cLevel;
@@ -23,6 +24,7 @@ class ceMouseDetectorSphere;
 
 class ceItem : public cpSphere {
 public:
+    static constexpr const char* TYPE = "ITEM";  // the module type
     enum Command { CMD_SETMATERIAL = 2 };
     enum PropertyId {
         PROP_ITEMCLASS = 26,
@@ -45,13 +47,27 @@ public:
         PROP_SAVE_BEESCREATED = 43,
         PROP_SAVE_WORKERBEEID = 44,
     };
+    // The item classes, told apart once: when "ItemClass" is written.
+    enum Kind {
+        KIND_OTHER,
+        KIND_FAUCET,
+        KIND_BIN,
+        KIND_FUNNEL,
+        KIND_HIVE,
+        KIND_GYM,
+        KIND_LAB,
+        KIND_REST,
+        KIND_SEED,
+        KIND_METER,
+        KIND_CONTAINER,
+    };
+    static Kind KindOf(const cString& itemClass);
     // The item's state in the player's profile, kept under its item-script name.
     enum ItemState { STATE_NONE = 0, STATE_REPLACED = 1, STATE_OFFERED = 2, STATE_OWNED = 3 };
     static constexpr int SEED_PACKETS = 15;
     static constexpr int METER_FACES = 3;
     static constexpr int COMPOST_BAGS = 3;
     static constexpr int MAX_COMPOST = 3;
-    static constexpr int CMD_WORK = 15;              // the bee command that sends a bee to an item
     static constexpr float WORK_SECONDS = 10.0f;     // a bee's training or rest
     static constexpr float WORK_CLOSING = 8.0f;      // the work animation closes after this
     static constexpr float SPEEDUP_SECONDS = 45.0f;  // a rested bee's speed-up
@@ -80,6 +96,7 @@ public:
     // The sound of a use effect by class, module name and class level; null for none.
     static const cUseSound* FindUseSound(const cString& itemClass, const cString& moduleName,
                                          float itemLevel);
+    static const cUseSound* FindUseSound(Kind itemKind, const cString& moduleName, float itemLevel);
 
     ceItem();
     ~ceItem() override;  // leaves "Items"
@@ -151,7 +168,6 @@ public:
     cAnimatedObject* GetSeedPacket(int i) const {
         return i >= 0 && i < SEED_PACKETS ? seedPackets[i] : nullptr;
     }
-    cAnimatedObject* GetMeterFace(int i) const { return i >= 0 && i < METER_FACES ? meterFaces[i] : nullptr; }
     cAnimatedObject* GetMeterFinger() const { return meterFinger; }
     cAnimatedObject* GetCompostBag(int i) const {
         return i >= 0 && i < COMPOST_BAGS ? compostBags[i] : nullptr;
@@ -161,12 +177,11 @@ public:
     ceAnimated* GetSpecialProp() const { return specialProp; }
     cSprite* GetDropMarker() const { return dropMarker; }
     const cVector& GetWorkerBasePosition() const { return workerBasePosition; }
-    const cpeSimplePointEmitter& GetWaterFlowEmitter() const { return waterFlowEmitter; }
-    const cpeSimplePointEmitter& GetWaterStreamEmitter() const { return waterStreamEmitter; }
-    float GetFadeTimer() const { return fadeTimer; }
     float GetClockTime() const { return clockTime; }
     bool IsBuilt() const { return built; }
     bool AreBeesCreated() const { return beesCreated; }
+
+    Kind GetKind() const { return kind; }
 
     int32_t seeds;     // Save_Seeds
     float specTimer;   // Save_SpecTimer, seconds of the running bee work; 0 none
@@ -213,12 +228,13 @@ private:
     static cModule* Profile();
     static float Money();
     static void SetMoney(float value);
-    static cGameWorld* World();
-    static cLevel* Level();
     static void Sound(const char* name, float volume, float pitch);
     static void CompleteStep(cLevel* level, const char* step);
 
+    static const cPropertyRow PROPERTIES[];  // in registration order
+
     bool initialised;
+    Kind kind;                   // of "ItemClass"
     cString scriptName;          // the key of the item's state in the profile
     cRandom random;              // seeded from the tick count, and again at the end of each build
     float fadeTimer;             // seconds, 0 to 0.5

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 #include "entities/GameLinks.h"
 #include "entities/ceTextHolder.h"
 #include "platform/Clock.h"
@@ -20,8 +22,29 @@
 
 namespace {
 
-constexpr uint32_t FAINT = 0x0EFFFFFFu;
-constexpr uint32_t CLEAR = 0x00FFFFFFu;
+using Row = cPropertyRow;
+// The jar's properties in their order: the running state of a saved world.
+const cPropertyRow PROPERTIES[] = {
+    Row::Number("Save_State", ceJar::PROP_SAVE_STATE, Row::CUSTOM, 0.0f, 98),
+    Row::Number("Save_FlowerIndex", ceJar::PROP_SAVE_FLOWERINDEX, Row::CUSTOM, 0.0f, 99),
+    Row::Member("Save_JarIndex", ceJar::PROP_SAVE_JARINDEX, &ceJar::jarIndex, 0.0f, 100),
+    Row::Number("Save_DiscreteLevel", ceJar::PROP_SAVE_DISCRETELEVEL, Row::CUSTOM),
+    Row::Member("Save_PercentLevel", ceJar::PROP_SAVE_PERCENTLEVEL, &ceJar::shownLevel),
+    // One species a portion, in portion order.
+    Row::Number("Save_HoneyIndices0", ceJar::PROP_SAVE_HONEYINDICES0, Row::CUSTOM),
+    Row::Number("Save_HoneyIndices1", ceJar::PROP_SAVE_HONEYINDICES0 + 1, Row::CUSTOM),
+    Row::Number("Save_HoneyIndices2", ceJar::PROP_SAVE_HONEYINDICES0 + 2, Row::CUSTOM),
+    Row::Number("Save_HoneyIndices3", ceJar::PROP_SAVE_HONEYINDICES0 + 3, Row::CUSTOM),
+    Row::Number("Save_HoneyIndices4", ceJar::PROP_SAVE_HONEYINDICES0 + 4, Row::CUSTOM),
+    Row::Member("Save_JarSpeed", ceJar::PROP_SAVE_JARSPEED, &ceJar::speed),
+    Row::Member("Save_ConveyorStarted", ceJar::PROP_SAVE_CONVEYORSTARTED, &ceJar::conveyorRunning),
+    Row::Member("Save_ConveyorSoundTimer", ceJar::PROP_SAVE_CONVEYORSOUNDTIMER, &ceJar::soundLevel),
+    Row::Member("Save_MixJarTimer", ceJar::PROP_SAVE_MIXJARTIMER, &ceJar::mixTimer),
+    Row::Number("Save_Capped", ceJar::PROP_SAVE_CAPPED, Row::CUSTOM),
+    Row::Text("Save_CurrentWaypoint", ceJar::PROP_SAVE_CURRENTWAYPOINT, Row::CUSTOM),
+    Row::Text("Save_TargetWaypoint", ceJar::PROP_SAVE_TARGETWAYPOINT, Row::CUSTOM),
+};
+static_assert(ceJar::SLOTS == 5, "one honey row a portion");
 
 cAnimatedObject* NewChildModel(cBody* owner) {
     cAnimatedObject* object = NEW cAnimatedObject();
@@ -42,7 +65,7 @@ ceJar::ceJar()
       speed(0.0f), conveyorRunning(false), soundLevel(0.0f), mixTimer(0.0f), capped(false), age(0.0f),
       glass(nullptr), honey(nullptr), cap(nullptr), label(nullptr), random(plat::GetTickCount()),
       loopChannel(nullptr) {
-    type = "JAR";
+    type = TYPE;
     for (int32_t& kind : honeyKinds) {
         kind = -1;
     }
@@ -50,23 +73,7 @@ ceJar::ceJar()
     collides = true;
     ownContacts = true;
     SetRadius(1.0f);
-    RegisterProperty("Save_State", PROP_SAVE_STATE, 0.0f, 98);
-    RegisterProperty("Save_FlowerIndex", PROP_SAVE_FLOWERINDEX, 0.0f, 99);
-    RegisterProperty("Save_JarIndex", PROP_SAVE_JARINDEX, 0.0f, 100);
-    RegisterProperty("Save_DiscreteLevel", PROP_SAVE_DISCRETELEVEL, 0.0f, 0);
-    RegisterProperty("Save_PercentLevel", PROP_SAVE_PERCENTLEVEL, 0.0f, 0);
-    for (int i = 0; i < SLOTS; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof(name), "Save_HoneyIndices%d", i);
-        RegisterProperty(name, PROP_SAVE_HONEYINDICES0 + i, 0.0f, 0);
-    }
-    RegisterProperty("Save_JarSpeed", PROP_SAVE_JARSPEED, 0.0f, 0);
-    RegisterProperty("Save_ConveyorStarted", PROP_SAVE_CONVEYORSTARTED, 0.0f, 0);
-    RegisterProperty("Save_ConveyorSoundTimer", PROP_SAVE_CONVEYORSOUNDTIMER, 0.0f, 0);
-    RegisterProperty("Save_MixJarTimer", PROP_SAVE_MIXJARTIMER, 0.0f, 0);
-    RegisterProperty("Save_Capped", PROP_SAVE_CAPPED, 0.0f, 0);
-    RegisterStringProperty("Save_CurrentWaypoint", PROP_SAVE_CURRENTWAYPOINT, "", 0);
-    RegisterStringProperty("Save_TargetWaypoint", PROP_SAVE_TARGETWAYPOINT, "", 0);
+    RegisterProperties(PROPERTIES);
 }
 
 ceJar::~ceJar() {
@@ -97,7 +104,7 @@ void ceJar::Init() {
     honey->SetMaterialByName("SYSTEM/blendedlighted");
     honey->LoadAnimation(0, false, 1.0f, "Props/honey");
     honey->SetAnimationTime(0, 0.0f);
-    honey->SetColor(FAINT);
+    honey->SetColor(FAINT_WHITE);
     honey->InvalidateSkins();
 
     label = NEW cSprite();
@@ -107,14 +114,14 @@ void ceJar::Init() {
     label->SetTextureByName(0, "gui/main/flower_icon_00_a", 0);
     label->Build();
     label->SetPosition(-1.0f, 0.0f, -17.0f);
-    label->SetColor(CLEAR);
+    label->SetColor(CLEAR_WHITE);
     label->SetVisible(false);
     AddModel(label);
 
     cap = NewChildModel(this);
     cap->LoadModel(1.0f, 0xFFFFFFFFu, "Props/jar_cap");
     cap->SetMaterialByName("SYSTEM/blendedlighted");
-    cap->SetColor(FAINT);
+    cap->SetColor(FAINT_WHITE);
 
     if (cGameWorld* world = CurrentWorld()) {
         sparks.AddSystem(world->FindParticleSystem("ps_gravityspark"));
@@ -143,11 +150,11 @@ void ceJar::SetWaypoint(cEntityHandle& slot, cBody* waypoint) {
 }
 
 cBody* ceJar::FindStartWaypoint(int jarWaypointId) const {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("WayPoints") : nullptr;
+    cNamedList<cModule>* group = cGroup::MembersOf("WayPoints");
     if (!group) {
         return nullptr;
     }
-    cNamedList<cModule>& members = group->GetMembers();
+    cNamedList<cModule>& members = *group;
     for (int i = 0; i < members.GetCount(); ++i) {
         if (JarWaypointId(members[i]) == jarWaypointId) {
             return dynamic_cast<cBody*>(members[i]);
@@ -222,14 +229,14 @@ void ceJar::Empty() {
     fillLevel = 0;
     capped = false;
     if (cap) {
-        cap->FadeToColor(CLEAR, 1.0f);
+        cap->FadeToColor(CLEAR_WHITE, 1.0f);
     }
 }
 
 void ceJar::Dismiss() {
     state = STATE_LEAVING;
     if (label) {
-        label->FadeToColor(CLEAR, 1.0f);
+        label->FadeToColor(CLEAR_WHITE, 1.0f);
     }
 }
 
@@ -431,7 +438,7 @@ void ceJar::Update(float dt, float modelDt) {
         }
         const float fill = shownLevel - 0.2f > 0.0f ? shownLevel - 0.2f : 0.0f;
         honey->SetAnimationTime(0, fill * 10.0f / 15.0f / 0.8f * 5.0f);
-        honey->FadeToColor(fillLevel == 0 ? FAINT : 0xFFFFFFFFu, 0.5f);
+        honey->FadeToColor(fillLevel == 0 ? FAINT_WHITE : 0xFFFFFFFFu, 0.5f);
         honey->InvalidateSkins();
     }
     if (glass) {
@@ -491,26 +498,8 @@ void ceJar::UpdateProperty(cProperty* property) {
         case PROP_SAVE_FLOWERINDEX:
             property->SetValue(0, static_cast<float>(flowerKind));
             return;
-        case PROP_SAVE_JARINDEX:
-            property->SetValue(0, static_cast<float>(jarIndex));
-            return;
         case PROP_SAVE_DISCRETELEVEL:
             property->SetValue(0, static_cast<float>(fillLevel));
-            return;
-        case PROP_SAVE_PERCENTLEVEL:
-            property->SetValue(0, shownLevel);
-            return;
-        case PROP_SAVE_JARSPEED:
-            property->SetValue(0, speed);
-            return;
-        case PROP_SAVE_CONVEYORSTARTED:
-            property->SetValue(0, conveyorRunning ? 1.0f : 0.0f);
-            return;
-        case PROP_SAVE_CONVEYORSOUNDTIMER:
-            property->SetValue(0, soundLevel);
-            return;
-        case PROP_SAVE_MIXJARTIMER:
-            property->SetValue(0, mixTimer);
             return;
         case PROP_SAVE_CAPPED:
             property->SetValue(0, capped ? 1.0f : 0.0f);
@@ -541,30 +530,12 @@ void ceJar::CommitProperty(cProperty* property) {
         case PROP_SAVE_FLOWERINDEX:
             Setup(jarIndex, TruncateToInt(v));
             return;
-        case PROP_SAVE_JARINDEX:
-            jarIndex = TruncateToInt(v);
-            return;
         case PROP_SAVE_DISCRETELEVEL: {
             // A damaged saved level would index past the honey kinds.
             const int32_t level = TruncateToInt(v);
             fillLevel = level < 0 ? 0 : (level > SLOTS ? SLOTS : level);
             return;
         }
-        case PROP_SAVE_PERCENTLEVEL:
-            shownLevel = v;
-            return;
-        case PROP_SAVE_JARSPEED:
-            speed = v;
-            return;
-        case PROP_SAVE_CONVEYORSTARTED:
-            conveyorRunning = v != 0.0f;
-            return;
-        case PROP_SAVE_CONVEYORSOUNDTIMER:
-            soundLevel = v;
-            return;
-        case PROP_SAVE_MIXJARTIMER:
-            mixTimer = v;
-            return;
         case PROP_SAVE_CAPPED:
             capped = v != 0.0f;
             if (capped && cap) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/cRandom.h"
-#include "game/cEntityHandle.h"
+#include "entities/cEntityHandle.h"
 #include "scene/cpSphere.h"
 #include "scene/cpeSimplePointEmitter.h"
 
@@ -16,6 +16,7 @@ class cSprite;
 
 class ceJar : public cpSphere {
 public:
+    static constexpr const char* TYPE = "JAR";  // the module type
     enum State { STATE_PARKED = 0, STATE_MIX = 1, STATE_CALLED = 2, STATE_STANDING = 3, STATE_LEAVING = 4 };
     enum PropertyId {
         PROP_SAVE_STATE = 26,
@@ -60,8 +61,6 @@ public:
     bool IsFull() const { return fillLevel >= SLOTS; }
     void SetHovered() { hovered = true; }
     cAnimatedObject* GetGlass() const { return glass; }
-    cAnimatedObject* GetHoney() const { return honey; }
-    cAnimatedObject* GetCap() const { return cap; }
     cSprite* GetLabel() const { return label; }
     cBody* GetCurrentWaypoint() const;
     cBody* GetTargetWaypoint() const;

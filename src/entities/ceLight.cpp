@@ -4,7 +4,7 @@
 ceLight::ceLight()
     : timer(0.0f), life(0.0f), flashColour(0xFFFFFFFFu), flashIntensity(1.0f), flashReach(300.0f),
       flashForm(0) {
-    type = "LIGHT";
+    type = TYPE;
     light.type = cLight::DIRECTIONAL;
     light.dx = 0.0f;
     light.dy = 0.0f;

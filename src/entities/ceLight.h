@@ -10,6 +10,7 @@
 
 class ceLight : public cBody {
 public:
+    static constexpr const char* TYPE = "LIGHT";  // the module type
     ceLight();
 
     void Update(float dt, float modelDt) override;

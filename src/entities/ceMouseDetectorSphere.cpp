@@ -2,7 +2,7 @@
 #include "entities/ceMouseDetectorSphere.h"
 
 ceMouseDetectorSphere::ceMouseDetectorSphere() : hovered(false), clicked(false), owner(nullptr) {
-    type = "MOUSEDETECTORSPHERE";
+    type = TYPE;
     RegisterCommands();
 }
 

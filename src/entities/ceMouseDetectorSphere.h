@@ -9,6 +9,7 @@ class cBody;
 
 class ceMouseDetectorSphere : public cpSphere {
 public:
+    static constexpr const char* TYPE = "MOUSEDETECTORSPHERE";  // the module type
     ceMouseDetectorSphere();
     ~ceMouseDetectorSphere() override;  // leaves "MouseDetectorSpheres"
 
@@ -29,6 +30,8 @@ public:
     // by its name as saved references are; null once it was deleted. Unparented: the owner as set.
     cBody* GetOwner() const;
     void SetOwner(cBody* entity);
+    // The owner as set, compared without looking it up (the caller knows the entity lives).
+    bool IsOwnedBy(const cBody* entity) const { return entity && owner == entity; }
 
 private:
     bool hovered;

@@ -9,7 +9,7 @@
 #include "render/cRenderer.h"
 
 ceMouseRayCast::ceMouseRayCast() : viewLayer(nullptr), picked(nullptr) {
-    type = "MOUSERAYCAST";
+    type = TYPE;
     collides = true;
     ownContacts = true;
     canBeHit = false;

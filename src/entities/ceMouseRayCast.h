@@ -12,6 +12,7 @@ class cLayer;
 
 class ceMouseRayCast : public cpLine {
 public:
+    static constexpr const char* TYPE = "MOUSERAYCAST";  // the module type
     ceMouseRayCast();
     ~ceMouseRayCast() override;  // leaves "Helpers", forgets the pick groups
 
@@ -22,7 +23,6 @@ public:
     void SetViewLayer(cLayer* layer) { viewLayer = layer; }
     cLayer* GetViewLayer() const { return viewLayer; }
     void SetMouse(const cVector& position) { mouse = position; }
-    const cVector& GetMouse() const { return mouse; }
     cBody* GetPicked() const { return picked; }
     void ClearPicked() { picked = nullptr; }
     // The interpreter's group of that name joins the pick groups unless one of that name is there.

@@ -2,7 +2,7 @@
 #include "entities/ceParticleHolder.h"
 
 ceParticleHolder::ceParticleHolder() : particleSystem(nullptr) {
-    type = "PARTICLEHOLDER";
+    type = TYPE;
 }
 
 ceParticleHolder::~ceParticleHolder() {

@@ -8,6 +8,7 @@ class cParticleSystem;
 
 class ceParticleHolder : public cBody {
 public:
+    static constexpr const char* TYPE = "PARTICLEHOLDER";  // the module type
     ceParticleHolder();
     ~ceParticleHolder() override;  // leaves "ParticleHolders"
 

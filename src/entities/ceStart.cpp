@@ -5,7 +5,7 @@
 #include "engine/cProperty.h"
 
 ceStart::ceStart() : sideId(0), index(0) {
-    type = "START";
+    type = TYPE;
     RegisterCommands();
     RegisterProperty("SideID", PROP_SIDEID, 0.0f, 0);
     RegisterProperty("Index", PROP_INDEX, 0.0f, 0);

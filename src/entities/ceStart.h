@@ -7,6 +7,7 @@
 
 class ceStart : public ceWayPoint {
 public:
+    static constexpr const char* TYPE = "START";  // the module type
     enum PropertyId { PROP_SIDEID = 27, PROP_INDEX = 28 };
 
     ceStart();

@@ -5,7 +5,7 @@
 #include "scene/cAnimatedObject.h"
 
 ceStatic::ceStatic() : modelObject(nullptr) {
-    type = "STATIC";
+    type = TYPE;
     RegisterStringProperty("Model", PROP_MODEL, "", 0);
 }
 

@@ -7,6 +7,7 @@ class cAnimatedObject;
 
 class ceStatic : public cBody {
 public:
+    static constexpr const char* TYPE = "STATIC";  // the module type
     enum PropertyId { PROP_MODEL = 23, PROP_FIRST_DERIVED = 24 };
 
     ceStatic();

@@ -3,23 +3,20 @@
 
 #include <cmath>
 
-#include "game/cGame.h"
-#include "game/cGameInterface.h"
-#include "game/cGameWorld.h"
+#include "base/MathUtil.h"
+#include "entities/GameLinks.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "scene/cSprite.h"
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr float WORLD_ACROSS = -64.0f;  // centres the 128-wide world text on the holder
 constexpr float SLIDE = 1024.0f;        // how far styles 4 and 5 slide on the screen
 constexpr float SETTLE = 25.0f;         // how far style 3 settles and rises in the world
 
 cGameInterface* GameInterface() {
-    cGame* game = cGame::GetGame();
-    cGameWorld* world = game ? game->GetWorld() : nullptr;
+    cGameWorld* world = CurrentWorld();
     return world ? world->GetGameInterface() : nullptr;
 }
 
@@ -39,7 +36,7 @@ ceTextHolder::ceTextHolder()
       fadeTime(0.0f), autoFade(false), inWorld(false), colourTop(0), colourBottom(0), size(0.0f),
       phaseTime(0.0f), age(0.0f), glyph(0.0f), arrowWidth(0.0f), arrowHeight(0.0f), arrowBob(0.0f),
       onScreen(false) {
-    type = "TEXTHOLDER";
+    type = TYPE;
 }
 
 ceTextHolder::~ceTextHolder() {

@@ -14,6 +14,7 @@ class cText;
 
 class ceTextHolder : public cBody {
 public:
+    static constexpr const char* TYPE = "TEXTHOLDER";  // the module type
     enum Phase { PHASE_IDLE = 0, PHASE_APPEAR = 1, PHASE_HOLD = 2, PHASE_FADE = 3 };
 
     ceTextHolder();
@@ -35,7 +36,6 @@ public:
 
     cSprite* GetArrow() const { return arrow; }
     cText* GetText() const { return text; }
-    bool IsTextOnScreen() const { return onScreen; }
 
     cSprite* arrow;  // a model of the body; owned through the model list
     cText* text;     // a child of the holder in the world, of the in-game interface on the screen

@@ -4,7 +4,7 @@
 #include "engine/cProperty.h"
 
 ceWayPoint::ceWayPoint() {
-    type = "WAYPOINT";
+    type = TYPE;
     RegisterCommands();
     RegisterProperty("IsSeedPlace", PROP_ISSEEDPLACE, 0.0f, 0);
     RegisterProperty("IsBugStart", PROP_ISBUGSTART, 0.0f, 0);

@@ -6,6 +6,7 @@
 
 class ceWayPoint : public cBody {
 public:
+    static constexpr const char* TYPE = "WAYPOINT";  // the module type
     enum PropertyId {
         PROP_ISSEEDPLACE = 23,
         PROP_ISBUGSTART = 24,

@@ -4,12 +4,9 @@
 
 #include "base/cString.h"
 
-// False for an empty name and for one holding a blank, a comma, a TAB, a quote, a slash, a
-// backslash or "..".
-inline bool IsWritableWorldName(const cString& name) {
-    if (name.GetLength() == 0) {
-        return false;
-    }
+// False for a name holding a blank, a comma, a TAB, a quote of either kind, a slash, a backslash, a
+// NUL or "..". The empty name passes: it names no file (a level without a world loads the bare one).
+inline bool IsWorldName(const cString& name) {
     const char* text = name.GetText();
     for (int i = 0; i < name.GetLength(); ++i) {
         const char c = text[i];
@@ -22,4 +19,9 @@ inline bool IsWritableWorldName(const cString& name) {
         }
     }
     return true;
+}
+
+// A world name that names a file: not empty.
+inline bool IsWritableWorldName(const cString& name) {
+    return name.GetLength() != 0 && IsWorldName(name);
 }

@@ -47,17 +47,11 @@ const char* const INIT_SCRIPT = "scripts/init";
 const char* const INIT_EDITOR_SCRIPT = "scripts/initeditor";
 const char* const ITEM_PATTERN = "Data/Scripts/Items/*.osc";
 const char* const LEVEL_PATTERN = "Data/Scripts/Levels/*.osc";
-const char* const SAVE_FOLDER = "@TrevinorGames\\Quillimet\\";
 // A mission save writes its files under these names first (see SaveGame).
 const char* const NEXT_SUFFIX = ".next";
 
-// The path of "<name>.osc" in the user's save folder.
-cString SavePath(const cString& name) {
-    return cFileSystem::GetUserDataRoot() + "/TrevinorGames/Quillimet/" + name + ".osc";
-}
-
 void RemoveSaveFile(const cString& name) {
-    const cString path = SavePath(name);
+    const cString path = cOrbel::SavePath(name);
     if (plat::PathExists(path.GetText())) {
         plat::DeleteFile(path.GetText());
     }
@@ -66,13 +60,13 @@ void RemoveSaveFile(const cString& name) {
 // The world, then the level: the level's ".next" file goes last, so while it is there the world's
 // replacement is still to be done or done already.
 bool CommitMissionFiles(const cString& profileName) {
-    const cString world = SavePath(profileName + "_world" + NEXT_SUFFIX);
+    const cString world = cOrbel::SavePath(profileName + "_world" + NEXT_SUFFIX);
     if (plat::PathExists(world.GetText()) &&
-        !plat::ReplaceFile(world.GetText(), SavePath(profileName + "_world").GetText())) {
+        !plat::ReplaceFile(world.GetText(), cOrbel::SavePath(profileName + "_world").GetText())) {
         return false;
     }
-    return plat::ReplaceFile(SavePath(profileName + "_level" + NEXT_SUFFIX).GetText(),
-                             SavePath(profileName + "_level").GetText());
+    return plat::ReplaceFile(cOrbel::SavePath(profileName + "_level" + NEXT_SUFFIX).GetText(),
+                             cOrbel::SavePath(profileName + "_level").GetText());
 }
 constexpr int FLOWER_SPECIES = 8;
 constexpr float QUIT_FADE_SPEED = 1.0f / cGame::QUIT_FADE_SECONDS;
@@ -107,6 +101,21 @@ cGame* cGame::GetGame() {
     return dynamic_cast<cGame*>(gEngine);
 }
 
+cLevel* RunningLevel() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetCurrentLevel() : nullptr;
+}
+
+cGameWorld* CurrentWorld() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetWorld() : nullptr;
+}
+
+cProfile* CurrentProfile() {
+    cGame* game = cGame::GetGame();
+    return game ? game->GetCurrentProfile() : nullptr;
+}
+
 // ---- Commands ----------------------------------------------------------------------------------
 
 void cGame::RegisterCommands() {
@@ -138,7 +147,7 @@ void cGame::ExecuteCommand(cCommand* command) {
             return;
         case CMD_LASTPROFILE: {
             // Only a profile whose file is still there: a gone one leaves the game without one.
-            const cString path = GetUserPath() + "/TrevinorGames/Quillimet/" + first + ".osc";
+            const cString path = ProfilePath(first);
             if (first.GetLength() > 0 && plat::FileExists(path.GetText())) {
                 SetProfile(first);
             }
@@ -276,10 +285,11 @@ void cGame::LoadFlowerSpecies() {
 }
 
 void cGame::LoadProfiles() {
-    const cString folder = cFileSystem::GetUserDataRoot() + "/TrevinorGames/Quillimet";
     // What killed saves left beside the profiles and their saved missions.
+    const cString folder = GetUserFolder();
     plat::RemoveOrphanedWrites(folder.GetText(), "profile");
-    for (const std::string& file : plat::FindFiles((folder + "/profile?.osc").GetText())) {
+    const cString pattern = ProfilePattern();
+    for (const std::string& file : plat::FindFiles(pattern.GetText())) {
         const cString name = StripExtension(file);
         if (name.GetLength() == 0) {
             continue;
@@ -547,18 +557,6 @@ void cGame::UpdateApplication(float frameTime) {
 
 // ---- World loading -----------------------------------------------------------------------------
 
-bool cGame::IsWorldNameAllowed(const cString& worldName) {
-    const char* text = worldName.GetText();
-    for (int i = 0; i < worldName.GetLength(); ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == ',' || c == '\t' || c == '"' || c == '/' || c == '\\' ||
-            (c == '.' && i + 1 < worldName.GetLength() && text[i + 1] == '.')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool cGame::WorldLoadPending() const {
     return GetPendingJobs() > 0 || building.load(std::memory_order_acquire);
 }
@@ -571,7 +569,7 @@ void cGame::PostWorldJob(const cString& worldName, bool fromSave) {
 }
 
 void cGame::LoadWorld(const cString& worldName, bool queued, bool fromSave) {
-    if (!IsWorldNameAllowed(worldName)) {
+    if (!IsWorldName(worldName)) {
         Log("Cannot load world '" + worldName +
                 "'. A world name is one word without quotes, commas, slashes or '..'.",
             LOG_MISSING);
@@ -639,7 +637,7 @@ bool cGame::LoadSavedGame() {
     // The saved level must be one of the game's, on a world the world-name rule lets through.
     const cString original = currentLevel->GetStringProperty("OriginalName");
     const cString levelWorld = currentLevel->GetWorldName();
-    if (!levels.Find(original) || levelWorld.GetLength() == 0 || !IsWorldNameAllowed(levelWorld)) {
+    if (!levels.Find(original) || levelWorld.GetLength() == 0 || !IsWorldName(levelWorld)) {
         Log("Cannot resume the mission. Its saved level names level '" + original + "' on world '" +
                 levelWorld + "'. It is offered afresh.",
             LOG_MISSING);
@@ -693,7 +691,7 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
         return;
     }
     // No name, no script: the world of what every world has.
-    const cString script = fromSave ? cString(SAVE_FOLDER) + worldName : "Worlds/" + worldName;
+    const cString script = fromSave ? SaveScript(worldName) : "Worlds/" + worldName;
     cFS_File* file = worldName.GetLength() == 0 ? nullptr : gFileSystem->Open((script + ".osc").GetText());
     const bool exists = file && file->Exists();
 
@@ -741,7 +739,6 @@ void cGame::BuildWorld(const cString& worldName, bool fromSave) {
 
 namespace {
 
-const char* const CONFIG_NAME = "TrevinorGames/Quillimet/config.osc";
 const char* const CRLF_TEXT = "\r\n";
 const char* const EMPTY_PLAYER = "-";
 
@@ -799,7 +796,7 @@ bool cGame::SaveWorld(const cString& name, bool toUserFolder) {
     if (!world || !gFileSystem) {
         return false;
     }
-    const cString target = toUserFolder ? cString(SAVE_FOLDER) + name + ".osc" : "Worlds/" + name + ".osc";
+    const cString target = (toUserFolder ? SaveScript(name) : "Worlds/" + name) + ".osc";
     cFS_File* file = gFileSystem->Open(target.GetText());
     const cString path = file->GetFullPath();
     if (file->Exists() && !file->IsWritable()) {
@@ -850,7 +847,7 @@ bool cGame::SaveLevelFile(const cString& name) {
         Log("Cannot save level '" + name + "'. The name is no file name.", LOG_MISSING);
         return false;
     }
-    cFS_File* file = gFileSystem->Open((SAVE_FOLDER + name + ".osc").GetText());
+    cFS_File* file = gFileSystem->Open((SaveScript(name) + ".osc").GetText());
     const cString path = file->GetFullPath();
     const bool readOnly = file->Exists() && !file->IsWritable();
     gFileSystem->Close(file);
@@ -868,7 +865,6 @@ bool cGame::SaveLevelFile(const cString& name) {
 }
 
 bool cGame::SaveGame() {
-    ++saveGameCount;
     if (!currentProfile) {
         return false;
     }
@@ -887,12 +883,12 @@ bool cGame::SaveGame() {
     const cString base = currentProfile->GetFileName();
     const cString worldName = base + "_world";
     // A read-only file of the pair would stop the replacement half-way: refused before anything.
-    if (plat::IsReadOnly(SavePath(base + "_level").GetText())) {
+    if (plat::IsReadOnly(cOrbel::SavePath(base + "_level").GetText())) {
         Log("Cannot save level. World '" + base + "_level' is read only.", LOG_MISSING);
         currentProfile->Save(currentProfile->IsMissionInProgress());
         return false;
     }
-    if (plat::IsReadOnly(SavePath(worldName).GetText())) {
+    if (plat::IsReadOnly(cOrbel::SavePath(worldName).GetText())) {
         Log("Cannot save world. World '" + worldName + "' is read only.", LOG_MISSING);
         currentProfile->Save(currentProfile->IsMissionInProgress());
         return false;
@@ -919,7 +915,7 @@ bool cGame::SaveGame() {
 }
 
 void cGame::RecoverMissionFiles(const cString& profileName) {
-    if (plat::PathExists(SavePath(profileName + "_level" + NEXT_SUFFIX).GetText())) {
+    if (plat::PathExists(cOrbel::SavePath(profileName + "_level" + NEXT_SUFFIX).GetText())) {
         CommitMissionFiles(profileName);
     } else {
         RemoveSaveFile(profileName + "_world" + NEXT_SUFFIX);
@@ -930,7 +926,7 @@ bool cGame::CheckSavedMission(const cString& profileName) {
     // Each file is named when it is missing or cannot be read (ReportDamage names damage); an empty
     // one holds no mission, while a damaged one still runs as far as it reads.
     for (const char* part : {"_level", "_world"}) {
-        cFS_File* file = gFileSystem->Open((SAVE_FOLDER + profileName + part + ".osc").GetText());
+        cFS_File* file = gFileSystem->Open((SaveScript(profileName + part) + ".osc").GetText());
         const cString path = file->GetFullPath();
         const bool exists = file->Exists();
         const bool damaged = gFileSystem->ReportDamage(file);
@@ -988,8 +984,7 @@ cString cGame::WriteConfig() const {
 }
 
 bool cGame::SaveConfig() {
-    ++saveConfigCount;
-    const cString path = cFileSystem::GetUserDataRoot() + "/" + CONFIG_NAME;
+    const cString path = ConfigPath();
     bool saved = cFile::WriteWhole(path.GetText(), WriteConfig());
     if (!saved) {
         Log("Cannot save configuration '" + path + "'.", LOG_ERROR);

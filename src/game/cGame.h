@@ -69,9 +69,6 @@ public:
     // Finishes a mission save that a kill cut short: a whole "<profile>_level.next" says its world
     // was written before it, and both replace the old pair; a lone "<profile>_world.next" is removed.
     static void RecoverMissionFiles(const cString& profileName);
-    // A world name travels as one token of a job's text: an empty one builds the world from no
-    // script; one with a blank, comma, tab, quote, slash, backslash or ".." is refused.
-    static bool IsWorldNameAllowed(const cString& worldName);
 
     cGameWorld* GetWorld() const { return world; }
     cMenuInterface* GetMenu() const { return menu; }
@@ -111,10 +108,10 @@ public:
     bool SaveWorld(const cString& name, bool toUserFolder);
     // Saves the current profile and, while a mission runs, its level and world. True only when
     // every file of the save is on disk.
-    bool SaveGame();
+    virtual bool SaveGame();
     // Writes "config.osc", then the volumes and the cursor flag into the current profile and saves
     // it. False when either file could not be written.
-    bool SaveConfig();
+    virtual bool SaveConfig();
     cString WriteConfig() const;  // the text SaveConfig writes
     // Enters a score; the rank it got (0 .. 4), or 5 when it was not entered.
     int AddHighScore(const cString& key, const cString& player, float score);
@@ -124,8 +121,6 @@ public:
     // Set by the options page when it asks for a reset: the new menus come back to the main menu
     // without the intro.
     bool menusSkipIntro = false;
-    int saveConfigCount = 0;  // SaveConfig and SaveGame calls, for the tests of their callers
-    int saveGameCount = 0;
     bool IsMenuLevel() const;
     // True while a world load is queued, requested or in force: the job thread then owns the world.
     bool IsWorldLoadPending() const;
@@ -210,3 +205,9 @@ private:
     cItemProfileAccess itemProfileAccess;
     cProfileLists profileLists;
 };
+
+// The running game's level, world and current profile, for every part of the game; null without a
+// game object or while it has none.
+cLevel* RunningLevel();
+cGameWorld* CurrentWorld();
+cProfile* CurrentProfile();

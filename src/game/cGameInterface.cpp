@@ -12,11 +12,14 @@
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
+#include "entities/EntityCast.h"
+#include "entities/ceBug.h"
 #include "entities/ceFlower.h"
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
 #include "entities/ceTextHolder.h"
 #include "game/HudTerms.h"
+#include "game/LevelNames.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
@@ -33,19 +36,11 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
-constexpr uint32_t CLEAR_WHITE = 0x00FFFFFFu;
-constexpr uint32_t CLEAR_BLACK = 0x00000000u;
-constexpr uint32_t PALE_TOP = 0xFFFFFFC0u;
-constexpr uint32_t PALE_BOTTOM = 0xFFFFC080u;
-constexpr uint32_t CLEAR_PALE_TOP = 0x00FFFFC0u;
-constexpr uint32_t CLEAR_PALE_BOTTOM = 0x00FFC080u;
 constexpr uint32_t BAR_BLACK = 0xAF000000u;
 constexpr uint32_t PORTRAIT_SHOWN = 0xCFFFFFFFu;
 constexpr uint32_t LIGHT_SHOWN = 0x9FFFFFFFu;
 const char* const MAIN_FONT = "menufont_01";
 const char* const BUTTON_IMAGE = "gui/menu/menu_popup_button_dir";
-const char* const NO_SKIP_LEVEL = "level_4_11";
 
 const char* const MOOD_PORTRAITS[cGameInterface::FIRST_TROPHY_PORTRAIT] = {
     "gui/main/queen_explanatory", "gui/main/queen_friendly", "gui/main/queen_furious",
@@ -62,8 +57,6 @@ const char* const TOOLTIP_ICONS[cGameInterface::TOOLTIP_ROWS] = {
     "gui/main/drop_a_a",  "gui/main/compost_sp_a", "gui/main/flower_icon_00_a",
     "Particles/nectar_a", "Particles/seeds_a",     "gui/main/coin_sp_a"};
 const char* const MIX_ICON = "gui/main/flower_icon_00_a";
-const char* const NIGHT_LEVELS[] = {"level_1_09", "level_2_04", "level_3_07", "level_4_07"};
-const char* const CLOSING_LEVELS[] = {"level_4_11", "level_4_10"};
 const char* const CHALLENGE = "challenge";
 constexpr int SEEDS_ICON = 4;
 constexpr int JAR_LAYERS = 5;
@@ -131,11 +124,6 @@ cGame* Game() {
     return cGame::GetGame();
 }
 
-cLevel* CurrentLevel() {
-    cGame* game = Game();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
 bool IsPortrait(int index) {
     return index >= 0 && index < cGameInterface::PORTRAITS;
 }
@@ -176,9 +164,9 @@ cGameInterface::cGameInterface(cGameWorld* owner)
       tooltipClearTimer(0.0f), pieceStart{}, pieceProgress{}, hintPortrait(-1), pendingPortrait(-1),
       hintState(0), hintTimer(0.0f), clockShown(false),
       tooltipHasCounts(false), trophyValues{-1, -1, -1, -1, -1, -1, -1, -1}, random(plat::GetTickCount()),
-      letterboxOn(false), levelWon(false), orderIconTimer(0.0f), orderKinds{-1, -1, -1}, lastFadeColour(0),
-      lastFadeSeconds(0.0f), lastLetterboxImmediate(false), lastEventCode(-1),
-      eventCount(0), slotTypes{-1, -1, -1}, world(owner), width(0), mode(MODE_HIDDEN) {
+      letterboxOn(false), levelWon(false),
+      orderIconTimer(0.0f), orderKinds{-1, -1, -1}, slotTypes{-1, -1, -1}, world(owner), width(0),
+      mode(MODE_HIDDEN) {
     SetName("GameInterface");
     type = "GAMEINTERFACE";
     className = "GameInterface";
@@ -191,9 +179,9 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     const float halfW = static_cast<float>(width / 2);
     SetRect(0.0f, 0.0f, W, SCREEN_HEIGHT);
 
-    const cTextLook rowLook{40.0f, 40.0f, 0.01f, -0.3f, cText::ALIGN_LEFT, PALE_TOP, PALE_BOTTOM};
+    const cTextLook rowLook{40.0f, 40.0f, 0.01f, -0.3f, cText::ALIGN_LEFT, HUD_PALE_TOP, HUD_PALE_BOTTOM};
     const cTextLook labelLook{
-        36.0f, 36.0f, -0.02f, -0.2f, cText::ALIGN_LEFT, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM};
+        36.0f, 36.0f, -0.02f, -0.2f, cText::ALIGN_LEFT, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM};
 
     for (int i = 0; i < TOOLTIP_ROWS; ++i) {
         tooltipCounts[i] = MakeText(this, "tooltipCounts", "x1", MAIN_FONT, 0.0f, 0.0f, 0.0f, 0.0f, rowLook);
@@ -269,8 +257,9 @@ cGameInterface::cGameInterface(cGameWorld* owner)
 
     queenTextPanel = MakePanel(bottomBar, "queenTextPanel", "gui/main/queen_text", W - 1344.0f, -128.0f);
     queenTextPanel->SetColor(CLEAR_WHITE);
-    queenText = MakeText(queenTextPanel, "queenText", cString(), "menufont_02", 240.0f, 64.0f, 528.0f, 384.0f,
-                         {52.0f, 52.0f, -0.02f, -0.3f, cText::ALIGN_LEFT, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM});
+    queenText =
+        MakeText(queenTextPanel, "queenText", cString(), "menufont_02", 240.0f, 64.0f, 528.0f, 384.0f,
+                 {52.0f, 52.0f, -0.02f, -0.3f, cText::ALIGN_LEFT, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM});
     queenFrame = MakePanel(bottomBar, "queenFrame", "gui/main/queen_frame", W + 16.0f, -320.0f);
     queenLight = MakePanel(queenFrame, "queenLight", "gui/main/queen_light", 32.0f, 40.0f);
     queenLight->SetColor(CLEAR_BLACK);
@@ -300,7 +289,7 @@ cGameInterface::cGameInterface(cGameWorld* owner)
                          {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0xCFFFFF00u, 0xFF804000u});
     startButton = MakeButton(bottomBar, "startButton", "GUI_START", halfW - 161.0f, 16.0f, this);
     tooltipTitle = MakeText(this, "tooltipTitle", cString(), MAIN_FONT, 0.0f, 0.0f, 768.0f, 512.0f,
-                            {56.0f, 56.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, PALE_TOP, PALE_BOTTOM});
+                            {56.0f, 56.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, HUD_PALE_TOP, HUD_PALE_BOTTOM});
     tooltipText = MakeText(this, "tooltipText", cString(), MAIN_FONT, 0.0f, 0.0f, 512.0f, 768.0f, rowLook);
     for (int k = 0; k < ORDER_ICONS; ++k) {
         const float x = halfW - 128.0f + 96.0f * static_cast<float>(k);
@@ -370,7 +359,7 @@ void cGameInterface::HideBar() {
     hud::Slide(coinLight, -256.0f, -192.0f, 1.0f);
     hud::Slide(queenFrame, static_cast<float>(width) + 16.0f, -320.0f, 1.0f);
     hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
-    hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+    hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
 }
 
 void cGameInterface::HideHud() {
@@ -462,7 +451,7 @@ void cGameInterface::EnterPlay() {
     }
     hud::Place(goalArrow, -16.0f, 392.0f);
     goalLabelTimer = 4.0f;
-    if (cLevel* level = CurrentLevel()) {
+    if (cLevel* level = RunningLevel()) {
         if (!level->IsFromSave()) {
             level->SetProperty("LevelMoney", 0, 0.0f);
         }
@@ -502,11 +491,10 @@ void cGameInterface::EnterShop() {
     hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
     hud::Slide(moneyShadow, 364.0f, 56.0f, 1.0f);
     hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
-    hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+    hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
 }
 
 void cGameInterface::SetLetterbox(bool on, bool immediate) {
-    lastLetterboxImmediate = immediate;
     if (on == letterboxOn) {
         return;
     }
@@ -537,8 +525,8 @@ void cGameInterface::SetLetterbox(bool on, bool immediate) {
     }
 
     const int current = mode.load();
-    cLevel* level = CurrentLevel();
-    const bool skipStays = current == MODE_RESULT || (level && level->GetName() == NO_SKIP_LEVEL);
+    cLevel* level = RunningLevel();
+    const bool skipStays = current == MODE_RESULT || (level && level->GetName() == LAST_LEVEL);
     if (!skipStays) {
         if (on) {
             hud::Slide(skipButton, skipX, 0.0f, 2.0f, immediate ? 2.0f : 2.5f);
@@ -559,9 +547,9 @@ void cGameInterface::SetLetterbox(bool on, bool immediate) {
 }
 
 void cGameInterface::Fade(uint32_t colour, float seconds) {
-    lastFadeColour = colour;
-    lastFadeSeconds = seconds;
     if (seconds == 0.0f) {
+        // At once: a fade still running from an earlier line must not take the colour back.
+        fadePanel->StopFade();
         hud::Set(fadePanel, colour);
         return;
     }
@@ -618,8 +606,6 @@ int cGameInterface::SlotOf(const cInterfaceObject* sender) const {
 void cGameInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y,
                                  int value) {
     (void)ownerId;
-    lastEventCode = code;
-    ++eventCount;
     const int current = mode.load();
     const int slot = SlotOf(sender);
     if (code == EVENT_MOUSEDOWN || code == EVENT_MOUSEUP) {
@@ -639,7 +625,7 @@ void cGameInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
     if (current != MODE_PLAY) {
         return;
     }
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (!level) {
         return;
     }
@@ -688,7 +674,7 @@ void cGameInterface::StepHintBox(float dt) {
             pendingPortrait = -1;
             queenText->SetText(HintText(hintPortrait, hintTextId));
             hud::Fade(queenTextPanel, 0xFFFFFFFFu, 1.0f);
-            hud::Fade(queenText, PALE_TOP, PALE_BOTTOM, 2.0f);
+            hud::Fade(queenText, HUD_PALE_TOP, HUD_PALE_BOTTOM, 2.0f);
             if (IsPortrait(hintPortrait)) {
                 hud::Fade(portraits[hintPortrait], PORTRAIT_SHOWN, 2.0f);
                 hud::Fade(queenLight, LIGHT_SHOWN, 2.0f);
@@ -704,7 +690,7 @@ void cGameInterface::StepHintBox(float dt) {
         case 2:
             if (elapsed && queued) {
                 hintTimer = 1.0f;
-                hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+                hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
                 if (pendingPortrait != hintPortrait) {
                     FadeOutPortrait(hintPortrait, 1.0f);
                 }
@@ -712,7 +698,7 @@ void cGameInterface::StepHintBox(float dt) {
             } else if (elapsed) {
                 hintTimer = 2.0f;
                 hud::Fade(queenTextPanel, CLEAR_WHITE, 2.0f);
-                hud::Fade(queenText, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 1.0f);
+                hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
                 FadeOutPortrait(hintPortrait, 3.0f);
                 hintState = 5;
             } else {
@@ -729,7 +715,7 @@ void cGameInterface::StepHintBox(float dt) {
             }
             hintTextId = pendingHintId;
             pendingHintId = cString();
-            hud::Fade(queenText, PALE_TOP, PALE_BOTTOM, 1.0f);
+            hud::Fade(queenText, HUD_PALE_TOP, HUD_PALE_BOTTOM, 1.0f);
             if (pendingPortrait != hintPortrait) {
                 if (IsPortrait(hintPortrait)) {
                     hud::Fade(portraits[hintPortrait], CLEAR_WHITE, 1.0f);
@@ -948,8 +934,8 @@ void cGameInterface::UpdateGoalLabels(cLevel* level, float dt, float px, float p
         }
     } else {
         goalLabelTimer = 0.0f;
-        hud::Fade(goalLabel, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 0.5f);
-        hud::Fade(expertLabel, CLEAR_PALE_TOP, CLEAR_PALE_BOTTOM, 0.5f);
+        hud::Fade(goalLabel, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 0.5f);
+        hud::Fade(expertLabel, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 0.5f);
     }
     if (px < 192.0f && py > 816.0f) {
         goalLabelTimer = 4.0f;  // the pointer is over the coin gauge
@@ -1267,12 +1253,12 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
     if (!item) {
         return;
     }
-    const cString itemClass = item->GetStringProperty("ItemClass");
+    const ceItem::Kind kind = item->GetKind();
     tooltipHasCounts = false;
-    SetTooltipTitleColor(PALE_TOP);
-    SetTooltipTitleColor2(PALE_BOTTOM);
+    SetTooltipTitleColor(HUD_PALE_TOP);
+    SetTooltipTitleColor2(HUD_PALE_BOTTOM);
     cString detail;
-    if (itemClass == "seed") {
+    if (kind == ceItem::KIND_SEED) {
         SetTooltipTitleColor(0xFFFFFF80u);
         SetTooltipTitleColor2(0xFFFF8000u);
         if (ceFlower* s = Species(Whole(item->GetProperty("ItemLevel")))) {
@@ -1300,8 +1286,8 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
             detail = "\n\n\n\n" + Text("GUI_VALUE") + "\n\n\n" + TextOf(s, "DescText") + "\n" +
                      TextOf(s, "DescTextB");
         }
-    } else if (itemClass == "meter") {
-        cLevel* level = CurrentLevel();
+    } else if (kind == ceItem::KIND_METER) {
+        cLevel* level = RunningLevel();
         if (level && level->GetOrderTimeOutMax() != 0.0f) {
             const int32_t t = Whole(level->GetOrderTimeOut());
             detail = ClockText(t) + "\n\n" + Text("SCORE_COMPLETIONBONUS") + ": $" +
@@ -1315,7 +1301,7 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
         }
     }
     title = TextOf(item, "NameText");
-    if (itemClass == "seed") {
+    if (kind == ceItem::KIND_SEED) {
         const int32_t free = item->CountFreeSeeds();
         title = title + (free > 0 ? " #Cax" + Number(free) : cString(" #Crx0"));
     }
@@ -1345,18 +1331,18 @@ void cGameInterface::BuildOwnTooltip(cBody* entity) {
     if (!entity) {
         if (world->IsSeedSelectionOld()) {
             title = Text("GUI_RIGHTCLICKSEED");
-            SetTooltipTitleColor(PALE_TOP);
-            SetTooltipTitleColor2(PALE_BOTTOM);
+            SetTooltipTitleColor(HUD_PALE_TOP);
+            SetTooltipTitleColor2(HUD_PALE_BOTTOM);
         }
-    } else if (entity->GetType() == "JAR") {
+    } else if (IsType(entity, ceJar::TYPE)) {
         tooltipHasCounts = false;
         BuildJarTooltip(entity, title, text);
-    } else if (entity->GetType() == "BUG") {
+    } else if (IsType(entity, ceBug::TYPE)) {
         tooltipHasCounts = false;
         title = TextOf(entity, "NameText");
         SetTooltipTitleColor(0xFFFFFF80u);
         SetTooltipTitleColor2(0xFFFF8000u);
-    } else if (entity->GetType() == "FLOWER") {
+    } else if (IsType(entity, ceFlower::TYPE)) {
         tooltipHasCounts = false;
         if (const ceFlower* bed = dynamic_cast<const ceFlower*>(entity)) {
             if (bed->GetState() != 0) {
@@ -1370,7 +1356,7 @@ void cGameInterface::BuildOwnTooltip(cBody* entity) {
                 SetTooltipTitleColor2(0xFF804000u);
             }
         }
-    } else if (entity->GetType() == "ITEM") {
+    } else if (IsType(entity, ceItem::TYPE)) {
         BuildItemTooltip(entity, title, text);
     }
     SetTooltipTitle(title);
@@ -1451,10 +1437,18 @@ void cGameInterface::LayOutTooltip(float px, float py) {
     const float W = static_cast<float>(width);
     const float widest = std::max(tooltipTitle->GetTextWidth(), tooltipText->GetTextWidth());
     const float h = tooltipText->GetTextHeight();
-    // The texts stay on the screen; the icons keep their place beside the pointer.
+    // The texts stay on the screen; the icon grid goes with them, and the whole card stays above the
+    // bottom bar while the bar shows, so that nothing of it lies over the bar or past an edge.
     const float x = std::min(px + 48.0f, W - widest - 32.0f);
-    hud::Place(tooltipTitle, x, std::min(py + 8.0f, 1088.0f - h));
-    hud::Place(tooltipText, x, std::min(py + 56.0f, 1136.0f - h));
+    const float floor = bottomBar->IsBusy() ? TOOLTIP_FLOOR : std::min(TOOLTIP_FLOOR, bottomBar->GetY());
+    const bool iconsShown = !tooltipIcons[0]->IsBusy();
+    const float iconsBottom = iconsShown ? py + (tooltipHasCounts ? 204.0f : 104.0f) + 48.0f : py;
+    const float dy = std::min(0.0f, floor - std::max(py + 56.0f + h, iconsBottom));
+    const float dx = x - (px + 48.0f);
+    px += dx;
+    py += dy;
+    hud::Place(tooltipTitle, x, py + 8.0f);
+    hud::Place(tooltipText, x, py + 56.0f);
     if (!tooltipHasCounts) {
         for (int i = 0; i < JAR_LAYERS; ++i) {
             hud::Place(tooltipIcons[i], px + 40.0f + 48.0f * static_cast<float>(i), py + 104.0f);

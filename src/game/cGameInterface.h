@@ -48,6 +48,7 @@ public:
     static constexpr float COIN_PAUSE = 0.3f;        // seconds between two coins
     static constexpr float DETAIL_WAIT = 0.7f;       // seconds before a seed box shows its counts
     static constexpr float TOOLTIP_FADE_OUT = 0.3f;  // seconds
+    static constexpr float TOOLTIP_FLOOR = 1136.0f;  // a tooltip ends above this, and above the bar
 
     explicit cGameInterface(cGameWorld* owner);
     ~cGameInterface() override;  // back to mode 0, out of the interface layer
@@ -154,12 +155,7 @@ public:
     float orderIconTimer;  // seconds
 
     int orderKinds[ORDER_ICONS];  // the last order display's arguments
-    uint32_t lastFadeColour;      // the last Fade's arguments
-    float lastFadeSeconds;
-    bool lastLetterboxImmediate;  // the last SetLetterbox's
-    int lastEventCode;            // of the last event handed on; -1 none
-    int eventCount;
-    int slotTypes[SLOTS];  // the power-up type each slot's pictures show; -1 none yet
+    int slotTypes[SLOTS];         // the power-up type each slot's pictures show; -1 none yet
 
 private:
     void FollowUp(int m, float seconds) {

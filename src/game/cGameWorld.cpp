@@ -14,6 +14,7 @@
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
 #include "engine/cWorker.h"
+#include "entities/EntityCast.h"
 #include "entities/HexText.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceBug.h"
@@ -57,19 +58,10 @@ namespace {
 const char* const PHYSICS_GROUP = "PhysicsEntities";
 constexpr int CLEAR_POLL_MS = 100;
 
-bool IsType(const cModule* module, const char* typeName) {
-    return module && module->GetType() == typeName;
-}
-
 // The interface width; without a screen the interface's own default, never 0.
 float GuiWidth() {
     const int width = gRenderer ? gRenderer->GetGuiWidth() : 0;
     return width > 0 ? static_cast<float>(width) : cInterface::DEFAULT_WIDTH;
-}
-
-cNamedList<cModule>* GroupMembers(const char* groupName) {
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName(groupName) : nullptr;
-    return group ? &group->GetMembers() : nullptr;
 }
 
 // Removes every contact of the list that names the entity.
@@ -343,7 +335,7 @@ void cGameWorld::SetupWorld() {
 
         if (!camera) {
             for (int i = 0; i < GetChildCount() && !camera; ++i) {
-                if (IsType(GetChild(i), "CAMERA")) {
+                if (IsType(GetChild(i), ceCamera::TYPE)) {
                     camera = dynamic_cast<ceCamera*>(GetChild(i));
                 }
             }
@@ -388,7 +380,7 @@ void cGameWorld::SetupWorld() {
         }
         RebuildFoliage();
 
-        cLevel* level = CurrentLevel();
+        cLevel* level = RunningLevel();
         if (level) {
             if (!level->IsFromSave()) {
                 const int setups[3][2] = {{0, 0}, {1, 1}, {2, 1}};
@@ -534,8 +526,20 @@ cBody* cGameWorld::SpawnEntity(const cString& entityName, const cString& classNa
     }
     entity->Init();
     AddChild(entity);
+    if (entity->GetName() != entityName) {
+        // The name was taken and raised after Init: the detector spheres Init gave the entity look
+        // their owner up by name, so they learn the new one (else its clicks would reach nobody).
+        for (int i = 0; i < GetChildCount(); ++i) {
+            ceMouseDetectorSphere* sphere = IsType(GetChild(i), "MOUSEDETECTORSPHERE")
+                                                ? dynamic_cast<ceMouseDetectorSphere*>(GetChild(i))
+                                                : nullptr;
+            if (sphere && sphere->IsOwnedBy(entity)) {
+                sphere->SetOwner(entity);
+            }
+        }
+    }
     IssueHandle(entity);
-    if (ceLight* light = IsType(entity, "LIGHT") ? dynamic_cast<ceLight*>(entity) : nullptr) {
+    if (ceLight* light = EntityCast<ceLight>(entity)) {
         lights.Add(&light->light);
     }
     if (entity->FindGroup(PHYSICS_GROUP) && physicsWorld) {
@@ -610,12 +614,11 @@ void cGameWorld::RemoveDeletionListener(cDeletionListener* listener) {
 void cGameWorld::ForgetEntity(cBody* entity) {
     RetireHandle(entity);
     // The level keeps its tutorial arrow by pointer.
-    if (cLevel* level = CurrentLevel()) {
+    if (cLevel* level = RunningLevel()) {
         level->ForgetEntity(entity);
     }
     // A holder's system goes with it: the force fields keep the others.
-    if (ceParticleHolder* holder =
-            IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {
+    if (ceParticleHolder* holder = EntityCast<ceParticleHolder>(entity)) {
         for (cpeField& field : fields) {
             cArray<cParticleSystem*> kept;
             for (int i = 0; i < field.GetSystemCount(); ++i) {
@@ -629,7 +632,7 @@ void cGameWorld::ForgetEntity(cBody* entity) {
             }
         }
     }
-    if (ceLight* light = IsType(entity, "LIGHT") ? dynamic_cast<ceLight*>(entity) : nullptr) {
+    if (ceLight* light = EntityCast<ceLight>(entity)) {
         lights.RemoveValue(&light->light);
     }
     if (entity->FindGroup(PHYSICS_GROUP) && physicsWorld) {
@@ -641,8 +644,7 @@ void cGameWorld::ForgetEntity(cBody* entity) {
         hovered = nullptr;
     }
     // A holder's system goes with it: the force fields must not push it any more.
-    if (ceParticleHolder* holder =
-            IsType(entity, "PARTICLEHOLDER") ? dynamic_cast<ceParticleHolder*>(entity) : nullptr) {
+    if (ceParticleHolder* holder = EntityCast<ceParticleHolder>(entity)) {
         if (holder->particleSystem) {
             for (cpeField& field : fields) {
                 DropSystem(field, holder->particleSystem);
@@ -714,7 +716,7 @@ cBody* cGameWorld::FindEntity(const cString& entityName) const {
 
 cParticleSystem* cGameWorld::FindParticleSystem(const cString& holderName) const {
     cBody* entity = FindEntity(holderName);
-    if (!IsType(entity, "PARTICLEHOLDER")) {
+    if (!IsType(entity, ceParticleHolder::TYPE)) {
         return nullptr;
     }
     ceParticleHolder* holder = dynamic_cast<ceParticleHolder*>(entity);
@@ -753,15 +755,15 @@ ceBug* cGameWorld::SpawnPest(const cString& pestName, const cString& bugClass, i
 }
 
 ceItem* cGameWorld::FindSeedItem(int level) const {
-    cNamedList<cModule>* items = GroupMembers("Items");
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
     if (!items) {
         return nullptr;
     }
     for (int i = 0; i < items->GetCount(); ++i) {
-        cModule* item = (*items)[i];
-        if (item->GetStringProperty("ItemClass") == "seed" &&
+        ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+        if (item && item->GetKind() == ceItem::KIND_SEED &&
             TruncateToInt(item->GetProperty("ItemLevel")) == level) {
-            return dynamic_cast<ceItem*>(item);
+            return item;
         }
     }
     return nullptr;
@@ -777,7 +779,7 @@ void cGameWorld::RebuildFoliage() {
         return;
     }
     grass->Clear();
-    if (cNamedList<cModule>* controls = GroupMembers("FoliageControls")) {
+    if (cNamedList<cModule>* controls = cGroup::MembersOf("FoliageControls")) {
         for (int i = 0; i < controls->GetCount(); ++i) {
             ceFoliageControl* control = dynamic_cast<ceFoliageControl*>((*controls)[i]);
             if (!control) {
@@ -811,16 +813,11 @@ ceJar* cGameWorld::GetJar(int index) const {
 }
 
 cBody* cGameWorld::GetHoveredEntity() const {
-    if (IsType(hovered, "MOUSEDETECTORSPHERE")) {
+    if (IsType(hovered, ceMouseDetectorSphere::TYPE)) {
         ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(hovered);
         return sphere ? sphere->GetOwner() : nullptr;
     }
     return hovered;
-}
-
-cLevel* cGameWorld::CurrentLevel() {
-    cGame* game = cGame::GetGame();
-    return game ? game->GetCurrentLevel() : nullptr;
 }
 
 void cGameWorld::CreateParticleSystems() {
@@ -888,7 +885,7 @@ void cGameWorld::CreateParticleSystems() {
         jars[i + 1] = dynamic_cast<ceJar*>(SpawnEntity(names[i], "JAR"));
     }
 
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     cGame* game = cGame::GetGame();
     if (!level || !game) {
         return;
@@ -1073,7 +1070,7 @@ void cGameWorld::Update(float dt, float modelDt) {
         if (camera) {
             if (editing) {
                 camera->SetMode(ceCamera::MODE_FREE);
-            } else if (CurrentLevel()) {
+            } else if (RunningLevel()) {
                 camera->SetMode(ceCamera::MODE_FOLLOW);
                 PlaceCamera(false);
             }
@@ -1162,11 +1159,11 @@ void cGameWorld::Pick() {
         return;
     }
     cBody* picked = rayCast->GetPicked();
-    if (IsType(picked, "MOUSEDETECTORSPHERE")) {
+    if (IsType(picked, ceMouseDetectorSphere::TYPE)) {
         if (ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(picked)) {
             sphere->SetHovered();
         }
-    } else if (IsType(picked, "JAR")) {
+    } else if (IsType(picked, ceJar::TYPE)) {
         if (ceJar* jar = dynamic_cast<ceJar*>(picked)) {
             jar->hovered = true;
         }
@@ -1177,13 +1174,13 @@ void cGameWorld::Pick() {
     cArray<cContact>& contacts = rayCast->GetContacts();
     for (int i = 0; i < contacts.GetCount(); ++i) {
         cPhysicsEntity* other = contacts[i].GetOther(rayCast);
-        if (IsType(other, "COLLECTIBLE")) {
+        if (IsType(other, ceCollectible::TYPE)) {
             if (ceCollectible* collectible = dynamic_cast<ceCollectible*>(other)) {
                 collectible->hovered = true;
             }
         }
     }
-    if (IsType(hovered, "MOUSEDETECTORSPHERE") && hovered != picked) {
+    if (IsType(hovered, ceMouseDetectorSphere::TYPE) && hovered != picked) {
         if (ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(hovered)) {
             sphere->ClearHovered();
         }
@@ -1196,7 +1193,7 @@ void cGameWorld::PlaceCamera(bool force) {
     if (!camera) {
         return;
     }
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     const bool shop = gameInterface->GetMode() == cGameInterface::MODE_SHOP;
     if (!force && !(level && (level->IsSkipLocked() || menuBackdrop || shop))) {
         return;
@@ -1242,7 +1239,7 @@ void cGameWorld::PlaceCamera(bool force) {
 }
 
 void cGameWorld::UpdateParticleViews() {
-    cNamedList<cModule>* holders = GroupMembers("ParticleHolders");
+    cNamedList<cModule>* holders = cGroup::MembersOf("ParticleHolders");
     if (!holders || !camera) {
         return;
     }
@@ -1299,7 +1296,7 @@ void cGameWorld::UpdateAmbientSounds(float dt) {
 }
 
 void cGameWorld::WatchSeeds() {
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (!level || !level->IsSkipLocked()) {
         return;
     }
@@ -1307,10 +1304,10 @@ void cGameWorld::WatchSeeds() {
         counter = 0.0f;
     }
     float selectedStock = 0.0f;  // a selected kind without a seed box has none
-    if (cNamedList<cModule>* items = GroupMembers("Items")) {
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
         for (int i = 0; i < items->GetCount(); ++i) {
-            cModule* item = (*items)[i];
-            if (item->GetStringProperty("ItemClass") == "seed") {
+            ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+            if (item && item->GetKind() == ceItem::KIND_SEED) {
                 const float seeds = item->GetProperty("Save_Seeds");
                 seedCounters[SEEDS_IN_BOXES] += seeds;
                 if (selectedSeed != -1 && TruncateToInt(item->GetProperty("ItemLevel")) == selectedSeed) {
@@ -1319,7 +1316,7 @@ void cGameWorld::WatchSeeds() {
             }
         }
     }
-    if (cNamedList<cModule>* collectibles = GroupMembers("Collectibles")) {
+    if (cNamedList<cModule>* collectibles = cGroup::MembersOf("Collectibles")) {
         for (int i = 0; i < collectibles->GetCount(); ++i) {
             cModule* c = (*collectibles)[i];
             if (TruncateToInt(c->GetProperty("Save_ClassID")) != ceCollectible::CLASS_SEED) {
@@ -1335,7 +1332,7 @@ void cGameWorld::WatchSeeds() {
             }
         }
     }
-    if (cNamedList<cModule>* flowers = GroupMembers("Flowers")) {
+    if (cNamedList<cModule>* flowers = cGroup::MembersOf("Flowers")) {
         for (int i = 0; i < flowers->GetCount(); ++i) {
             ceFlower* bed = dynamic_cast<ceFlower*>((*flowers)[i]);
             if (!bed) {
@@ -1389,13 +1386,12 @@ void cGameWorld::HandleEvent(cInterfaceObject* sender, int code, int ownerId, fl
 void cGameWorld::LeftButtonDown() {
     const bool shop = gameInterface->GetMode() == cGameInterface::MODE_SHOP;
     cBody* h = hovered;
-    ceMouseDetectorSphere* hSphere =
-        IsType(h, "MOUSEDETECTORSPHERE") ? dynamic_cast<ceMouseDetectorSphere*>(h) : nullptr;
+    ceMouseDetectorSphere* hSphere = EntityCast<ceMouseDetectorSphere>(h);
     if (hSphere) {
         hSphere->SetClicked();
     }
     cArray<cContact>* contacts = rayCast ? &rayCast->GetContacts() : nullptr;
-    if (ceBug* bug = IsType(h, "BUG") ? dynamic_cast<ceBug*>(h) : nullptr) {
+    if (ceBug* bug = EntityCast<ceBug>(h)) {
         if (!bug->IsBee()) {
             if (!shop) {
                 bug->TakeDamage(1.0f, false);
@@ -1406,7 +1402,7 @@ void cGameWorld::LeftButtonDown() {
             float best = 0.0f;
             for (int i = 0; i < contacts->GetCount(); ++i) {
                 cPhysicsEntity* e = (*contacts)[i].GetOther(rayCast);
-                if (!e || IsType(e, "BUG")) {
+                if (!e || IsType(e, ceBug::TYPE)) {
                     continue;
                 }
                 const float d = (e->GetPosition() - rayCast->GetPosition()).LengthSquared();
@@ -1415,7 +1411,7 @@ void cGameWorld::LeftButtonDown() {
                     best = d;
                 }
             }
-            if (IsType(nearest, "MOUSEDETECTORSPHERE")) {
+            if (IsType(nearest, ceMouseDetectorSphere::TYPE)) {
                 if (ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(nearest)) {
                     sphere->SetClicked();
                 }
@@ -1431,7 +1427,7 @@ void cGameWorld::LeftButtonDown() {
         if (!e) {
             continue;
         }
-        if (IsType(e, "COLLECTIBLE")) {
+        if (IsType(e, ceCollectible::TYPE)) {
             if (ceCollectible* collectible = dynamic_cast<ceCollectible*>(e)) {
                 collectible->clicked = true;
             }
@@ -1440,14 +1436,14 @@ void cGameWorld::LeftButtonDown() {
         if (e == h) {
             continue;
         }
-        if (ceBug* pest = IsType(e, "BUG") ? dynamic_cast<ceBug*>(e) : nullptr) {
+        if (ceBug* pest = EntityCast<ceBug>(e)) {
             if (!pest->IsBee() && !shop) {
                 pest->TakeDamage(1.0f, false);
             }
-        } else if (IsType(e, "MOUSEDETECTORSPHERE")) {
+        } else if (IsType(e, ceMouseDetectorSphere::TYPE)) {
             ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(e);
             cBody* owner = sphere ? sphere->GetOwner() : nullptr;
-            ceFlower* bed = IsType(owner, "FLOWER") ? dynamic_cast<ceFlower*>(owner) : nullptr;
+            ceFlower* bed = EntityCast<ceFlower>(owner);
             if (owner != hOwner && bed && bed->flowerIndex == ceFlower::WEED) {
                 sphere->SetClicked();
             }
@@ -1461,12 +1457,12 @@ void cGameWorld::RightButtonDown() {
         return;
     }
     cBody* g = GetHoveredEntity();
-    if (ceFlower* bed = IsType(g, "FLOWER") ? dynamic_cast<ceFlower*>(g) : nullptr) {
+    if (ceFlower* bed = EntityCast<ceFlower>(g)) {
         if (ceBug* bee = bed->GetWorkerBee()) {
             bee->CancelCommandsFor(bed, true);
         }
         bed->CancelJob();
-    } else if (ceItem* item = IsType(g, "ITEM") ? dynamic_cast<ceItem*>(g) : nullptr) {
+    } else if (ceItem* item = EntityCast<ceItem>(g)) {
         if (ceBug* bee = item->GetPendingWorkerBee()) {
             bee->CancelCommandsFor(item, false);
             item->ReleasePendingWorkerBee();

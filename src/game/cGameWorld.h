@@ -12,7 +12,7 @@
 #include "base/cRandom.h"
 #include "base/cString.h"
 #include "base/cVector.h"
-#include "game/cEntityHandle.h"
+#include "entities/cEntityHandle.h"
 #include "gui/cEventHandler.h"
 #include "render/cBody.h"
 #include "scene/cpeField.h"
@@ -153,7 +153,6 @@ public:
     const cVector& GetMousePosition() const { return mousePosition; }
     void SetMousePosition(const cVector& value) { mousePosition = value; }
     bool IsInitialised() const { return initialised; }
-    bool IsSetUp() const { return setUp.load(); }
     bool IsInUpdate() const { return inUpdate.load(); }
     // The entity under the mouse, or the owner of a detector sphere under it; null for none.
     cBody* GetHoveredEntity() const;
@@ -177,7 +176,6 @@ public:
     float GetSeedCounter(int index) const { return seedCounters[index]; }
     bool IsMenuBackdrop() const { return menuBackdrop; }
     const cRandom& GetRandom() const { return random; }
-    int GetCameraPreset() const { return cameraPreset; }
 
 private:
     void ApplyLayerFog();
@@ -193,7 +191,6 @@ private:
     void WatchSeeds();
     void ScrollCreek();
     float Draw() { return static_cast<float>(random.Step() / 4294967296.0); }
-    static cLevel* CurrentLevel();
 
     // One entry of the handle table: the entity in the slot (null when retired) and its spawn count.
     struct cHandleSlot {

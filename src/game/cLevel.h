@@ -20,6 +20,7 @@ class cCommand;
 class cGameInterface;
 class cGameWorld;
 class cSoundChannel;
+class ceItem;
 class ceTextHolder;
 
 class cLevel : public cModule {
@@ -173,12 +174,9 @@ public:
 
     // Tutorial: the player did what the hint of that id asks for. Dismisses a matching arrow and
     // advances the tutorial progress, with its hint box.
-    void CompleteTutorialStep(const cString& hintId);
-    cString lastTutorialStep;  // the last step reported
-    int tutorialSteps = 0;     // steps reported
+    virtual void CompleteTutorialStep(const cString& hintId);
     // The power-up of the HUD slot (0-2), once all four of its pick-ups were found.
-    void UsePowerUp(int slot);
-    int lastPowerUp = -1;  // slot of the last UsePowerUp; -1 none
+    virtual void UsePowerUp(int slot);
     // A pest of the kind (0 bumblebee, 1 runner, 2 caterpillar) at one of its start waypoints,
     // within the limits on live pests; 1 when one was spawned, else 0.
     int SpawnPest(int kind);
@@ -187,7 +185,7 @@ public:
     // The power-up type (0-5) in the lowest empty slot, its four pick-ups hidden on the field.
     void InitPowerUp(int powerUpType);
     // Three rescue seeds from the sky, while more than two seconds are left.
-    void DropSeeds();
+    virtual void DropSeeds();
     // The seed kind a drop or a bonus spot gets: a random available kind, else 1.
     int PickSeedKind();
     // Marks a bonus spot of the kind on a random empty or withered bed (else on any bed) that has
@@ -215,7 +213,6 @@ public:
     // The light as it is now: the blend without the shower.
     cLightState GetBlendedLight() const;
     int GetQueuedLineCount() const { return queue.GetCount(); }
-    const cString& GetQueuedLine(int index) const { return *queue[index]; }
     int GetPrerequisiteCount() const { return prerequisites.GetCount(); }
     const cString& GetPrerequisite(int index) const { return *prerequisites[index]; }
     cSearchableArray& GetHints() { return hints; }
@@ -249,11 +246,16 @@ public:
     ceTextHolder* hintArrow;                   // the current tutorial arrow; not owned; null none
     cString hintArrowId;
     float tutorialCooldown;  // seconds until the next tutorial check
-    int seedDrops;           // DropSeeds calls
 
 private:
-    static cGameWorld* World();
+    static constexpr const char* RAIN_SYSTEM = "ps_rainobject0";
+
     static cGameInterface* Hud();
+    // Where an item shows its texts: its display part (the model's ref node), else the item itself.
+    static cVector DisplayPoint(const ceItem* item);
+    // Half the interface width, in whole units as the layout halves it.
+    static int HalfGuiWidth();
+    static cString LangText(const char* id);  // the language's text, else the id
     static float Number(const cCommand* command, int index);
     static int32_t Integer(const cCommand* command, int index);
     static const cString& Text(const cCommand* command, int index);
@@ -275,7 +277,6 @@ private:
     void ClearLists();
 
     void RegisterCommands();
-    void RegisterProperties();
     void SetLight(const cCommand* command);
     void Movie(bool on);
     void Camera(const cCommand* command, bool lookAt);
@@ -320,6 +321,9 @@ private:
     ceTextHolder* ShowText(bool inWorld, int style, float hold, float fade, const cVector& where,
                            const cString& text, float size, uint32_t top, uint32_t bottom,
                            const cVector& drift);
+    // Where a pop-up text shown at where reads clear of the pop-up texts still showing in the
+    // world: under each one near it, so that they stand in a column.
+    static cVector FreePlace(const cVector& where);
     // The honey meter's display point; false when the world has no meter item.
     bool MeterPoint(cVector& point) const;
     void FlashExplosionLight(const cVector& where, int form, uint32_t colour, float intensity, float reach,

@@ -1,6 +1,7 @@
 // cLoadScreen: the load screen's layer, insect and glow.
 #include "game/cLoadScreen.h"
 
+#include "base/MathUtil.h"
 #include "base/cString.h"
 #include "gui/cInterface.h"
 #include "gui/cInterfaceObject.h"
@@ -25,8 +26,6 @@ const cInsect INSECTS[cLoadScreen::CHOICES] = {
     {"Bugs/bee_queen", -4.0f},    {"Bugs/bumblebee", -4.0f}, {"Bugs/runner", -20.0f},
     {"Bugs/caterpillar", -20.0f},
 };
-
-constexpr float PI = 3.14159265f;
 
 }  // namespace
 
@@ -93,8 +92,12 @@ void cLoadScreen::Create() {
         // The interface layer holds widgets only: the rectangle rides on a bare, click-through one.
         cInterfaceObject* holder = NEW cInterfaceObject();
         holder->SetName("GlowRectangle");
+        // Under the in-game interface (key 10) and the menus: the glow lights the world, and the
+        // labels of the HUD and the menus read as they do on a screen without it.
+        holder->SetKey(GLOW_KEY);
         holder->AddModel(rect);
         gInterface->AddWidget(holder);
+        gInterface->SortWidgets();
     }
 
     insect = NEW cAnimatedObject();

@@ -17,6 +17,7 @@ public:
     static constexpr int LAYER_KEY = 192;
     static constexpr int CHOICES = 7;
     static constexpr int GLOW_WIDTH = 960;  // configured widths above this (or 0) get the glow
+    static constexpr int GLOW_KEY = 5;      // the glow's widget: drawn before the in-game interface
 
     cLoadScreen();
     ~cLoadScreen();  // deletes the layer and the insect; the material and the glow widget stay

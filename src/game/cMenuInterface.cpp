@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Color.h"
+#include "base/MathUtil.h"
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "game/HudTerms.h"
+#include "game/LevelNames.h"
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
@@ -19,6 +22,7 @@
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "platform/Files.h"
+#include "platform/Keyboard.h"
 #include "platform/MainWindow.h"
 #include "platform/UrlFile.h"
 #include "render/cRenderer.h"
@@ -29,30 +33,18 @@
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr int EASE_OUT = 1;
-constexpr uint32_t CLEAR_WHITE = 0x00FFFFFFu;
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
-constexpr uint32_t CLEAR_BLACK = 0x00000000u;
-constexpr uint32_t PALE_TOP = 0xCFFFFFC0u;
-constexpr uint32_t PALE_BOTTOM = 0xCFFFC080u;
 constexpr uint32_t BUTTON_HOVER = 0xFF404040u;
-constexpr int KEY_ESCAPE = 1;
-constexpr int KEY_ENTER = 28;
-constexpr int KEY_SPACE = 57;
-constexpr int KEY_DELETE = 211;
+constexpr uint32_t PLAYER_COLOR = 0xFFFFFF00u;  // a profile button's label, and its colour under the pointer
+constexpr uint32_t PLAYER_HOVER = 0xFF00CF00u;
+constexpr uint32_t CURRENT_PLAYER_TINT = 0xFFC0C0C0u;  // brighter than a resting button's half
+// The main menu's labels lie on white petals and a cream heart: deep greens read on both.
+constexpr uint32_t MAIN_LABEL = 0x1B4D1Eu;
+constexpr uint32_t MAIN_LABEL_HOVER = 0x003000u;
 constexpr int CHAR_BACKSPACE = 8;
-constexpr int HUD_MODE_MENUS = 4;
-constexpr int HUD_MODE_RESULT = 5;
-constexpr int LOCKED = 0;
-constexpr int COMPLETED = 2;
-constexpr int EXPERT = 3;
 const char* const MAIN_FONT = "menufont_01";
 const char* const BODY_FONT = "menufont_02";
-const char* const LAST_LEVEL = "level_4_11";
-const char* const PROFILE_FOLDER = "/TrevinorGames/Quillimet/";
 const char* const BRAND_LOGOS[3] = {"brandlogo3", "brandlogo2", "brandlogo1"};
-const char* const FIRST_LEVELS[cMenuInterface::LOCKS] = {"level_2_01", "level_3_01", "level_4_01"};
 const char* const PLACE_TEXTS[5] = {"GUI_1STPLACE", "GUI_2NDPLACE", "GUI_3RDPLACE", "GUI_4THPLACE",
                                     "GUI_5THPLACE"};
 
@@ -72,23 +64,8 @@ cString Number(int32_t n, int width = 1) {
     return cString(n, width);
 }
 
-cProfile* CurrentProfile() {
-    cGame* game = Game();
-    return game ? game->GetCurrentProfile() : nullptr;
-}
-
-cLevel* CurrentLevel() {
-    cGame* game = Game();
-    return game ? game->GetCurrentLevel() : nullptr;
-}
-
-cGameWorld* World() {
-    cGame* game = Game();
-    return game ? game->GetWorld() : nullptr;
-}
-
 cGameInterface* Hud() {
-    cGameWorld* world = World();
+    cGameWorld* world = CurrentWorld();
     return world ? world->GetGameInterface() : nullptr;
 }
 
@@ -104,7 +81,7 @@ cLevel* FindLevel(const cString& name) {
 
 int LevelState(const cString& name) {
     cProfile* profile = CurrentProfile();
-    return profile ? profile->GetLevelState(name) : LOCKED;
+    return profile ? profile->GetLevelState(name) : cProfile::LEVEL_LOCKED;
 }
 
 bool TextureExists(const char* name) {
@@ -198,6 +175,7 @@ cMenuInterface::cMenuInterface()
 
     BuildCommon();
     BuildMap();
+    BuildInfoArea();
     BuildProfilePages();
     BuildPauseAndOptions();
     BuildResults();
@@ -205,6 +183,9 @@ cMenuInterface::cMenuInterface()
     typedName = cString();
     returnToMenu = false;
     selectedMain = -1;
+    // The configuration may have made a player current before the menus were built (at start-up
+    // and after a display reset): the welcome names that player.
+    UpdateWelcome();
 
     for (int i = 0; i < 3; ++i) {
         if (TextureExists(BRAND_LOGOS[i])) {
@@ -313,8 +294,8 @@ void cMenuInterface::BuildCommon() {
         trophies[i] = MakeImage(trophyBackground, nullptr, TROPHY_AT[i][0], TROPHY_AT[i][1]);
         trophies[i]->SetImage("gui/main/trophy_0" + n + "_00");
         trophies[i]->SetTooltipTitle(Text("TROPHY_NAME_0" + n));
-        trophies[i]->SetTooltipTitleColor(PALE_TOP);
-        trophies[i]->SetTooltipTitleColor2(PALE_BOTTOM);
+        trophies[i]->SetTooltipTitleColor(MENU_PALE_TOP);
+        trophies[i]->SetTooltipTitleColor2(MENU_PALE_BOTTOM);
         trophies[i]->SetColor(CLEAR_WHITE);
         trophies[i]->SetHitTransparent(false);
         trophies[i]->SetEventHandler(this);
@@ -362,14 +343,23 @@ void cMenuInterface::BuildCommon() {
         flowers[i] = flower;
     }
 
-    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 22.0f, 1280.0f, 256.0f);
+    // The bar's texts stand 12 units higher than their first place, where the letters' feet ran past
+    // the screen's bottom edge.
+    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 10.0f, 1280.0f, 256.0f);
     welcomeShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 96.0f, 112.0f, -0.02f, 0x80000000u, 0.0f);
-    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 30.0f, 1280.0f, 128.0f);
+    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 18.0f, 1280.0f, 128.0f);
     welcomeText->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 96.0f, 112.0f, -0.02f, 0x8FFF8000u, 0.0f);
 
     titleLogo = MakeImage(this, "gui/menu/quillimet_logo_v01", 128.0f, 0.0f);
     titleLogo->SetColor(CLEAR_WHITE);
 
+    legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
+    legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
+}
+
+// After the map: siblings draw in the order they were made, and the info texts show over the map.
+void cMenuInterface::BuildInfoArea() {
+    const float halfW = static_cast<float>(static_cast<int>(width) / 2);
     infoPanel = MakeImage(this, "gui/menu/menu_briefing_panel", halfW - 512.0f, 1300.0f);
     infoPanel->SetColor(0xE0FFFFFFu);
     infoTitle = MakeLabel(infoPanel, Text("GUI_BRIEFING"), MAIN_FONT, 0.0f, 0.0f, 1024.0f, 72.0f);
@@ -377,9 +367,10 @@ void cMenuInterface::BuildCommon() {
     // The body starts under the title's line, so that a name and its description never overlap.
     infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 72.0f, 1024.0f, 600.0f);
     infoBody->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFC0u, 64.0f, 64.0f, 0.0f, 0xCFFFC080u, -0.3f);
+}
 
-    legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
-    legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
+float cMenuInterface::MapScale() const {
+    return width < MAP_VIEW_WIDTH ? width / MAP_VIEW_WIDTH : 1.0f;
 }
 
 bool cMenuInterface::HighResMap() const {
@@ -403,7 +394,8 @@ void cMenuInterface::BuildMap() {
     mapPath->SetBusy(true);
     static const float LOCK_AT[LOCKS][2] = {{1282, 630}, {530, 115}, {1282, 102}};
     for (int i = 0; i < LOCKS; ++i) {
-        locks[i] = MakeImage(mapPicture, "gui/map/map_loc_lock", LOCK_AT[i][0], LOCK_AT[i][1]);
+        locks[i] = MakeImage(mapPicture, "gui/map/map_loc_lock", LOCK_AT[i][0] * MapScale(),
+                             LOCK_AT[i][1] * MapScale());
         locks[i]->SetColor(WHITE);
     }
 
@@ -416,9 +408,10 @@ void cMenuInterface::BuildMap() {
     mapBar->SetColor(0xC0FFFFFFu);
     startButton = MakeButton(mapBar, Text("GUI_START"), 56.0f, 0xFFFFC000u, 0xFF800000u, 0.0f,
                              "gui/menu/menu_popup_button_dir", W - 384.0f, 16.0f);
-    mapTitle = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 32.0f, 14.0f, 1024.0f, 128.0f);
+    // 12 units higher than its first place, where the letters' feet ran past the screen's bottom edge.
+    mapTitle = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 32.0f, 2.0f, 1024.0f, 128.0f);
     mapTitle->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 128.0f, 128.0f, -0.02f, 0x8F80FF00u, 0.0f);
-    mapTitleShadow = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 44.0f, 4.0f, 512.0f, 256.0f);
+    mapTitleShadow = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 44.0f, -8.0f, 512.0f, 256.0f);
     mapTitleShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 128.0f, 128.0f, -0.02f, 0x80000000u, 0.0f);
 
     mapMenuButton = MakeButton(this, Text("GUI_MENU"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
@@ -433,9 +426,6 @@ void cMenuInterface::BuildProfilePages() {
     choosePanel->SetBusy(true);
     chooseTitle = MakeLabel(choosePanel, Text("GUI_CHOOSEPLAYER"), MAIN_FONT, 0.0f, 80.0f, 800.0f, 120.0f);
     chooseTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    nameWarning = MakeLabel(this, Text("GUI_EXISTS"), BODY_FONT, W - 660.0f, 700.0f, 500.0f, 128.0f);
-    nameWarning->SetStyle(cText::ALIGN_LEFT, 0x00FF8040u, 64.0f, 72.0f, -0.02f, 0x00FF0000u, 0.0f);
-    nameWarning->SetVisible(false);
     chooseBack = MakeButton(choosePanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 272.0f, 692.0f);
     chooseBack->SetTextOffset(0.0f, -4.0f, 0.0f);
@@ -452,6 +442,10 @@ void cMenuInterface::BuildProfilePages() {
     createBack = MakeButton(createPanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 392.0f, 256.0f);
     createBack->SetTextOffset(0.0f, -4.0f, 0.0f);
+    // Made after the create panel, so that the warning draws over it.
+    nameWarning = MakeLabel(this, Text("GUI_EXISTS"), BODY_FONT, W - 660.0f, 700.0f, 500.0f, 128.0f);
+    nameWarning->SetStyle(cText::ALIGN_LEFT, 0x00FF8040u, 64.0f, 72.0f, -0.02f, 0x00FF0000u, 0.0f);
+    nameWarning->SetVisible(false);
 }
 
 void cMenuInterface::BuildPauseAndOptions() {
@@ -540,9 +534,9 @@ void cMenuInterface::BuildResults() {
     resultsPanel = MakeImage(this, "gui/menu/menu_profile_panel", halfW - 400.0f, 1300.0f);
     resultsPanel->SetBusy(true);
     resultsTitle = MakeLabel(resultsPanel, Text("GUI_STATUS"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
-    resultsTitle->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 40.0f, 50.0f, 0.0f, PALE_BOTTOM, 0.0f);
+    resultsTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 40.0f, 50.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
     resultsBody = MakeLabel(resultsPanel, cString(), BODY_FONT, 120.0f, 192.0f, 560.0f, 700.0f);
-    resultsBody->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 48.0f, 48.0f, 0.0f, PALE_BOTTOM, -0.3f);
+    resultsBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
     resultsOk = MakeButton(resultsPanel, Text("GUI_OK"), 40.0f, WHITE, BUTTON_HOVER, -0.05f,
                            "gui/menu/menu_pause_button", 146.0f, 690.0f);
     resultsOk->SetTextOffset(-4.0f, -2.0f, 0.0f);
@@ -563,7 +557,7 @@ void cMenuInterface::AddMissionButton(const cString& levelType, const cString& l
     if (levelType == "normal") {
         button->SetImage(cString("gui/map/map_mission"));
     }
-    button->SetIPosition(mapX * 1200.0f / 1024.0f, mapY * 1200.0f / 1024.0f);
+    button->SetIPosition(mapX * 1200.0f / 1024.0f * MapScale(), mapY * 1200.0f / 1024.0f * MapScale());
     button->SetVisible(false);
     button->SetEnabled(false);
     button->SetEventHandler(this);
@@ -578,7 +572,7 @@ void cMenuInterface::AddMissionButton(const cString& levelType, const cString& l
     cText* text = NEW cText();
     text->SetName("CompletedText");
     text->SetFont(cString(BODY_FONT));
-    text->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 48.0f, 48.0f, 0.0f, PALE_BOTTOM, -0.3f);
+    text->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
     text->SetRect(-77.0f, 128.0f, 256.0f, 64.0f);
     text->SetVisible(false);
     button->AddChild(text);
@@ -605,13 +599,13 @@ void cMenuInterface::AddProfileButton(cProfile* profile) {
     if (profile && profile->IsUnreadable()) {
         // Its file is kept as it is: the button says so and cannot be chosen or deleted.
         profileFiles[i] = profile->GetFileName();
-        button = MakeButton(choosePanel, Text("GUI_UNREADABLE"), 40.0f, 0xFFFFFF00u, 0xFF00CF00u, -0.05f,
+        button = MakeButton(choosePanel, Text("GUI_UNREADABLE"), 40.0f, PLAYER_COLOR, PLAYER_HOVER, -0.05f,
                             "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
         button->SetEnabled(false);
     } else if (profile) {
         profileFiles[i] = profile->GetFileName();
-        button = MakeButton(choosePanel, profile->GetStringProperty("PlayerName"), 40.0f, 0xFFFFFF00u,
-                            0xFF00CF00u, -0.05f, "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
+        button = MakeButton(choosePanel, profile->GetStringProperty("PlayerName"), 40.0f, PLAYER_COLOR,
+                            PLAYER_HOVER, -0.05f, "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
     } else {
         button = MakeButton(choosePanel, Text("GUI_NEWPLAYER"), 40.0f, WHITE, 0xFFCFCF00u, 0.0f,
                             "gui/menu/menu_profile_button", 140.0f, 166.0f + 68.0f * i);
@@ -681,7 +675,7 @@ void cMenuInterface::ChooseProfile(const cString& file) {
     game->SetProfile(file);
     game->SaveConfig();  // the last player is remembered
     UpdateWelcome();
-    if (cLevel* level = CurrentLevel()) {
+    if (cLevel* level = RunningLevel()) {
         level->Reset();
     }
     SetState(STATE_ENTER_MAIN);
@@ -707,14 +701,14 @@ void cMenuInterface::CreateProfile() {
     ChooseProfile(profile->GetFileName());
 }
 
-void cMenuInterface::DeleteCurrentProfile() {
+void cMenuInterface::DeleteAskedProfile() {
     cGame* game = Game();
-    cProfile* current = CurrentProfile();
-    if (!game || !current) {
+    if (!game || deleteFile.GetLength() == 0) {
         return;
     }
-    const cString file = current->GetFileName();
-    const cString path = game->GetUserPath() + PROFILE_FOLDER + file + ".osc";
+    const cString file = deleteFile;
+    deleteFile = cString();
+    const cString path = cOrbel::ProfilePath(file);
     if (!plat::DeleteFile(path.GetText())) {
         Log("Cannot delete profile '" + path + "'.", LOG_MISSING);
     }
@@ -723,8 +717,22 @@ void cMenuInterface::DeleteCurrentProfile() {
         profiles.Remove(listed);
         delete listed;
     }
+    // The deleted player stops being current, and the configuration stops naming the file.
+    cProfile* current = CurrentProfile();
+    if (current && current->GetFileName() == file) {
+        game->SetCurrentProfile(nullptr);
+        delete current;
+        game->SaveConfig();
+        UpdateWelcome();
+    }
     RebuildProfileButtons();
-    chooseBack->SetEnabled(false);
+}
+
+cString cMenuInterface::PlayerNameOf(const cString& file) const {
+    cGame* game = Game();
+    cSearchable* listed = game ? game->GetProfiles().Find(file) : nullptr;
+    cProfile* profile = dynamic_cast<cProfile*>(listed);
+    return profile ? profile->GetStringProperty("PlayerName") : cString();
 }
 
 // ---- name entry -----------------------------------------------------------------------------------
@@ -733,7 +741,7 @@ void cMenuInterface::HandleNameEntry(int code, int value) {
     (void)value;
     int length = typedName.GetLength();
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(typedName.GetText());
-    const bool erase = code == CHAR_BACKSPACE || code == -KEY_DELETE;
+    const bool erase = code == CHAR_BACKSPACE || code == -plat::SCAN_DELETE;
     if (erase) {
         if (length > 0) {
             const bool extended = length >= 3 && bytes[length - 3] == 0xFF;
@@ -788,13 +796,13 @@ cString cMenuInterface::BackgroundLevel() const {
     if (!profile) {
         return cString("mainmenu_01");
     }
-    if (profile->GetLevelState(cString("level_4_01")) >= 1) {
+    if (profile->GetLevelState(cString(WORLD_FIRST_LEVELS[2])) >= cProfile::LEVEL_UNLOCKED) {
         return cString("mainmenu_04");
     }
-    if (profile->GetLevelState(cString("level_3_01")) >= 1) {
+    if (profile->GetLevelState(cString(WORLD_FIRST_LEVELS[1])) >= cProfile::LEVEL_UNLOCKED) {
         return cString("mainmenu_03");
     }
-    if (profile->GetLevelState(cString("level_2_01")) >= 1) {
+    if (profile->GetLevelState(cString(WORLD_FIRST_LEVELS[0])) >= cProfile::LEVEL_UNLOCKED) {
         return cString("mainmenu_02");
     }
     return cString("mainmenu_01");
@@ -806,7 +814,7 @@ void cMenuInterface::SetState(int s) {
     }
     const cString background = BackgroundLevel();
     nameWarning->FadeColors(0x00FF8040u, 0x00FF0000u, 0.5f);
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (s == STATE_ENTER_MAIN && level && level->GetName() == background && !IsLoading()) {
         legalText->FadeColors(CLEAR_WHITE, CLEAR_WHITE, 3.0f);
         companyLogo->FadeColor(CLEAR_WHITE, 3.0f);
@@ -860,13 +868,13 @@ void cMenuInterface::MapOff() {
 }
 
 void cMenuInterface::View(int preset) {
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         world->SetCameraPreset(preset);
     }
 }
 
 void cMenuInterface::PlayLevelMusic(int mode) {
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (level && gSoundManager) {
         gSoundManager->PlayMusic("music/" + level->GetStringProperty("Music"), 1.0f, mode, 2.0f, 0);
     }
@@ -953,12 +961,16 @@ void cMenuInterface::Enter(int s) {
             if (previousState != STATE_COMPANY) {
                 LoadBackgroundLevel();
             }
+            UpdateWelcome();
             hideCompany();
             MainButtonsInert(true);
             titleLogo->FadeColor(CLEAR_WHITE, 1.0f);
             bottomBar->MoveTo(false, EASE_OUT, 0.0f, 1216.0f, 2.0f, 0.0f);
             Hide(mapBar, 0.0f, 1216.0f, 2.0f);
             companyLogo->FadeColor(CLEAR_WHITE, 3.0f);
+            // The legal text goes with the company logo: a new player's road never passes the
+            // direct step into the main menu that would fade it, and it would stay over every page.
+            legalText->FadeColors(CLEAR_WHITE, CLEAR_WHITE, 3.0f);
             fader->FadeOut(3.0f);
             fader->SetVisible(true);
             HidePanel(choosePanel);
@@ -999,7 +1011,7 @@ void cMenuInterface::Enter(int s) {
             MapOff();
             Catch();
             View(0);
-            if (CurrentLevel()) {
+            if (RunningLevel()) {
                 PlayLevelMusic(2);
             }
             return;
@@ -1037,7 +1049,7 @@ void cMenuInterface::Enter(int s) {
             Show(pausePanel, static_cast<float>(static_cast<int>(W) / 2) - 400.0f, 240.0f);
             HidePopup();
             Catch();
-            if (cGameWorld* world = World()) {
+            if (cGameWorld* world = CurrentWorld()) {
                 world->SetPaused(true);
                 View(0);
             }
@@ -1080,12 +1092,11 @@ void cMenuInterface::EnterMap() {
         return;
     }
     mapPath->SetColor(CLEAR_WHITE);
-    static const char* const TENTHS[4] = {"level_4_10", "level_3_10", "level_2_10", "level_1_10"};
     static const char* const PATHS[4] = {"gui/map/map_path_04", "gui/map/map_path_03", "gui/map/map_path_02",
                                          "gui/map/map_path_01"};
     int path = -1;
     for (int i = 0; i < 4 && path < 0; ++i) {
-        if (LevelState(cString(TENTHS[i])) >= COMPLETED) {
+        if (LevelState(cString(WORLD_TENTH_LEVELS[i])) >= cProfile::LEVEL_COMPLETED) {
             path = i;
         }
     }
@@ -1098,7 +1109,7 @@ void cMenuInterface::EnterMap() {
         mapPath->SetBusy(true);
     }
     for (int i = 0; i < LOCKS; ++i) {
-        locks[i]->SetBusy(LevelState(cString(FIRST_LEVELS[i])) >= 1);
+        locks[i]->SetBusy(LevelState(cString(WORLD_FIRST_LEVELS[i])) >= cProfile::LEVEL_UNLOCKED);
     }
 }
 
@@ -1123,10 +1134,8 @@ void cMenuInterface::EnterConfirm(int s) {
     }
     HidePanel(choosePanel);
     popupTitle->SetText(Text("GUI_DELETEPROFILE"));
-    if (cProfile* profile = CurrentProfile()) {
-        popupQuestion->SetText(Text("GUI_DELETESURE") + " '" + profile->GetStringProperty("PlayerName") +
-                               "'?");
-    }
+    // The question names the player whose delete button was pressed, who need not be current.
+    popupQuestion->SetText(Text("GUI_DELETESURE") + " '" + PlayerNameOf(deleteFile) + "'?");
 }
 
 void cMenuInterface::EnterProfilePage(int s) {
@@ -1152,6 +1161,16 @@ void cMenuInterface::EnterProfilePage(int s) {
             }
         }
         chooseTitle->SetText(Text("GUI_CHOOSEPLAYER"));
+        // The current player's button stands out lit brighter, its name in white; the others' names
+        // are yellow.
+        const cProfile* current = CurrentProfile();
+        for (int i = 0; i < profileCount; ++i) {
+            const bool isCurrent = current && profileFiles[i] == current->GetFileName();
+            profileButtons[i]->SetColors(isCurrent ? WHITE : PLAYER_COLOR, isCurrent ? WHITE : PLAYER_HOVER);
+            profileButtons[i]->SetFixedTint(isCurrent ? CURRENT_PLAYER_TINT : 0u);
+        }
+        // Back leads to the main menu of the current player; without one a player must be chosen.
+        chooseBack->SetEnabled(CurrentProfile() != nullptr);
         missionFadeSpeed = -3.0f;
         Catch();
         choosePanel->SetBusy(false);
@@ -1185,6 +1204,8 @@ void cMenuInterface::EnterInGame() {
     }
     PlayLevelMusic(1);
     titleLogo->FadeColor(CLEAR_WHITE, 1.0f);
+    // A fade still running from the map would resume the panel over the HUD; it ends here, clear.
+    infoPanel->FadeColor(CLEAR_WHITE, 0.0f);
     infoPanel->MoveTo(true, 0, halfW - 512.0f, -256.0f, 0.0f, 0.0f);
     infoBody->FadeColors(CLEAR_BLACK, CLEAR_BLACK, 0.3f);
     missionFadeSpeed = -3.0f;
@@ -1202,7 +1223,7 @@ void cMenuInterface::EnterInGame() {
     Hide(bottomBar, 0.0f, 1216.0f, 1.0f);
     Hide(mapBar, 0.0f, 1216.0f, 2.0f);
     mapPath->FadeColor(CLEAR_WHITE, 1.0f);
-    if (cGameWorld* world = World()) {
+    if (cGameWorld* world = CurrentWorld()) {
         world->SetPaused(false);
         View(0);
     }
@@ -1240,7 +1261,7 @@ cString cMenuInterface::FormatTime(float seconds) {
 
 cString cMenuInterface::ComposeResults() {
     cGame* game = Game();
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     cProfile* profile = CurrentProfile();
     cGameInterface* hud = Hud();
     if (!game || !level || !profile || !hud) {
@@ -1258,7 +1279,7 @@ cString cMenuInterface::ComposeResults() {
                 text = text + " " + Text(PLACE_TEXTS[place]);
             }
         }
-        resultsBody->SetColors(PALE_TOP, 0xFFFF8040u);
+        resultsBody->SetColors(MENU_PALE_TOP, 0xFFFF8040u);
         text = text + "\n\n#ca#Cy" + Text("GUI_HIGHSCORES") + ":";
         if (cGame::cHighScores* table = game->FindHighScores(level->GetName())) {
             for (int i = 0; i < cGame::HIGHSCORE_RANKS; ++i) {
@@ -1273,7 +1294,7 @@ cString cMenuInterface::ComposeResults() {
         }
         return text;
     }
-    resultsBody->SetColors(PALE_TOP, 0xFFFF8040u);
+    resultsBody->SetColors(MENU_PALE_TOP, 0xFFFF8040u);
     const float money = level->GetProperty("LevelMoney");
     if (money < level->GetProperty("MoneyGoal")) {
         text = Text("GUI_ENDFAIL");
@@ -1313,7 +1334,7 @@ void cMenuInterface::EnterResults() {
     Show(resultsPanel, static_cast<float>(static_cast<int>(W) / 2) - 400.0f, 128.0f);
     Catch();
     View(5);
-    if (CurrentLevel() && CurrentProfile() && Hud()) {
+    if (RunningLevel() && CurrentProfile() && Hud()) {
         resultsBody->SetText(ComposeResults());
     }
 }
@@ -1383,7 +1404,7 @@ void cMenuInterface::Update(float dt, float modelDt) {
     mainFade += state == STATE_MAIN ? dt / 2.0f : -dt / 2.0f;
     mainFade = Clamp01(mainFade);
     if (state == STATE_INGAME) {
-        cLevel* level = CurrentLevel();
+        cLevel* level = RunningLevel();
         if (level && level->GetName() == LAST_LEVEL && !level->IsScriptBusy()) {
             SetState(STATE_ENTER_MAIN);
             cInterfaceObject::Update(dt, modelDt);
@@ -1459,7 +1480,7 @@ void cMenuInterface::StepMainMenu(float dt) {
             flowers[i]->Build();
         }
         flowers[i]->SetColor(Alpha((mainButtons[i]->IsHovered() ? 255.0f : 192.0f) * f, 0xFFFFFFu));
-        mainButtons[i]->SetColors(Alpha(255.0f * f, 0x80CF00u), Alpha(255.0f * f, 0x006000u));
+        mainButtons[i]->SetColors(Alpha(255.0f * f, MAIN_LABEL), Alpha(255.0f * f, MAIN_LABEL_HOVER));
     }
 }
 
@@ -1481,24 +1502,25 @@ void cMenuInterface::StepMap(float dt) {
         } else {
             mapPicture->SetBusy(false);
         }
-        const float s = (1.0f - mapZoom) * 4.0f + 1.171875f;
+        const float s = ((1.0f - mapZoom) * 4.0f + 1.171875f) * MapScale();
         mapPicture->SetColor(Alpha(255.0f * mapZoom, 0xFFFFFFu));
         mapPicture->SetSize(1821.0f * s, 1024.0f * s);
         mapPath->SetSize(1821.0f * s, 1024.0f * s);
         mapPicture->SetIPosition(static_cast<float>(static_cast<int>(W) / 2) - 910.0f * s,
-                                 600.0f - 512.0f * s);
+                                 600.0f * MapScale() - 512.0f * s);
         return;
     }
     if (state == STATE_INGAME) {
         cGameInterface* hud = Hud();
-        if (hud && hud->GetMode() == HUD_MODE_MENUS) {
+        if (hud && hud->GetMode() == cGameInterface::MODE_MENUS) {
             hud->SetMode(0);
             SetState(STATE_RESULTS);
             returnToMenu = false;
         }
     }
     if (state == STATE_MAP) {
-        mapPicture->SetIPosition(static_cast<float>(static_cast<int>(W) / 2) - 1066.40625f, 0.0f);
+        mapPicture->SetIPosition(static_cast<float>(static_cast<int>(W) / 2) - 1066.40625f * MapScale(),
+                                 0.0f);
     }
     if (missionFadeSpeed == 0.0f && state != STATE_MAP) {
         return;
@@ -1514,7 +1536,7 @@ void cMenuInterface::StepMap(float dt) {
     }
     const float fade = missionFade;
     for (int i = 0; i < LOCKS; ++i) {
-        if (LevelState(cString(FIRST_LEVELS[i])) <= LOCKED) {
+        if (LevelState(cString(WORLD_FIRST_LEVELS[i])) <= cProfile::LEVEL_LOCKED) {
             locks[i]->SetColor(Alpha(255.0f * fade, 0xFFFFFFu));
             locks[i]->SetVisible(true);
         }
@@ -1532,7 +1554,7 @@ void cMenuInterface::StepMap(float dt) {
         cLevel* level = FindLevel(name);
         const bool last = name == LAST_LEVEL;
         const bool unreadable = level && level->IsUnreadable();
-        if (levelState <= LOCKED || unreadable) {
+        if (levelState <= cProfile::LEVEL_LOCKED || unreadable) {
             button->SetEnabled(false);
             cModule* cross = name == "CompletedX" ? button : button->FindInTree(cString("CompletedX"));
             if (cBody* body = dynamic_cast<cBody*>(cross)) {
@@ -1551,7 +1573,8 @@ void cMenuInterface::StepMap(float dt) {
             if (missionFadeSpeed == 0.0f) {
                 static const char* const LOOKS[3] = {"gui/map/map_mission", "gui/map/map_mission_ready",
                                                      "gui/map/map_mission_expert"};
-                button->SetImage(cString(LOOKS[(levelState > EXPERT ? EXPERT : levelState) - 1]));
+                button->SetImage(cString(
+                    LOOKS[(levelState > cProfile::LEVEL_EXPERT ? cProfile::LEVEL_EXPERT : levelState) - 1]));
             }
             button->SetEnabled(fade > 0.0f);
             button->SetFixedTint(0);
@@ -1561,8 +1584,8 @@ void cMenuInterface::StepMap(float dt) {
                 button->SetColor(Alpha(192.0f * fade, 0xC0C0C0u));
             }
             button->SetTooltipTitle(level ? Text(level->GetStringProperty("NameText")) : cString());
-            button->SetTooltipTitleColor(PALE_TOP);
-            button->SetTooltipTitleColor2(PALE_BOTTOM);
+            button->SetTooltipTitleColor(MENU_PALE_TOP);
+            button->SetTooltipTitleColor2(MENU_PALE_BOTTOM);
             if (last) {
                 button->SetBusy(false);
             }
@@ -1576,7 +1599,7 @@ void cMenuInterface::StepMap(float dt) {
 }
 
 void cMenuInterface::StepInfo(float dt) {
-    if (!World() || !CurrentLevel() || state == STATE_INGAME) {
+    if (!CurrentWorld() || !RunningLevel() || state == STATE_INGAME) {
         return;
     }
     infoPanel->SetBusy(false);
@@ -1610,10 +1633,14 @@ void cMenuInterface::StepInfo(float dt) {
             ShowMissionInfo(w);
         }
     }
-    if (mapZoom >= 1.0f || state == STATE_RESULTS || state == STATE_TROPHIES) {
+    if (InfoPanelClear()) {
         infoPanel->SetIPosition(static_cast<float>(static_cast<int>(width) / 2) - 512.0f, 16.0f);
         infoPanel->SetColor(CLEAR_WHITE);
     }
+}
+
+bool cMenuInterface::InfoPanelClear() const {
+    return mapZoom >= 1.0f || state == STATE_RESULTS || state == STATE_TROPHIES;
 }
 
 void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
@@ -1624,7 +1651,7 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
     infoHideTimer = 0.0f;
     const bool onMap = w->GetParentWidget() == mapPicture;
     const int levelState = onMap ? LevelState(w->GetName()) : LevelState(selectedLevel);
-    if (onMap && levelState <= LOCKED) {
+    if (onMap && levelState <= cProfile::LEVEL_LOCKED) {
         infoTitle->SetStyle(cText::ALIGN_CENTER, 0xCF807040u, 64.0f, 64.0f, 0.0f, 0xCF403000u, 0.0f);
         infoTitle->SetText(Text("GUI_LOCKED"));
         infoBody->SetText(cString(" "));
@@ -1654,15 +1681,19 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
             }
         }
     }
-    infoTitle->SetStyle(cText::ALIGN_CENTER, PALE_TOP, 64.0f, 64.0f, 0.0f, PALE_BOTTOM, 0.0f);
-    FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
-    infoTitle->FadeColors(PALE_TOP, PALE_BOTTOM, 0.2f);
+    infoTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
+    // On the map, the results and the trophies the panel stays clear (see StepInfo): a fade in begun
+    // here would run on after StepInfo cleared it and lay the panel half shown over the map.
+    if (!InfoPanelClear()) {
+        FadeTo(infoPanel, 0xE0FFFFFFu, 0.2f);
+    }
+    infoTitle->FadeColors(MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
     if (!bodySet) {
         const int selected = LevelState(selectedLevel);
-        if (selected == EXPERT) {
+        if (selected == cProfile::LEVEL_EXPERT) {
             infoBody->SetText(Text("GUI_COMPLETEDEXPERT"));
             infoBody->FadeColors(0xCFFFFFFFu, 0xCF00FFFFu, 0.2f);
-        } else if (selected == COMPLETED) {
+        } else if (selected == cProfile::LEVEL_COMPLETED) {
             infoBody->SetText(Text("GUI_COMPLETED"));
             infoBody->FadeColors(0xCFFFFFFFu, 0xCF00FF00u, 0.2f);
         } else {
@@ -1789,7 +1820,7 @@ void cMenuInterface::StartSelectedLevel() {
 void cMenuInterface::LevelLoadedByCommand() {
     // Hidden menus (no background level, the editor), the intro, which loads the background level
     // itself, and a level in play or paused stay as they are; so does a menu level.
-    cLevel* level = CurrentLevel();
+    cLevel* level = RunningLevel();
     if (!IsVisible() || state < STATE_MAIN || state == STATE_BLANK || state == STATE_INGAME ||
         state == STATE_PAUSE || !level || level->GetStringProperty("Type") == "menu") {
         return;
@@ -1827,13 +1858,13 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
     }
     if (code == EVENT_KEYDOWN) {
         const int key = static_cast<int>(x);
-        if (state == STATE_INGAME && (key == KEY_ESCAPE || key == KEY_SPACE)) {
+        if (state == STATE_INGAME && (key == plat::SCAN_ESCAPE || key == plat::SCAN_SPACE)) {
             SetState(STATE_PAUSE);
-        } else if (state == STATE_PAUSE && (key == KEY_ESCAPE || key == KEY_SPACE)) {
+        } else if (state == STATE_PAUSE && (key == plat::SCAN_ESCAPE || key == plat::SCAN_SPACE)) {
             SetState(STATE_INGAME);
-        } else if (state == STATE_CREATE && key == KEY_DELETE) {
-            HandleNameEntry(-KEY_DELETE, value);
-        } else if (state == STATE_CREATE && key == KEY_ENTER && createOk->IsEnabled()) {
+        } else if (state == STATE_CREATE && key == plat::SCAN_DELETE) {
+            HandleNameEntry(-plat::SCAN_DELETE, value);
+        } else if (state == STATE_CREATE && key == plat::SCAN_RETURN && createOk->IsEnabled()) {
             CreateProfile();
         }
         return;
@@ -1898,7 +1929,7 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                 SetState(STATE_ENTER_MAIN);
             } else if (IsMissionButton(sender)) {
                 selectedLevel = sender->GetName();
-                if (LevelState(selectedLevel) < COMPLETED || challengeMode) {
+                if (LevelState(selectedLevel) < cProfile::LEVEL_COMPLETED || challengeMode) {
                     StartSelectedLevel();
                 } else {
                     SetState(STATE_START_CONFIRM);
@@ -1912,7 +1943,7 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                 }
                 SetState(returnToMenu ? STATE_ENTER_MAIN : STATE_MAP);
             } else if (sender == tryAgain) {
-                if (cLevel* level = CurrentLevel()) {
+                if (cLevel* level = RunningLevel()) {
                     selectedLevel = level->GetName();
                     if (cGameInterface* hud = Hud()) {
                         hud->SetLetterbox(true, false);
@@ -1947,8 +1978,8 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
                     if (profileButtons[i]->IsEnabled()) {
                         ChooseProfile(profileFiles[i]);
                     }
-                } else if (i < profileCount && sender == deleteButtons[i] && game) {
-                    game->SetProfile(profileFiles[i]);
+                } else if (i < profileCount && sender == deleteButtons[i]) {
+                    deleteFile = profileFiles[i];
                     SetState(STATE_DELETE_CONFIRM);
                 } else {
                     continue;
@@ -1979,7 +2010,8 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
             } else if (sender == saveQuitButton && game) {
                 game->SaveConfig();
                 cGameInterface* hud = Hud();
-                if (hud && (hud->GetMode() == HUD_MODE_MENUS || hud->GetMode() == HUD_MODE_RESULT)) {
+                if (hud && (hud->GetMode() == cGameInterface::MODE_MENUS ||
+                            hud->GetMode() == cGameInterface::MODE_RESULT)) {
                     SetState(STATE_RESULTS);
                     return;
                 }
@@ -2007,9 +2039,10 @@ void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
             return;
         case STATE_DELETE_CONFIRM:
             if (sender == yesButton) {
-                DeleteCurrentProfile();
-                SetState(STATE_CHOOSE);
-            } else if (sender == noButton) {
+                DeleteAskedProfile();
+            }
+            if (sender == yesButton || sender == noButton) {
+                deleteFile = cString();
                 SetState(STATE_CHOOSE);
             }
             return;

@@ -53,6 +53,10 @@ public:
     static constexpr int NAME_LIMIT = 14;  // characters of a typed name
     static constexpr float VOLUME_BAR_UNITS = 238.0f;
     static constexpr float VOLUME_SOUND_COOLDOWN = 0.2f;
+    // The map shows at 4:3 what its placement was made for; a narrower screen shows the same part of
+    // it, smaller (the map, its trails, locks and mission places scaled by W / 1600 about the top of
+    // the screen's middle), so that nothing the 4:3 screen shows falls outside.
+    static constexpr float MAP_VIEW_WIDTH = 1600.0f;
     enum MainButton {
         MAIN_PLAY = 0,
         MAIN_CHALLENGES = 1,
@@ -145,7 +149,8 @@ public:
     cButton* profileButtons[MAX_PROFILES];  // the new-player button, when there, after the last
     cButton* deleteButtons[MAX_PROFILES];
     cString profileFiles[MAX_PROFILES];
-    cString typedName;  // 8-bit; a mapped character from 255 on is three bytes 0xFF, hi, lo
+    cString typedName;   // 8-bit; a mapped character from 255 on is three bytes 0xFF, hi, lo
+    cString deleteFile;  // the profile whose delete button was pressed
 
     // Pause, options, confirm popup, Menu buttons
     ciImagePanel* pausePanel;
@@ -193,6 +198,7 @@ public:
 private:
     void BuildCommon();
     void BuildMap();
+    void BuildInfoArea();
     void BuildProfilePages();
     void BuildPauseAndOptions();
     void BuildResults();
@@ -230,8 +236,11 @@ private:
     void StepInfo(float dt);
     void StepVolumeBars();
     void ShowMissionInfo(cInterfaceObject* w);
+    // The map, the results and the trophies show the info texts at the top without the panel.
+    bool InfoPanelClear() const;
     cString MapPathImage(const char* base) const;
     bool HighResMap() const;
+    float MapScale() const;  // 1 from 4:3 on, W / 1600 on a narrower screen
     bool IsMissionButton(const cInterfaceObject* widget) const;
 
     bool HandleVolumeEvent(cInterfaceObject* sender, int code, float px);
@@ -239,7 +248,10 @@ private:
     void HandleNameEntry(int code, int value);
     void JudgeName();
     void CreateProfile();
-    void DeleteCurrentProfile();
+    // The profile the delete question is about: its file, its entry and its button go; when it
+    // is the current one, the game is left without a current player.
+    void DeleteAskedProfile();
+    cString PlayerNameOf(const cString& file) const;
     void RebuildProfileButtons();
     void UpdateWelcome();
     // Makes the profile current, remembers it and goes back to the main menu over its background.

@@ -9,21 +9,15 @@
 #include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/ceItem.h"
+#include "game/LevelNames.h"
 #include "platform/MessageBox.h"
+#include "root/cOrbel.h"
 
 namespace {
 
-const char* const PROFILE_FOLDER = "TrevinorGames/Quillimet/";
 const char* const CRLF = "\r\n";
-const char* const FIRST_LEVEL = "level_1_01";
-const char* const FIRST_CHALLENGE = "challenge_01";
 const char* const CHALLENGE_TYPE = "challenge";
-
-constexpr int STATE_UNLOCKED = 1;
-constexpr int STATE_COMPLETED = 2;
-constexpr int STATE_EXPERT = 3;
-constexpr int ITEM_BUYABLE = 2;
-constexpr int ITEM_OWNED = 3;
 
 const char* const TROPHY_NAMES[] = {"TrophyValue0", "TrophyValue1", "TrophyValue2", "TrophyValue3",
                                     "TrophyValue4", "TrophyValue5", "TrophyValue6", "TrophyValue7"};
@@ -142,17 +136,17 @@ void cProfile::SetItemState(const cString& itemName, int state) {
 
 int cProfile::UnlockLevel(const cString& levelName) {
     const int state = GetLevelState(levelName);
-    if (state > 0) {
+    if (state > LEVEL_LOCKED) {
         return state;
     }
-    SetLevelState(levelName, STATE_UNLOCKED);
+    SetLevelState(levelName, LEVEL_UNLOCKED);
     return 0;
 }
 
 void cProfile::ApplyDefaultUnlocks() {
     for (const char* level : {FIRST_LEVEL, FIRST_CHALLENGE}) {
-        if (GetLevelState(level) < STATE_UNLOCKED) {
-            SetLevelState(level, STATE_UNLOCKED);
+        if (GetLevelState(level) < LEVEL_UNLOCKED) {
+            SetLevelState(level, LEVEL_UNLOCKED);
         }
     }
     if (!gameLists) {
@@ -163,7 +157,7 @@ void cProfile::ApplyDefaultUnlocks() {
         if (!item || item->GetProperty("Locked") != 0.0f) {
             continue;
         }
-        const int offered = item->GetProperty("Price") == 0.0f ? ITEM_OWNED : ITEM_BUYABLE;
+        const int offered = item->GetProperty("Price") == 0.0f ? ceItem::STATE_OWNED : ceItem::STATE_OFFERED;
         if (GetItemState(item->GetName()) < offered) {
             SetItemState(item->GetName(), offered);
         }
@@ -171,7 +165,7 @@ void cProfile::ApplyDefaultUnlocks() {
 }
 
 void cProfile::CompleteLevel(const cString& levelName, bool expert) {
-    const int reached = expert ? STATE_EXPERT : STATE_COMPLETED;
+    const int reached = expert ? LEVEL_EXPERT : LEVEL_COMPLETED;
     if (GetLevelState(levelName) < reached) {
         SetLevelState(levelName, reached);
     }
@@ -180,7 +174,7 @@ void cProfile::CompleteLevel(const cString& levelName, bool expert) {
     int others = 0;
     for (int i = 0; i < levelCount; ++i) {
         cModule* level = gameLists->GetLevel(i);
-        if (level && GetLevelState(level->GetName()) == STATE_EXPERT) {
+        if (level && GetLevelState(level->GetName()) == LEVEL_EXPERT) {
             ++(level->GetStringProperty("Type") == CHALLENGE_TYPE ? challenges : others);
         }
     }
@@ -194,12 +188,12 @@ void cProfile::CompleteLevel(const cString& levelName, bool expert) {
         }
         int completed = 0;
         for (int j = 0; j < prerequisites; ++j) {
-            if (GetLevelState(gameLists->GetPrerequisite(i, j)) >= STATE_COMPLETED) {
+            if (GetLevelState(gameLists->GetPrerequisite(i, j)) >= LEVEL_COMPLETED) {
                 ++completed;
             }
         }
-        if (completed == prerequisites && GetLevelState(level->GetName()) <= 0) {
-            SetLevelState(level->GetName(), STATE_UNLOCKED);
+        if (completed == prerequisites && GetLevelState(level->GetName()) <= LEVEL_LOCKED) {
+            SetLevelState(level->GetName(), LEVEL_UNLOCKED);
         }
     }
     Save(false);
@@ -231,7 +225,7 @@ void cProfile::Load(const cString& name) {
         ApplyDefaultUnlocks();
         return;
     }
-    const cString scriptName = cString("@") + PROFILE_FOLDER + name;
+    const cString scriptName = cOrbel::ProfileScript(name);
     cFS_File* file = gFileSystem->Open((scriptName + ".osc").GetText());
     const bool exists = file->Exists();
     // A profile that cannot be read whole (empty, cut short, holding a zero byte, or there and not
@@ -299,7 +293,7 @@ bool cProfile::Save(bool inProgress) {
     }
     missionInProgress = inProgress;
     const cString text = WriteProfile();
-    const cString path = cFileSystem::GetUserDataRoot() + "/" + PROFILE_FOLDER + fileName + ".osc";
+    const cString path = cOrbel::ProfilePath(fileName);
     // The whole text replaces the old file in one commit, so a failed or interrupted save leaves
     // the old file as it was.
     if (!cFile::WriteWhole(path.GetText(), text)) {

@@ -53,6 +53,9 @@ public:
         PROP_LAST_STORED = 13,   // ids up to this one are plain stored values
     };
 
+    // A level's state in the profile.
+    enum LevelState { LEVEL_LOCKED = 0, LEVEL_UNLOCKED = 1, LEVEL_COMPLETED = 2, LEVEL_EXPERT = 3 };
+
     explicit cProfile(const cGameLists* gameLists = nullptr);
     ~cProfile() override;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/cConsole.h"
+#include "entities/EntityCast.h"
+#include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
@@ -19,8 +21,23 @@ namespace {
 
 cScriptedClick gScriptedClick;
 
-bool IsType(const cModule* module, const char* typeName) {
-    return module && module->GetType() == typeName;
+bool IsPest(const cBody* entity) {
+    const ceBug* bug = IsType(entity, ceBug::TYPE) ? dynamic_cast<const ceBug*>(entity) : nullptr;
+    return bug && !bug->IsBee();
+}
+
+// The mouse ray crossed the entity in the last collision pass.
+bool OnRay(ceMouseRayCast* ray, const cBody* entity) {
+    if (!ray) {
+        return false;
+    }
+    const cArray<cContact>& contacts = ray->GetContacts();
+    for (int i = 0; i < contacts.GetCount(); ++i) {
+        if (contacts[i].GetOther(ray) == entity) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -57,12 +74,12 @@ bool cScriptedClick::GiveUp() {
 }
 
 cBody* cScriptedClick::Target(cGameWorld& world, cBody* entity) {
-    if (IsType(entity, "MOUSEDETECTORSPHERE")) {
+    if (IsType(entity, ceMouseDetectorSphere::TYPE)) {
         return entity;
     }
     for (int i = 0; i < world.GetChildCount(); ++i) {
         cModule* child = world.GetChild(i);
-        if (!IsType(child, "MOUSEDETECTORSPHERE")) {
+        if (!IsType(child, ceMouseDetectorSphere::TYPE)) {
             continue;
         }
         ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(child);
@@ -106,11 +123,12 @@ bool cScriptedClick::Inside(int px, int py) {
 }
 
 bool cScriptedClick::IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target) {
-    const ceMouseRayCast* ray = world.GetRayCast();
-    // A collectible under the pointer is clicked by a press even behind what the ray picks.
+    ceMouseRayCast* ray = world.GetRayCast();
+    // A collectible under the pointer is clicked by a press even behind what the ray picks, and a
+    // pest on the ray is hurt by it.
     const ceCollectible* pickUp = dynamic_cast<const ceCollectible*>(entity);
     return world.GetHoveredEntity() == entity || (ray && ray->GetPicked() == target) ||
-           (pickUp && pickUp->IsHovered());
+           (pickUp && pickUp->IsHovered()) || (IsPest(entity) && OnRay(ray, entity));
 }
 
 std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {

@@ -1,7 +1,9 @@
 // cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
 // the entity through the play camera (its detector sphere, else the entity itself, plus the line's
 // offset); once the world hovers the entity it presses the button, and releases it a frame later.
-// A pick-up that has not taken the click by the next frame is aimed at and pressed again.
+// A pick-up that has not taken the click by the next frame is aimed at and pressed again. A pick-up,
+// or a pest, on the mouse ray counts as hovered behind what the ray picks: the press clicks every
+// collectible and hurts every pest the ray crosses.
 // Until the entity is seen inside the window's edge (its outer tenth on each side, where the
 // interface's bars are), for at most 20 frames, the pointer rests in the middle of the window,
 // where the play camera, which follows the pointer, looks at the middle of the field. An entity

@@ -7,6 +7,9 @@
 #include "engine/cConsole.h"
 #include "engine/cFS_File.h"
 #include "engine/cInterpreter.h"
+#include "entities/EntityCast.h"
+#include "entities/ceItem.h"
+#include "entities/ceJar.h"
 #include "entities/ceLight.h"
 #include "game/cGameWorld.h"
 
@@ -57,7 +60,7 @@ cWorldScript::eKeep cWorldScript::Classify(const cGameWorld* world, cModule* ent
     if (entity->FindGroup(cString("Helpers")) != nullptr) {
         return KEEP_NOTHING;
     }
-    if (entity->GetType() == "ITEM" || entity->GetType() == "JAR") {
+    if (IsType(entity, ceItem::TYPE) || IsType(entity, ceJar::TYPE)) {
         return KEEP_BLOCK;
     }
     return KEEP_ALL;

@@ -273,10 +273,15 @@ void cButton::Rebuild() {
 
 void cButton::RebuildImage(const Palette& p) {
     const bool pressedLook = held || checked;
+    // A picture button of the plain style reads at rest and disabled: its label stands in the
+    // button's own colour over the picture at half brightness, and a disabled one, dimmer, over the
+    // picture darkened (a faint shadow of a picture under a black label could not be read). The
+    // hover colour shows under the pointer.
+    const bool plain = imageStyle == 0;
     uint32_t tint = fixedTint;
     if (tint == 0) {
         if (!enabled) {
-            tint = imageStyle == 3 ? 0xC0000000u : 0x40000000u;
+            tint = imageStyle == 3 ? 0xC0000000u : (plain ? 0xC0404040u : 0x40000000u);
         } else if (pressedLook) {
             tint = 0xFFFFFFFFu;
         } else if (hovered) {
@@ -289,8 +294,8 @@ void cButton::RebuildImage(const Palette& p) {
 
     uint32_t first, second;
     if (!enabled) {
-        first = imageStyle == 2 ? p.p2 : p.s2;
-        second = imageStyle == 2 ? p.q2 : p.t2;
+        first = imageStyle == 2 ? p.p2 : (plain ? p.p1 : p.s2);
+        second = imageStyle == 2 ? p.q2 : (plain ? p.p1 : p.t2);
     } else if (pressedLook) {
         first = p.p5;
         second = p.q5;
@@ -298,8 +303,8 @@ void cButton::RebuildImage(const Palette& p) {
         first = p.p2;
         second = p.q2;
     } else {
-        first = imageStyle == 1 ? p.s1 : p.p3;
-        second = imageStyle == 1 ? p.t1 : p.q3;
+        first = imageStyle == 1 ? p.s1 : (plain ? p.p2 : p.p3);
+        second = imageStyle == 1 ? p.t1 : (plain ? p.p2 : p.q3);
     }
     text->SetFont(fontName);
     text->SetText(label);

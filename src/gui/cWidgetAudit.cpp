@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "base/cMatrix.h"
 #include "engine/cConsole.h"
@@ -55,6 +57,8 @@ struct Box {
 struct Ink {
     float f0 = 0.0f, g0 = 0.0f, f1 = 0.0f, g1 = 0.0f;  // fractions along u and v, from u0 and v0
     int alpha = 0;                                     // 0 when nothing shows
+    // The ends of every inked row, as (f, g) pairs: turned with its quad, their bounds are the ink's.
+    std::vector<std::pair<float, float>> rowEnds;
 };
 
 class cInkReader {
@@ -71,7 +75,9 @@ public:
     }
 
 private:
-    static Ink Whole(int alpha) { return {0.0f, 0.0f, 1.0f, 1.0f, alpha}; }
+    static Ink Whole(int alpha) {
+        return {0.0f, 0.0f, 1.0f, 1.0f, alpha, {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}}};
+    }
 
     static Ink Scan(cTexture* texture, float u0, float v0, float u1, float v1) {
         const int w = texture->GetWidth();
@@ -97,19 +103,35 @@ private:
         }
         const int stride = image.bytesPerTexel > 0 ? image.bytesPerTexel : 4;
         const int alphaByte = format == cTexture::FORMAT_A8 ? 0 : 3;
+        // Texel edges as fractions from (u0, v0) towards (u1, v1).
+        const auto along = [](float t, float from, float to) {
+            return to != from ? (t - from) / (to - from) : 0.0f;
+        };
+        Ink ink;
         int left = c1, right = c0 - 1, top = r1, bottom = r0 - 1, highest = 0;
         for (int r = r0; r < r1; ++r) {
             const uint8_t* row = image.bits + static_cast<size_t>(r) * static_cast<size_t>(image.pitch);
+            int rowLeft = c1, rowRight = c0 - 1;
             for (int c = c0; c < c1; ++c) {
                 const int a = row[c * stride + alphaByte];
                 if (a >= cWidgetAudit::INK_ALPHA) {
-                    left = std::min(left, c);
-                    right = std::max(right, c);
-                    top = std::min(top, r);
-                    bottom = std::max(bottom, r);
+                    rowLeft = std::min(rowLeft, c);
+                    rowRight = c;
                     highest = std::max(highest, a);
                 }
             }
+            if (rowRight < rowLeft) {
+                continue;
+            }
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+            top = std::min(top, r);
+            bottom = r;
+            const float ga = along(static_cast<float>(r) / h, v0, v1);
+            const float gb = along(static_cast<float>(r + 1) / h, v0, v1);
+            const float fa = along(static_cast<float>(rowLeft) / w, u0, u1);
+            const float fb = along(static_cast<float>(rowRight + 1) / w, u0, u1);
+            ink.rowEnds.insert(ink.rowEnds.end(), {{fa, ga}, {fa, gb}, {fb, ga}, {fb, gb}});
         }
         if (!lockedBefore) {
             texture->Unlock();
@@ -117,11 +139,6 @@ private:
         if (highest == 0) {
             return {};
         }
-        // Texel edges as fractions from (u0, v0) towards (u1, v1).
-        const auto along = [](float t, float from, float to) {
-            return to != from ? (t - from) / (to - from) : 0.0f;
-        };
-        Ink ink;
         ink.f0 = along(static_cast<float>(left) / w, u0, u1);
         ink.f1 = along(static_cast<float>(right + 1) / w, u0, u1);
         ink.g0 = along(static_cast<float>(top) / h, v0, v1);
@@ -142,8 +159,29 @@ struct Vertex {
 struct Drawn {
     Box box;
     float opacity = 0.0f;
-    bool coloured = false;  // some drawn part has a colour other than black
+    bool coloured = false;   // some drawn part has a colour other than black
+    bool keepQuads = false;  // a text's: every inked glyph's box is kept in quads
+    std::vector<Box> quads;
 };
+
+// A text's inked glyphs in blocks of lines: a band free of ink taller than the block's
+// tallest glyph (a blank line) parts two blocks, so that what stands in a text's blank lines (a
+// card's icons and counts) lies beside its letters, not under them.
+std::vector<Box> Blocks(std::vector<Box> quads) {
+    std::sort(quads.begin(), quads.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+    std::vector<Box> blocks;
+    float tallest = 0.0f;
+    for (const Box& quad : quads) {
+        if (blocks.empty() || quad.y0 - blocks.back().y1 > tallest) {
+            blocks.push_back(quad);
+            tallest = quad.y1 - quad.y0;
+            continue;
+        }
+        blocks.back().Add(quad.x0, quad.y0, quad.x1, quad.y1);
+        tallest = std::max(tallest, quad.y1 - quad.y0);
+    }
+    return blocks;
+}
 
 void Place(const cMatrix& world, float x, float y, float z, float& outX, float& outY) {
     cVector p(x, y, z);
@@ -192,17 +230,31 @@ void MeasureModel(cModel* model, cInkReader& reader, Drawn& drawn) {
             if (ink.alpha == 0) {
                 continue;
             }
-            const float ax = corner[0].x + (corner[1].x - corner[0].x) * ink.f0;
-            const float bx = corner[0].x + (corner[1].x - corner[0].x) * ink.f1;
-            const float ay = corner[0].y + (corner[2].y - corner[0].y) * ink.g0;
-            const float by = corner[0].y + (corner[2].y - corner[0].y) * ink.g1;
-            float px0, py0, px1, py1;
-            Place(world, ax, ay, corner[0].z, px0, py0);
-            Place(world, bx, by, corner[0].z, px1, py1);
-            if (px0 == px1 || py0 == py1) {
+            const auto at = [&](float f, float g, float& px, float& py) {
+                Place(world, corner[0].x + (corner[1].x - corner[0].x) * f,
+                      corner[0].y + (corner[2].y - corner[0].y) * g, corner[0].z, px, py);
+            };
+            Box quad;
+            if (std::fabs(world.m[1]) < 1e-4f && std::fabs(world.m[4]) < 1e-4f) {
+                float px0, py0, px1, py1;
+                at(ink.f0, ink.g0, px0, py0);
+                at(ink.f1, ink.g1, px1, py1);
+                quad.Add(px0, py0, px1, py1);
+            } else {
+                // Turned: the inked rows' ends, turned with it (a turning flower keeps its round bounds).
+                for (const auto& [f, g] : ink.rowEnds) {
+                    float px, py;
+                    at(f, g, px, py);
+                    quad.Add(px, py, px, py);
+                }
+            }
+            if (quad.empty || quad.x0 == quad.x1 || quad.y0 == quad.y1) {
                 continue;
             }
-            drawn.box.Add(px0, py0, px1, py1);
+            drawn.box.Add(quad.x0, quad.y0, quad.x1, quad.y1);
+            if (drawn.keepQuads) {
+                drawn.quads.push_back(quad);
+            }
             drawn.opacity = std::max(drawn.opacity, tint / 255.0f * ink.alpha / 255.0f);
             drawn.coloured = drawn.coloured || colourOf(corner[0].color) || colourOf(corner[2].color);
         }
@@ -267,6 +319,7 @@ cString Shown(const cString& text) {
 struct Walker {
     cInkReader reader;
     std::vector<cWidgetAudit::cEntry> entries;
+    int order = 0;  // widgets listed so far
     float scaleX = 1.0f, scaleY = 1.0f;
 
     void Walk(cBody* body, const cString& parentPath) {
@@ -277,7 +330,9 @@ struct Walker {
         const cString path =
             parentPath.GetLength() > 0 ? parentPath + "/" + body->GetName() : body->GetName();
         if (widget) {
+            auto* text = dynamic_cast<cText*>(widget);
             Drawn drawn;
+            drawn.keepQuads = text != nullptr;
             for (int i = 0; i < body->GetModelCount(); ++i) {
                 MeasureModel(body->GetModel(i), reader, drawn);
             }
@@ -287,22 +342,26 @@ struct Walker {
             }
             if (!drawn.box.empty && drawn.opacity > 0.0f) {
                 cWidgetAudit::cEntry entry;
-                entry.order = static_cast<int>(entries.size()) + 1;
+                entry.order = ++order;
                 entry.kind = KindOf(widget);
-                entry.x0 = drawn.box.x0 * scaleX;
-                entry.y0 = drawn.box.y0 * scaleY;
-                entry.x1 = drawn.box.x1 * scaleX;
-                entry.y1 = drawn.box.y1 * scaleY;
                 entry.opacity = std::min(drawn.opacity, 1.0f);
                 entry.path = path;
-                if (auto* text = dynamic_cast<cText*>(widget)) {
+                if (text) {
                     entry.letters =
                         drawn.coloured ? cWidgetAudit::LETTERS_TEXT : cWidgetAudit::LETTERS_SHADOW;
                     entry.shown = Shown(text->GetText());
                 } else if (entry.kind == cWidgetAudit::KIND_CONSOLE) {
                     entry.letters = cWidgetAudit::LETTERS_TEXT;
                 }
-                entries.push_back(entry);
+                // A text is listed once per block of its lines, each under the text's one order.
+                const std::vector<Box> parts = text ? Blocks(drawn.quads) : std::vector<Box>();
+                for (const Box& part : parts.empty() ? std::vector<Box>{drawn.box} : parts) {
+                    entry.x0 = part.x0 * scaleX;
+                    entry.y0 = part.y0 * scaleY;
+                    entry.x1 = part.x1 * scaleX;
+                    entry.y1 = part.y1 * scaleY;
+                    entries.push_back(entry);
+                }
             }
         }
         for (int i = 0; i < body->GetChildCount(); ++i) {

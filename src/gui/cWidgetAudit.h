@@ -37,7 +37,8 @@ public:
         cString shown;                                     // the letters, for a text
     };
 
-    // The widgets of the layer that draw, as in a window of width x height pixels.
+    // The widgets of the layer that draw, as in a window of width x height pixels; a text once per
+    // block of its lines (a blank line parts two blocks), each with the text's order.
     static std::vector<cEntry> Collect(cInterface& layer, int windowWidth, int windowHeight);
     // One entry as the command prints it:
     // "widget <order> <kind> <x0> <y0> <x1> <y1> <opacity> <text|shadow|-> <path> ["<letters>"]"

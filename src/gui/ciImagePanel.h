@@ -26,6 +26,10 @@ public:
     // Skipped when no fade runs and c is the tint already, or when a fade runs toward c.
     void FadeColor(uint32_t c, float seconds);
     bool IsFading() const { return fadeDuration != 0.0f; }
+    void StopFade() { fadeDuration = 0.0f; }  // the tint stays where the fade has brought it
+    // The tint a running fade ends at and its length; the tint and 0 while none runs.
+    uint32_t GetFadeTarget() const { return IsFading() ? fadeTo : GetColor(); }
+    float GetFadeDuration() const { return fadeDuration; }
     cSprite* GetSprite() const { return sprite; }
 
 private:

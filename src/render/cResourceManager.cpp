@@ -2,6 +2,7 @@
 // built-in materials, the brand logos and the script commands.
 #include "render/cResourceManager.h"
 
+#include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
@@ -68,7 +69,6 @@ struct BuiltIn {
 };
 
 using namespace plat;
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
 
 // clang-format off
 const BuiltIn BUILT_INS[] = {

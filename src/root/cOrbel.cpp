@@ -39,8 +39,21 @@ const char* const BUILD_TIME = "06:55:13";
 const char* const ENGINE_NAME = "Orbel";
 const char* const PRODUCT_NAME = "Quillimet";
 const char* const SEPARATOR_LINE = "----------------------------------------------------- ";
-const char* const CONFIG_FILE = "@TrevinorGames\\Quillimet\\config.osc";
-const char* const CONFIG_SCRIPT = "@TrevinorGames\\Quillimet\\config";
+// The user folder's two levels under the data root.
+const char* const COMPANY_FOLDER = "TrevinorGames";
+const char* const PRODUCT_FOLDER = "Quillimet";
+const char* const CONFIG_NAME = "config";
+const char* const SCRIPT_EXTENSION = ".osc";
+
+// A file of the user folder by its name without ".osc": as a script, as the file system and the
+// interpreter open it, and as an absolute path.
+cString UserScript(const cString& name) {
+    return cString("@") + COMPANY_FOLDER + "/" + PRODUCT_FOLDER + "/" + name;
+}
+
+cString UserPath(const cString& name) {
+    return cOrbel::GetUserFolder() + "/" + name + SCRIPT_EXTENSION;
+}
 constexpr int FIXED_CLOCK_JOB_WAIT_MS = 10000;  // at most, for the entities' loads at a frame's end
 
 // Logs a line of the engine itself: name "Orbel", no type.
@@ -227,10 +240,9 @@ void cOrbel::Init() {
 
     // A folder that exists already is no error. Written with slashes, as the platform names paths
     // (the log shows it as it stands).
-    const cString userPath = GetUserPath();
-    const cString companyFolder = userPath + "/TrevinorGames";
+    const cString companyFolder = GetUserPath() + "/" + COMPANY_FOLDER;
     plat::CreateFolder(companyFolder.GetText());
-    const cString productFolder = userPath + "/TrevinorGames/Quillimet";
+    const cString productFolder = GetUserFolder();
     plat::CreateFolder(productFolder.GetText());
     Log("User path: " + productFolder, LOG_PROGRESS);
 
@@ -263,12 +275,12 @@ void cOrbel::Init() {
 }
 
 void cOrbel::LoadConfig() {
-    cFS_File* file = fileSystem ? fileSystem->Open(CONFIG_FILE) : nullptr;
+    cFS_File* file = fileSystem ? fileSystem->Open((ConfigScript() + SCRIPT_EXTENSION).GetText()) : nullptr;
     if (file && file->Exists()) {
         LogEngine("Config file found. Loading...");
         fileSystem->ReportDamage(file);  // a damaged file still runs as far as it reads
         if (interpreter) {
-            interpreter->RunFile(cString(CONFIG_SCRIPT), nullptr);
+            interpreter->RunFile(ConfigScript(), nullptr);
         }
     }
     if (file) {
@@ -534,6 +546,38 @@ void cOrbel::SendToEditor(const cString& name, const void* data, int size) {
 
 cString cOrbel::GetUserPath() const {
     return cFileSystem::GetUserDataRoot();
+}
+
+cString cOrbel::GetUserFolder() {
+    return cFileSystem::GetUserDataRoot() + "/" + COMPANY_FOLDER + "/" + PRODUCT_FOLDER;
+}
+
+cString cOrbel::ConfigScript() {
+    return UserScript(CONFIG_NAME);
+}
+
+cString cOrbel::ConfigPath() {
+    return UserPath(CONFIG_NAME);
+}
+
+cString cOrbel::ProfileScript(const cString& name) {
+    return UserScript(name);
+}
+
+cString cOrbel::ProfilePath(const cString& name) {
+    return UserPath(name);
+}
+
+cString cOrbel::ProfilePattern() {
+    return UserPath("profile?");
+}
+
+cString cOrbel::SaveScript(const cString& name) {
+    return UserScript(name);
+}
+
+cString cOrbel::SavePath(const cString& name) {
+    return UserPath(name);
 }
 
 bool cOrbel::IsEditorRunning() const {

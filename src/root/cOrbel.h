@@ -63,6 +63,17 @@ public:
     void SendToEditor(const cString& name, const void* data, int size);
     // The user's data root, its bytes as the system gives them, without a trailing separator.
     cString GetUserPath() const;
+    // The user folder "TrevinorGames/Quillimet" under the data root, made at start-up, and each kind
+    // of file the game keeps there. A script ("@...", no ".osc") is the name the file system and the
+    // interpreter open; a path is the file's absolute name.
+    static cString GetUserFolder();  // absolute
+    static cString ConfigScript();   // "config"
+    static cString ConfigPath();
+    static cString ProfileScript(const cString& name);  // "profile<N>"
+    static cString ProfilePath(const cString& name);
+    static cString ProfilePattern();                 // every profile file
+    static cString SaveScript(const cString& name);  // a saved world, or a saved level "<profile>_level"
+    static cString SavePath(const cString& name);
 
     cInterface* GetInterface() const { return interface; }
     cJobHandler* GetJobHandler() const { return jobHandler; }

@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-namespace {
-constexpr float TWO_PI = 6.28318530717958647692f;
-}
+#include "base/MathUtil.h"
 
 cGizmos::cGizmos() : cycleFrom(0xFFFFFFFFu), cycleTo(0xFFFFFFFFu), cycleSeconds(0.0f) {}
 

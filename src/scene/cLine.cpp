@@ -3,11 +3,10 @@
 
 #include <cmath>
 
+#include "base/Color.h"
 #include "scene/QuadWriter.h"
 
 namespace {
-
-constexpr uint32_t WHITE = 0xFFFFFFFFu;
 
 cVector Normalised(cVector v) {
     v.Normalize();  // a zero vector stays zero

@@ -519,7 +519,7 @@ void cModelText::Finish(cAnimatedObject& object, float scale, uint32_t tint) {
     }
     cMatrix local = object.GetLocalMatrix();
     const cVector translation = local.GetTranslation();
-    local.SetRotationEuler(-cTextLineReader::PI / 2.0f, 0.0f, 0.0f);
+    local.SetRotationEuler(-HALF_PI, 0.0f, 0.0f);
     local.SetTranslation(translation);
     object.SetLocalMatrix(local);
     cMatrix identity;

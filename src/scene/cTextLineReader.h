@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/MathUtil.h"
 #include "base/cArray.h"
 #include "base/cString.h"
 
@@ -12,8 +13,7 @@ class cCommand;
 
 class cTextLineReader {
 public:
-    // The single-precision pi of the files' angle conversion, and degrees to radians with it.
-    static constexpr float PI = 3.14159274f;
+    // Degrees to radians of the files' angles, with the single-precision pi.
     static constexpr float DEGREES_TO_RADIANS = 2.0f * PI / 360.0f;
 
     cTextLineReader(const uint8_t* bytes, int count) : data(bytes), size(bytes && count > 0 ? count : 0) {}

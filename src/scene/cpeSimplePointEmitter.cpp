@@ -1,12 +1,9 @@
 // cpeSimplePointEmitter: the draws of each particle, in a fixed order.
 #include "scene/cpeSimplePointEmitter.h"
 
+#include "base/MathUtil.h"
 #include "base/cMatrix.h"
 #include "scene/cpsDynamic.h"
-
-namespace {
-constexpr float PI = 3.14159265358979323846f;
-}
 
 cVector cpeSimplePointEmitter::Spread(float spread, int mode) {
     const float length = mode == SPREAD_CIRCLE ? spread : spread * Draw();

@@ -167,8 +167,8 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
                  WithLine(L1, "OrderSetup 0 -1 -1 1 90 100 30 20", "OrderSetup 0 -1 -1 7 90 100 30 20"));
          },
          "orders of species 7 and no seed box of it owned or offered there"},
-        {"a level off the map's stations", [&] { return levels(WithLine(L1, "sp MapX 120", "sp MapX 121")); },
-         "MapX 121 MapY 890 is no station"},
+        {"a level off the map's stations", [&] { return levels(WithLine(L1, "sp MapX 256", "sp MapX 257")); },
+         "MapX 257 MapY 806 is no station"},
         {"a level that nothing before it opens",
          [&] { return levels(WithLine(L2, "UnlockLevel level_1_01", "")); },
          "Scripts/Levels/level_1_02: no \"UnlockLevel\" names the level before it"},

@@ -47,6 +47,24 @@ public:
 
     int W() const { return guiWidth; }
     int Half() const { return guiWidth / 2; }
+    // The middle of a level's mission button on the map (MapX and MapY are pixels of the 1024-high
+    // map, shown 1200 high; a screen narrower than 4:3 shows the map smaller by W / 1600).
+    float MapScale() const { return guiWidth < 1600 ? guiWidth / 1600.0f : 1.0f; }
+    float MissionX(const char* level) const {
+        return Half() - 1066.40625f * MapScale() + MapNumber(level, "MapX") * 1.171875f * MapScale() + 52;
+    }
+    float MissionY(const char* level) const { return MapNumber(level, "MapY") * 1.171875f * MapScale() + 52; }
+    static float MapNumber(const char* level, const std::string& key) {
+        std::istringstream script(ReadFile(BUILD / "Data/Scripts/Levels" / (std::string(level) + ".osc")));
+        std::string word, name;
+        float value = 0.0f;
+        while (script >> word) {
+            if (word == "sp" && script >> name && name == key) {
+                script >> value;
+            }
+        }
+        return value;
+    }
 
     void Line(float seconds, const std::string& line) {
         input << static_cast<int>(std::lround(seconds / DT)) << " " << line << "\n";
@@ -107,12 +125,14 @@ Walk NewPlayersRoad(const Shape& shape) {
     walk.Click(38.0f, 96, 32);                    // the map's Menu button
     walk.Click(42.0f, W - 733 + 128, 482 + 128);  // Play
     walk.Audit(47.0f, "map");
-    // Level 2's button (its station at 250, 850 of the map's pixels), locked for a new player.
-    walk.Move(49.0f, std::max(8.0f, half - 1066.40625f + 250 * 1.171875f + 52), 850 * 1.171875f + 52);
+    // Level 2's button, locked for a new player, then level 1's, which starts the level.
+    walk.Move(49.0f, walk.MissionX("level_1_02"), walk.MissionY("level_1_02"));
     walk.Audit(50.0f, "map_locked");
-    walk.Click(52.0f, W - 208, 1075 + 16 + 52);  // START
-    walk.Audit(62.0f, "cutscene");
-    walk.Click(64.0f, W - 208, 1124);  // Skip
+    walk.Move(52.0f, walk.MissionX("level_1_01"), walk.MissionY("level_1_01"));
+    walk.Audit(53.0f, "map_open");
+    walk.Click(55.0f, walk.MissionX("level_1_01"), walk.MissionY("level_1_01"));
+    walk.Audit(64.0f, "cutscene");
+    walk.Click(66.0f, W - 208, 1124);  // Skip
     walk.Audit(70.0f, "play");
     walk.Line(72.0f, "click seed_w1_1");
     walk.Line(72.2f, "click bed_1");
@@ -139,39 +159,13 @@ struct KnownFault {
 
 // Faults the walk meets that are not mended yet ("*" on every page); each is taken out with its mend.
 const KnownFault KNOWN[] = {
-    // The legal text of the intro stays over every page and play for a new player.
-    {"*", "\"Quillimet - made by the Quillimet project."},
-    // The main menu's flowers turn, and a neighbour's petals reach over the label of Trophies.
-    {"main", "\"Trophies\" by"},
-    {"main_again", "\"Trophies\" by"},
-    // The name warning lies under the create panel.
-    {"create_blank", "\"Type a name!\" by"},
-    // The Change-player button is cut by the bottom edge.
-    {"main", "outside: 39 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
-    {"main", "outside: 40 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
-    {"main_again", "outside: 4 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
-    {"main_again", "outside: 5 button MenuInterface/InterfaceObject0000/InterfaceObject0000 at"},
-    // The map's title "Map" is cut by the bottom edge; level 1's buttons lie off the map's left.
-    {"map", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
-    {"map_locked", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
-    {"map", "button MenuInterface/InterfaceObject0014/level_1_0"},
-    {"map_locked", "button MenuInterface/InterfaceObject0014/level_1_0"},
-    // The map's Menu button and the in-game one are cut by the top left corner.
-    {"*", "button MenuInterface/InterfaceObject0016 at -"},
-    {"*", "button MenuInterface/InterfaceObject0023 at -"},
-    // The info area lies under the map picture.
-    {"map_locked", "\"Locked\" by"},
-    // The coin gauge runs past the bottom edge, the goal arrow past the left one, the queen's frame
-    // past the bottom one.
-    {"*", "image GameInterface/bottomBar/coinGauge at"},
-    {"*", "image GameInterface/bottomBar/coinGaugeTop/goalArrow at"},
-    {"*", "image GameInterface/bottomBar/queenFrame at"},
+    {"", ""},
 };
 
 bool Known(const std::string& page, const std::string& fault) {
     for (const KnownFault& known : KNOWN) {
         const bool here = std::string(known.page) == "*" || page == known.page;
-        if (here && fault.find(known.fault) != std::string::npos) {
+        if (here && known.fault[0] != 0 && fault.find(known.fault) != std::string::npos) {
             return true;
         }
     }

@@ -39,7 +39,7 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 // A small campaign of its own: two levels in a row on a field of two beds, a seed box given free,
-// one bought in the shop, and a bin whose upgrade is bought from it.
+// one bought in the shop, a bin whose upgrade is bought from it, a flower container and a gym.
 class AutoplanLevels : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,6 +73,10 @@ protected:
             data / "Scripts/Items/bin_b.osc",
             Lines({"sp ItemClass bin", "sp ItemLevel 1", "sp WorldID field", "sp Locked 1", "sp Price 10"}));
         WriteFile(data / "Scripts/Items/other.osc", Lines({"sp ItemClass seed", "sp WorldID elsewhere"}));
+        WriteFile(data / "Scripts/Items/gym_a.osc",
+                  Lines({"sp ItemClass gym", "sp WorldID all", "sp Locked 0", "sp Price 0"}));
+        WriteFile(data / "Scripts/Items/pots.osc",
+                  Lines({"sp ItemClass container", "sp WorldID field", "sp Locked 0", "sp Price 0"}));
         WriteFile(data / "Scripts/Flowers/flower_02.osc", Lines({"sp CompostNeed 1", "sp Value 50"}));
         WriteFile(data / "Worlds/field.osc",
                   Lines({"SpawnEntity bed_a FLOWER", "SpawnEntity rock STATIC", "SpawnEntity bed_b FLOWER",
@@ -100,7 +104,7 @@ TEST_F(AutoplanLevels, TheCampaignIsReadAsTheGameReadsIt) {
     EXPECT_TRUE(campaign.OpenedBy("third").empty());
     EXPECT_EQ(campaign.GetWorld("field").beds, (std::vector<std::string>{"bed_a", "bed_b"}));
     EXPECT_EQ(campaign.GetWorld("field").hidingPlaces[2], 1);
-    EXPECT_EQ(campaign.ItemsOf("field").size(), 4u);
+    EXPECT_EQ(campaign.ItemsOf("field").size(), 6u);
     EXPECT_EQ(campaign.FindLevel("second")->OrderKinds(), (std::vector<int>{1}));
     EXPECT_EQ(cCampaign::Words("Script \"actor say queen T 6 6\"  x"),
               (std::vector<std::string>{"Script", "actor say queen T 6 6", "x"}));
@@ -112,8 +116,10 @@ TEST_F(AutoplanLevels, TheCampaignIsReadAsTheGameReadsIt) {
 TEST_F(AutoplanLevels, TheShopBuysWhatTheLevelNeedsAndTheDayIsPlayedInCycles) {
     const std::string plan = Plan("second");
     EXPECT_EQ(planner.GetProfile(),
-              Lines({"MissionInProgress 0", "SetLevelState \"first\" 2", "SetItemState \"seed_b\" 2",
-                     "SetLevelState \"second\" 1", "sp PlayerName Tester", "sp TotalMoney 50"}));
+              Lines({"MissionInProgress 0", "SetLevelState \"first\" 2", "SetLevelState \"second\" 1",
+                     "SetItemState \"bin_a\" 3", "SetItemState \"gym_a\" 3", "SetItemState \"pots\" 3",
+                     "SetItemState \"seed_a\" 3", "SetItemState \"seed_b\" 2", "sp PlayerName Tester",
+                     "sp TotalMoney 50"}));
     const cLevelPlanner::cFacts& facts = planner.GetFacts();
     EXPECT_EQ(facts.bought, (std::vector<std::string>{"seed_b", "bin_b"}));
     EXPECT_EQ(facts.opened, (std::vector<std::string>{"third"}));
@@ -122,7 +128,11 @@ TEST_F(AutoplanLevels, TheShopBuysWhatTheLevelNeedsAndTheDayIsPlayedInCycles) {
     EXPECT_TRUE(Has(plan, "13.70 click seed_b\n14.20 click bin_a\n14.70 press startButton\n")) << plan;
     EXPECT_FLOAT_EQ(facts.dayStart, 14.85f);
     EXPECT_FLOAT_EQ(facts.dayEnd, 214.85f);
-    EXPECT_TRUE(Has(plan, "15.35 click seed_b\n15.35 click bed_a\n15.35 click bed_b\n")) << plan;
+    // The world's beds, then those the owned container puts in its slots; the owned gym trains.
+    EXPECT_TRUE(Has(plan, "15.35 click seed_b\n15.35 click bed_a\n15.35 click bed_b\n15.35 click flower\n"))
+        << plan;
+    EXPECT_TRUE(Has(plan, "15.35 click flower5\n")) << plan;
+    EXPECT_TRUE(Has(plan, "15.35 click gym_a\n")) << plan;
     EXPECT_TRUE(Has(plan, "23.35 click seed_a\n")) << "the kinds in turn\n" << plan;
     EXPECT_TRUE(Has(plan, "15.35 click caterpillar\n")) << plan;
     EXPECT_FALSE(Has(plan, "15.35 click hidden\n")) << "the power-up comes 30 s into the day\n" << plan;
@@ -134,6 +144,18 @@ TEST_F(AutoplanLevels, TheShopBuysWhatTheLevelNeedsAndTheDayIsPlayedInCycles) {
     cPlan readable;
     std::string error;
     EXPECT_TRUE(readable.Read(plan, error)) << error;
+}
+
+// The third level's player has played the second as its plan does: what its shop bought is owned,
+// the bin it upgraded replaced, and the money is the two goals less the prices.
+TEST_F(AutoplanLevels, ThePlayerOwnsWhatTheEarlierLevelsBought) {
+    Plan("third");
+    const std::string profile = planner.GetProfile();
+    for (const char* line :
+         {"SetLevelState \"second\" 2\r\n", "SetItemState \"seed_b\" 3\r\n", "SetItemState \"bin_b\" 3\r\n",
+          "SetItemState \"bin_a\" 1\r\n", "sp TotalMoney 90\r\n"}) {
+        EXPECT_TRUE(Has(profile, line)) << line << profile;
+    }
 }
 
 TEST_F(AutoplanLevels, IdlePlayOnlyOpensTheLevelAndStartsTheDay) {

@@ -14,6 +14,7 @@
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "engine/cPropertyRow.h"
 
 namespace {
 
@@ -45,6 +46,57 @@ public:
     int updates = 0;
     int commits = 0;
 };
+
+// A module whose properties come from one table: a member of each plain kind, a value kept in its
+// property, one whose writes the class sees, and one the class reads and writes itself.
+class cTableModule : public cModule {
+public:
+    enum { FLOAT_ID = 1, INT_ID, BOOL_ID, VECTOR_ID, TEXT_ID, STORED_ID, COMMIT_ID, CUSTOM_ID };
+    static const cPropertyRow ROWS[];
+
+    cTableModule();
+
+    void UpdateProperty(cProperty* property) override {
+        calls.push_back("update " + std::to_string(property->GetId()));
+        if (property->GetId() == CUSTOM_ID) {
+            property->SetValue(0, custom);
+            return;
+        }
+        cModule::UpdateProperty(property);
+    }
+    void CommitProperty(cProperty* property) override {
+        calls.push_back("commit " + std::to_string(property->GetId()));
+        if (property->GetId() == CUSTOM_ID) {
+            custom = property->GetValue(0) * 10.0f;
+            return;
+        }
+        cModule::CommitProperty(property);
+    }
+
+    float speed = 0.0f;
+    int32_t count = 0;
+    bool on = false;
+    cVector at;
+    cString label;
+    float custom = 0.0f;
+    std::vector<std::string> calls;  // the class's own handlers, in order
+};
+
+using Row = cPropertyRow;
+const cPropertyRow cTableModule::ROWS[] = {
+    Row::Member("Speed", FLOAT_ID, &cTableModule::speed, 2.5f, 7),
+    Row::Member("Count", INT_ID, &cTableModule::count),
+    Row::Member("On", BOOL_ID, &cTableModule::on),
+    Row::Member("At", VECTOR_ID, &cTableModule::at),
+    Row::Member("Label", TEXT_ID, &cTableModule::label, "none"),
+    Row::Number("Kept", STORED_ID, Row::STORED, 4.0f),
+    Row::Text("Model", COMMIT_ID, Row::COMMIT, "", 9),
+    Row::Number("Custom", CUSTOM_ID, Row::CUSTOM),
+};
+
+cTableModule::cTableModule() {
+    RegisterProperties(ROWS);
+}
 
 // Owns the modules of one test; deletes them newest first (children before their parents).
 class ModuleTest : public testing::Test {
@@ -153,6 +205,57 @@ TEST_F(ModuleTest, ReadsAndWritesGoThroughTheModuleUnlessPlainOrLocked) {
     EXPECT_EQ(bee->speed, 3.0f);  // the module no longer sees writes
     EXPECT_EQ(bee->commits, 1);
     EXPECT_EQ(bee->FindProperty("Speed")->GetValue(0), 9.0f);  // but the storage took it
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ModuleTest, ATableRegistersItsRowsAndPlainValuesBypassTheClass) {
+    cTableModule* bee = Make<cTableModule>("Bee");
+    // Defaults, write keys and kinds as the rows give them.
+    EXPECT_FLOAT_EQ(bee->FindProperty("Speed")->GetValue(0), 2.5f);
+    EXPECT_EQ(bee->FindProperty("Speed")->GetKey(), 7);
+    EXPECT_EQ(bee->FindProperty("Label")->GetText(), "none");
+    EXPECT_TRUE(bee->HasStringProperty("Model"));
+    EXPECT_FALSE(bee->HasStringProperty("Kept"));
+
+    // Plain values: the members, both ways, as the kinds convert them.
+    bee->SetProperty("Speed", 0, 1.5f);
+    bee->SetProperty("Count", 0, -2.75f);
+    bee->SetProperty("On", 0, 0.5f);
+    bee->SetProperty("At", 2, 3.0f);
+    bee->SetStringProperty("Label", "roses");
+    EXPECT_FLOAT_EQ(bee->speed, 1.5f);
+    EXPECT_EQ(bee->count, -2) << "truncated toward zero";
+    EXPECT_TRUE(bee->on);
+    EXPECT_FLOAT_EQ(bee->at.z, 3.0f);
+    EXPECT_EQ(bee->label, "roses");
+    bee->speed = 4.0f;
+    bee->count = 9;
+    bee->on = false;
+    bee->label = "weeds";
+    EXPECT_FLOAT_EQ(bee->GetProperty("Speed"), 4.0f);
+    EXPECT_FLOAT_EQ(bee->GetProperty("Count"), 9.0f);
+    EXPECT_FLOAT_EQ(bee->GetProperty("On"), 0.0f);
+    EXPECT_EQ(bee->GetStringProperty("Label"), "weeds");
+    // A stored value stays in its property.
+    bee->SetProperty("Kept", 0, 8.0f);
+    EXPECT_FLOAT_EQ(bee->GetProperty("Kept"), 8.0f);
+    EXPECT_TRUE(bee->calls.empty()) << "the class saw none of these";
+
+    // A COMMIT row reaches the class on writes only, a CUSTOM one both ways.
+    bee->SetStringProperty("Model", "Props/can");
+    EXPECT_EQ(bee->GetStringProperty("Model"), "Props/can");
+    bee->SetProperty("Custom", 0, 2.0f);
+    EXPECT_FLOAT_EQ(bee->GetProperty("Custom"), 20.0f);
+    EXPECT_EQ(bee->calls, (std::vector<std::string>{"commit 7", "commit 8", "update 8"}));
+
+    // A locked plain value takes no write; a row read through the class's own handler still works.
+    bee->LockProperty("Speed");
+    bee->SetProperty("Speed", 0, 6.0f);
+    EXPECT_FLOAT_EQ(bee->speed, 4.0f);
+    cProperty* count = bee->FindProperty("Count");
+    bee->count = 5;
+    bee->UpdateProperty(count);
+    EXPECT_FLOAT_EQ(count->GetValue(0), 5.0f);
     EXPECT_TRUE(log.Lines().empty());
 }
 

@@ -3,13 +3,12 @@
 
 #include <cmath>
 
+#include "base/MathUtil.h"
 #include "engine/InterpreterFixture.h"
 #include "entities/ceCamera.h"
 #include "platform/Clock.h"
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 class ceCameraTest : public InterpreterFixture {
 protected:

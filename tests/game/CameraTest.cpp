@@ -26,7 +26,7 @@ protected:
     void StartAt(int width, int height) {
         WriteConfig({"screensize " + std::to_string(width) + " " + std::to_string(height)});
         Start();
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
         Load({});
         camera = world->GetCamera();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/cInterpreter.h"
+#include "game/ObservedGame.h"
+#include "game/ObservedLevel.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
 #include "platform/Thread.h"
@@ -54,7 +56,7 @@ protected:
     // Starts the game; the world's factory then also makes "PROBE" bodies.
     void Start() {
         plat::SetSleepHookForTesting(&ShortSleep);
-        game = NEW cGame();
+        game = NEW cObservedGame();
         game->Init();
         world = game->GetWorld();
         ASSERT_NE(world, nullptr);
@@ -101,6 +103,6 @@ protected:
         return dynamic_cast<T*>(world->FindEntity(name));
     }
 
-    cGame* game = nullptr;
+    cObservedGame* game = nullptr;
     cGameWorld* world = nullptr;
 };

@@ -95,7 +95,7 @@ TEST_F(GameLoadThreads, ResumingWithoutASavedLevelAndWorldIsRefused) {
 TEST_F(GameLoadThreads, WorldNamesThatCannotTravelInAJobAreRefused) {
     WriteData("Worlds/default.osc", {"SpawnEntity fromdefault STATIC"});
     Start();
-    for (const char* name : {"a b", "a,b", "a\tb", "a\"b", "a/b", "a\\b", "..", "up..x"}) {
+    for (const char* name : {"a b", "a,b", "a\tb", "a\"b", "it's", "a/b", "a\\b", "..", "up..x"}) {
         SCOPED_TRACE(name);
         ClearLog();
         game->LoadWorld(name, true, false);

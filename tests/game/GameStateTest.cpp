@@ -182,7 +182,7 @@ TEST_F(GameStateTest, NoEntityOrLevelUpdateOutsideTheRunningState) {
     Load({"SpawnEntity probe PROBE"});
     cProbe* probe = Find<cProbe>("probe");
     ASSERT_NE(probe, nullptr);
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     Running();
     Frame();

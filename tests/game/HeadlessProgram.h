@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,15 @@ protected:
         return {"QUILLIMET_HEADLESS=1", "XDG_DATA_HOME=" + userRoot.Path(),
                 "QUILLIMET_RUNTIME_DIR=" + runtime.Path()};
     }
+    // One run in the work folder to its end: it must start and exit with status 0 (its log shows
+    // otherwise).
+    std::unique_ptr<Program> RunToEnd(const std::vector<std::string>& environment) const {
+        auto program = std::make_unique<Program>(work.Path(), environment);
+        EXPECT_TRUE(program->Started());
+        EXPECT_EQ(program->Wait(), 0) << program->Stderr();
+        return program;
+    }
+    std::unique_ptr<Program> RunToEnd() const { return RunToEnd(Environment()); }
 
     TempFolder work;
     TempFolder userRoot;

@@ -33,10 +33,8 @@ using namespace headless;
 
 TEST_F(HeadlessTest, StartsRunsConfigAndInitScriptsAndQuits) {
     SetConfig({"echo \"config ran\"", "SFXVolume 0.5"});
-    Program program(work.Path(), Environment());
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0);
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd();
+    const std::vector<std::string> lines = program->Lines();
     const std::string userPath = "Game[GAME]: User path: " + userRoot.Path() + "/TrevinorGames/Quillimet";
     int at = 0;
     for (const std::string& expected :
@@ -45,7 +43,7 @@ TEST_F(HeadlessTest, StartsRunsConfigAndInitScriptsAndQuits) {
           std::string("Orbel: Config loaded."), std::string("Orbel: Initializing application..."),
           std::string("init ran"), std::string("Orbel: Application initialized.")}) {
         const int found = Find(lines, expected, at);
-        EXPECT_GE(found, 0) << "'" << expected << "' missing or out of order in:\n" << program.Stderr();
+        EXPECT_GE(found, 0) << "'" << expected << "' missing or out of order in:\n" << program->Stderr();
         if (found >= 0) {
             at = found + 1;
         }
@@ -53,38 +51,30 @@ TEST_F(HeadlessTest, StartsRunsConfigAndInitScriptsAndQuits) {
 }
 
 TEST_F(HeadlessTest, WithoutAConfigFileConfigLoadedStillAppears) {
-    Program program(work.Path(), Environment());
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0);
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd();
+    const std::vector<std::string> lines = program->Lines();
     EXPECT_EQ(Find(lines, "Orbel: Config file found. Loading..."), -1);
-    EXPECT_GE(Find(lines, "Orbel: Config loaded."), 0) << program.Stderr();
-    EXPECT_GE(Find(lines, "init ran"), 0) << program.Stderr();
+    EXPECT_GE(Find(lines, "Orbel: Config loaded."), 0) << program->Stderr();
+    EXPECT_GE(Find(lines, "init ran"), 0) << program->Stderr();
 }
 
 // A reset asked for during start-up waits for the first frame, and a quit goes before it.
 TEST_F(HeadlessTest, ResetThenQuitInTheInitScriptEnds) {
     SetInit({"reset", "quit"});
-    Program program(work.Path(), Environment());
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    RunToEnd();
 }
 
 TEST_F(HeadlessTest, SoundPlaysOnTheDummyDriverAndADriverThatDoesNotOpenMeansNoDevice) {
     const std::string warning = "Warning! No sound device!";
-    Program quiet(work.Path(), Environment());
-    ASSERT_TRUE(quiet.Started());
-    EXPECT_EQ(quiet.Wait(), 0);
-    EXPECT_EQ(Find(quiet.Lines(), warning), -1) << quiet.Stderr();
+    auto quiet = RunToEnd();
+    EXPECT_EQ(Find(quiet->Lines(), warning), -1) << quiet->Stderr();
 
     std::vector<std::string> environment = Environment();
     environment.push_back("SDL_AUDIODRIVER=none-such");
-    Program deaf(work.Path(), environment);
-    ASSERT_TRUE(deaf.Started());
-    EXPECT_EQ(deaf.Wait(), 0);
-    const std::vector<std::string> lines = deaf.Lines();
+    auto deaf = RunToEnd(environment);
+    const std::vector<std::string> lines = deaf->Lines();
     const int first = Find(lines, warning);
-    EXPECT_GE(first, 0) << deaf.Stderr();
+    EXPECT_GE(first, 0) << deaf->Stderr();
     EXPECT_EQ(Find(lines, warning, first + 1), -1);
     EXPECT_GE(Find(lines, "init ran"), 0);
 }
@@ -115,13 +105,11 @@ TEST_F(HeadlessTest, AStartUpScriptThatCannotBeReadIsNamed) {
         c.make(script);
         // The config quits instead, so the run ends without its start-up script.
         SetConfig({"quit"});
-        Program program(work.Path(), Environment());
-        ASSERT_TRUE(program.Started());
-        EXPECT_EQ(program.Wait(), 0);
-        EXPECT_GE(Find(program.Lines(),
+        auto program = RunToEnd();
+        EXPECT_GE(Find(program->Lines(),
                        "Game[GAME]: Warning: Cannot read start-up script 'Data/scripts/init.osc'."),
                   0)
-            << program.Stderr();
+            << program->Stderr();
         std::filesystem::remove_all(script);
     }
 }
@@ -141,23 +129,21 @@ TEST_F(HeadlessTest, DamagedProfilesAreNamedAndNoProfileIsWritten) {
     WriteBytes(folder + "profile3.osc", sound);
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_QUIT_AFTER=3");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd(environment);
+    const std::vector<std::string> lines = program->Lines();
     const std::string named =
         "FileSystem[FILESYSTEM]: Warning: File '" + userRoot.Path() + "/TrevinorGames/Quillimet/";
     const int first = Find(lines, named + "profile1.osc' is damaged: cut short.");
     const int second = Find(lines, named + "profile2.osc' is damaged: holds a zero byte.");
-    EXPECT_GE(first, 0) << program.Stderr();
-    EXPECT_GE(second, 0) << program.Stderr();
+    EXPECT_GE(first, 0) << program->Stderr();
+    EXPECT_GE(second, 0) << program->Stderr();
     EXPECT_EQ(Find(lines, named + "profile1.osc' is damaged: cut short.", first + 1), -1);
     EXPECT_EQ(Find(lines, named + "profile2.osc' is damaged: holds a zero byte.", second + 1), -1);
     int damaged = 0;
     for (const std::string& line : lines) {
         damaged += line.find("damaged") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(damaged, 2) << program.Stderr();
+    EXPECT_EQ(damaged, 2) << program->Stderr();
     EXPECT_EQ(ReadBytes(folder + "profile1.osc"), cut);
     EXPECT_EQ(ReadBytes(folder + "profile2.osc"), zero);
     EXPECT_EQ(ReadBytes(folder + "profile3.osc"), sound);
@@ -172,10 +158,8 @@ TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {
                      "1 keydown Return", "1 keyup Return", "2 typo", "3 text quit", "3 keydown Return"}));
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd(environment);
+    const std::vector<std::string> lines = program->Lines();
     int typed = -1;
     for (int i = 0; i < static_cast<int>(lines.size()) && typed < 0; ++i) {
         const std::string& line = lines[i];
@@ -184,10 +168,10 @@ TEST_F(HeadlessTest, TheInputFileTypesIntoTheConsole) {
             typed = i;
         }
     }
-    ASSERT_GE(typed, 0) << program.Stderr();
-    EXPECT_EQ(Find(lines, "typed-line", typed), typed + 1) << program.Stderr();
-    EXPECT_NE(program.Stderr().find("line 6 skipped, cannot read: 2 typo"), std::string::npos)
-        << program.Stderr();
+    ASSERT_GE(typed, 0) << program->Stderr();
+    EXPECT_EQ(Find(lines, "typed-line", typed), typed + 1) << program->Stderr();
+    EXPECT_NE(program->Stderr().find("line 6 skipped, cannot read: 2 typo"), std::string::npos)
+        << program->Stderr();
 }
 
 // Escape closes the console through the keyboard the interface reads each frame: the half-typed
@@ -199,12 +183,10 @@ TEST_F(HeadlessTest, EscapeClosesTheConsoleAndLinesTypedAfterItNeverRun) {
                                          "6 console", "7 text quit", "7 keydown Return"}));
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("never-runs"), std::string::npos) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("abc"), std::string::npos) << program.Stderr();
-    EXPECT_NE(program.Stderr().find(">quit"), std::string::npos) << program.Stderr();
+    auto program = RunToEnd(environment);
+    EXPECT_EQ(program->Stderr().find("never-runs"), std::string::npos) << program->Stderr();
+    EXPECT_EQ(program->Stderr().find("abc"), std::string::npos) << program->Stderr();
+    EXPECT_NE(program->Stderr().find(">quit"), std::string::npos) << program->Stderr();
 }
 
 TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
@@ -213,10 +195,9 @@ TEST_F(HeadlessTest, ASecondStartBringsTheFirstForwardAndExits) {
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(first.WaitForText("Orbel: Application initialized.")) << first.Stderr();
 
-    Program second(work.Path(), Environment());
-    ASSERT_TRUE(second.Started());
-    EXPECT_EQ(second.Wait(), 0);
-    EXPECT_EQ(second.Stderr(), "Quillimet is already running: the running copy was asked to come forward.\n");
+    auto second = RunToEnd();
+    EXPECT_EQ(second->Stderr(),
+              "Quillimet is already running: the running copy was asked to come forward.\n");
     EXPECT_TRUE(first.WaitForText("System: Query Open...")) << first.Stderr();
 }
 
@@ -266,19 +247,17 @@ TEST_F(HeadlessTest, TheResourceManagerAnswersScripts) {
     SetInit({"enter Renderer", "enter ResourceManager", "ClearTexture missing",
              "CreateMaterial SYSTEM/lighted", "Spawn x Nothing", "CreateTexture t 256 bogus", "exit", "exit",
              "quit"});
-    Program program(work.Path(), Environment());
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd();
+    const std::vector<std::string> lines = program->Lines();
     for (const std::string warning :
          {"'Texture 'missing' not found. ", "Cannot create material 'SYSTEM/lighted'. Name already exists.",
           "ResourceManager: Cannot spawn generator. Generator class 'Nothing' not found.",
           "Cannot create texture 't'. Unknown format 'bogus'."}) {
         EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Warning: " + warning), 0)
             << warning << " in:\n"
-            << program.Stderr();
+            << program->Stderr();
     }
-    EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Initialized."), 0) << program.Stderr();
+    EXPECT_GE(Find(lines, "ResourceManager[RESOURCEMANAGER]: Initialized."), 0) << program->Stderr();
 }
 
 }  // namespace
@@ -303,10 +282,8 @@ TEST_P(HeadlessDisplayTest, CreatesTheDisplayAndCapturesAnOpaqueBlackFirstFrame)
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_CAPTURE=0:" + picture);
     environment.push_back("QUILLIMET_QUIT_AFTER=2");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0);
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd(environment);
+    const std::vector<std::string> lines = program->Lines();
     int at = 0;
     for (const std::string& expected :
          {std::string("Renderer[RENDERER]: Creating DirectX 9 renderer..."),
@@ -315,7 +292,7 @@ TEST_P(HeadlessDisplayTest, CreatesTheDisplayAndCapturesAnOpaqueBlackFirstFrame)
           std::string("Screen[SCREEN]: Device successfully created."),
           std::string("Renderer[RENDERER]: Device initialized.")}) {
         const int found = Find(lines, expected, at);
-        EXPECT_GE(found, 0) << "'" << expected << "' missing or out of order in:\n" << program.Stderr();
+        EXPECT_GE(found, 0) << "'" << expected << "' missing or out of order in:\n" << program->Stderr();
         if (found >= 0) {
             at = found + 1;
         }
@@ -326,11 +303,11 @@ TEST_P(HeadlessDisplayTest, CreatesTheDisplayAndCapturesAnOpaqueBlackFirstFrame)
         sizeLogged =
             sizeLogged || std::sscanf(line.c_str(), "Renderer[RENDERER]: MaxTextureSize: %u", &size) == 1;
     }
-    EXPECT_TRUE(sizeLogged) << program.Stderr();
+    EXPECT_TRUE(sizeLogged) << program->Stderr();
 
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(picture.c_str(), &width, &height, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << program.Stderr();
+    ASSERT_NE(pixels, nullptr) << program->Stderr();
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
     // The interface's top fader covers the first frame in black; an ARGB back buffer keeps the alpha
@@ -378,14 +355,12 @@ TEST_F(HeadlessTest, TheConsoleViewShowsTheOpenConsoleAndHidesWhenItCloses) {
     environment.push_back("QUILLIMET_FIXED_DT=0.05");
     environment.push_back("QUILLIMET_CAPTURE=55:" + typed + ",65:" + ran + ",78:" + closed);
     environment.push_back("QUILLIMET_QUIT_AFTER=80");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    const std::vector<std::string> lines = program.Lines();
-    EXPECT_GE(Find(lines, "view-line"), 0) << program.Stderr();
+    auto program = RunToEnd(environment);
+    const std::vector<std::string> lines = program->Lines();
+    EXPECT_GE(Find(lines, "view-line"), 0) << program->Stderr();
 
     const Picture open(typed), after(ran), shut(closed);
-    ASSERT_EQ(open.width, 640) << program.Stderr();
+    ASSERT_EQ(open.width, 640) << program->Stderr();
     ASSERT_EQ(after.width, 640);
     ASSERT_EQ(shut.width, 640);
     // Row r spans r * 24 to (r + 1) * 24 interface units, 0.4 pixels each at 480 pixels high.
@@ -486,12 +461,10 @@ TEST_F(HeadlessTest, AWorldLoadedAtStartUpIsDrawnThroughItsCamera) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=300:" + picture);
     environment.push_back("QUILLIMET_QUIT_AFTER=705");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    auto program = RunToEnd(environment);
+    EXPECT_EQ(program->Stderr().find("Error: "), std::string::npos) << program->Stderr();
     EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/world.png"))
-        << program.Stderr();
+        << program->Stderr();
 }
 
 }  // namespace
@@ -520,16 +493,14 @@ TEST_F(HeadlessTest, ALoadedLevelRunsItsQueuedLinesAndShowsItsFogColour) {
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_CAPTURE=1000:" + picture);
     environment.push_back("QUILLIMET_QUIT_AFTER=1401");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    const std::vector<std::string> lines = program.Lines();
+    auto program = RunToEnd(environment);
+    const std::vector<std::string> lines = program->Lines();
     const int read = Find(lines, "level-read");
-    ASSERT_GE(read, 0) << program.Stderr();
-    EXPECT_GT(Find(lines, "after-wait", read), read) << program.Stderr();
+    ASSERT_GE(read, 0) << program->Stderr();
+    EXPECT_GT(Find(lines, "after-wait", read), read) << program->Stderr();
 
     const Picture frame(picture);
-    ASSERT_EQ(frame.width, 800) << program.Stderr();
+    ASSERT_EQ(frame.width, 800) << program->Stderr();
     ASSERT_EQ(frame.height, 600);
     // The background is the level's fog colour (33 66 cc), not the world's (40 80 c0); the rows
     // above the in-game interface's bottom bar are counted.
@@ -577,15 +548,13 @@ TEST_F(HeadlessTest, ALevelLoadFadesThroughWhiteAndQuitFadesToBlack) {
     environment.push_back("QUILLIMET_DESKTOP=1280x800");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=" + captures);
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("entered off the device's thread"), std::string::npos)
-        << program.Stderr();
+    auto program = RunToEnd(environment);
+    EXPECT_EQ(program->Stderr().find("entered off the device's thread"), std::string::npos)
+        << program->Stderr();
 
     auto centre = [&](int frame) {
         const Picture picture(work / (std::to_string(frame) + ".png"));
-        EXPECT_EQ(picture.width, 640) << "frame " << frame << "\n" << program.Stderr();
+        EXPECT_EQ(picture.width, 640) << "frame " << frame << "\n" << program->Stderr();
         std::vector<int> rgb = {0, 0, 0};
         if (picture.width == 640 && picture.height == 480) {
             const uint8_t* p = &picture.rgba[(size_t(240) * 640 + 320) * 4];
@@ -654,10 +623,8 @@ TEST_F(HeadlessTest, ClickLinesPressOnEntitiesThroughTheCamera) {
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_QUIT_AFTER=1400");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    const std::string& err = program.Stderr();
+    auto program = RunToEnd(environment);
+    const std::string& err = program->Stderr();
     auto count = [&err](const std::string& text) {
         int n = 0;
         for (size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) {
@@ -823,12 +790,10 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     // The bend swings once in 2 s: 25 frames are a quarter of it.
     environment.push_back("QUILLIMET_CAPTURE=100:" + frame + ",110:" + first + ",135:" + later);
     environment.push_back("QUILLIMET_QUIT_AFTER=540");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    auto program = RunToEnd(environment);
+    EXPECT_EQ(program->Stderr().find("Error: "), std::string::npos) << program->Stderr();
     const Picture a(first), b(later);
-    ASSERT_EQ(a.width, 640) << program.Stderr();
+    ASSERT_EQ(a.width, 640) << program->Stderr();
     ASSERT_EQ(b.width, 640);
     EXPECT_EQ(ChangedIn(a, b, 0, STATIC_COLUMNS), 0) << "the static prop stays";
     EXPECT_GT(ChangedIn(a, b, STATIC_COLUMNS, 640), 100) << "the animated prop bends";
@@ -836,7 +801,7 @@ TEST_F(HeadlessTest, PropsAreLitAndOnlyTheAnimatedOneMoves) {
     ASSERT_EQ(whole.width, 640);
     ASSERT_TRUE(WriteLeftColumns(whole, STATIC_COLUMNS, picture));
     EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/props.png"))
-        << program.Stderr();
+        << program->Stderr();
 }
 
 // The same props played as a level, with no player current (so the in-game interface stays in its
@@ -880,12 +845,10 @@ TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
     environment.push_back("QUILLIMET_CAPTURE=100:" + holding + ",110:" + first + ",135:" + later +
                           ",250:" + gone);
     environment.push_back("QUILLIMET_QUIT_AFTER=3000");  // a backstop: every frame counts, loads too
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    auto program = RunToEnd(environment);
+    EXPECT_EQ(program->Stderr().find("Error: "), std::string::npos) << program->Stderr();
     const Picture a(first), b(later);
-    ASSERT_EQ(a.width, 640) << program.Stderr();
+    ASSERT_EQ(a.width, 640) << program->Stderr();
     ASSERT_EQ(b.width, 640);
     EXPECT_EQ(ChangedIn(a, b, 0, LEVEL_STATIC_COLUMNS), 0) << "the static prop stays";
     EXPECT_GT(ChangedIn(a, b, LEVEL_TEXT_COLUMNS.second, 640), 100) << "the animated prop bends";
@@ -917,10 +880,10 @@ TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
         const std::string picture = failures + "/" + shot.name + ".png";
         ASSERT_TRUE(WriteLeftColumns(whole, LEVEL_STATIC_COLUMNS, picture));
         EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/levelcam.png"))
-            << program.Stderr();
+            << program->Stderr();
     }
     // The modules typed out 5 s in: the world's own, and no text holder left.
-    const std::string& err = program.Stderr();
+    const std::string& err = program->Stderr();
     const size_t listed = err.find("Submodules of current module:");
     ASSERT_NE(listed, std::string::npos) << err;
     const std::string list = err.substr(listed, err.find("\n \n", listed) - listed);
@@ -985,12 +948,10 @@ TEST_F(HeadlessTest, RestoredFlowerBedsShowTheirRingAndTheirDrop) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=160:" + picture);
     environment.push_back("QUILLIMET_QUIT_AFTER=555");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
-    EXPECT_EQ(program.Stderr().find("Error: "), std::string::npos) << program.Stderr();
+    auto program = RunToEnd(environment);
+    EXPECT_EQ(program->Stderr().find("Error: "), std::string::npos) << program->Stderr();
     const Picture frame(picture);
-    ASSERT_EQ(frame.width, 800) << program.Stderr();
+    ASSERT_EQ(frame.width, 800) << program->Stderr();
     auto litAround = [&frame](int cx, int cy, int half) {
         int lit = 0;
         for (int y = cy - half; y <= cy + half; ++y) {
@@ -1045,11 +1006,9 @@ TEST_F(HeadlessTest, EditModeShowsGridsMarkersLabelsAndConnections) {
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_CAPTURE=400:" + picture);
     environment.push_back("QUILLIMET_QUIT_AFTER=805");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    auto program = RunToEnd(environment);
     EXPECT_TRUE(golden::Matches(picture, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/editmode.png"))
-        << program.Stderr();
+        << program->Stderr();
 }
 
 // A short level played to the end of its day with the in-game interface: the shop's start button is
@@ -1150,9 +1109,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=" + capture);
     environment.push_back("QUILLIMET_QUIT_AFTER=8000");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    auto program = RunToEnd(environment);
     std::vector<Picture> everyFrameDrawn;  // read now: a golden match takes its picture away
     for (const Shot& shot : shots) {
         everyFrameDrawn.emplace_back(failures + shot.name + ".png");
@@ -1160,7 +1117,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
 
     // Choosing the profile at start-up saves it with the configuration; after that the end of the
     // day saved it once, with the pay and the completed level in it.
-    const std::string& err = program.Stderr();
+    const std::string& err = program->Stderr();
     const std::string saved = "Profile 'profile0' = 'Tester' saved.";
     const size_t started = err.find("Orbel: Application initialized.");
     ASSERT_NE(started, std::string::npos) << err;
@@ -1216,9 +1173,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
             entry = "QUILLIMET_CAPTURE=" + sparseCapture;
         }
     }
-    Program sparseRun(work.Path(), environment);
-    ASSERT_TRUE(sparseRun.Started());
-    EXPECT_EQ(sparseRun.Wait(), 0) << sparseRun.Stderr();
+    auto sparseRun = RunToEnd(environment);
     for (size_t i = 0; i < std::size(shots); ++i) {
         const Picture some(sparse + shots[i].name + ".png");
         EXPECT_FALSE(some.rgba.empty()) << shots[i].name;
@@ -1263,12 +1218,10 @@ TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
     environment.push_back("QUILLIMET_CAPTURE=500:" + bars + ",545:" + skipping);
     environment.push_back("QUILLIMET_QUIT_AFTER=5000");
-    Program program(work.Path(), environment);
-    ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.Wait(), 0) << program.Stderr();
+    auto program = RunToEnd(environment);
     const Picture before(bars);
     const Picture fading(skipping);
-    ASSERT_EQ(before.width, 640) << program.Stderr();
+    ASSERT_EQ(before.width, 640) << program->Stderr();
     ASSERT_EQ(fading.width, 640);
     EXPECT_TRUE(golden::Matches(bars, std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/hud_run_letterbox.png"));
     const size_t centre = (size_t(200) * 640 + 320) * 4;

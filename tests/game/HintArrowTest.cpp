@@ -37,7 +37,7 @@ TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsPropAboveAScreenText) {
     ScopedEnv capture{"QUILLIMET_CAPTURE", ("200:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     plat::SetGfxAdapterFactory(nullptr);  // the real device
-    game = NEW cGame();
+    game = NEW cObservedGame();
     game->Init();
     ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
     world = game->GetWorld();

@@ -101,14 +101,14 @@ protected:
         }
         if (realDevice) {
             plat::SetGfxAdapterFactory(nullptr);
-            game = NEW cGame();
+            game = NEW cObservedGame();
             game->Init();
             world = game->GetWorld();
             ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
         } else {
             Start();
         }
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->SetName(levelName);
         level->levelName = levelName;
         for (const char* name : {"MoneyGoal", "MoneyExpert", "LevelMoney"}) {
@@ -152,7 +152,7 @@ protected:
         hud->SetMode(cGameInterface::MODE_PLAY);
     }
 
-    cLevel* level = nullptr;
+    cObservedLevel* level = nullptr;
     cProfile* profile = nullptr;
     cGameInterface* hud = nullptr;
     float W = 0.0f;

@@ -258,12 +258,37 @@ TEST_F(HudTooltipTest, TheShopAdvisesBuyingAndUpgrading) {
     EXPECT_EQ(Detail(), "") << "outside the shop the name alone";
 }
 
+// A jar's card, its texts and its row of layers, stays whole above the bottom bar in play, also with
+// the pointer on the bar.
+TEST_F(HudTooltipTest, ACardStaysWholeAboveTheBottomBar) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    const float barTop = hud->bottomBar->GetY();
+    ASSERT_LT(barTop, 1200.0f);
+    ceJar* jar = Jar();
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    jar->state = 1;
+    jar->flowerKind = -1;
+    Hover(jar);
+    Run(0.5f);
+    ASSERT_EQ(Title(), "Jar");
+    world->SetMousePosition(cVector(W / 2.0f, 1150.0f, 0.0f));
+    for (int i = 0; i < 3; ++i) {
+        hud->UpdateTransform(cMatrix(), true);  // the texts measured
+        Run(DT);
+    }
+    EXPECT_LE(hud->tooltipText->GetY() + hud->tooltipText->GetTextHeight(), barTop);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_LE(hud->tooltipIcons[i]->GetY() + hud->tooltipIcons[i]->GetHeight(), barTop) << i;
+    }
+}
+
 TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
     ceItem* meter = Item("meter", {"sp ItemClass meter", "sp NameText METER"});
     Hover(meter);
     Run(0.3f);
     ASSERT_EQ(Title(), "Meter");
-    // Near the right and bottom edges the texts move in; the icon row keeps beside the pointer.
+    // Near the right and bottom edges the texts move in, the icon row with them.
     world->SetMousePosition(cVector(W - 10.0f, 1190.0f, 0.0f));
     for (int i = 0; i < 3; ++i) {
         hud->UpdateTransform(cMatrix(), true);  // the texts measured
@@ -274,7 +299,7 @@ TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
     ASSERT_GT(widest, 0.0f);
     ExpectAt(hud->tooltipTitle, W - widest - 32.0f, 1088.0f - h);
     ExpectAt(hud->tooltipText, W - widest - 32.0f, 1136.0f - h);
-    ExpectAt(hud->tooltipIcons[0], W - 10.0f + 40.0f, 1190.0f + 104.0f);
+    ExpectAt(hud->tooltipIcons[0], W - widest - 32.0f - 8.0f, 1136.0f - h + 48.0f);
 
     // A widget of the menus under the pointer: one fade-out, then the texts are emptied.
     ciImagePanel* menu = NEW ciImagePanel();

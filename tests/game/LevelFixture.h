@@ -35,7 +35,7 @@ protected:
     // The level's lines, then a world from the world lines, set up.
     void Begin(const std::vector<std::string>& levelLines, const std::vector<std::string>& worldLines = {}) {
         Start();
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
         Run(levelLines);
         Load(worldLines);
@@ -65,6 +65,6 @@ protected:
     }
     int HalfWidth() const { return gRenderer->GetGuiWidth() / 2; }
 
-    cLevel* level = nullptr;
+    cObservedLevel* level = nullptr;
     cGameInterface* hud = nullptr;
 };

@@ -153,6 +153,34 @@ TEST_F(LevelOrderTest, TheWarningComesOnceAndNeverForAnOrderOfThirtySecondsOrLes
     EXPECT_EQ(light->flashColour, 0u);
 }
 
+// Texts at the meter that show at once stand one under the other, each clear of the one above: the
+// warning, then the order running out a moment later.
+TEST_F(LevelOrderTest, TextsAtTheMeterThatShowAtOnceStandInAColumn) {
+    BeginOrders({"OrderSetup 0 0 -1 -1 60 100 10 10", "setorder 0 100"}, 1000.0f);
+    AddMeter();
+    ClearTexts();
+    level->orderTimeOut = 30.01f;
+    level->orderTimeOutMax = 68.0f;
+    Frames(1);
+    level->orderTimeOut = 0.01f;
+    Frames(1);
+    std::vector<ceTextHolder*> shown;
+    for (ceTextHolder* text : Texts()) {
+        if (text->inWorld && text->style != 3) {
+            shown.push_back(text);
+        }
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    // The fixture has no language: the two are told apart by their colours.
+    ceTextHolder* warning = shown[0]->colourTop == 0xCFFFC080u ? shown[0] : shown[1];
+    ceTextHolder* timesUp = warning == shown[0] ? shown[1] : shown[0];
+    EXPECT_EQ(warning->colourTop, 0xCFFFC080u);
+    EXPECT_EQ(timesUp->colourTop, 0xCFFFC040u);
+    EXPECT_FLOAT_EQ(timesUp->position.x, warning->position.x);
+    // Up is -z: the later text stands under the earlier by more than a line of its size.
+    EXPECT_GE(timesUp->position.z - warning->position.z, warning->size * 1.5f);
+}
+
 TEST_F(LevelOrderTest, CompletionPaysTheBonusAndTheTimeLeftsShare) {
     struct Row {
         float dayTime;

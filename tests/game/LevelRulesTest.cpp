@@ -37,7 +37,7 @@ protected:
     // As the fixture's, on a level reset as a load resets it: the power-up slots empty.
     void Begin(const std::vector<std::string>& levelLines) {
         Start();
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->Reset();
         game->SetCurrentLevel(level);
         Run(levelLines);

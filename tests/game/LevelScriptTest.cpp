@@ -27,7 +27,7 @@ protected:
     std::string SaveAndResume(const std::string& text) {
         WriteBytes(userRoot.Path() + "/TrevinorGames/Quillimet/slot_level.osc", text);
         delete level;
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
         level->Load("slot_level", true);
         Load({});

@@ -10,32 +10,39 @@
 #include "game/LevelFixture.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
+#include "gui/ciImagePanel.h"
 
 namespace {
 
-using LevelStepperTest = LevelFixture;
-
 constexpr uint32_t UNSET = 0x12345678u;  // a fade colour no line uses
+
+class LevelStepperTest : public LevelFixture {
+protected:
+    // The colour the HUD's fade runs to: the last fade a line asked for (the frames update the level
+    // only, so a fade never ends on its own here).
+    uint32_t FadeColour() const { return hud->fadePanel->GetFadeTarget(); }
+    void ForgetFade() { hud->fadePanel->FadeColor(UNSET, 0.0f); }
+};
 
 TEST_F(LevelStepperTest, ATwoSecondWaitHoldsTheFadeForTwoSecondsAfterTheSetUp) {
     Begin({"Script \"wait 2\"", "Script \"fade ff0000ff 1\""});
-    hud->lastFadeColour = UNSET;
+    ForgetFade();
     EXPECT_EQ(level->waitMode, cLevel::WAIT_TIME) << "the first run took the wait";
     Play();
     Frames(99);
-    EXPECT_EQ(hud->lastFadeColour, UNSET);
+    EXPECT_EQ(FadeColour(), UNSET);
     Frames(3);
-    EXPECT_EQ(hud->lastFadeColour, 0xFF0000FFu);
+    EXPECT_EQ(FadeColour(), 0xFF0000FFu);
     EXPECT_EQ(level->GetQueuedLineCount(), 0);
 }
 
 TEST_F(LevelStepperTest, WaitForLoadEndsTheFirstRunAndTheRestRunsInTheFirstFrame) {
     Begin({"Script \"waitforload\"", "Script \"fade ff0000ff 1\"", "Script \"sp MoneyGoal 5\""});
-    hud->lastFadeColour = UNSET;
+    ForgetFade();
     EXPECT_EQ(level->GetQueuedLineCount(), 2);
     Play();
     Frames(1);
-    EXPECT_EQ(hud->lastFadeColour, 0xFF0000FFu);
+    EXPECT_EQ(FadeColour(), 0xFF0000FFu);
     EXPECT_FLOAT_EQ(level->GetProperty("MoneyGoal"), 5.0f);
 }
 
@@ -43,36 +50,36 @@ TEST_F(LevelStepperTest, AMoneyWaitEndsASkipAndHoldsUntilTheMoneyIsThere) {
     Begin({"Script \"waituntilmoney 500\"", "Script \"fade ff00ff00 0\""});
     Play();
     level->RequestSkip();
-    EXPECT_EQ(hud->lastFadeColour, 0xFF000000u);
+    EXPECT_EQ(FadeColour(), 0xFF000000u);
     Frames(1);
     EXPECT_FLOAT_EQ(level->skipClock, 0.0f) << "the money wait ends the skip";
-    EXPECT_EQ(hud->lastFadeColour, 0x00000000u) << "and fades back";
+    EXPECT_EQ(FadeColour(), 0x00000000u) << "and fades back";
     Run({"sp LevelMoney 499"});
     Frames(5);
-    EXPECT_EQ(hud->lastFadeColour, 0x00000000u);
+    EXPECT_EQ(FadeColour(), 0x00000000u);
     Run({"sp LevelMoney 500"});
     Frames(1);
     EXPECT_EQ(level->waitMode, cLevel::WAIT_NONE);
-    EXPECT_EQ(hud->lastFadeColour, 0x00000000u) << "a mode turned 5 runs lines from the next frame";
+    EXPECT_EQ(FadeColour(), 0x00000000u) << "a mode turned 5 runs lines from the next frame";
     Frames(1);
-    EXPECT_EQ(hud->lastFadeColour, 0xFF00FF00u);
+    EXPECT_EQ(FadeColour(), 0xFF00FF00u);
 }
 
 TEST_F(LevelStepperTest, TheShopHoldsTheQueueUntilTheInterfaceLeavesIt) {
     Begin({"Script \"waitforload\"", "Script \"shop\"", "Script \"fade ff0000ff 1\""});
-    hud->lastFadeColour = UNSET;
+    ForgetFade();
     Play();
     Frames(1);
     EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_SHOP);
     EXPECT_EQ(level->waitMode, cLevel::WAIT_SHOP);
     Frames(10);
-    EXPECT_EQ(hud->lastFadeColour, UNSET);
+    EXPECT_EQ(FadeColour(), UNSET);
     Play();
     Frames(1);
     EXPECT_EQ(level->waitMode, cLevel::WAIT_NONE);
-    EXPECT_EQ(hud->lastFadeColour, UNSET);
+    EXPECT_EQ(FadeColour(), UNSET);
     Frames(1);
-    EXPECT_EQ(hud->lastFadeColour, 0xFF0000FFu);
+    EXPECT_EQ(FadeColour(), 0xFF0000FFu);
 }
 
 TEST_F(LevelStepperTest, WhileSkippingWaitsPassPansTakeASecondAndScreenLinesDoNothing) {
@@ -86,7 +93,7 @@ TEST_F(LevelStepperTest, WhileSkippingWaitsPassPansTakeASecondAndScreenLinesDoNo
     EXPECT_GE(level->skipClock, 1.0f);
     Frames(3);
     EXPECT_FLOAT_EQ(world->GetCamera()->eyeMoveDuration, 1.0f);
-    EXPECT_EQ(hud->lastFadeColour, 0xFF000000u) << "only the skip's own fade";
+    EXPECT_EQ(FadeColour(), 0xFF000000u) << "only the skip's own fade";
     EXPECT_TRUE(Texts().empty());
     EXPECT_NE(hud->GetLatestHintId(), "HELLO");
     EXPECT_FLOAT_EQ(level->GetProperty("MoneyGoal"), 9.0f) << "the second ten-second wait passed in a frame";
@@ -99,9 +106,9 @@ TEST_F(LevelStepperTest, RequestSkipIsRefusedAfterStartAndAllowedAgainAfterMovie
     Run({"movie 1"});
     level->RequestSkip();
     EXPECT_FLOAT_EQ(level->skipClock, 0.01f);
-    hud->lastFadeColour = UNSET;
+    ForgetFade();
     level->RequestSkip();
-    EXPECT_EQ(hud->lastFadeColour, UNSET) << "a running skip is not started again";
+    EXPECT_EQ(FadeColour(), UNSET) << "a running skip is not started again";
 }
 
 TEST_F(LevelStepperTest, EndSkipFinishesTheCameraMovesAndFadesBack) {
@@ -115,8 +122,8 @@ TEST_F(LevelStepperTest, EndSkipFinishesTheCameraMovesAndFadesBack) {
     EXPECT_FLOAT_EQ(camera->GetEyeTarget().x, 3.0f);
     EXPECT_FLOAT_EQ(camera->GetLookAtTarget().z, 5.0f);
     EXPECT_FLOAT_EQ(level->skipClock, 0.0f);
-    EXPECT_EQ(hud->lastFadeColour, 0x00000000u);
-    EXPECT_FLOAT_EQ(hud->lastFadeSeconds, 1.0f);
+    EXPECT_EQ(FadeColour(), 0x00000000u);
+    EXPECT_FLOAT_EQ(hud->fadePanel->GetFadeDuration(), 1.0f);
 }
 
 TEST_F(LevelStepperTest, AZeroWaitHoldsTheQueue) {

@@ -14,6 +14,7 @@
 #include "game/LevelFixture.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
+#include "gui/ciImagePanel.h"
 #include "platform/Thread.h"
 #include "sound/OggTone.h"
 #include "sound/cSoundChannel.h"
@@ -420,12 +421,12 @@ TEST_F(LevelTest, GuiTextStylesPlaceTheirHolders) {
 TEST_F(LevelTest, MovieShowsTheBarsAtOnceInTheFirstRunAndSlidesThemLater) {
     Begin({"sp ShowShopItems 1", "Script \"movie 1\"", "Script \"start\"", "Script \"movie 0\""});
     EXPECT_TRUE(hud->IsLetterboxOn());
-    EXPECT_TRUE(hud->lastLetterboxImmediate) << "the first run";
+    EXPECT_FALSE(hud->letterboxTop->IsMoving()) << "the first run places the bars at once";
     EXPECT_TRUE(level->IsSkipLocked()) << "start stopped the run";
     Play();
     Frames(1);
     EXPECT_FALSE(hud->IsLetterboxOn());
-    EXPECT_FALSE(hud->lastLetterboxImmediate) << "after the first run the bars slide";
+    EXPECT_TRUE(hud->letterboxTop->IsMoving()) << "after the first run the bars slide";
     EXPECT_FLOAT_EQ(level->GetProperty("ShowShopItems"), 0.0f);
     Run({"movie 1"});
     EXPECT_FALSE(level->IsSkipLocked()) << "movie 1 clears the skip lock";
@@ -452,7 +453,7 @@ TEST_F(LevelTest, CommandsWithoutTheirCameraOrEntityDoNothingAndLogNothing) {
     Run({"cam jump wp1 1", "camt pan wp1 2", "cam jump nobody 1", "actor flyto nobody wp1 0 10",
          "actor say nobody HELLO", "actor dir wp1 wp1", "endskip"});
     EXPECT_EQ(ReadLogLines(gConsole).size(), before);
-    EXPECT_EQ(hud->lastFadeColour, 0xFF000000u) << "no skip ran, so none ended with a fade";
+    EXPECT_EQ(hud->fadePanel->GetFadeTarget(), 0xFF000000u) << "no skip ran, so none ended with a fade";
 }
 
 }  // namespace

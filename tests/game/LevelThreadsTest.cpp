@@ -58,7 +58,7 @@ TEST_F(LevelThreads, AResumedLevelStartsOnceItsSavedWorldStands) {
     WriteBytes(userRoot.Path() + "/TrevinorGames/Quillimet/profile1_level.osc",
                "sp World \"meadow\"\r\nsp OriginalName \"level_1_02\"\r\nScript \"waitforload\"\r\n");
     Start();
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     level->Load("profile1_level", true);
     EXPECT_FALSE(level->IsSkipLocked());

@@ -97,277 +97,296 @@ TEST_F(LevelTutorialTest, EachTutorialShowsTheArrowTheFieldAndProgressAskFor) {
         int boxStyle;
     };
     const Row rows[] = {
-        {"pick a seed",
-         1,
-         {0, 0, 0, 0},
-         false,
-         [this] {
-             Item("box1", "seed", 10.0f, 20.0f, 1.0f);
-             return cVector(8.5f, 20.0f, -5.0f);
-         },
-         "HINT_ARROW_PICKSEED",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"pick again without a seed held",
-         1,
-         {1, 0, 0, 0},
-         false,
-         [this] {
-             Item("box1", "seed", 10.0f, 20.0f, 1.0f);
-             Bed("b1", 0.0f, 0.0f);
-             return cVector(8.5f, 20.0f, -5.0f);
-         },
-         "HINT_ARROW_PICKSEED",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"plant the held seed",
-         1,
-         {1, 0, 0, 0},
-         false,
-         [this] {
-             world->SelectSeed(1);
-             Bed("b1", 0.0f, 0.0f);
-             Bed("b2", 4.0f, 0.0f);
-             Bed("b3", 8.0f, 0.0f, ceFlower::STATE_GROWN);
-             return cVector(5.0f, 0.0f, -6.0f);  // the last empty bed
-         },
-         "HINT_ARROW_PLANT",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"plant more",
-         1,
-         {2, 0, 0, 0},
-         false,
-         [this] {
-             Bed("b1", 0.0f, 3.0f);
-             return cVector(1.0f, 3.0f, -6.0f);
-         },
-         "HINT_ARROW_PLANTMORE",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"no seed box of kind 1: the next rows",
-         1,
-         {0, 0, 0, 0},
-         false,
-         [this] {
-             Item("box2", "seed", 10.0f, 20.0f, 2.0f);
-             ceFlower* bed = Bed("dry", 3.0f, 3.0f, ceFlower::STATE_GROWN);
-             bed->waterTimer = bed->waterTimerMax = 5.0f;
-             bed->needTimer = 0.0f;
-             bed->compostLeft = 0;
-             return cVector(4.0f, 3.0f, -14.0f);
-         },
-         "HINT_ARROW_WATER",
-         2.5f,
-         true,
-         "HINT_BOX_WATER",
-         2},
-        {"withered",
-         1,
-         {3, 1, 0, 0},
-         false,
-         [this] {
-             Bed("w", 2.0f, 2.0f, ceFlower::STATE_WITHERED);
-             return cVector(3.0f, 2.0f, -14.0f);
-         },
-         "HINT_ARROW_WITHERED",
-         2.5f,
-         true,
-         "HINT_BOX_SEEDS",
-         0},
-        {"collect a seed",
-         1,
-         {3, 2, 0, 0},
-         false,
-         [this] {
-             Collectible("seed", ceCollectible::CLASS_SEED, 3.0f, 4.0f, -1.0f);
-             return cVector(4.0f, 4.0f, -8.0f);
-         },
-         "HINT_ARROW_COLLECTSEED",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"nectar",
-         1,
-         {3, 3, 0, 0},
-         false,
-         [this] {
-             ceFlower* bed = Bed("n", 6.0f, 1.0f, ceFlower::STATE_BLOOMING);
-             Collectible("nectar", 1, 6.0f, 1.0f, -2.0f);
-             bed->SetStringProperty("Save_NectarID", "nectar");
-             return cVector(7.0f, 1.0f, -14.0f);
-         },
-         "HINT_ARROW_NECTAR",
-         2.5f,
-         true,
-         "HINT_BOX_LOVENECTAR",
-         1},
-        {"fill the mix jar",
-         1,
-         {3, 3, 1, 0},
-         false,
-         [this] {
-             world->GetJar(-1)->fillLevel = 1;
-             return At(world->GetJar(-1)) + cVector(-1.0f, 0.0f, -8.0f);
-         },
-         "HINT_ARROW_FILLMIXJAR",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"fill the order",
-         1,
-         {3, 3, 3, 0},
-         false,
-         [this] {
-             world->GetJar(2)->state = ceJar::STATE_STANDING;
-             return At(world->GetJar(2)) + cVector(-1.0f, 0.0f, -8.0f);
-         },
-         "HINT_ARROW_FILLORDER",
-         2.5f,
-         true,
-         "HINT_BOX_FIRSTORDER",
-         4},
-        {"a power-up low on the field",
-         1,
-         {3, 3, 4, 0},
-         false,
-         [this] {
-             Collectible("hidden", ceCollectible::CLASS_POWERUP, 5.0f, -40.0f, -2.0f);
-             Collectible("hidden1", ceCollectible::CLASS_POWERUP, 0.0f, -40.0f, -1.0f);
-             return cVector(1.0f, -40.0f, -8.0f);  // the largest z
-         },
-         "HINT_ARROW_POWERUP",
-         5.0f,
-         true,
-         nullptr,
-         0},
-        {"a power-up on the field",
-         1,
-         {3, 3, 4, 0},
-         false,
-         [this] {
-             Collectible("hidden", ceCollectible::CLASS_POWERUP, 0.0f, 10.0f, -1.0f);
-             return cVector(2.0f, 9.0f, -10.0f);
-         },
-         "HINT_ARROW_POWERUP",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"all done",
-         1,
-         {3, 3, 4, 4},
-         false,
-         [this] {
-             Item("box1", "seed", 10.0f, 20.0f, 1.0f);
-             Bed("b1", 0.0f, 0.0f);
-             return cVector();
-         },
-         nullptr,
-         0.0f,
-         true,
-         nullptr,
-         0},
-        {"buy in the shop",
-         2,
-         {0, 0, 0, 0},
-         true,
-         [this] {
-             road.profile.SetItemState("shed", ceItem::STATE_OFFERED);
-             road.profile.SetItemState("palace", ceItem::STATE_OFFERED);
-             road.profile.SetItemState("hut", ceItem::STATE_OWNED);
-             Item("shed", "bin", 3.0f, 3.0f, 1.0f, 50.0f);
-             Item("palace", "bin", 9.0f, 9.0f, 1.0f, 500.0f);  // too dear
-             Item("hut", "bin", 6.0f, 6.0f, 1.0f, 10.0f);      // owned
-             return cVector(3.0f, 3.0f, -7.0f);
-         },
-         "GUI_CLICKTOBUY",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"a pest outside the shop",
-         2,
-         {0, 0, 0, 0},
-         false,
-         [this] {
-             Script({"SpawnEntity bumblebee BUG", "> bumblebee", "SetBugClass bumblebee", "<"});
-             return cVector(static_cast<float>(HalfWidth()) - 800.0f, 850.0f, 0.0f);
-         },
-         "HINT_ARROW_PEST",
-         64.0f,
-         false,
-         nullptr,
-         0},
-        {"a knocked-out pest",
-         2,
-         {0, 0, 0, 0},
-         false,
-         [this] {
-             Script({"SpawnEntity bumblebee BUG", "> bumblebee", "SetBugClass bumblebee", "<"});
-             Find<ceBug>("bumblebee")->bugState = ceBug::STATE_DYING;
-             return cVector();
-         },
-         nullptr,
-         0.0f,
-         true,
-         nullptr,
-         0},
-        {"a weed",
-         3,
-         {0, 0, 0, 0},
-         false,
-         [this] {
-             Bed("weed_a", 6.0f, 6.0f, ceFlower::STATE_GROWN, ceFlower::WEED);
-             Bed("weed_b", 9.0f, 9.0f, ceFlower::STATE_GROWING, ceFlower::WEED);  // still sprouting
-             Bed("weed_c", 12.0f, 9.0f, ceFlower::STATE_EMPTY, ceFlower::WEED);
-             return cVector(7.0f, 6.0f, -14.0f);
-         },
-         "HINT_ARROW_WEED",
-         2.5f,
-         true,
-         nullptr,
-         0},
-        {"rest",
-         5,
-         {0, 0, 0, 0},
-         false,
-         [this] {
-             road.profile.SetItemState("hive_w1_rest", ceItem::STATE_OWNED);
-             Item("hive_w1_rest", "rest", 4.0f, 5.0f);
-             return cVector(4.0f, 5.0f, -7.0f);
-         },
-         "HINT_ARROW_REST",
-         4.5f,
-         true,
-         nullptr,
-         0},
-        {"upgrade in the shop",
-         6,
-         {0, 0, 0, 0},
-         true,
-         [this] {
-             road.profile.SetItemState("hive", ceItem::STATE_OWNED);
-             road.profile.SetItemState("hive2", ceItem::STATE_OFFERED);
-             Item("hive", "hive", 2.0f, 8.0f)->SetStringProperty("Upgrade", "hive2");
-             Item("hive2", "hive", 30.0f, 30.0f, 2.0f, 80.0f);
-             return cVector(2.0f, 8.0f, -7.0f);
-         },
-         "GUI_CLICKTOUPGRADE",
-         4.5f,
-         true,
-         nullptr,
-         0},
+        {.name = "pick a seed",
+         .tutorialLevel = 1,
+         .progress = {0, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Item("box1", "seed", 10.0f, 20.0f, 1.0f);
+                 return cVector(8.5f, 20.0f, -5.0f);
+             },
+         .arrow = "HINT_ARROW_PICKSEED",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "pick again without a seed held",
+         .tutorialLevel = 1,
+         .progress = {1, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Item("box1", "seed", 10.0f, 20.0f, 1.0f);
+                 Bed("b1", 0.0f, 0.0f);
+                 return cVector(8.5f, 20.0f, -5.0f);
+             },
+         .arrow = "HINT_ARROW_PICKSEED",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "plant the held seed",
+         .tutorialLevel = 1,
+         .progress = {1, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 world->SelectSeed(1);
+                 Bed("b1", 0.0f, 0.0f);
+                 Bed("b2", 4.0f, 0.0f);
+                 Bed("b3", 8.0f, 0.0f, ceFlower::STATE_GROWN);
+                 return cVector(5.0f, 0.0f, -6.0f);  // the last empty bed
+             },
+         .arrow = "HINT_ARROW_PLANT",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "plant more",
+         .tutorialLevel = 1,
+         .progress = {2, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Bed("b1", 0.0f, 3.0f);
+                 return cVector(1.0f, 3.0f, -6.0f);
+             },
+         .arrow = "HINT_ARROW_PLANTMORE",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "no seed box of kind 1: the next rows",
+         .tutorialLevel = 1,
+         .progress = {0, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Item("box2", "seed", 10.0f, 20.0f, 2.0f);
+                 ceFlower* bed = Bed("dry", 3.0f, 3.0f, ceFlower::STATE_GROWN);
+                 bed->waterTimer = bed->waterTimerMax = 5.0f;
+                 bed->needTimer = 0.0f;
+                 bed->compostLeft = 0;
+                 return cVector(4.0f, 3.0f, -14.0f);
+             },
+         .arrow = "HINT_ARROW_WATER",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = "HINT_BOX_WATER",
+         .boxStyle = 2},
+        {.name = "withered",
+         .tutorialLevel = 1,
+         .progress = {3, 1, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Bed("w", 2.0f, 2.0f, ceFlower::STATE_WITHERED);
+                 return cVector(3.0f, 2.0f, -14.0f);
+             },
+         .arrow = "HINT_ARROW_WITHERED",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = "HINT_BOX_SEEDS",
+         .boxStyle = 0},
+        {.name = "collect a seed",
+         .tutorialLevel = 1,
+         .progress = {3, 2, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Collectible("seed", ceCollectible::CLASS_SEED, 3.0f, 4.0f, -1.0f);
+                 return cVector(4.0f, 4.0f, -8.0f);
+             },
+         .arrow = "HINT_ARROW_COLLECTSEED",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "nectar",
+         .tutorialLevel = 1,
+         .progress = {3, 3, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 ceFlower* bed = Bed("n", 6.0f, 1.0f, ceFlower::STATE_BLOOMING);
+                 Collectible("nectar", 1, 6.0f, 1.0f, -2.0f);
+                 bed->SetStringProperty("Save_NectarID", "nectar");
+                 return cVector(7.0f, 1.0f, -14.0f);
+             },
+         .arrow = "HINT_ARROW_NECTAR",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = "HINT_BOX_LOVENECTAR",
+         .boxStyle = 1},
+        {.name = "fill the mix jar",
+         .tutorialLevel = 1,
+         .progress = {3, 3, 1, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 world->GetJar(-1)->fillLevel = 1;
+                 return At(world->GetJar(-1)) + cVector(-1.0f, 0.0f, -8.0f);
+             },
+         .arrow = "HINT_ARROW_FILLMIXJAR",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "fill the order",
+         .tutorialLevel = 1,
+         .progress = {3, 3, 3, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 world->GetJar(2)->state = ceJar::STATE_STANDING;
+                 return At(world->GetJar(2)) + cVector(-1.0f, 0.0f, -8.0f);
+             },
+         .arrow = "HINT_ARROW_FILLORDER",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = "HINT_BOX_FIRSTORDER",
+         .boxStyle = 4},
+        {.name = "a power-up low on the field",
+         .tutorialLevel = 1,
+         .progress = {3, 3, 4, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Collectible("hidden", ceCollectible::CLASS_POWERUP, 5.0f, -40.0f, -2.0f);
+                 Collectible("hidden1", ceCollectible::CLASS_POWERUP, 0.0f, -40.0f, -1.0f);
+                 return cVector(1.0f, -40.0f, -8.0f);  // the largest z
+             },
+         .arrow = "HINT_ARROW_POWERUP",
+         .size = 5.0f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "a power-up on the field",
+         .tutorialLevel = 1,
+         .progress = {3, 3, 4, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Collectible("hidden", ceCollectible::CLASS_POWERUP, 0.0f, 10.0f, -1.0f);
+                 return cVector(2.0f, 9.0f, -10.0f);
+             },
+         .arrow = "HINT_ARROW_POWERUP",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "all done",
+         .tutorialLevel = 1,
+         .progress = {3, 3, 4, 4},
+         .shop = false,
+         .field =
+             [this] {
+                 Item("box1", "seed", 10.0f, 20.0f, 1.0f);
+                 Bed("b1", 0.0f, 0.0f);
+                 return cVector();
+             },
+         .arrow = nullptr,
+         .size = 0.0f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "buy in the shop",
+         .tutorialLevel = 2,
+         .progress = {0, 0, 0, 0},
+         .shop = true,
+         .field =
+             [this] {
+                 road.profile.SetItemState("shed", ceItem::STATE_OFFERED);
+                 road.profile.SetItemState("palace", ceItem::STATE_OFFERED);
+                 road.profile.SetItemState("hut", ceItem::STATE_OWNED);
+                 Item("shed", "bin", 3.0f, 3.0f, 1.0f, 50.0f);
+                 Item("palace", "bin", 9.0f, 9.0f, 1.0f, 500.0f);  // too dear
+                 Item("hut", "bin", 6.0f, 6.0f, 1.0f, 10.0f);      // owned
+                 return cVector(3.0f, 3.0f, -7.0f);
+             },
+         .arrow = "GUI_CLICKTOBUY",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "a pest outside the shop",
+         .tutorialLevel = 2,
+         .progress = {0, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Script({"SpawnEntity bumblebee BUG", "> bumblebee", "SetBugClass bumblebee", "<"});
+                 return cVector(static_cast<float>(HalfWidth()) - 800.0f, 850.0f, 0.0f);
+             },
+         .arrow = "HINT_ARROW_PEST",
+         .size = 64.0f,
+         .inWorld = false,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "a knocked-out pest",
+         .tutorialLevel = 2,
+         .progress = {0, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Script({"SpawnEntity bumblebee BUG", "> bumblebee", "SetBugClass bumblebee", "<"});
+                 Find<ceBug>("bumblebee")->bugState = ceBug::STATE_DYING;
+                 return cVector();
+             },
+         .arrow = nullptr,
+         .size = 0.0f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "a weed",
+         .tutorialLevel = 3,
+         .progress = {0, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 Bed("weed_a", 6.0f, 6.0f, ceFlower::STATE_GROWN, ceFlower::WEED);
+                 Bed("weed_b", 9.0f, 9.0f, ceFlower::STATE_GROWING, ceFlower::WEED);  // still sprouting
+                 Bed("weed_c", 12.0f, 9.0f, ceFlower::STATE_EMPTY, ceFlower::WEED);
+                 return cVector(7.0f, 6.0f, -14.0f);
+             },
+         .arrow = "HINT_ARROW_WEED",
+         .size = 2.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "rest",
+         .tutorialLevel = 5,
+         .progress = {0, 0, 0, 0},
+         .shop = false,
+         .field =
+             [this] {
+                 road.profile.SetItemState("hive_w1_rest", ceItem::STATE_OWNED);
+                 Item("hive_w1_rest", "rest", 4.0f, 5.0f);
+                 return cVector(4.0f, 5.0f, -7.0f);
+             },
+         .arrow = "HINT_ARROW_REST",
+         .size = 4.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
+        {.name = "upgrade in the shop",
+         .tutorialLevel = 6,
+         .progress = {0, 0, 0, 0},
+         .shop = true,
+         .field =
+             [this] {
+                 road.profile.SetItemState("hive", ceItem::STATE_OWNED);
+                 road.profile.SetItemState("hive2", ceItem::STATE_OFFERED);
+                 Item("hive", "hive", 2.0f, 8.0f)->SetStringProperty("Upgrade", "hive2");
+                 Item("hive2", "hive", 30.0f, 30.0f, 2.0f, 80.0f);
+                 return cVector(2.0f, 8.0f, -7.0f);
+             },
+         .arrow = "GUI_CLICKTOUPGRADE",
+         .size = 4.5f,
+         .inWorld = true,
+         .box = nullptr,
+         .boxStyle = 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -126,7 +126,7 @@ TEST_F(LoadScreenTest, LooksAsItsGoldenPicture) {
     ScopedEnv capture{"QUILLIMET_CAPTURE", ("150:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     plat::SetGfxAdapterFactory(nullptr);  // the real device
-    game = NEW cGame();
+    game = NEW cObservedGame();
     game->Init();
     ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
     cLoadScreen* screen = game->GetLoadScreen();

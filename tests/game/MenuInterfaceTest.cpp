@@ -4,13 +4,17 @@
 // recording display with the build's menu pictures and a small language.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "GoldenPicture.h"
 #include "game/GameFixture.h"
+#include "game/MenuPictures.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
@@ -81,11 +85,7 @@ protected:
         }
         chars += "char 00E9 300\r\n";  // a character beyond the 8-bit range
         WriteBytes("Data/Scripts/lang0_chars.osc", chars);
-        std::filesystem::create_directories("Data/Textures");
-        for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
-            std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder,
-                                            std::string("Data/") + folder);
-        }
+        LinkMenuPictures();
         for (const std::string& file : profileFiles) {
             WriteBytes(UserFolder() + "/" + file + ".osc",
                        "MissionInProgress 0\r\nsp \"PlayerName\" \"P" + file.substr(7) + "\"\r\n");
@@ -109,7 +109,7 @@ protected:
     void Key(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_KEYDOWN, 0, float(code), 0, 0); }
     void Char(int code) { menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, float(code), 0, 0); }
     cLevel* AddLevel(const char* name, const char* levelType, float mapX = 100.0f, float mapY = 100.0f) {
-        cLevel* level = NEW cLevel();
+        cLevel* level = NEW cObservedLevel();
         level->SetName(name);
         level->levelName = name;
         level->SetStringProperty("OriginalName", name);  // as a load sets it
@@ -514,6 +514,118 @@ TEST_F(MenuInterfaceTest, DeletingTheLastProfileLeavesTheNewPlayerButtonAndNoWay
     EXPECT_EQ(menu->GetState(), M::STATE_CREATE);
 }
 
+// Asking to delete a player makes no one current; deleting the current one leaves the game without
+// one, and the configuration never names a deleted file. Back works while someone is current.
+TEST_F(MenuInterfaceTest, DeletingAPlayerMakesNoOneCurrentAndTheConfigurationNamesNoDeletedFile) {
+    StartMenus({"profile0", "profile1"});  // P0 current
+    const auto config = [this] {
+        std::ifstream in(UserFolder() + "/config.osc", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    menu->SetState(M::STATE_CHOOSE);
+    EXPECT_TRUE(menu->chooseBack->IsEnabled());
+    Click(menu->deleteButtons[1]);
+    EXPECT_EQ(menu->GetState(), M::STATE_DELETE_CONFIRM);
+    EXPECT_EQ(Profile()->GetFileName(), cString("profile0"));
+    EXPECT_NE(std::string(menu->popupQuestion->GetText().GetText()).find("'P1'"), std::string::npos);
+    Click(menu->yesButton);
+    EXPECT_EQ(menu->GetState(), M::STATE_CHOOSE);
+    EXPECT_FALSE(UserFileExists("profile1.osc"));
+    ASSERT_NE(Profile(), nullptr);
+    EXPECT_EQ(Profile()->GetFileName(), cString("profile0"));
+    EXPECT_NE(config().find("LastProfile profile0"), std::string::npos);
+    EXPECT_TRUE(menu->chooseBack->IsEnabled());
+    Click(menu->chooseBack);
+    EXPECT_EQ(menu->GetState(), M::STATE_MAIN);
+
+    menu->SetState(M::STATE_CHOOSE);
+    Click(menu->deleteButtons[0]);
+    Click(menu->yesButton);
+    EXPECT_FALSE(UserFileExists("profile0.osc"));
+    EXPECT_EQ(Profile(), nullptr);
+    EXPECT_EQ(config().find("LastProfile"), std::string::npos) << config();
+    EXPECT_FALSE(menu->chooseBack->IsEnabled());
+}
+
+// The choose page tells the current player apart (a brighter button, the name in white) and its
+// rows, a full page of them, overlap neither each other nor the Back button.
+TEST_F(MenuInterfaceTest, TheChoosePageTellsTheCurrentPlayerApartAndItsRowsStayApart) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 7; ++i) {
+        files.push_back("profile" + std::to_string(i));
+    }
+    StartMenus(files, false);
+    game->SetProfile("profile3");
+    menu->SetState(M::STATE_CHOOSE);
+    Run(0.1f);
+    const auto rect = [](const cInterfaceObject* w) {
+        return std::array<float, 4>{w->GetX(), w->GetY(), w->GetX() + w->GetWidth(),
+                                    w->GetY() + w->GetHeight()};
+    };
+    std::vector<std::array<float, 4>> rows;
+    for (int i = 0; i <= menu->profileCount; ++i) {
+        cButton* row = menu->profileButtons[i];
+        ASSERT_NE(row, nullptr) << i;
+        row->Rebuild();
+        rows.push_back(rect(row));
+        if (i < menu->profileCount) {
+            const bool current = i == 3;
+            EXPECT_EQ((row->GetLabel()->GetColor() & 0xFFFFFFu) == 0xFFFFFFu, current)
+                << i;  // white, else yellow
+            EXPECT_EQ(row->GetSprite()->GetColor() == menu->profileButtons[0]->GetSprite()->GetColor(),
+                      !current || i == 0)
+                << i;
+        }
+    }
+    rows.push_back(rect(menu->chooseBack));
+    for (size_t a = 0; a < rows.size(); ++a) {
+        EXPECT_GT(rows[a][2], rows[a][0]);
+        for (size_t b = a + 1; b < rows.size(); ++b) {
+            const bool apart = rows[a][3] <= rows[b][1] || rows[b][3] <= rows[a][1] ||
+                               rows[a][2] <= rows[b][0] || rows[b][2] <= rows[a][0];
+            EXPECT_TRUE(apart) << a << " and " << b;
+        }
+    }
+}
+
+// Nothing of the menus stays over a new player's pages or over play: the intro's legal text fades on
+// the way to the name page, and an info panel whose fade still ran when play began is put away.
+TEST_F(MenuInterfaceTest, NothingOfTheIntroOrTheMapStaysOverTheNextPages) {
+    StartMenus({});
+    menu->SetState(M::STATE_COMPANY);
+    Run(8.0f);
+    ASSERT_EQ(menu->GetState(), M::STATE_CREATE);
+    EXPECT_TRUE(menu->legalText->IsBusy() || (menu->legalText->GetColor() >> 24) == 0u);
+
+    menu->infoPanel->FadeColor(0xE0FFFFFFu, 0.2f);  // as hovering a mission leaves it
+    menu->SetState(M::STATE_INGAME);
+    Run(1.0f);
+    EXPECT_TRUE(menu->infoPanel->IsBusy()) << "not drawn over the HUD";
+}
+
+// The configuration makes its last player current before the menus are built, at start-up and
+// after a display reset: the main menu's welcome names that player.
+TEST_F(MenuInterfaceTest, TheWelcomeNamesThePlayerTheConfigurationMadeCurrent) {
+    WriteConfig({"LastProfile profile1"});
+    StartMenus({"profile0", "profile1"}, false);
+    ASSERT_NE(Profile(), nullptr);
+    EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4P1#o0#O0!"));  // no GUI_WELCOMEX here
+    EXPECT_EQ(menu->welcomeShadow->GetText(), cString(" P1!"));
+
+    // An Options change that resets the display builds the menus again around the same player.
+    WriteBytes("Data/Scripts/Levels/mainmenu_01.osc", "sp Type menu\r\n");
+    menu->SetState(M::STATE_OPTIONS);
+    menu->hiResBox->Uncheck();
+    Click(menu->hiResBox);
+    Click(menu->optionsOk);
+    ASSERT_TRUE(game->resetPending);
+    game->Tick();
+    menu = game->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->welcomeText->GetText(), cString(" #o4#O4P1#o0#O0!"));
+    EXPECT_EQ(menu->welcomeShadow->GetText(), cString(" P1!"));
+}
+
 // A profile whose file cannot be read has a button that says so and cannot be pressed or deleted;
 // a level whose script cannot be read stays locked on the map and START passes it over.
 TEST_F(MenuInterfaceTest, WhatCannotBeReadCannotBeChosen) {
@@ -592,7 +704,7 @@ class MenuResultsTest : public MenuInterfaceTest {
 protected:
     void StartLevel(const char* levelType) {
         StartMenus({"profile0"});
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->SetName("level_1_01");
         level->levelName = "level_1_01";
         level->SetStringProperty("OriginalName", "level_1_01");  // as a load sets it
@@ -712,7 +824,19 @@ TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
     menu->SetState(M::STATE_MAP);
     Run(2.2);
     pointAt(Mission("challenge_02"));
-    Run(0.1);
+    // On the map the texts show over the map picture, without their panel: the panel is drawn after
+    // the map and stays clear in every frame, never half shown over the map.
+    int mapAt = -1, panelAt = -1;
+    for (int i = 0; i < menu->GetChildCount(); ++i) {
+        mapAt = menu->GetChild(i) == menu->mapPicture ? i : mapAt;
+        panelAt = menu->GetChild(i) == menu->infoPanel ? i : panelAt;
+    }
+    EXPECT_GT(panelAt, mapAt);
+    for (int i = 0; i < 10; ++i) {
+        Run(0.02);
+        EXPECT_EQ(menu->infoPanel->GetColor() >> 24, 0u) << i;
+    }
+    EXPECT_FALSE(menu->infoPanel->IsBusy());
     EXPECT_EQ(menu->selectedLevel, cString("challenge_02"));  // hovering selects
     EXPECT_EQ(menu->infoBody->GetText(), cString("OK\n#C0Best:\n\n#CaP0 #Ca1:23.45"));
     gInterface->SetMouseClientPosition(0, gInterface->GetClientHeight() - 1);
@@ -965,8 +1089,9 @@ TEST_F(MenuInterfaceTest, SaveAndQuitShowsTheResultsOfAnEndedLevelElseSavesTheGa
 
 // The real device draws the menus over a world of plain fog colour: the company logo of the intro,
 // the create-player page with a typed name, the main menu, the map, the pause page, the options,
-// the results and the trophies. The main menu, the map and the pause page are compared with their
-// golden pictures; the others are left in build/golden-failures for looking at. Regenerate after a
+// the results and the trophies. The main menu, the map, the pause page and the trophies (each
+// trophy's own picture) are compared with their golden pictures; the others are left in
+// build/golden-failures for looking at. Regenerate after a
 // deliberate change by copying build/golden-failures/menu_*.png over those in tests/game/golden,
 // after looking at them.
 TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
@@ -1014,15 +1139,11 @@ TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
         language += std::string(pair[0]) + '\0' + pair[1] + '\0';
     }
     WriteBytes("Data/Scripts/lang0.oln", language);
-    std::filesystem::create_directories("Data/Textures");
-    for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {
-        std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder,
-                                        std::string("Data/") + folder);
-    }
+    LinkMenuPictures();
     WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
     WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
     plat::SetGfxAdapterFactory(nullptr);
-    game = NEW cGame();
+    game = NEW cObservedGame();
     game->Init();
     world = game->GetWorld();
     ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
@@ -1086,7 +1207,7 @@ TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
     Click(menu->mainButtons[M::MAIN_TROPHIES]);
     EXPECT_EQ(menu->GetState(), M::STATE_TROPHIES);
     frames(180);
-    for (int i : {2, 3, 4}) {
+    for (int i : {2, 3, 4, 7}) {
         EXPECT_TRUE(golden::Matches(failures + names[i] + ".png",
                                     std::string(QUILLIMET_GAME_GOLDEN_DIR) + "/" + names[i] + ".png"));
     }

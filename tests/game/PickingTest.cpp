@@ -11,6 +11,7 @@
 #include "entities/ceMouseRayCast.h"
 #include "game/GameFixture.h"
 #include "game/cGameInterface.h"
+#include "gui/cButton.h"
 #include "gui/cInterface.h"
 
 namespace {
@@ -178,12 +179,15 @@ TEST_F(PickingTest, OnlyEventsOfOwnerZeroCountAndTheRestReachTheInterface) {
     cGameInterface* hud = world->GetGameInterface();
     world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEDOWN, 7, 0.0f, 0.0f, 0);
     EXPECT_FLOAT_EQ(pest->health, 3.0f) << "another owner's event is dropped";
-    world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEWHEEL, 0, 1.0f, 0.0f, 0);
-    world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEUP, 0, 0.0f, 0.0f, 0);
-    EXPECT_EQ(hud->eventCount, 0);
-    world->HandleEvent(nullptr, cInterfaceObject::EVENT_CLICK, 0, 0.0f, 0.0f, 0);
-    EXPECT_EQ(hud->eventCount, 1);
-    EXPECT_EQ(hud->lastEventCode, cInterfaceObject::EVENT_CLICK);
+    // The shop's start button: a click that reaches the interface starts the play.
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    cInterfaceObject* start = hud->startButton;
+    world->HandleEvent(start, cInterfaceObject::EVENT_CLICK, 7, 0.0f, 0.0f, 0);
+    world->HandleEvent(start, cInterfaceObject::EVENT_MOUSEWHEEL, 0, 1.0f, 0.0f, 0);
+    world->HandleEvent(start, cInterfaceObject::EVENT_MOUSEUP, 0, 0.0f, 0.0f, 0);
+    EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_SHOP);
+    world->HandleEvent(start, cInterfaceObject::EVENT_CLICK, 0, 0.0f, 0.0f, 0);
+    EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_PLAY);
 }
 
 TEST_F(PickingTest, APressOfTheMouseReachesTheWorldThroughTheInterface) {

@@ -2,6 +2,7 @@
 // procedure, the interface and the in-game interface to the world's picking.
 #include <gtest/gtest.h>
 
+#include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "game/GameFixture.h"
@@ -74,7 +75,7 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
     WriteConfig({"screensize 800 600"});
     Start();
     gInterface->SetClientSize(800, 600);
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     Load({"SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position -24 -48 0", "sp Radius 3", "<"});
     level->skipLock = true;  // the level has started: the world places the camera by the pointer
@@ -110,7 +111,7 @@ TEST_F(RealInputTest, ClickLinesOnTheHiddenPickUpsCollectEachInTurn) {
     WriteConfig({"screensize 800 600"});
     Start();
     gInterface->SetClientSize(800, 600);
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     Load({});
     const cVector places[] = {{-44, -38, -1.5f}, {12, -40, -1.5f}, {-46, 14, -1.5f}, {14, 6, -1.5f}};
@@ -170,6 +171,32 @@ TEST_F(RealInputTest, AClickLineOnACollectibleBehindASpherePresses) {
     }
     EXPECT_LT(frames, 10);
     EXPECT_FALSE(Logged("not reached"));
+}
+
+// A pest behind a detector sphere on the ray: the press hurts every pest the ray crosses, so the
+// click line on it presses there rather than waiting for a pick the sphere keeps.
+TEST_F(RealInputTest, AClickLineOnAPestBehindASpherePresses) {
+    Start();
+    gInterface->SetClientSize(1280, 800);
+    Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
+          "SpawnEntity front MOUSEDETECTORSPHERE", "> front", "sp Position 60 45 -3", "sp Radius 4", "<",
+          "SpawnEntity runner BUG", "> runner", "SetBugClass runner", "sp Radius 2", "sp Position 60 45 0",
+          "<"});
+    ceBug* pest = Find<ceBug>("runner");
+    ASSERT_NE(pest, nullptr);
+    pest->health = 3.0f;
+    game->RequestState(cGame::STATE_RUNNING);
+    cScriptedClick driver;
+    driver.Begin(ClickLine("runner"));
+    int frames = 0;
+    while (frames <= cScriptedClick::MAX_FRAMES && driver.Step()) {
+        Tick(0.02);
+        frames++;
+    }
+    Tick(0.02);
+    EXPECT_LT(frames, 10);
+    EXPECT_FALSE(Logged("not reached"));
+    EXPECT_FLOAT_EQ(pest->health, 2.0f);
 }
 
 // Press lines on widgets by name: a shown button is pointed at and clicked once; a hidden one, a

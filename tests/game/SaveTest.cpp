@@ -62,7 +62,7 @@ protected:
         std::filesystem::remove(SaveFile("profile0"));
         game->SetProfile("profile0");
         delete game->GetCurrentLevel();
-        cLevel* level = NEW cLevel();
+        cLevel* level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
         Load({"SpawnEntity w1 WAYPOINT"});
         gInterpreter->ExecuteLine("start", level);
@@ -394,7 +394,7 @@ TEST_F(SaveTest, ABlockOfAMissingEntityIsSkippedToItsEnd) {
 // A resumed level file that is damaged is named once and still runs as far as it reads.
 TEST_F(SaveTest, ADamagedSavedLevelIsNamedAndRunsAsFarAsItGoes) {
     WriteBytes(SaveFile("p_level"), "sp \"OriginalName\" \"level_1_02\"\r\nsp \"DayT");
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     level->Load("p_level", true);
     const std::string named = "FileSystem[FILESYSTEM]: Warning: File '" +
@@ -406,7 +406,7 @@ TEST_F(SaveTest, ADamagedSavedLevelIsNamedAndRunsAsFarAsItGoes) {
 
 TEST_F(SaveTest, OnlyALevelOfTypeMenuIsAMenuLevel) {
     EXPECT_FALSE(game->IsMenuLevel());
-    cLevel* level = NEW cLevel();
+    cLevel* level = NEW cObservedLevel();
     game->SetCurrentLevel(level);
     level->SetStringProperty("Type", "challenge");
     EXPECT_FALSE(game->IsMenuLevel());

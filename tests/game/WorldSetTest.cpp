@@ -21,8 +21,8 @@ namespace {
 
 class WorldSetTest : public GameFixture {
 protected:
-    cLevel* StartLevel(const char* worldName, bool started) {
-        cLevel* level = NEW cLevel();
+    cObservedLevel* StartLevel(const char* worldName, bool started) {
+        cObservedLevel* level = NEW cObservedLevel();
         level->SetStringProperty("World", worldName);
         level->skipLock = started;
         game->SetCurrentLevel(level);
@@ -127,7 +127,7 @@ TEST_F(WorldSetTest, TheLevelGetsTheItemsOfItsWorldAndThoseOfAll) {
 
 TEST_F(WorldSetTest, TheWatchdogDropsSeedsOnAFieldWithoutAnyAndCancelsAnEmptySelection) {
     Start();
-    cLevel* level = StartLevel("", true);
+    cObservedLevel* level = StartLevel("", true);
     Load({});
     world->SelectSeed(3);  // no seed box of that kind: stock 0
     world->Update(0.01f, 0.01f);

@@ -241,12 +241,14 @@ TEST_F(cButtonTest, ImageLookTintAndLabelColours) {
         State state;
         uint32_t tint, first, second;
     } cases[] = {
-        {0, IDLE, 0xE0808080u, P3, Q3},    {1, IDLE, 0xE0808080u, S1, T1},
+        // The plain style (0) rests with its label in the button's own colour and, disabled, keeps
+        // its picture darkened under a dimmed label, so that both read.
+        {0, IDLE, 0xE0808080u, P2, P2},    {1, IDLE, 0xE0808080u, S1, T1},
         {2, IDLE, 0xE0808080u, P3, Q3},    {3, IDLE, 0xFFA0A0A0u, P3, Q3},
         {0, HOVERED, 0xFFD0D0D0u, P2, Q2}, {3, HOVERED, 0xFFD0D0D0u, P2, Q2},
         {0, HELD, 0xFFFFFFFFu, P5, Q5},    {1, CHECKED, 0xFFFFFFFFu, P5, Q5},
-        {3, CHECKED, 0xFFFFFFFFu, P5, Q5}, {0, DISABLED, 0x40000000u, 0, 0},
-        {3, DISABLED, 0xC0000000u, 0, 0},
+        {3, CHECKED, 0xFFFFFFFFu, P5, Q5}, {0, DISABLED, 0xC0404040u, 0, 0},
+        {1, DISABLED, 0x40000000u, 0, 0},  {3, DISABLED, 0xC0000000u, 0, 0},
     };
     const cButton::Palette grey = cButton::MakePalette(C, H, false);
     for (const auto& c : cases) {
@@ -260,8 +262,8 @@ TEST_F(cButtonTest, ImageLookTintAndLabelColours) {
         EXPECT_EQ(button->GetSprite()->GetColor(), c.tint) << at;
         uint32_t first = c.first, second = c.second;
         if (c.state == DISABLED) {
-            first = c.imageStyle == 2 ? grey.p2 : grey.s2;
-            second = c.imageStyle == 2 ? grey.q2 : grey.t2;
+            first = c.imageStyle == 0 ? grey.p1 : (c.imageStyle == 2 ? grey.p2 : grey.s2);
+            second = c.imageStyle == 0 ? grey.p1 : (c.imageStyle == 2 ? grey.q2 : grey.t2);
         }
         EXPECT_EQ(button->GetLabel()->GetColor(), first) << at;
         EXPECT_EQ(button->GetLabel()->GetColor2(), second) << at;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/WidgetFixture.h"
@@ -110,6 +111,24 @@ TEST_F(cWidgetAuditTest, AnImageCoversItsOpaqueTexelsInWindowPixelsAtItsTintTime
               "widget " + std::to_string(entry->order) + " image 107 53 124 62 0.25 - card");
 }
 
+// A turned picture (the main menu's flowers spin) covers its turned texels: the solid 32 x 16 texels
+// turned an eighth round stand (16 + 8) / sqrt 2 pixels across and down, about the sprite's middle.
+TEST_F(cWidgetAuditTest, ATurnedImageCoversItsTurnedTexels) {
+    ciImagePanel* card = Card(200.0f, 100.0f, 0xFFFFFFFFu);
+    card->SetName("card");
+    card->UpdateTransform(cMatrix(), false);  // built: the sprite stands at its middle
+    cMatrix turned = card->GetSprite()->GetLocalMatrix();
+    turned.RotateZ(0.78539816f);
+    card->GetSprite()->SetLocalMatrix(turned);
+    const auto entries = Audit();
+    const cWidgetAudit::cEntry* entry = Find(entries, "card");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NEAR(entry->x1 - entry->x0, 16.97f, 0.6f);
+    EXPECT_NEAR(entry->y1 - entry->y0, 16.97f, 0.6f);
+    EXPECT_NEAR((entry->x0 + entry->x1) / 2.0f, 115.5f, 1.0f);
+    EXPECT_NEAR((entry->y0 + entry->y1) / 2.0f, 57.5f, 1.0f);
+}
+
 TEST_F(cWidgetAuditTest, OnlyWhatDrawsIsListedInDrawingOrderParentsBeforeChildren) {
     ciImagePanel* back = Card(0.0f, 0.0f, 0xFFFFFFFFu);
     back->SetName("back");
@@ -149,6 +168,41 @@ TEST_F(cWidgetAuditTest, OnlyWhatDrawsIsListedInDrawingOrderParentsBeforeChildre
     EXPECT_NEAR(text->opacity, 1.0f, 0.01f);
     EXPECT_EQ(Find(entries, "back/a_shadow")->letters, cWidgetAudit::LETTERS_SHADOW);
     EXPECT_GT(text->order, Find(entries, "back")->order);
+}
+
+// A text is listed once per block of lines, under its one order: a blank line parts two blocks, so a
+// widget standing in that blank line lies clear of the letters; lines one under the other stay one.
+TEST_F(cWidgetAuditTest, ATextIsListedOncePerBlockOfLines) {
+    struct Case {
+        const char* shown;
+        std::vector<std::pair<float, float>> rows;  // each block's top and bottom, in window pixels
+    };
+    const Case cases[] = {
+        {"Hi\nHi", {{7.5f, 22.5f}}},
+        {"Hi\n\nHi", {{7.5f, 12.5f}, {27.5f, 32.5f}}},
+        {"Hi\n\nHi\n\n\nHi", {{7.5f, 12.5f}, {27.5f, 32.5f}, {57.5f, 62.5f}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string name = "label" + std::to_string(n++);
+        cText* label = Label(name.c_str(), 10.0f, 0xFF00FF00u, 0xFF00FF00u);
+        label->SetText(c.shown);
+        interface->AddWidget(label);
+        std::vector<cWidgetAudit::cEntry> blocks;
+        for (const auto& entry : Audit()) {
+            if (entry.path == name.c_str()) {
+                blocks.push_back(entry);
+            }
+        }
+        ASSERT_EQ(blocks.size(), c.rows.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].order, blocks[0].order) << i;
+            EXPECT_NEAR(blocks[i].y0, c.rows[i].first, 0.5f) << i;
+            EXPECT_NEAR(blocks[i].y1, c.rows[i].second, 0.5f) << i;
+            EXPECT_NEAR(blocks[i].x0, 5.0f, 0.5f) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -206,7 +206,9 @@ TEST_P(WindowFrameTest, TheWindowShowsTheWholeFrame) {
     ASSERT_TRUE(run.server.Started());
     run.SetConfig(c.config);
     const std::string own = run.WorkPath("program.png");
-    std::vector<std::string> extra{"QUILLIMET_CAPTURE=90:" + own};
+    // Taken once the first page has slid in and the splashes have faded: the X server's picture is
+    // taken a moment later, so both must show a page at rest.
+    std::vector<std::string> extra{"QUILLIMET_CAPTURE=600:" + own};
     if (c.desktop[0] != 0) {
         extra.push_back(std::string("QUILLIMET_DESKTOP=") + c.desktop);
     }
@@ -257,38 +259,13 @@ struct KnownFault {
     const char* fault;
 };
 const KnownFault KNOWN[] = {
-    // The legal text of the intro stays over every page and play for a new player.
-    {"*", "\"Quillimet - made by the Quillimet project."},
-    // The main menu's flowers turn, and a neighbour's petals reach over the labels.
-    {"main", "\"Trophies\" by"},
-    {"main_after", "\"Trophies\" by"},
-    {"main", "\"Options\" by"},
-    {"main_after", "\"Options\" by"},
-    // The bottom bar's welcome is cut by the bottom edge at 4:3.
-    {"*", "\"Welcome, "},
-    // The Change-player button is cut by the bottom edge.
-    {"main", "outside: "},
-    {"main_after", "outside: "},
-    // The map's title "Map" is cut by the bottom edge; level 1's buttons lie off the map's left.
-    {"map", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
-    {"challenges", "text MenuInterface/InterfaceObject0015/InterfaceObject0001 at"},
-    {"map", "button MenuInterface/InterfaceObject0014/level_1_0"},
-    // The map's Menu button and the in-game one are cut by the top left corner.
-    {"*", "button MenuInterface/InterfaceObject0016 at -"},
-    {"*", "button MenuInterface/InterfaceObject0023 at -"},
-    // The seed box's tooltip writes its title's lines over its counts.
-    {"play", "text GameInterface/tooltipCounts"},
-    // The coin gauge runs past the bottom edge, the goal arrow past the left one, the queen's frame
-    // past the bottom one.
-    {"*", "image GameInterface/bottomBar/coinGauge at"},
-    {"*", "image GameInterface/bottomBar/coinGaugeTop/goalArrow at"},
-    {"*", "image GameInterface/bottomBar/queenFrame at"},
+    {"", ""},
 };
 
 bool Known(const std::string& page, const std::string& fault) {
     for (const KnownFault& known : KNOWN) {
         const bool here = std::string(known.page) == "*" || page == known.page;
-        if (here && fault.find(known.fault) != std::string::npos) {
+        if (here && known.fault[0] != 0 && fault.find(known.fault) != std::string::npos) {
             return true;
         }
     }

@@ -13,12 +13,13 @@ namespace {
 
 const char* const PESTS[3] = {"bumblebee", "runner", "caterpillar"};  // by pest kind
 constexpr int TIME_POWER_UP = 4;
-constexpr float CLICK_SPACING = 0.5f;     // between the shop's clicks
-constexpr float RESULT_AT = 3.0f;         // the result's capture after the day's end
-constexpr float END_MARGIN = 5.0f;        // the run's end after the day's end
-constexpr float TIME_EXTENSIONS = 60.0f;  // two time power-ups' worth, where the level gives them
-constexpr float NO_DAY_IDLE = 30.0f;      // seconds a level without a day is watched
-constexpr float HANG_FACTOR = 2.0f;       // the budget against a hang: twice the run and 5 minutes
+constexpr float CLICK_SPACING = 0.5f;           // between the shop's clicks
+constexpr float RESULT_AT = 3.0f;               // the result's capture after the day's end
+constexpr float END_MARGIN = 5.0f;              // the run's end after the day's end
+constexpr int TIME_EXTENSIONS = 5;              // time power-ups' worth of a run, where the level gives them
+constexpr float TIME_POWER_UP_SECONDS = 30.0f;  // what each adds to the day
+constexpr float NO_DAY_IDLE = 30.0f;            // seconds a level without a day is watched
+constexpr float HANG_FACTOR = 2.0f;             // the budget against a hang: twice the run and 5 minutes
 constexpr float HANG_MARGIN = 300.0f;
 
 std::string Seconds(float seconds) {
@@ -102,17 +103,32 @@ void cLevelPlanner::Add(float time, const std::string& text) {
     steps.push_back({time, text});
 }
 
+bool cLevelPlanner::cHoldings::Owns(const std::string& item) const {
+    return std::find(owned.begin(), owned.end(), item) != owned.end();
+}
+
+bool cLevelPlanner::cHoldings::Offers(const std::string& item) const {
+    return std::find(offered.begin(), offered.end(), item) != offered.end();
+}
+
+void cLevelPlanner::cHoldings::Offer(const cCampaign::cItem& item) {
+    if (!Offers(item.name)) {
+        offered.push_back(item.name);
+    }
+    if (item.price == 0.0f && !Owns(item.name) &&
+        std::find(replaced.begin(), replaced.end(), item.name) == replaced.end()) {
+        owned.push_back(item.name);
+    }
+}
+
 // The shop's clicks: the wanted items in order, each bought (or upgraded to from the owned item it
-// replaces) while the money lasts. Owned follows the purchases.
-std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& level, float& money,
-                               std::vector<std::string>& owned, const std::vector<std::string>& offered) {
-    std::vector<std::string> order = hand.buy;
+// replaces) while the money lasts.
+std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings,
+                               bool planned) {
+    std::vector<std::string> order = planned ? hand.buy : std::vector<std::string>();
     const std::vector<const cCampaign::cItem*> items = campaign.ItemsOf(level.world);
-    const auto has = [](const std::vector<std::string>& list, const std::string& name) {
-        return std::find(list.begin(), list.end(), name) != list.end();
-    };
-    // The seed kinds the level supplies or asks for, then what helps every field: compost, bees,
-    // water.
+    // The seed kinds the level supplies, then what helps every field: compost (when a kind needs
+    // it), bees, water, beds, and trained and rested bees.
     std::set<int> kinds;
     for (const std::string& line : level.queue) {
         const std::vector<std::string> words = cCampaign::Words(line);
@@ -133,7 +149,7 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
             order.push_back(item->name);
         }
     }
-    for (const char* itemClass : {"bin", "hive", "faucet"}) {
+    for (const char* itemClass : {"bin", "hive", "faucet", "container", "gym", "lab", "rest"}) {
         if (std::string(itemClass) == "bin" && !compost) {
             continue;
         }
@@ -143,11 +159,12 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
             }
         }
     }
+    const std::vector<std::string>& never = planned ? hand.nobuy : std::vector<std::string>();
     std::string clicks;
     for (const std::string& name : order) {
         const cCampaign::cItem* item = campaign.FindItem(name);
-        if (!item || has(owned, name) || has(hand.nobuy, name) || !has(offered, name) ||
-            item->price > money) {
+        if (!item || holdings.Owns(name) || std::find(never.begin(), never.end(), name) != never.end() ||
+            !holdings.Offers(name) || item->price > holdings.money) {
             continue;
         }
         // An upgrade is bought from the owned item it replaces; one nobody owns is not for sale.
@@ -156,7 +173,7 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
         for (const cCampaign::cItem* other : items) {
             if (other->upgrade == name) {
                 upgradeTarget = true;
-                if (has(owned, other->name)) {
+                if (holdings.Owns(other->name)) {
                     from = other;
                 }
             }
@@ -165,14 +182,36 @@ std::string cLevelPlanner::Buy(cCampaign& campaign, const cCampaign::cLevel& lev
             continue;
         }
         clicks += (clicks.empty() ? "" : " ") + (from ? from->name : name);
-        money -= item->price;
-        owned.push_back(name);
+        holdings.money -= item->price;
+        holdings.owned.push_back(name);
         if (from) {
-            owned.erase(std::remove(owned.begin(), owned.end(), from->name), owned.end());
+            holdings.owned.erase(std::remove(holdings.owned.begin(), holdings.owned.end(), from->name),
+                                 holdings.owned.end());
+            holdings.replaced.push_back(from->name);
         }
-        facts.bought.push_back(name);
+        if (planned) {
+            facts.bought.push_back(name);
+        }
     }
     return clicks;
+}
+
+void cLevelPlanner::PlayBefore(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings) {
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level.world)) {
+        if (!item->locked) {
+            holdings.Offer(*item);
+        }
+    }
+    for (const std::string& line : level.queue) {
+        const std::vector<std::string> words = cCampaign::Words(line);
+        if (words.size() >= 2 && words[0] == "unlockitem") {
+            if (const cCampaign::cItem* item = campaign.FindItem(words[1])) {
+                holdings.Offer(*item);
+            }
+        } else if (!words.empty() && words[0] == "shop") {
+            Buy(campaign, level, holdings, false);
+        }
+    }
 }
 
 bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std::string& handText, Kind kind,
@@ -195,58 +234,61 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     facts.expert = level->expert;
     facts.opened = campaign.OpenedBy(name);
     const bool challenge = level->type == "challenge";
-
-    // The prepared player: every level this one needs completed, with their goals' money and the
-    // items they offered.
-    float money = 0.0f;
-    std::vector<std::string> offered;
-    profile = "MissionInProgress 0\r\n";
-    for (const std::string& done : campaign.Prerequisites(name)) {
-        profile += "SetLevelState \"" + done + "\" 2\r\n";
-        if (const cCampaign::cLevel* before = campaign.FindLevel(done)) {
-            money += before->goal;
-            for (const std::string& line : before->queue) {
-                const std::vector<std::string> words = cCampaign::Words(line);
-                if (words.size() >= 2 && words[0] == "unlockitem" &&
-                    std::find(offered.begin(), offered.end(), words[1]) == offered.end()) {
-                    offered.push_back(words[1]);
-                    profile += "SetItemState \"" + words[1] + "\" 2\r\n";
-                }
-            }
-        }
-    }
-    profile += "SetLevelState \"" + name + "\" 1\r\nsp PlayerName Tester\r\nsp TotalMoney " +
-               std::to_string(static_cast<int>(money)) + "\r\n";
-
-    // What the player owns when the level starts: free unlocked items, and free offered ones.
-    std::vector<std::string> owned;
-    const auto offer = [&](const cCampaign::cItem& item) {
-        if (std::find(offered.begin(), offered.end(), item.name) == offered.end()) {
-            offered.push_back(item.name);
-        }
-        if (item.price == 0.0f && std::find(owned.begin(), owned.end(), item.name) == owned.end()) {
-            owned.push_back(item.name);
-        }
-    };
+    cHoldings holdings;
+    PreparePlayer(campaign, name, holdings);
+    // What the game unlocks on first sight in this level's world.
     for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
-        if (!item->locked || std::find(offered.begin(), offered.end(), item->name) != offered.end()) {
-            offer(*item);
+        if (!item->locked) {
+            holdings.Offer(*item);
         }
     }
-
-    const cCampaign::cWorld& world = campaign.GetWorld(level->world);
     Add(LOAD_AT, "console");
     Add(LOAD_AT, "text LoadLevel " + name);
     Add(LOAD_AT, "key Return");
     Add(LOAD_AT + 0.05f, "key Escape");
+    const cScript script = FollowScript(campaign, *level, kind, holdings);
+    if (kind == PLAY && facts.hasDay) {
+        PlayCycles(campaign, *level, holdings, script);
+    }
+    EndRun(name, kind, script.timePowerUps && !challenge);
+    return true;
+}
 
+void cLevelPlanner::PreparePlayer(cCampaign& campaign, const std::string& name, cHoldings& holdings) {
+    // The prepared player: every level this one needs completed, each played as its own plan plays
+    // it: the money of its goal, the items it offered and what its shop bought.
+    const std::vector<std::string> before = campaign.Prerequisites(name);
+    for (const std::string& done : before) {
+        if (const cCampaign::cLevel* earlier = campaign.FindLevel(done)) {
+            PlayBefore(campaign, *earlier, holdings);
+            holdings.money += earlier->goal;
+        }
+    }
+    profile = "MissionInProgress 0\r\n";
+    for (const std::string& done : before) {
+        profile += "SetLevelState \"" + done + "\" 2\r\n";
+    }
+    profile += "SetLevelState \"" + name + "\" 1\r\n";
+    for (const std::string& item : holdings.offered) {
+        const bool isReplaced =
+            std::find(holdings.replaced.begin(), holdings.replaced.end(), item) != holdings.replaced.end();
+        profile += "SetItemState \"" + item + "\" " +
+                   (holdings.Owns(item) ? "3"
+                    : isReplaced        ? "1"
+                                        : "2") +
+                   "\r\n";
+    }
+    profile +=
+        "sp PlayerName Tester\r\nsp TotalMoney " + std::to_string(static_cast<int>(holdings.money)) + "\r\n";
+}
+
+cLevelPlanner::cScript cLevelPlanner::FollowScript(cCampaign& campaign, const cCampaign::cLevel& level,
+                                                   Kind kind, cHoldings& holdings) {
+    const bool challenge = level.type == "challenge";
     // The level's queued lines in time: waits, the shop, the day's start, power-ups, pests, seeds.
     float t = LOAD_AT + SCRIPT_DELAY;
-    std::vector<int> supplied;
-    std::set<int> pests;
-    std::vector<float> powerUpTimes;  // an initpowerup line's time; an automatic one counts from 0
-    bool timePowerUps = false;
-    for (const std::string& line : level->queue) {
+    cScript script;
+    for (const std::string& line : level.queue) {
         const std::vector<std::string> words = cCampaign::Words(line);
         if (words.empty()) {
             continue;
@@ -256,12 +298,12 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             t += Argument(words, 1);
         } else if (command == "unlockitem" && words.size() >= 2) {
             if (const cCampaign::cItem* item = campaign.FindItem(words[1])) {
-                offer(*item);
+                holdings.Offer(*item);
             }
         } else if (command == "shop") {
             float at = t + SHOP_SETTLE;
             if (kind == PLAY) {
-                std::istringstream clicks(Buy(campaign, *level, money, owned, offered));
+                std::istringstream clicks(Buy(campaign, level, holdings, true));
                 for (std::string item; clicks >> item; at += CLICK_SPACING) {
                     Add(at, "click " + item);
                 }
@@ -276,21 +318,23 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             facts.dayStart = t;
         } else if (command == "addseed" && words.size() >= 3 && Argument(words, 2) > 0.0f) {
             const int seedKind = static_cast<int>(Argument(words, 1));
-            if (std::find(supplied.begin(), supplied.end(), seedKind) == supplied.end()) {
-                supplied.push_back(seedKind);
+            if (std::find(script.supplied.begin(), script.supplied.end(), seedKind) ==
+                script.supplied.end()) {
+                script.supplied.push_back(seedKind);
             }
         } else if (command == "initpowerup") {
-            powerUpTimes.push_back(t);
-            timePowerUps = timePowerUps || static_cast<int>(Argument(words, 1)) == TIME_POWER_UP;
+            script.powerUpTimes.push_back(t);
+            script.timePowerUps =
+                script.timePowerUps || static_cast<int>(Argument(words, 1)) == TIME_POWER_UP;
         } else if (command == "autopowerup" && Argument(words, 2) > 0.0f) {
-            powerUpTimes.push_back(0.0f);
-            timePowerUps = timePowerUps || Argument(words, 3 + TIME_POWER_UP) > 0.0f;
+            script.powerUpTimes.push_back(0.0f);
+            script.timePowerUps = script.timePowerUps || Argument(words, 3 + TIME_POWER_UP) > 0.0f;
         } else if (command == "spawnpest") {
-            pests.insert(static_cast<int>(Argument(words, 1)));
+            script.pests.insert(static_cast<int>(Argument(words, 1)));
         } else if (command == "autospawnpests" && Argument(words, 2) > 0.0f) {
             for (int k = 0; k < 3; ++k) {
                 if (Argument(words, 3 + k) > 0.0f) {
-                    pests.insert(k);
+                    script.pests.insert(k);
                 }
             }
         } else if (command == "waituntilinteraction") {
@@ -301,16 +345,21 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
         facts.dayStart = t;
         facts.dayEnd = t + NO_DAY_IDLE;  // a level without a day (a menu's backdrop) runs a while
     } else {
-        facts.dayEnd = facts.dayStart + (challenge ? CHALLENGE_WINDOW : level->dayTime);
+        facts.dayEnd = facts.dayStart + (challenge ? CHALLENGE_WINDOW : level.dayTime);
     }
 
+    return script;
+}
+
+void cLevelPlanner::PlayCycles(cCampaign& campaign, const cCampaign::cLevel& level, const cHoldings& holdings,
+                               const cScript& script) {
     // The play cycles.
     std::vector<int> plant = hand.species;
     if (plant.empty()) {
-        // The supplied kinds whose box the player owns, those the orders ask for first.
-        const std::vector<int> asked = level->OrderKinds();
+        // The script.supplied kinds whose box the player owns, those the orders ask for first.
+        const std::vector<int> asked = level.OrderKinds();
         for (int pass = 0; pass < 2; ++pass) {
-            for (int k : supplied) {
+            for (int k : script.supplied) {
                 const bool isAsked = std::find(asked.begin(), asked.end(), k) != asked.end();
                 if (isAsked == (pass == 0)) {
                     plant.push_back(k);
@@ -319,15 +368,33 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
         }
     }
     std::map<int, std::string> boxes;
-    for (const cCampaign::cItem* item : campaign.ItemsOf(level->world)) {
-        if (item->itemClass == "seed" && std::find(owned.begin(), owned.end(), item->name) != owned.end()) {
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level.world)) {
+        if (item->itemClass == "seed" && holdings.Owns(item->name)) {
             boxes[static_cast<int>(item->itemLevel)] = item->name;
         }
     }
     plant.erase(std::remove_if(plant.begin(), plant.end(), [&](int k) { return !boxes.count(k); }),
                 plant.end());
-    const std::vector<std::string>& beds = hand.beds.empty() ? world.beds : hand.beds;
-    if (kind == PLAY && facts.hasDay) {
+    const cCampaign::cWorld& world = campaign.GetWorld(level.world);
+    std::vector<std::string> beds = hand.beds.empty() ? world.beds : hand.beds;
+    std::vector<std::string> workplaces;  // owned gyms, labs and rests: a click sends a bee to train
+    bool container = false;
+    for (const cCampaign::cItem* item : campaign.ItemsOf(level.world)) {
+        if (!holdings.Owns(item->name)) {
+            continue;
+        }
+        container = container || item->itemClass == "container";
+        if (item->itemClass == "gym" || item->itemClass == "lab" || item->itemClass == "rest") {
+            workplaces.push_back(item->name);
+        }
+    }
+    if (container && hand.beds.empty()) {
+        // A flower container puts a bed named "flower" in each of its slots when the level starts.
+        for (const char* bed : {"flower", "flower1", "flower2", "flower3", "flower4", "flower5"}) {
+            beds.push_back(bed);
+        }
+    }
+    {
         int turn = 0;
         for (float c = facts.dayStart + 0.5f; c < facts.dayEnd - 2.0f; c += hand.cycle, ++turn) {
             if (!plant.empty()) {
@@ -339,15 +406,15 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             for (const char* seed : {"seed_dropped", "seed_dropped1", "seed_dropped2"}) {
                 Add(c, std::string("click ") + seed);
             }
-            for (int pest : pests) {
+            for (int pest : script.pests) {
                 if (pest >= 0 && pest < 3) {
                     for (const char* n : {"", "1", "2"}) {
                         Add(c, std::string("click ") + PESTS[pest] + n);
                     }
                 }
             }
-            const bool powerUps =
-                std::any_of(powerUpTimes.begin(), powerUpTimes.end(), [&](float at) { return at <= c; });
+            const bool powerUps = std::any_of(script.powerUpTimes.begin(), script.powerUpTimes.end(),
+                                              [&](float at) { return at <= c; });
             if (powerUps) {
                 for (const char* pickUp : {"hidden", "hidden1", "hidden2", "hidden3"}) {
                     Add(c, std::string("click ") + pickUp);
@@ -355,6 +422,9 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
                 for (const char* slot : {"powerUpSlot", "powerUpSlot1", "powerUpSlot2"}) {
                     Add(c, std::string("press ") + slot);
                 }
+            }
+            for (const std::string& place : workplaces) {
+                Add(c, "click " + place);
             }
             for (const std::string& click : hand.clicks) {
                 Add(c, "click " + click);
@@ -364,7 +434,9 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
             Add(facts.dayStart + at, step);
         }
     }
+}
 
+void cLevelPlanner::EndRun(const std::string& name, Kind kind, bool timePowerUps) {
     // Pictures at a quarter, half and three quarters of the day and at the result.
     float end = facts.dayEnd + END_MARGIN + (kind == PLAY ? hand.after : 0.0f);
     if (facts.hasDay) {
@@ -373,11 +445,16 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
                 "capture day" + std::to_string(quarter * 25) + ".png");
         }
         Add(facts.dayEnd + RESULT_AT, "capture result.png");
-        if (kind == PLAY && timePowerUps && !challenge) {
-            // Each time power-up used moves the day's end 30 s on.
-            Add(facts.dayEnd + 30.0f + RESULT_AT, "capture result30.png");
-            Add(facts.dayEnd + 60.0f + RESULT_AT, "capture result60.png");
-            end += TIME_EXTENSIONS;
+        if (kind == PLAY && timePowerUps) {
+            // Each time power-up used moves the day's end 30 s on: a picture of the result for each,
+            // and the run long enough for five (the frames after the result, the world paused, are
+            // cheap).
+            for (int k = 1; k <= TIME_EXTENSIONS; ++k) {
+                const float later = TIME_POWER_UP_SECONDS * static_cast<float>(k);
+                Add(facts.dayEnd + later + RESULT_AT,
+                    "capture result" + std::to_string(static_cast<int>(later)) + ".png");
+            }
+            end += TIME_POWER_UP_SECONDS * TIME_EXTENSIONS;
         }
     }
 
@@ -394,5 +471,4 @@ bool cLevelPlanner::Make(cCampaign& campaign, const std::string& name, const std
     for (const cStep& step : steps) {
         plan += Seconds(std::max(0.0f, step.time)) + " " + step.text + "\n";
     }
-    return true;
 }

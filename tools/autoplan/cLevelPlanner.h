@@ -23,6 +23,7 @@
 // "#" lines are comments. Times of the plan are seconds of game time from the start of the run.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,42 @@ private:
         float time;
         std::string text;
     };
+    // What the player has: the items by their profile state and the money.
+    struct cHoldings {
+        std::vector<std::string> owned;     // 3
+        std::vector<std::string> offered;   // 2 (owned ones too)
+        std::vector<std::string> replaced;  // 1, by an upgrade
+        float money = 0.0f;
+        bool Owns(const std::string& item) const;
+        bool Offers(const std::string& item) const;
+        // Offered; a free one is taken at once, as the game does.
+        void Offer(const cCampaign::cItem& item);
+    };
 
     bool ReadHand(const std::string& text, std::string& error);
     void Add(float time, const std::string& text);
-    std::string Buy(cCampaign& campaign, const cCampaign::cLevel& level, float& money,
-                    std::vector<std::string>& owned, const std::vector<std::string>& offered);
+    // The shop of the level: what its plan buys, in order, while the money lasts (its hand lines
+    // only for the level planned); the items clicked, blank-separated.
+    std::string Buy(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings, bool planned);
+    // The items of the level's world the game unlocks on first sight, then its unlockitem lines;
+    // at its shop, what its plan buys.
+    void PlayBefore(cCampaign& campaign, const cCampaign::cLevel& level, cHoldings& holdings);
+    // What the level's queued lines bring, in the time they take.
+    struct cScript {
+        std::vector<int> supplied;        // seed kinds "addseed" gives, in order
+        std::set<int> pests;              // pest kinds the level sends
+        std::vector<float> powerUpTimes;  // an initpowerup line's time; an automatic one counts from 0
+        bool timePowerUps = false;        // the level can give the time power-up
+    };
+    // The prepared player of the level (the profile) and what it holds.
+    void PreparePlayer(cCampaign& campaign, const std::string& name, cHoldings& holdings);
+    // The script's steps: the shop and its Start, the day's start and end (facts), what it brings.
+    cScript FollowScript(cCampaign& campaign, const cCampaign::cLevel& level, Kind kind, cHoldings& holdings);
+    // The play cycles of the day.
+    void PlayCycles(cCampaign& campaign, const cCampaign::cLevel& level, const cHoldings& holdings,
+                    const cScript& script);
+    // The pictures, the typed quit, and the plan's text.
+    void EndRun(const std::string& name, Kind kind, bool timePowerUps);
 
     cHand hand;
     std::vector<cStep> steps;

@@ -48,14 +48,15 @@ void AddHudArt(RecipeBook& book) {
     // The goal marker: a band across the coin gauge's tube whose tip points at the goal's label.
     book.push_back({"gui/main/arrow_coin", 256, 64, 192, 48, [](Canvas& c) {
                         cairo_t* cr = c.Cr();
-                        cairo_move_to(cr, 6, 14);
+                        // The marker sits 16 units left of the gauge: its band starts 22 in.
+                        cairo_move_to(cr, 22, 14);
                         cairo_line_to(cr, 150, 10);
                         cairo_line_to(cr, 186, 24);
                         cairo_line_to(cr, 150, 38);
-                        cairo_line_to(cr, 6, 34);
+                        cairo_line_to(cr, 22, 34);
                         cairo_close_path(cr);
                         motif::FillOutlined(c, art::ALERT, 10, 38, 4);
-                        cairo_rectangle(cr, 12, 16, 130, 4);
+                        cairo_rectangle(cr, 28, 16, 114, 4);
                         c.SetColour(art::WHITE.WithAlpha(0.45));
                         cairo_fill(cr);
                     }});
@@ -82,8 +83,10 @@ void AddHudArt(RecipeBook& book) {
                         cairo_fill(cr);
                     }});
     book.push_back({"gui/main/coin_feeder_down", 256, 256, 256, 256, [](Canvas& c) {
-                        Tube(c, -20, 200, false, true);
-                        Cap(c, 184, 64);
+                        // The gauge stands 64 units above the bar, 125 above the screen's bottom: its
+                        // cap, shadow and all, ends 186 units down, under the lowest coin (128 to 152).
+                        Tube(c, -20, 166, false, true);
+                        Cap(c, 146, 36);
                     }});
     book.push_back({"gui/main/coin_feeder_up", 256, 256, 256, 256, [](Canvas& c) {
                         Tube(c, 40, 280, true, false);
@@ -169,7 +172,8 @@ void AddHudArt(RecipeBook& book) {
                     }});
     book.push_back({"gui/main/maingui_transparent", 16, 16, 16, 16, [](Canvas&) {}});
     book.push_back({"gui/main/queen_frame", 512, 512, 448, 448, [](Canvas& c) {
-                        motif::Panel(c, 4, 4, 440, 440, 64, 0.95);
+                        // The frame's place leaves it 445 units to the screen's bottom and right edges.
+                        motif::Panel(c, 4, 4, 436, 432, 64, 0.95);
                         c.Circle(224, 232, 186);
                         c.FillVertical(46, 418, Colour::Argb(0xFFBFE6F5), Colour::Argb(0xFF9CD080));
                         c.Circle(224, 232, 186);

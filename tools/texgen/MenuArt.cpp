@@ -8,10 +8,11 @@
 
 namespace {
 
-// A button picture of w x h content in its texture.
-Recipe ButtonRecipe(const char* name, int width, int height, int w, int h, Colour colour, bool arrow) {
-    return {name, width, height, w, h, [w, h, colour, arrow](Canvas& c) {
-                motif::Button(c, 0, 0, w, h, colour);
+// A button picture of w x h content in its texture, drawn inset by (ix, iy) on each side.
+Recipe ButtonRecipe(const char* name, int width, int height, int w, int h, Colour colour, bool arrow,
+                    int ix = 0, int iy = 0) {
+    return {name, width, height, w, h, [w, h, colour, arrow, ix, iy](Canvas& c) {
+                motif::Button(c, ix, iy, w - 2 * ix, h - 2 * iy, colour);
                 if (arrow) {
                     cairo_t* cr = c.Cr();
                     const double x = w - h * 0.55, y = (h - 6) / 2.0;
@@ -96,7 +97,10 @@ void AddMenuArt(RecipeBook& book) {
     // The main menu's flower, white so that the menu's tint shows through.
     book.push_back({"gui/menu/flower_01", 256, 256, 256, 256, [](Canvas& c) {
                         c.WithShadow(4, 6, 6, 0.35, [&](bool) {
-                            motif::Flower(c, 128, 128, 120, 8, art::WHITE.Lighter(-0.02), art::HONEY);
+                            // Petals and shadow keep clear of the labels of the buttons above Quit's;
+                            // the label across the heart reads on its cream.
+                            motif::Flower(c, 128, 128, 110, 8, art::WHITE.Lighter(-0.02),
+                                          art::CREAM.Lighter(0.2));
                         });
                     }});
     book.push_back(PanelRecipe("gui/menu/menu_briefing_panel", 1024, 1024, 1024, 720, 0.85));
@@ -105,19 +109,25 @@ void AddMenuArt(RecipeBook& book) {
     book.push_back(PanelRecipe("gui/menu/menu_profile_panel", 1024, 1024, 800, 900, 0.95));
     book.push_back(PanelRecipe("gui/menu/menu_profilecreate_panel", 1024, 1024, 800, 900, 0.95));
     book.push_back(ButtonRecipe("gui/menu/menu_pause_button", 512, 128, 512, 80, BUTTON, false));
-    book.push_back(ButtonRecipe("gui/menu/menu_popup_button", 256, 128, 256, 96, BUTTON, false));
-    book.push_back(ButtonRecipe("gui/menu/menu_popup_button_dir", 512, 128, 352, 104, art::HONEY, true));
-    book.push_back(ButtonRecipe("gui/menu/menu_profile_button", 512, 128, 480, 96, BUTTON, false));
+    // The two Menu buttons hang from the top left corner 32 units to the left of and 16 above the
+    // screen: the picture keeps that margin on every side, so their buttons lie whole in the corner.
+    book.push_back(ButtonRecipe("gui/menu/menu_popup_button", 256, 128, 256, 96, BUTTON, false, 32, 16));
+    // START and Skip write orange and yellow at rest: their button is the deep amber of the others.
+    book.push_back(ButtonRecipe("gui/menu/menu_popup_button_dir", 512, 128, 352, 104, BUTTON, true));
+    // The choose page sets its rows 68 apart and its Back button 50 under the eighth row; the bottom
+    // bar's Change-player button stands 48 below the bar's top edge, 80 above the screen's bottom.
+    book.push_back(ButtonRecipe("gui/menu/menu_profile_button", 512, 64, 480, 50, BUTTON, false));
     // The create page sets OK and Back 224 units apart.
     book.push_back(ButtonRecipe("gui/menu/menu_profilecreate_button", 256, 128, 224, 80, BUTTON, false));
     book.push_back({"gui/menu/menu_delete_button", 64, 64, 64, 64, [](Canvas& c) {
                         cairo_t* cr = c.Cr();
-                        c.Circle(32, 32, 26);
-                        motif::FillOutlined(c, art::ALERT, 6, 58, 5);
-                        cairo_move_to(cr, 21, 21);
-                        cairo_line_to(cr, 43, 43);
-                        cairo_move_to(cr, 43, 21);
-                        cairo_line_to(cr, 21, 43);
+                        // Within the 50-unit row of the profile button it stands on, 6 units down.
+                        c.Circle(32, 25, 19);
+                        motif::FillOutlined(c, art::ALERT, 6, 44, 5);
+                        cairo_move_to(cr, 25, 18);
+                        cairo_line_to(cr, 39, 32);
+                        cairo_move_to(cr, 39, 18);
+                        cairo_line_to(cr, 25, 32);
                         c.SetColour(art::WHITE);
                         cairo_set_line_width(cr, 7);
                         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

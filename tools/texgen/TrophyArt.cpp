@@ -57,8 +57,14 @@ void Shape(const Canvas& c, int shape, const Colour& metal) {
             c.SetColour(metal.Lighter(0.4));
             cairo_fill(cr);
             break;
-        case 2:  // star
-            motif::Star(c, 64, 54, 44, metal);
+        case 2:  // honey pot: Honey Maker
+            c.RoundedRect(30, 34, 68, 62, 24);
+            motif::FillOutlined(c, metal, 34, 96, 4);
+            c.RoundedRect(38, 18, 52, 20, 8);
+            motif::FillOutlined(c, metal.Lighter(-0.1), 18, 38, 4);
+            motif::DropPath(c, 64, 66, 10);
+            c.SetColour(metal.Lighter(-0.35));
+            cairo_fill(cr);
             break;
         case 3:  // shield
             cairo_move_to(cr, 64, 12);
@@ -75,14 +81,8 @@ void Shape(const Canvas& c, int shape, const Colour& metal) {
         case 4:  // flower
             motif::Flower(c, 64, 52, 42, 6, metal, metal.Lighter(-0.25));
             break;
-        case 5:  // honey pot
-            c.RoundedRect(30, 34, 68, 62, 24);
-            motif::FillOutlined(c, metal, 34, 96, 4);
-            c.RoundedRect(38, 18, 52, 20, 8);
-            motif::FillOutlined(c, metal.Lighter(-0.1), 18, 38, 4);
-            motif::DropPath(c, 64, 66, 10);
-            c.SetColour(metal.Lighter(-0.35));
-            cairo_fill(cr);
+        case 5:  // star: Bonus Bloomer
+            motif::Star(c, 64, 54, 44, metal);
             break;
         case 6: {  // bee statue: a bee cast in the metal
             cairo_push_group(cr);

@@ -1,4 +1,4 @@
-// The game rank: an entity reaches the world beside it.
+// The game rank: an entity reaches the world beside it through the entities' seam.
 #pragma once
 
-#include "game/cWorldSide.h"
+#include "entities/GameLinks.h"

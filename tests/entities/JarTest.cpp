@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/PestFixture.h"
+#include "entities/PestFixture.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ protected:
         WriteBytes("Data/Scripts/lang0.oln", texts);
         Start();
         Load({});
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
         ceItem::SetProfileAccess(&profile);  // after the game's own
     }
@@ -126,6 +126,6 @@ protected:
         "GUI_BONUSSPOT",
         "GUI_INSTANTBLOOM",
     };
-    cLevel* level = nullptr;  // owned by the game
+    cObservedLevel* level = nullptr;  // owned by the game
     cOwnAllProfile profile;
 };

@@ -12,9 +12,9 @@
 
 #include "base/MathUtil.h"
 #include "engine/cJobHandler.h"
+#include "entities/BugFixture.h"
 #include "entities/ceAnimated.h"
 #include "entities/ceTextHolder.h"
-#include "game/BugFixture.h"
 #include "game/HeldJob.h"
 #include "game/cGameInterface.h"
 #include "gui/cText.h"
@@ -24,6 +24,8 @@
 #include "scene/cSprite.h"
 
 namespace {
+
+using enum ceBug::State;
 
 // The test rig with a "grab" node, as the bug and its props look for it.
 void WriteRigWithGrab(const std::string& dataFolder) {
@@ -112,17 +114,17 @@ TEST_F(BugTest, TheSkinningRateFollowsSpeedStateAndTheCinematicBars) {
     const struct {
         const char* name;
         bool canFly, flying, bars;
-        int state;
+        ceBug::State state;
         float speed;
         int interval;
     } rows[] = {
-        {"slow flyer", true, true, false, 2, 0.0f, 2},
-        {"fast flyer", true, true, false, 2, 50.0f, 0},
-        {"under the bars", true, true, true, 2, 0.0f, 0},
-        {"walker waiting", false, false, false, 2, 0.0f, 2},
-        {"walker waiting, flying flag", false, true, false, 2, 0.0f, 3},
-        {"walker walking slowly", false, false, false, 3, 0.0f, 3},
-        {"walker in another state", false, false, false, 15, 0.0f, 2},
+        {"slow flyer", true, true, false, STATE_WAIT, 0.0f, 2},
+        {"fast flyer", true, true, false, STATE_WAIT, 50.0f, 0},
+        {"under the bars", true, true, true, STATE_WAIT, 0.0f, 0},
+        {"walker waiting", false, false, false, STATE_WAIT, 0.0f, 2},
+        {"walker waiting, flying flag", false, true, false, STATE_WAIT, 0.0f, 3},
+        {"walker walking slowly", false, false, false, STATE_WALK, 0.0f, 3},
+        {"walker in another state", false, false, false, STATE_GOTOITEM, 0.0f, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -133,7 +135,7 @@ TEST_F(BugTest, TheSkinningRateFollowsSpeedStateAndTheCinematicBars) {
         bug->flying = row.flying;
         bug->bugState = row.state;
         bug->activeMode = 1;
-        if (row.state == ceBug::STATE_WALK) {
+        if (row.state == STATE_WALK) {
             bug->targetPosition = cVector(500.0f, 0.0f, 0.0f);  // still on its way, waiting
             bug->wait = 5.0f;
         }
@@ -154,7 +156,7 @@ TEST_F(BugTest, TheSkinningRateFollowsSpeedStateAndTheCinematicBars) {
 
 TEST_F(BugTest, InitBuildsTheSubObjectsAndTheCarriedPropsAsHiddenWorldEntities) {
     ceBug* bug = Bee("bee1");
-    EXPECT_EQ(bug->bugState, ceBug::STATE_START);
+    EXPECT_EQ(bug->bugState, STATE_START);
     EXPECT_TRUE(bug->FindGroup("Bugs") && bug->FindGroup("PhysicsEntities"));
     EXPECT_FALSE(bug->GetHoverMarker()->IsVisible());
     EXPECT_TRUE(bug->GetShadow()->IsVisible());
@@ -194,7 +196,7 @@ TEST_F(BugTest, AnAsyncClassLoadWaitsForTheJobThreadAndTheFirstUpdateEndsTheSusp
     EXPECT_TRUE(bug->IsBee()) << "still the old class";
     EXPECT_FALSE(bug->IsClassReady());
     EXPECT_TRUE(bug->IsBusy());
-    EXPECT_EQ(ceBug::PickBee(ceBug::STATE_WATER), nullptr) << "a loading bug is never picked";
+    EXPECT_EQ(ceBug::PickBee(STATE_WATER), nullptr) << "a loading bug is never picked";
 
     ceBug* killed = Bee("bee2", "bee");
     killed->SetBugClass("bumblebee", true);
@@ -262,9 +264,9 @@ TEST_F(BugTest, TheSavedFormListsClassQueueThenPropertiesAndReadsBack) {
     lines.push_back("<");
     Script(lines);
     ASSERT_EQ(copy->GetCommandCount(), 2);
-    EXPECT_EQ(copy->GetCommand(0)->type, ceBug::STATE_GATHER);
+    EXPECT_EQ(copy->GetCommand(0)->type, STATE_GATHER);
     EXPECT_EQ(world->Resolve(copy->GetCommand(0)->target), world->FindEntity("bed1"));
-    EXPECT_EQ(copy->GetCommand(1)->type, ceBug::STATE_DELIVER);
+    EXPECT_EQ(copy->GetCommand(1)->type, STATE_DELIVER);
     EXPECT_TRUE(copy->GetCommand(1)->target.IsNull());
     EXPECT_EQ(copy->playerId, 3);
 }
@@ -273,18 +275,18 @@ TEST_F(BugTest, ReferencesReadNullOnceTheWorldDeletesTheirEntity) {
     ceBug* bug = Bee("bee1");
     ceFlower* bed = Bed("bed1");
     bug->SetReference(ceBug::REF_COMMANDTARGET, bed);
-    bug->QueueCommand(ceBug::STATE_WATER, bed);
+    bug->QueueCommand(STATE_WATER, bed);
     world->DeleteEntity(bed);
     Bed("bed1");  // a new entity under the same name
     EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), nullptr);
     EXPECT_TRUE(world->Resolve(bug->GetCommand(0)->target) == nullptr);
     EXPECT_STREQ(bug->GetStringProperty("Save_CommandTargetID").GetText(), "");
-    bug->bugState = ceBug::STATE_WATER;
+    bug->bugState = STATE_WATER;
     Step(bug, 0.02f);
-    EXPECT_EQ(bug->bugState, ceBug::STATE_WATER) << "no target: the queued watering is taken next";
+    EXPECT_EQ(bug->bugState, STATE_WATER) << "no target: the queued watering is taken next";
     EXPECT_EQ(bug->GetCommandCount(), 0);
     Step(bug, 0.02f);
-    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME) << "and ends as well, its bed gone";
+    EXPECT_EQ(bug->bugState, STATE_HOME) << "and ends as well, its bed gone";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -293,28 +295,140 @@ TEST_F(BugTest, ReferencesReadNullOnceTheWorldDeletesTheirEntity) {
 TEST_F(BugTest, ScoresAddTheCommonTermsThenTheTypesOwn) {
     const struct {
         const char* bugClass;
-        int state;
-        std::vector<int> queued;
+        ceBug::State state;
+        std::vector<ceBug::State> queued;
         bool spedUp;
         int water, compost;
         bool carrying;
-        int type;
+        ceBug::State type;
         float expected;
     } rows[] = {
-        {"bee", 5, {}, false, 0, 0, false, 8, 5.0f},
-        {"bee_strong", 10, {9, 8}, false, 0, 0, false, 8, -1.0f},
-        {"bee", 2, {15}, true, 0, 0, false, 15, -10.0f},
-        {"bee_smart", 8, {}, false, 0, 0, false, 8, -1.0f},
-        {"bee", 2, {}, false, 2, 0, false, 8, 3.0f},
-        {"bee", 2, {}, false, 2, 0, true, 10, 5.0f + 2.0f - 1.0f},
-        {"bee_strong", 7, {10}, false, 0, 0, false, 10, -1.0f + 2.0f + 3.0f + 1.0f},
-        {"bee_smart", 5, {}, false, 0, 0, false, 10, 4.0f},
-        {"bee", 5, {}, false, 0, 1, false, 12, 15.0f},
-        {"bee_smart", 9, {12}, false, 0, 0, true, 12, -1.0f + 2.0f - 1.0f - 1.0f + 1.0f},
-        {"bee_smart", 5, {14}, false, 1, 0, false, 13, 5.0f - 1.0f - 1.0f + 4.0f + 2.0f},
-        {"bee_strong", 5, {}, false, 0, 0, false, 13, 4.0f},
-        {"bee_strong", 5, {}, false, 1, 0, true, 15, 5.0f - 1.0f - 1.0f - 3.0f},
-        {"bee", 3, {}, true, 0, 0, false, 6, 8.0f},
+        {.bugClass = "bee",
+         .state = STATE_HOME,
+         .queued = {},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_PLANT,
+         .expected = 5.0f},
+        {.bugClass = "bee_strong",
+         .state = STATE_WATER,
+         .queued = {STATE_FETCHWATER, STATE_PLANT},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_PLANT,
+         .expected = -1.0f},
+        {.bugClass = "bee",
+         .state = STATE_WAIT,
+         .queued = {STATE_GOTOITEM},
+         .spedUp = true,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_GOTOITEM,
+         .expected = -10.0f},
+        {.bugClass = "bee_smart",
+         .state = STATE_PLANT,
+         .queued = {},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_PLANT,
+         .expected = -1.0f},
+        {.bugClass = "bee",
+         .state = STATE_WAIT,
+         .queued = {},
+         .spedUp = false,
+         .water = 2,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_PLANT,
+         .expected = 3.0f},
+        {.bugClass = "bee",
+         .state = STATE_WAIT,
+         .queued = {},
+         .spedUp = false,
+         .water = 2,
+         .compost = 0,
+         .carrying = true,
+         .type = STATE_WATER,
+         .expected = 5.0f + 2.0f - 1.0f},
+        {.bugClass = "bee_strong",
+         .state = STATE_RETURNSEED,
+         .queued = {STATE_WATER},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_WATER,
+         .expected = -1.0f + 2.0f + 3.0f + 1.0f},
+        {.bugClass = "bee_smart",
+         .state = STATE_HOME,
+         .queued = {},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_WATER,
+         .expected = 4.0f},
+        {.bugClass = "bee",
+         .state = STATE_HOME,
+         .queued = {},
+         .spedUp = false,
+         .water = 0,
+         .compost = 1,
+         .carrying = false,
+         .type = STATE_COMPOST,
+         .expected = 15.0f},
+        {.bugClass = "bee_smart",
+         .state = STATE_FETCHWATER,
+         .queued = {STATE_COMPOST},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = true,
+         .type = STATE_COMPOST,
+         .expected = -1.0f + 2.0f - 1.0f - 1.0f + 1.0f},
+        {.bugClass = "bee_smart",
+         .state = STATE_HOME,
+         .queued = {STATE_DELIVER},
+         .spedUp = false,
+         .water = 1,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_GATHER,
+         .expected = 5.0f - 1.0f - 1.0f + 4.0f + 2.0f},
+        {.bugClass = "bee_strong",
+         .state = STATE_HOME,
+         .queued = {},
+         .spedUp = false,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_GATHER,
+         .expected = 4.0f},
+        {.bugClass = "bee_strong",
+         .state = STATE_HOME,
+         .queued = {},
+         .spedUp = false,
+         .water = 1,
+         .compost = 0,
+         .carrying = true,
+         .type = STATE_GOTOITEM,
+         .expected = 5.0f - 1.0f - 1.0f - 3.0f},
+        {.bugClass = "bee",
+         .state = STATE_WALK,
+         .queued = {},
+         .spedUp = true,
+         .water = 0,
+         .compost = 0,
+         .carrying = false,
+         .type = STATE_FETCHSEED,
+         .expected = 8.0f},
     };
     ceBug* bug = Bee("bee1");
     ceCollectible* drop = Collectible("nectar", 1, 0);
@@ -324,7 +438,7 @@ TEST_F(BugTest, ScoresAddTheCommonTermsThenTheTypesOwn) {
         while (bug->PopCommand()) {
         }
         bug->bugState = row.state;
-        for (int t : row.queued) {
+        for (ceBug::State t : row.queued) {
             bug->QueueCommand(t, nullptr);
         }
         bug->speedUpTimer = row.spedUp ? 5.0f : 0.0f;
@@ -350,20 +464,20 @@ std::vector<std::string> QueueOf(cGameWorld* world, const ceBug* bug) {
 TEST_F(BugTest, PopTakesTheFirstCommandAndAnEmptyQueueLeavesTheStateAlone) {
     ceBug* bug = Bee("bee1");
     ceFlower* bed = Bed("A");
-    bug->bugState = 7;
+    bug->bugState = STATE_RETURNSEED;
     bug->SetReference(ceBug::REF_COMMANDTARGET, bed);
     EXPECT_FALSE(bug->PopCommand());
-    EXPECT_EQ(bug->bugState, 7);
+    EXPECT_EQ(bug->bugState, STATE_RETURNSEED);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), bed);
     bug->NextCommandOrIdle();
-    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
+    EXPECT_EQ(bug->bugState, STATE_HOME);
 
     ceItem* box = Item("box", "seed");
-    bug->QueueCommand(8, bed);
+    bug->QueueCommand(STATE_PLANT, bed);
     bug->PushFetchCommand(box);
     EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"6 box", "8 A"}));
     EXPECT_TRUE(bug->PopCommand());
-    EXPECT_EQ(bug->bugState, 6);
+    EXPECT_EQ(bug->bugState, STATE_FETCHSEED);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), box);
     EXPECT_EQ(bug->GetCommandCount(), 1);
 }
@@ -371,19 +485,39 @@ TEST_F(BugTest, PopTakesTheFirstCommandAndAnEmptyQueueLeavesTheStateAlone) {
 TEST_F(BugTest, CancelsDropTheWorkForOneTargetAndKeepTheRestInOrder) {
     struct cRow {
         const char* name;
-        std::vector<std::pair<int, const char*>> queue;
+        std::vector<std::pair<ceBug::State, const char*>> queue;
         const char* current;  // the current target, "" none
         const char* cancel;
         std::vector<std::string> left;
-        int state;  // afterwards
+        ceBug::State state;  // afterwards
     };
     const cRow rows[] = {
-        {"pairs for one bed", {{9, ""}, {10, "A"}, {11, ""}, {12, "A"}}, "", "A", {"9 null", "11 null"}, 2},
-        {"two adjacent", {{10, "A"}, {12, "A"}, {13, "B"}}, "", "A", {"13 B"}, 2},
-        {"unknown target", {{13, "B"}, {14, ""}}, "", "C", {"13 B", "14 null"}, 2},
-        {"current with a follower", {{13, "B"}, {14, ""}}, "A", "A", {"14 null"}, 13},
-        {"current alone", {{10, "B"}}, "A", "A", {}, 10},
-        {"current, nothing queued", {}, "A", "A", {}, 5},
+        {"pairs for one bed",
+         {{STATE_FETCHWATER, ""}, {STATE_WATER, "A"}, {STATE_FETCHCOMPOST, ""}, {STATE_COMPOST, "A"}},
+         "",
+         "A",
+         {"9 null", "11 null"},
+         STATE_WAIT},
+        {"two adjacent",
+         {{STATE_WATER, "A"}, {STATE_COMPOST, "A"}, {STATE_GATHER, "B"}},
+         "",
+         "A",
+         {"13 B"},
+         STATE_WAIT},
+        {"unknown target",
+         {{STATE_GATHER, "B"}, {STATE_DELIVER, ""}},
+         "",
+         "C",
+         {"13 B", "14 null"},
+         STATE_WAIT},
+        {"current with a follower",
+         {{STATE_GATHER, "B"}, {STATE_DELIVER, ""}},
+         "A",
+         "A",
+         {"14 null"},
+         STATE_GATHER},
+        {"current alone", {{STATE_WATER, "B"}}, "A", "A", {}, STATE_WATER},
+        {"current, nothing queued", {}, "A", "A", {}, STATE_HOME},
     };
     for (const cRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -395,9 +529,9 @@ TEST_F(BugTest, CancelsDropTheWorkForOneTargetAndKeepTheRestInOrder) {
         for (const auto& [commandType, target] : row.queue) {
             bug->QueueCommand(commandType, world->FindEntity(target));
         }
-        bug->bugState = 2;
+        bug->bugState = STATE_WAIT;
         if (*row.current) {
-            bug->bugState = 10;
+            bug->bugState = STATE_WATER;
             bug->SetReference(ceBug::REF_COMMANDTARGET, world->FindEntity(row.current));
         }
         bug->CancelCommandsFor(world->FindEntity(row.cancel), false);
@@ -412,14 +546,14 @@ TEST_F(BugTest, ACancelThatReachesBackThroughTheBedFreesEachRecordOnce) {
     ceFlower* b = Bed("B");
     a->state = 4;  // past planning: its cancel calls back into its bee
     a->SetWorkerBee(bug);
-    bug->bugState = 10;
+    bug->bugState = STATE_WATER;
     bug->SetReference(ceBug::REF_COMMANDTARGET, a);
-    bug->QueueCommand(12, a);
-    bug->QueueCommand(13, b);
-    bug->QueueCommand(10, a);
-    bug->QueueCommand(14, nullptr);
+    bug->QueueCommand(STATE_COMPOST, a);
+    bug->QueueCommand(STATE_GATHER, b);
+    bug->QueueCommand(STATE_WATER, a);
+    bug->QueueCommand(STATE_DELIVER, nullptr);
     bug->CancelCommandsFor(a, true);
-    EXPECT_EQ(bug->bugState, 13) << "the current command is replaced once";
+    EXPECT_EQ(bug->bugState, STATE_GATHER) << "the current command is replaced once";
     EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), b);
     EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"14 null"}));
     EXPECT_EQ(a->GetWorkerBee(), nullptr);
@@ -433,32 +567,35 @@ TEST_F(BugTest, CancelPlantingDropsEachPlantingWithItsFetchAndFreesTheBeds) {
     ceFlower* c = Bed("C");
     a->state = c->state = ceFlower::STATE_PLANNED;
     b->state = 4;
-    const std::pair<int, cBody*> queue[] = {{6, box}, {8, a}, {13, b}, {14, nullptr}, {6, box}, {8, c}};
+    const std::pair<ceBug::State, cBody*> queue[] = {{STATE_FETCHSEED, box}, {STATE_PLANT, a},
+                                                     {STATE_GATHER, b},      {STATE_DELIVER, nullptr},
+                                                     {STATE_FETCHSEED, box}, {STATE_PLANT, c}};
     for (const auto& [commandType, target] : queue) {
         bug->QueueCommand(commandType, target);
     }
-    bug->bugState = 2;
+    bug->bugState = STATE_WAIT;
     bug->CancelPlanting();
     EXPECT_EQ(QueueOf(world, bug), (std::vector<std::string>{"13 B", "14 null"}));
     EXPECT_EQ(a->state, ceFlower::STATE_EMPTY);
     EXPECT_EQ(c->state, ceFlower::STATE_EMPTY);
     EXPECT_EQ(b->state, 4);
-    EXPECT_EQ(bug->bugState, 2);
+    EXPECT_EQ(bug->bugState, STATE_WAIT);
 }
 
 TEST_F(BugTest, PickingABeeTakesTheBestLiveBeeAndTheEarlierOnATie) {
     ceBug* first = Bee("bee_a");
     ceBug* second = Bee("bee_b");
     ceBug* pest = Bee("pest", "bumblebee");
-    first->bugState = second->bugState = pest->bugState = 2;
-    EXPECT_EQ(ceBug::PickBee(8), first) << "equal scores: the earlier in the group";
-    first->QueueCommand(9, nullptr);
-    EXPECT_EQ(ceBug::PickBee(8), second);
-    EXPECT_EQ(ceBug::PickBee(8, [first](ceBug* bug) { return bug == first; }), first) << "the filter";
+    first->bugState = second->bugState = pest->bugState = STATE_WAIT;
+    EXPECT_EQ(ceBug::PickBee(STATE_PLANT), first) << "equal scores: the earlier in the group";
+    first->QueueCommand(STATE_FETCHWATER, nullptr);
+    EXPECT_EQ(ceBug::PickBee(STATE_PLANT), second);
+    EXPECT_EQ(ceBug::PickBee(STATE_PLANT, [first](ceBug* bug) { return bug == first; }), first)
+        << "the filter";
     second->Kill();
-    EXPECT_EQ(ceBug::PickBee(8), first) << "a dead bee is skipped";
+    EXPECT_EQ(ceBug::PickBee(STATE_PLANT), first) << "a dead bee is skipped";
     first->Kill();
-    EXPECT_EQ(ceBug::PickBee(8), nullptr) << "pests never count";
+    EXPECT_EQ(ceBug::PickBee(STATE_PLANT), nullptr) << "pests never count";
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "engine/cJobHandler.h"
+#include "entities/FlowerFixture.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceTextHolder.h"
-#include "game/FlowerFixture.h"
 #include "game/cGameInterface.h"
 #include "render/cResourceManager.h"
 #include "root/cOrbel.h"
@@ -69,8 +69,8 @@ TEST_F(FlowerPlay, ClicksOrderTheNeedOfTheMomentFromTheBestBee) {
     ceItem* bin = Bin(1, 2);
     Click(bed);
     Step(bed, 1);
-    EXPECT_TRUE(Queued(bee, 0, ceFlower::CMD_FETCH_COMPOST, nullptr));
-    EXPECT_TRUE(Queued(bee, 1, ceFlower::CMD_COMPOST, bed));
+    EXPECT_TRUE(Queued(bee, 0, ceBug::STATE_FETCHCOMPOST, nullptr));
+    EXPECT_TRUE(Queued(bee, 1, ceBug::STATE_COMPOST, bed));
     EXPECT_EQ(bed->GetWorkerBee(), bee);
     EXPECT_EQ(level->tutorialSteps, 0);
     (void)bin;
@@ -87,8 +87,8 @@ TEST_F(FlowerPlay, ClicksOrderTheNeedOfTheMomentFromTheBestBee) {
     ceBug* second = Bee("bee2");
     Click(bed, 1);
     Step(bed, 1);
-    EXPECT_TRUE(Queued(second, 0, ceFlower::CMD_FETCH_WATER, nullptr));
-    EXPECT_TRUE(Queued(second, 1, ceFlower::CMD_WATER, bed));
+    EXPECT_TRUE(Queued(second, 0, ceBug::STATE_FETCHWATER, nullptr));
+    EXPECT_TRUE(Queued(second, 1, ceBug::STATE_WATER, bed));
 }
 
 TEST_F(FlowerPlay, NectarClicksAndABloomWhoseNectarIsFetched) {
@@ -101,8 +101,8 @@ TEST_F(FlowerPlay, NectarClicksAndABloomWhoseNectarIsFetched) {
     ASSERT_TRUE(bed->HasNectar());
     Click(bed);
     Step(bed, 1);
-    EXPECT_TRUE(Queued(bee, 0, ceFlower::CMD_GATHER_NECTAR, bed));
-    EXPECT_TRUE(Queued(bee, 1, ceFlower::CMD_DELIVER_NECTAR, nullptr));
+    EXPECT_TRUE(Queued(bee, 0, ceBug::STATE_GATHER, bed));
+    EXPECT_TRUE(Queued(bee, 1, ceBug::STATE_DELIVER, nullptr));
     EXPECT_STREQ(level->lastTutorialStep.GetText(), "HINT_ARROW_NECTAR");
     Click(bed);
     Step(bed, 1);
@@ -134,7 +134,7 @@ TEST_F(FlowerPlay, ABeeThatGaveUpIsReleasedAndAnotherTakesTheOrderInTheSameFrame
     ceBug* idle = Bee("bee1");
     ceBug* other = Bee("bee2");
     other->SpeedUp(5.0f);  // scores above the waiting bee
-    idle->bugState = 2;
+    idle->bugState = ceBug::STATE_WAIT;
     bed->SetWorkerBee(idle);
     Step(bed, 1);
     EXPECT_EQ(bed->GetWorkerBee(), other);
@@ -159,8 +159,8 @@ TEST_F(FlowerPlay, PlantingAnEmptyBedAndTheClicksThatDoNothing) {
     Click(bed, 1);
     Step(bed, 1);
     EXPECT_EQ(bed->state, ceFlower::STATE_PLANNED);
-    EXPECT_TRUE(Queued(bee, 0, ceFlower::CMD_FETCH_SEED, box));
-    EXPECT_TRUE(Queued(bee, 1, ceFlower::CMD_PLANT, bed));
+    EXPECT_TRUE(Queued(bee, 0, ceBug::STATE_FETCHSEED, box));
+    EXPECT_TRUE(Queued(bee, 1, ceBug::STATE_PLANT, bed));
     EXPECT_STREQ(level->lastTutorialStep.GetText(), "HINT_ARROW_PLANT");
     EXPECT_EQ(level->tutorialSteps, 2);
     EXPECT_FALSE(bed->GetDetector(1)->IsClicked()) << "the second flag is cleared, not used";

@@ -104,7 +104,7 @@ protected:
         world->GetPrototypes().Remove(old);
         delete old;
         world->GetPrototypes().Add(bee);
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         level->SetName("field_x");
         level->skipLock = true;
         level->RegisterProperty("ShowShopItems", -1, 0.0f, 0);
@@ -156,7 +156,7 @@ protected:
     }
 
     cTestProfile profile{100.0f};
-    cLevel* level = nullptr;
+    cObservedLevel* level = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -605,7 +605,7 @@ TEST_F(ItemTest, TheWorkTimerClosesAtEightAndTrainsTheBeeAtTen) {
     Frame(gym);
     ASSERT_EQ(gym->GetPendingWorkerBee(), bee);
     ASSERT_EQ(bee->GetCommandCount(), 1);
-    EXPECT_EQ(bee->GetCommand(0)->type, ceItem::CMD_WORK);
+    EXPECT_EQ(bee->GetCommand(0)->type, ceBug::STATE_GOTOITEM);
     EXPECT_EQ(world->Resolve(bee->GetCommand(0)->target), static_cast<cBody*>(gym));
     Frame(gym);
     EXPECT_TRUE(gym->GetDropMarker()->IsVisible()) << "the marker shows the pending bee";

@@ -3,13 +3,15 @@
 // slow-down sequences, the talk text's fades and the walk to a start marker.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "entities/PestFixture.h"
 #include "entities/ceTextHolder.h"
-#include "game/PestFixture.h"
 #include "game/cGameInterface.h"
 #include "gui/cText.h"
+#include "render/cModel.h"
 
 namespace {
 
@@ -93,19 +95,66 @@ TEST_F(PestTest, DamageKillsOnlyWhatItMayAndPaysInOneLevel) {
         const char* levelName;
         const char* bugClass;
         float health;
-        int state;
+        ceBug::State state;
         float health2;
-        int state2;
+        ceBug::State state2;
         float money;
         int popUps;
     } rows[] = {
-        {"a click kills a weak caterpillar in the pest level", "level_4_09", "caterpillar", 1.0f, 3, 0.0f, 17,
-         100.0f, 1},
-        {"a bumblebee there is worth 50", "level_4_09", "bumblebee", 1.0f, 2, 0.0f, 17, 50.0f, 1},
-        {"elsewhere nothing is paid", "level_1_01", "caterpillar", 1.0f, 3, 0.0f, 17, 0.0f, 0},
-        {"a stronger pest only loses health", "level_4_09", "runner", 3.0f, 3, 2.0f, 3, 0.0f, 0},
-        {"a dying bug takes nothing", "level_4_09", "runner", 1.0f, 17, 1.0f, 17, 0.0f, 0},
-        {"the queen takes nothing", "level_4_09", "bee_queen_actor", 1.0f, 2, 1.0f, 2, 0.0f, 0},
+        {.name = "a click kills a weak caterpillar in the pest level",
+         .levelName = "level_4_09",
+         .bugClass = "caterpillar",
+         .health = 1.0f,
+         .state = ceBug::STATE_WALK,
+         .health2 = 0.0f,
+         .state2 = ceBug::STATE_DYING,
+         .money = 100.0f,
+         .popUps = 1},
+        {.name = "a bumblebee there is worth 50",
+         .levelName = "level_4_09",
+         .bugClass = "bumblebee",
+         .health = 1.0f,
+         .state = ceBug::STATE_WAIT,
+         .health2 = 0.0f,
+         .state2 = ceBug::STATE_DYING,
+         .money = 50.0f,
+         .popUps = 1},
+        {.name = "elsewhere nothing is paid",
+         .levelName = "level_1_01",
+         .bugClass = "caterpillar",
+         .health = 1.0f,
+         .state = ceBug::STATE_WALK,
+         .health2 = 0.0f,
+         .state2 = ceBug::STATE_DYING,
+         .money = 0.0f,
+         .popUps = 0},
+        {.name = "a stronger pest only loses health",
+         .levelName = "level_4_09",
+         .bugClass = "runner",
+         .health = 3.0f,
+         .state = ceBug::STATE_WALK,
+         .health2 = 2.0f,
+         .state2 = ceBug::STATE_WALK,
+         .money = 0.0f,
+         .popUps = 0},
+        {.name = "a dying bug takes nothing",
+         .levelName = "level_4_09",
+         .bugClass = "runner",
+         .health = 1.0f,
+         .state = ceBug::STATE_DYING,
+         .health2 = 1.0f,
+         .state2 = ceBug::STATE_DYING,
+         .money = 0.0f,
+         .popUps = 0},
+        {.name = "the queen takes nothing",
+         .levelName = "level_4_09",
+         .bugClass = "bee_queen_actor",
+         .health = 1.0f,
+         .state = ceBug::STATE_WAIT,
+         .health2 = 1.0f,
+         .state2 = ceBug::STATE_WAIT,
+         .money = 0.0f,
+         .popUps = 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -284,6 +333,27 @@ TEST_F(PestTest, TalkFadesInHoldsAndFadesOut) {
     level->SetStringProperty("Type", "menu");
     bee->Talk("Menu", 6.0f);
     EXPECT_FLOAT_EQ(bee->talkTime, 0.0f) << "nothing in a menu level";
+}
+
+// The talk and warning texts face the camera in the world: their glyphs are laid out the world's
+// way up, each glyph's top edge above its bottom edge (laid out the screen's way, the billboard shows
+// the camera its back and nothing is drawn).
+TEST_F(PestTest, TheTalkAndWarningTextsAreLaidOutTheWorldsWayUp) {
+    ceBug* bee = Bee("bee", "bee");
+    bee->Talk("Hello", 6.0f);
+    Step(bee, 1.5f);
+    for (cText* text : {bee->GetTalkText(), bee->GetWarningText()}) {
+        text->SetText("Hi");
+        text->Rebuild();
+        cModel* glyphs = text->GetGlyphModel();
+        ASSERT_GE(glyphs->GetVertexBytesUsed(), 4 * glyphs->GetStride());
+        float y[4];
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(&y[i], glyphs->GetVertexData() + i * glyphs->GetStride() + sizeof(float),
+                        sizeof(float));
+        }
+        EXPECT_GT(y[0], y[2]) << text->GetName().GetText();
+    }
 }
 
 TEST_F(PestTest, AHiddenShadowStaysHiddenButFollowsTheRadius) {

@@ -20,7 +20,7 @@ protected:
         GameFixture::SetUp();
         Start();
         Load({});
-        level = NEW cLevel();
+        level = NEW cObservedLevel();
         game->SetCurrentLevel(level);
     }
 
@@ -81,5 +81,5 @@ public:  // the state table's set-up functions use them
         return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
     }
 
-    cLevel* level = nullptr;
+    cObservedLevel* level = nullptr;
 };

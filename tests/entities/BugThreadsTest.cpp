@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/cJobHandler.h"
-#include "game/BugFixture.h"
+#include "entities/BugFixture.h"
 #include "root/cOrbel.h"
 #include "scene/cAnimatedObject.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "game/PestFixture.h"
+#include "entities/PestFixture.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
+#include "entities/BugFixture.h"
 #include "entities/ceJar.h"
-#include "game/BugFixture.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cSprite.h"
 
 // A level that keeps every command run on it with its first two arguments ("bonusspot 4 1").
-class cRecordingLevel : public cLevel {
+class cRecordingLevel : public cObservedLevel {
 public:
     void ExecuteCommand(cCommand* command) override {
         std::string line = command->GetCommandName().GetText();
@@ -23,7 +23,7 @@ public:
             line += std::string(" ") + command->GetArgument(i)->GetText().GetText();
         }
         lines.push_back(line);
-        cLevel::ExecuteCommand(command);
+        cObservedLevel::ExecuteCommand(command);
     }
     std::vector<std::string> lines;
 };

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/cConsole.h"
+#include "entities/BugFixture.h"
 #include "entities/ceTextHolder.h"
-#include "game/BugFixture.h"
 #include "render/cRenderer.h"
 #include "scene/cSprite.h"
 
 namespace {
+
+using enum ceBug::State;
 
 class BugStatesTest : public BugFixture {
 protected:
@@ -38,81 +40,86 @@ protected:
 TEST_F(BugStatesTest, OneStepOfEachStateLeadsToItsNextState) {
     struct cRow {
         const char* name;
-        int state;
+        ceBug::State state;
         std::function<void(BugStatesTest&, ceBug*)> setup;
-        int next;
+        ceBug::State next;
     };
     const cRow rows[] = {
-        {"start while waiting", 1, [](BugStatesTest&, ceBug* b) { b->wait = 0.5f; }, 1},
-        {"start goes home", 1, [](BugStatesTest&, ceBug*) {}, 5},
-        {"wait takes a command", 2, [](BugStatesTest&, ceBug* b) { b->QueueCommand(9, nullptr); }, 9},
-        {"wait until Wait runs out", 2,
+        {"start while waiting", STATE_START, [](BugStatesTest&, ceBug* b) { b->wait = 0.5f; }, STATE_START},
+        {"start goes home", STATE_START, [](BugStatesTest&, ceBug*) {}, STATE_HOME},
+        {"wait takes a command", STATE_WAIT,
+         [](BugStatesTest&, ceBug* b) { b->QueueCommand(STATE_FETCHWATER, nullptr); }, STATE_FETCHWATER},
+        {"wait until Wait runs out", STATE_WAIT,
          [](BugStatesTest&, ceBug* b) {
              b->wait = 1.0f;
-             b->QueueCommand(9, nullptr);
+             b->QueueCommand(STATE_FETCHWATER, nullptr);
          },
-         2},
-        {"home takes a command at once", 5,
-         [](BugStatesTest& t, ceBug* b) { b->QueueCommand(10, t.Bed("A", 300.0f, 0.0f)); }, 10},
-        {"home and arrived", 5, [](BugStatesTest&, ceBug*) {}, 2},
-        {"home with a seed returns it", 5,
+         STATE_WAIT},
+        {"home takes a command at once", STATE_HOME,
+         [](BugStatesTest& t, ceBug* b) { b->QueueCommand(STATE_WATER, t.Bed("A", 300.0f, 0.0f)); },
+         STATE_WATER},
+        {"home and arrived", STATE_HOME, [](BugStatesTest&, ceBug*) {}, STATE_WAIT},
+        {"home with a seed returns it", STATE_HOME,
          [](BugStatesTest& t, ceBug* b) {
              b->SetReference(ceBug::REF_COLLECTIBLE, t.Collectible("seed", 0, 0));
          },
-         7},
-        {"fetch water in the rain", 9,
+         STATE_RETURNSEED},
+        {"fetch water in the rain", STATE_FETCHWATER,
          [](BugStatesTest& t, ceBug*) {
              t.Item("faucet", "faucet", 0.0f, 0.0f);
              t.level->rainTimer = 5.0f;
          },
-         2},
-        {"fetch water without a faucet", 9, [](BugStatesTest&, ceBug*) {}, 2},
-        {"fetch water at the faucet", 9,
+         STATE_WAIT},
+        {"fetch water without a faucet", STATE_FETCHWATER, [](BugStatesTest&, ceBug*) {}, STATE_WAIT},
+        {"fetch water at the faucet", STATE_FETCHWATER,
          [](BugStatesTest& t, ceBug* b) {
              t.Item("faucet", "faucet", 0.0f, 0.0f);
              b->SetPosition(0.0f, 0.0f, -4.0f);
-             b->QueueCommand(10, t.Bed("A", 300.0f, 0.0f));
+             b->QueueCommand(STATE_WATER, t.Bed("A", 300.0f, 0.0f));
          },
-         10},
-        {"water without a bed", 10, [](BugStatesTest&, ceBug*) {}, 5},
-        {"water with nothing to pour", 10,
-         [](BugStatesTest& t, ceBug* b) { b->SetReference(ceBug::REF_COMMANDTARGET, t.Bed("A")); }, 5},
-        {"fetch a seed without a box", 6, [](BugStatesTest&, ceBug*) {}, 2},
-        {"fetch a seed at an empty box", 6,
+         STATE_WATER},
+        {"water without a bed", STATE_WATER, [](BugStatesTest&, ceBug*) {}, STATE_HOME},
+        {"water with nothing to pour", STATE_WATER,
+         [](BugStatesTest& t, ceBug* b) { b->SetReference(ceBug::REF_COMMANDTARGET, t.Bed("A")); },
+         STATE_HOME},
+        {"fetch a seed without a box", STATE_FETCHSEED, [](BugStatesTest&, ceBug*) {}, STATE_WAIT},
+        {"fetch a seed at an empty box", STATE_FETCHSEED,
          [](BugStatesTest& t, ceBug* b) {
              b->SetReference(ceBug::REF_COMMANDTARGET, t.Item("box", "seed", 0.0f, 0.0f));
              b->SetPosition(-8.0f, 0.0f, -4.0f);
          },
-         5},
-        {"plant a bed that is not planned", 8,
-         [](BugStatesTest& t, ceBug* b) { b->SetReference(ceBug::REF_COMMANDTARGET, t.Bed("A")); }, 5},
-        {"gather at a bed without nectar", 13,
-         [](BugStatesTest& t, ceBug* b) { b->SetReference(ceBug::REF_COMMANDTARGET, t.Bed("A")); }, 2},
-        {"deliver without nectar", 14, [](BugStatesTest&, ceBug*) {}, 5},
-        {"go to an item and arrive", 15,
+         STATE_HOME},
+        {"plant a bed that is not planned", STATE_PLANT,
+         [](BugStatesTest& t, ceBug* b) { b->SetReference(ceBug::REF_COMMANDTARGET, t.Bed("A")); },
+         STATE_HOME},
+        {"gather at a bed without nectar", STATE_GATHER,
+         [](BugStatesTest& t, ceBug* b) { b->SetReference(ceBug::REF_COMMANDTARGET, t.Bed("A")); },
+         STATE_WAIT},
+        {"deliver without nectar", STATE_DELIVER, [](BugStatesTest&, ceBug*) {}, STATE_HOME},
+        {"go to an item and arrive", STATE_GOTOITEM,
          [](BugStatesTest& t, ceBug* b) {
              ceItem* gym = t.Item("gym", "gym", 0.0f, 0.0f);
              gym->workerBee = b;
              b->SetReference(ceBug::REF_COMMANDTARGET, gym);
              b->SetPosition(0.0f, -5.0f, 0.0f);
          },
-         16},
-        {"go to an item that has gone", 15, [](BugStatesTest&, ceBug*) {}, 15},
-        {"inside an item", 16, [](BugStatesTest&, ceBug*) {}, 16},
-        {"a waiting bumblebee finds nectar", 2,
+         STATE_INITEM},
+        {"go to an item that has gone", STATE_GOTOITEM, [](BugStatesTest&, ceBug*) {}, STATE_GOTOITEM},
+        {"inside an item", STATE_INITEM, [](BugStatesTest&, ceBug*) {}, STATE_INITEM},
+        {"a waiting bumblebee finds nectar", STATE_WAIT,
          [](BugStatesTest& t, ceBug* b) {
              t.Run({"> bee1", "SetBugClass bumblebee", "<"});
              GiveNectar(t.Bed("A", 90.0f, 0.0f), t.Collectible("drop1", 1, 0));
              GiveNectar(t.Bed("B", 30.0f, 0.0f), t.Collectible("drop2", 1, 0));
              t.Bed("C", 10.0f, 0.0f);
-             b->QueueCommand(9, nullptr);
+             b->QueueCommand(STATE_FETCHWATER, nullptr);
          },
-         13},
-        {"a waiting bumblebee roams", 2,
+         STATE_GATHER},
+        {"a waiting bumblebee roams", STATE_WAIT,
          [](BugStatesTest& t, ceBug*) {
              t.Run({"> bee1", "SetBugClass bumblebee", "<"});
          },
-         4},
+         STATE_FLYTO},
     };
     for (const cRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -124,10 +131,10 @@ TEST_F(BugStatesTest, OneStepOfEachStateLeadsToItsNextState) {
         world->UpdateTransform(cMatrix(), true);
         Step(bug, 0.02f);
         EXPECT_EQ(bug->bugState, row.next);
-        if (row.next == 13 && row.state == 2) {
+        if (row.next == STATE_GATHER && row.state == STATE_WAIT) {
             EXPECT_EQ(bug->GetReference(ceBug::REF_COMMANDTARGET), world->FindEntity("B")) << "the nearest";
         }
-        if (row.next == 4) {
+        if (row.next == STATE_FLYTO) {
             const cVector& tp = bug->targetPosition;
             EXPECT_TRUE(tp.x >= -45.0f && tp.x < 20.0f && tp.y >= -60.0f && tp.y < 35.0f && tp.z >= -35.0f &&
                         tp.z < -15.0f);
@@ -143,18 +150,18 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     ceFlower* bed = Bed("A", 0.0f, 100.0f);
     bed->state = ceFlower::STATE_PLANNED;
     bed->flowerIndex = 2;
-    bug->bugState = 2;
-    bug->QueueCommand(6, box);
-    bug->QueueCommand(8, bed);
-    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState == 8; }), 0);
+    bug->bugState = STATE_WAIT;
+    bug->QueueCommand(STATE_FETCHSEED, box);
+    bug->QueueCommand(STATE_PLANT, bed);
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState == STATE_PLANT; }), 0);
     ceCollectible* seed = dynamic_cast<ceCollectible*>(bug->GetReference(ceBug::REF_COLLECTIBLE));
     ASSERT_NE(seed, nullptr) << "the box gave a seed";
     EXPECT_EQ(box->seeds, 0);
     EXPECT_EQ(seed->GetSubIndex(), 2);
     EXPECT_EQ(seed->GetReference(), box);
     EXPECT_EQ(seed->GetTarget(), bug) << "the seed flies to the bee";
-    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 8; }), 0);
-    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != STATE_PLANT; }), 0);
+    EXPECT_EQ(bug->bugState, STATE_HOME);
     EXPECT_EQ(seed->GetTarget(), bed) << "and on into the bed";
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nullptr);
 
@@ -164,15 +171,15 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     wrong->SetReference(box);
     bug->SetReference(ceBug::REF_COLLECTIBLE, wrong);
     bug->SetReference(ceBug::REF_COMMANDTARGET, other);
-    bug->bugState = 6;
-    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 6; }), 0);
-    EXPECT_EQ(bug->bugState, ceBug::STATE_RETURNSEED);
+    bug->bugState = STATE_FETCHSEED;
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != STATE_FETCHSEED; }), 0);
+    EXPECT_EQ(bug->bugState, STATE_RETURNSEED);
     ASSERT_GT(bug->GetCommandCount(), 0);
-    EXPECT_EQ(bug->GetCommand(0)->type, 6);
+    EXPECT_EQ(bug->GetCommand(0)->type, STATE_FETCHSEED);
     EXPECT_EQ(world->Resolve(bug->GetCommand(0)->target), other);
-    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 7; }), 0);
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != STATE_RETURNSEED; }), 0);
     EXPECT_EQ(wrong->GetTarget(), box);
-    EXPECT_EQ(bug->bugState, 6) << "the pushed fetch is taken next";
+    EXPECT_EQ(bug->bugState, STATE_FETCHSEED) << "the pushed fetch is taken next";
 
     // Nectar: taken from a bed that holds it, and the delivery follows.
     ceFlower* blooming = Bed("B", 50.0f, 50.0f);
@@ -183,10 +190,10 @@ TEST_F(BugStatesTest, SeedsAndNectarChangeHandsAtTheirPlaces) {
     }
     bug->SetReference(ceBug::REF_COLLECTIBLE, nullptr);
     bug->SetReference(ceBug::REF_COMMANDTARGET, blooming);
-    bug->QueueCommand(14, nullptr);
-    bug->bugState = 13;
-    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 13; }), 0);
-    EXPECT_EQ(bug->bugState, 14);
+    bug->QueueCommand(STATE_DELIVER, nullptr);
+    bug->bugState = STATE_GATHER;
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != STATE_GATHER; }), 0);
+    EXPECT_EQ(bug->bugState, STATE_DELIVER);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nectar);
     EXPECT_FALSE(blooming->HasNectar());
     EXPECT_EQ(nectar->GetTarget(), bug);
@@ -198,9 +205,9 @@ TEST_F(BugStatesTest, APourWatersItsBedHalfASecondInAndEndsAfterTwo) {
     ceFlower* bed = Bed("A", 0.0f, 100.0f);
     Thirsty(bed);
     bed->SetWorkerBee(bug);
-    bug->bugState = 2;
-    bug->QueueCommand(9, nullptr);
-    bug->QueueCommand(10, bed);
+    bug->bugState = STATE_WAIT;
+    bug->QueueCommand(STATE_FETCHWATER, nullptr);
+    bug->QueueCommand(STATE_WATER, bed);
     const float mdt = 0.125f;  // exact in binary, so the trace has no rounding
     ASSERT_GT(RunUntil(bug, mdt, [&] { return bug->waterTimer > 0.0f; }), 0);
     EXPECT_EQ(bug->waterAmount, 1);
@@ -217,21 +224,21 @@ TEST_F(BugStatesTest, APourWatersItsBedHalfASecondInAndEndsAfterTwo) {
     EXPECT_FLOAT_EQ(bed->waterTimer, 30.0f) << "the water timer starts again";
     EXPECT_EQ(bed->GetWorkerBee(), nullptr) << "the bed forgets its bee";
     EXPECT_EQ(bug->waterTimer, 0.0f);
-    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
+    EXPECT_EQ(bug->bugState, STATE_HOME);
 }
 
 TEST_F(BugStatesTest, AStrongBeeWatersThreeBedsOnOneTripToTheFaucet) {
     ceBug* bug = Bee("bee1", "bee_strong");
     Item("faucet", "faucet", 100.0f, 0.0f);
     std::vector<ceFlower*> beds = {Bed("A", 0.0f, 100.0f), Bed("B", 0.0f, 150.0f), Bed("C", 0.0f, 200.0f)};
-    bug->bugState = 2;
-    bug->QueueCommand(9, nullptr);
+    bug->bugState = STATE_WAIT;
+    bug->QueueCommand(STATE_FETCHWATER, nullptr);
     for (ceFlower* bed : beds) {
         Thirsty(bed);
-        bug->QueueCommand(10, bed);
+        bug->QueueCommand(STATE_WATER, bed);
     }
     // The beds keep needing water: only the pour's end moves the bee on.
-    ASSERT_GT(RunUntil(bug, 0.1f, [&] { return bug->bugState == ceBug::STATE_HOME; }), 0);
+    ASSERT_GT(RunUntil(bug, 0.1f, [&] { return bug->bugState == STATE_HOME; }), 0);
     for (ceFlower* bed : beds) {
         EXPECT_EQ(bed->wateringsLeft, 1) << bed->GetName().GetText();
         EXPECT_FLOAT_EQ(bed->waterTimer, 30.0f) << bed->GetName().GetText();
@@ -247,9 +254,9 @@ TEST_F(BugStatesTest, CompostGoesOnItsBedAtEightTenthsOfASecond) {
     bed->compostLeft = 2;
     bed->needTimer = 0.0f;
     ASSERT_TRUE(bed->NeedsCompost());
-    bug->bugState = 2;
-    bug->QueueCommand(11, nullptr);
-    bug->QueueCommand(12, bed);
+    bug->bugState = STATE_WAIT;
+    bug->QueueCommand(STATE_FETCHCOMPOST, nullptr);
+    bug->QueueCommand(STATE_COMPOST, bed);
     ASSERT_GT(RunUntil(bug, 0.2f, [&] { return bug->waterTimer > 0.0f; }), 0);
     EXPECT_EQ(bin->GetCompostStock(), 1);
     std::vector<int> compostLeft;
@@ -268,9 +275,9 @@ TEST_F(BugStatesTest, ASmartBeeDeliversTwoNectarsAndShowsTheDoubleScore) {
     ceItem* funnel = Item("funnel", "funnel", 50.0f, 0.0f);
     ceCollectible* nectar = Collectible("drop", 1, 3);
     bug->SetReference(ceBug::REF_COLLECTIBLE, nectar);
-    bug->bugState = 14;
-    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != 14; }), 0);
-    EXPECT_EQ(bug->bugState, ceBug::STATE_HOME);
+    bug->bugState = STATE_DELIVER;
+    ASSERT_GT(RunUntil(bug, 0.02f, [&] { return bug->bugState != STATE_DELIVER; }), 0);
+    EXPECT_EQ(bug->bugState, STATE_HOME);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nullptr);
     nectar->GetGlow()->Update(0.3f);
     EXPECT_EQ(static_cast<cModel*>(nectar->GetGlow())->GetColor(), 0xFFFF8000u) << "highlighted";
@@ -292,8 +299,8 @@ TEST_F(BugStatesTest, ASmartBeeDeliversTwoNectarsAndShowsTheDoubleScore) {
     ceBug* plain = Bee("bee2");
     Item("funnel", "funnel", 50.0f, 0.0f);
     plain->SetReference(ceBug::REF_COLLECTIBLE, Collectible("drop", 1, 3));
-    plain->bugState = 14;
-    ASSERT_GT(RunUntil(plain, 0.02f, [&] { return plain->bugState != 14; }), 0);
+    plain->bugState = STATE_DELIVER;
+    ASSERT_GT(RunUntil(plain, 0.02f, [&] { return plain->bugState != STATE_DELIVER; }), 0);
     EXPECT_EQ(world->FindEntity("nectar"), nullptr);
 }
 
@@ -301,11 +308,11 @@ TEST_F(BugStatesTest, ABeeWithoutAFunnelKeepsItsNectarAndSaysSoOnce) {
     ceBug* bug = Bee("bee1");
     ceCollectible* nectar = Collectible("drop", 1, 0);
     bug->SetReference(ceBug::REF_COLLECTIBLE, nectar);
-    bug->bugState = 14;
+    bug->bugState = STATE_DELIVER;
     for (int i = 0; i < 5; ++i) {
         Step(bug, 0.02f);
     }
-    EXPECT_EQ(bug->bugState, 14);
+    EXPECT_EQ(bug->bugState, STATE_DELIVER);
     EXPECT_EQ(bug->GetReference(ceBug::REF_COLLECTIBLE), nectar);
     EXPECT_EQ(CountLogged("Bee 'bee1' has no funnel to deliver to."), 1);
 }
@@ -315,13 +322,13 @@ TEST_F(BugStatesTest, FramesWithoutModelTimeMoveTheBeeButStepNoState) {
     Item("faucet", "faucet", 0.0f, 0.0f);
     bug->SetPosition(0.0f, 0.0f, -4.0f);
     world->UpdateTransform(cMatrix(), true);
-    bug->bugState = 9;
+    bug->bugState = STATE_FETCHWATER;
     bug->SetVelocity(cVector(5.0f, 0.0f, 0.0f));
     bug->targetSpeed = 20.0f;  // what the last state step asked for
     bug->targetDirection = cVector(1.0f, 0.0f, 0.0f);
     const float x = bug->GetPhysicsPosition().x;
     world->Update(0.02f, 0.0f);
-    EXPECT_EQ(bug->bugState, 9);
+    EXPECT_EQ(bug->bugState, STATE_FETCHWATER);
     EXPECT_EQ(bug->waterAmount, 0);
     EXPECT_NE(bug->GetPhysicsPosition().x, x);
     EXPECT_FLOAT_EQ(bug->internalTimer, 0.02f);
@@ -340,17 +347,17 @@ TEST_F(BugStatesTest, AFlyingBeeKeepsTwentyFiveUnitsAboveAFarGoal) {
                 {0.0f, -29.0f, -29.0f + 25.0f * 0.05f}};
     for (const auto& row : rows) {
         bug->SetPosition(0.0f, row.y, row.z0);
-        bug->bugState = 9;
+        bug->bugState = STATE_FETCHWATER;
         world->UpdateTransform(cMatrix(), true);
         Step(bug, 0.1f);
-        EXPECT_EQ(bug->bugState, 9);
+        EXPECT_EQ(bug->bugState, STATE_FETCHWATER);
         EXPECT_NEAR(bug->GetPhysicsPosition().z, row.z, 1e-4f) << row.y;
     }
 }
 
 TEST_F(BugStatesTest, AFrameOf35MillisecondsStepsTheStateOnceAndSteersThreeTimes) {
     ceBug* bug = Bee("bee1");
-    bug->bugState = 2;
+    bug->bugState = STATE_WAIT;
     bug->wait = 1.0f;
     const int counted = gRenderer->GetStatistics().updates[cRenderer::STAT_ENTITY_UPDATES];
     world->Update(0.035f, 0.035f);

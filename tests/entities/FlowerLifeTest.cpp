@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "engine/cJobHandler.h"
+#include "entities/FlowerFixture.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceTextHolder.h"
-#include "game/FlowerFixture.h"
 #include "game/cGameInterface.h"
 #include "root/cOrbel.h"
 #include "scene/cAnimatedObject.h"
@@ -163,7 +163,7 @@ TEST_F(FlowerLife, DeliveriesAndWithdrawals) {
     bed->state = ceFlower::STATE_PLANNED;
     bed->SetWorkerBee(bee);
     bed->waterTimer = bed->waterTimerMax = 3.0f;
-    bee->QueueCommand(ceFlower::CMD_PLANT, bed);
+    bee->QueueCommand(ceBug::STATE_PLANT, bed);
     bed->CancelJob();
     EXPECT_EQ(bed->state, ceFlower::STATE_EMPTY);
     EXPECT_EQ(bed->GetWorkerBee(), nullptr);
@@ -176,12 +176,12 @@ TEST_F(FlowerLife, DeliveriesAndWithdrawals) {
     bed->ReceiveCollectible();
     bed->SetWorkerBee(bee);
     ceFlower* other = Bed("other", 0);
-    bee->QueueCommand(ceFlower::CMD_FETCH_COMPOST, nullptr);
-    bee->QueueCommand(ceFlower::CMD_COMPOST, bed);
-    bee->QueueCommand(ceFlower::CMD_WATER, other);
+    bee->QueueCommand(ceBug::STATE_FETCHCOMPOST, nullptr);
+    bee->QueueCommand(ceBug::STATE_COMPOST, bed);
+    bee->QueueCommand(ceBug::STATE_WATER, other);
     bed->CancelJob();
     ASSERT_EQ(bee->GetCommandCount(), 2) << "the bee drops only its command for the bed";
-    EXPECT_EQ(bee->GetCommand(0)->type, ceFlower::CMD_FETCH_COMPOST);
+    EXPECT_EQ(bee->GetCommand(0)->type, ceBug::STATE_FETCHCOMPOST);
     EXPECT_EQ(world->Resolve(bee->GetCommand(1)->target), other);
     EXPECT_EQ(bed->GetWorkerBee(), nullptr);
     EXPECT_NE(bed->state, ceFlower::STATE_EMPTY) << "the growing plant stays";
@@ -356,6 +356,23 @@ TEST_F(FlowerThreads, AnAsyncLoadKeepsTheBedBusyAndStillUntilItEnds) {
     ceMouseDetectorSphere* sphere = bed->GetDetector(0);
     world->DespawnEntity("bed");
     EXPECT_EQ(sphere->GetOwner(), nullptr) << "a sphere left behind names no bed";
+}
+
+// Beds spawned under one name (a flower container's "flower" in each slot) are renamed by the world
+// after their Init: each one's spheres still name it, so a click on them reaches that bed.
+TEST_F(FlowerLife, ASpawnedBedWhoseNameWasTakenKeepsItsSpheres) {
+    ceFlower* beds[3] = {};
+    for (ceFlower*& bed : beds) {
+        bed = dynamic_cast<ceFlower*>(world->SpawnEntity("flower", "FLOWER"));
+        ASSERT_NE(bed, nullptr);
+    }
+    EXPECT_EQ(beds[2]->GetName(), cString("flower2"));
+    for (ceFlower* bed : beds) {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_NE(bed->GetDetector(k), nullptr);
+            EXPECT_EQ(bed->GetDetector(k)->GetOwner(), bed) << bed->GetName().GetText() << " " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/MathUtil.h"
 #include "entities/ceTextHolder.h"
 #include "game/GameFixture.h"
 #include "game/cGameInterface.h"
@@ -12,8 +13,6 @@
 #include "scene/cSprite.h"
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 class TextHolderTest : public GameFixture {
 protected:

@@ -1,0 +1,254 @@
+// The labels of the menus' and the HUD's buttons read against their buttons: on the captured pixels
+// of the real device, with the game's pictures and fonts over a field-green world, at 800 x 600 and
+// at 1920 x 1080 (with the glow of wide screens), each label's
+// colour and the colour under it (the same frame drawn without the label) stand at a contrast ratio
+// of at least 4.5:1 (WCAG 2.1 AA) while the button rests, and of at least 3:1 while it is disabled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/GameFixture.h"
+#include "game/MenuPictures.h"
+#include "game/cGameInterface.h"
+#include "game/cLevel.h"
+#include "game/cMenuInterface.h"
+#include "game/cProfile.h"
+#include "gui/cButton.h"
+#include "gui/cFader.h"
+#include "gui/cInterface.h"
+#include "gui/cMousePointer.h"
+#include "gui/cText.h"
+#include "platform/Clock.h"
+#include "platform/GfxAdapter.h"
+#include "platform/GfxDevice.h"
+#include "platform/ScopedEnv.h"
+#include "render/cModel.h"
+#include "render/cRenderer.h"
+#include "render/cScreen.h"
+
+namespace {
+
+using M = cMenuInterface;
+
+// The relative luminance of an sRGB colour (WCAG 2.1).
+double Luminance(double r, double g, double b) {
+    const auto linear = [](double c) {
+        c /= 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+double Ratio(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+struct Shape {
+    int width, height;
+};
+
+// At 800 x 600, and at 1920 x 1080, where the glow lights the world under the interface.
+class MenuContrastTest : public GameFixture, public ::testing::WithParamInterface<Shape> {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        display->desktop.width = 2560;
+        display->desktop.height = 1600;
+        WriteConfig(
+            {"screensize " + std::to_string(GetParam().width) + " " + std::to_string(GetParam().height)});
+        std::string language;
+        const char* const texts[][2] = {
+            {"GUI_OK", "OK"},
+            {"GUI_BACK", "Back"},
+            {"GUI_YES", "Yes"},
+            {"GUI_NO", "No"},
+            {"GUI_CONTINUEGAME", "Continue"},
+            {"GUI_SAVEQUIT", "Save and quit"},
+            {"GUI_TRYAGAIN", "Try again"},
+            {"GUI_GOTOMAP", "To the map"},
+            {"GUI_SKIP", "Skip"},
+            {"GUI_START", "Start"},
+            {"GUI_MENU", "Menu"},
+            {"GUI_CHANGEPLAYER", "Change player"},
+            {"GUI_NEWPLAYER", "New player"},
+            {"GUI_PLAY", "Play"},
+            {"GUI_CHALLENGES", "Challenges"},
+            {"GUI_OPTIONS", "Options"},
+            {"GUI_TROPHIES", "Trophies"},
+            {"GUI_QUIT", "Quit"},
+        };
+        for (const auto& pair : texts) {
+            language += std::string(pair[0]) + '\0' + pair[1] + '\0';
+        }
+        WriteBytes("Data/Scripts/lang0.oln", language);
+        WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
+        LinkMenuPictures();
+        for (const char* file : {"profile0", "profile1"}) {
+            WriteBytes(UserFolder() + "/" + file + ".osc",
+                       "MissionInProgress 0\r\nsp \"PlayerName\" \"" + std::string(file) + "\"\r\n");
+        }
+        plat::SetGfxAdapterFactory(nullptr);
+        game = NEW cObservedGame();
+        game->Init();
+        world = game->GetWorld();
+        ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
+        menu = game->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        menu->SetVisible(true);  // the Data here has no menu level
+        game->SetProfile("profile0");
+        // A world of the field's green, as bright as the grass the game shows.
+        Load({"sp FogType fog_linear", "sp FogColor FF6A9A40", "sp FogStart 0", "sp FogEnd 1"});
+        gInterface->GetMousePointer()->SetVisible(false);
+        gInterface->SetMouseClientPosition(GetParam().width - 1, GetParam().height / 2);  // on no button
+        menu->stateTimer = 0.0f;  // no intro: its white curtain is cleared at once
+        menu->fader->FadeOut(0.0f);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            plat::AdvanceClock(1.0 / 30.0);
+            game->Tick();
+        }
+    }
+    // A frame drawn with no time passing, read back.
+    std::vector<uint8_t> Still() {
+        game->Tick();
+        std::vector<uint8_t> rgba;
+        uint32_t w = 0, h = 0;
+        EXPECT_TRUE(gDevice->ReadBackBuffer(rgba, w, h));
+        width = static_cast<int>(w);
+        return rgba;
+    }
+    // The contrast of the button's label against what lies under it: the pixels the label changes
+    // most (its glyphs' cores), their mean colour with the label and without it.
+    double Contrast(cButton* button) {
+        // The glyphs hidden, not the label: a blinking button lays its label out again every frame.
+        cModel* glyphs = button->GetLabel()->GetGlyphModel();
+        const std::vector<uint8_t> with = Still();
+        glyphs->SetVisible(false);
+        const std::vector<uint8_t> without = Still();
+        glyphs->SetVisible(true);
+        std::vector<int> change(with.size() / 4, 0);
+        int most = 0;
+        for (size_t p = 0; p < change.size(); ++p) {
+            for (int c = 0; c < 3; ++c) {
+                change[p] = std::max(change[p], std::abs(int(with[4 * p + c]) - int(without[4 * p + c])));
+            }
+            most = std::max(most, change[p]);
+        }
+        double sums[2][3] = {};
+        int cores = 0;
+        for (size_t p = 0; p < change.size(); ++p) {
+            if (most > 0 && change[p] * 10 >= most * 6) {
+                for (int c = 0; c < 3; ++c) {
+                    sums[0][c] += with[4 * p + c];
+                    sums[1][c] += without[4 * p + c];
+                }
+                ++cores;
+            }
+        }
+        if (cores == 0) {
+            return 1.0;  // the label shows nothing
+        }
+        const double text = Luminance(sums[0][0] / cores, sums[0][1] / cores, sums[0][2] / cores);
+        const double under = Luminance(sums[1][0] / cores, sums[1][1] / cores, sums[1][2] / cores);
+        return Ratio(text, under);
+    }
+    void ExpectReadable(cButton* button, const char* what) {
+        const bool disabled = !button->IsEnabled();
+        const double ratio = Contrast(button);
+        EXPECT_GE(ratio, disabled ? 3.0 : 4.5) << what << (disabled ? " (disabled)" : "") << ": " << ratio;
+        std::printf("%-28s %s %.2f\n", what, disabled ? "disabled" : "resting ", ratio);
+    }
+
+    ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
+    ScopedEnv desktop{"QUILLIMET_DESKTOP", "2560x1600"};  // the window takes the size it asks for
+    cMenuInterface* menu = nullptr;
+    int width = 0;
+};
+
+TEST_P(MenuContrastTest, EveryButtonLabelReadsAgainstItsButton) {
+    menu->SetState(M::STATE_CREATE);
+    Frames(60);
+    ExpectReadable(menu->createOk, "create OK");
+    ExpectReadable(menu->createBack, "create Back");
+    for (int c : {'A', 'd', 'a'}) {
+        menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, float(c), 0, 0);
+    }
+    Frames(2);
+    ExpectReadable(menu->createOk, "create OK");
+
+    menu->SetState(M::STATE_CHOOSE);
+    Frames(60);
+    for (int i = 0; i <= menu->profileCount; ++i) {
+        ExpectReadable(menu->profileButtons[i], i == 0 ? "current player" : "player");
+    }
+    ExpectReadable(menu->chooseBack, "choose Back");
+
+    menu->SetState(M::STATE_OPTIONS);
+    Frames(60);
+    ExpectReadable(menu->optionsOk, "options OK");
+
+    menu->SetState(M::STATE_MAIN);
+    Frames(90);
+    ExpectReadable(menu->mainButtons[M::MAIN_CHANGE_PLAYER], "Change player");
+    for (int i = 0; i < 5; ++i) {
+        ExpectReadable(menu->mainButtons[i], "main button");
+    }
+
+    menu->SetState(M::STATE_MAP);
+    Frames(90);
+    ExpectReadable(menu->startButton, "START");
+    Frames(8);  // the other half of its blink
+    ExpectReadable(menu->startButton, "START");
+    ExpectReadable(menu->mapMenuButton, "map Menu");
+
+    menu->SetState(M::STATE_CONTINUE_CONFIRM);
+    Frames(60);
+    ExpectReadable(menu->yesButton, "Yes");
+    ExpectReadable(menu->noButton, "No");
+
+    menu->SetState(M::STATE_INGAME);
+    Frames(200);
+    ExpectReadable(menu->inGameMenuButton, "in-game Menu");
+    menu->SetState(M::STATE_PAUSE);
+    Frames(60);
+    ExpectReadable(menu->continueButton, "Continue");
+    ExpectReadable(menu->saveQuitButton, "Save and quit");
+
+    cLevel* level = NEW cLevel();
+    level->SetName("level_1_01");
+    level->levelName = "level_1_01";
+    level->SetStringProperty("Type", "normal");
+    game->SetCurrentLevel(level);
+    menu->SetState(M::STATE_RESULTS);
+    Frames(60);
+    ExpectReadable(menu->resultsOk, "results OK");
+    ExpectReadable(menu->tryAgain, "Try again");
+
+    menu->SetState(M::STATE_INGAME);
+    cGameInterface* hud = world->GetGameInterface();
+    hud->SetBusy(false);  // the world's interface starts suspended
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    hud->SetLetterbox(true, true);
+    Frames(150);
+    ExpectReadable(hud->skipButton, "Skip");
+    hud->SetLetterbox(false, true);
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Frames(90);
+    ExpectReadable(hud->startButton, "shop Start");
+    game->SetCurrentLevel(nullptr);
+    delete level;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuContrastTest, ::testing::Values(Shape{800, 600}, Shape{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The mission map at the screen shapes of 4:3, 5:4, 16:10 and 16:9: every level's mission button (its
+// MapX and MapY) and every station of data/art/map_stations.txt, the START button and the world locks
+// lie wholly inside the window and the map picture, above the map's bar (which holds the title) and
+// clear of the map's Menu button. Driven on the recording display with the build's pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/GameFixture.h"
+#include "game/MenuPictures.h"
+#include "game/cLevel.h"
+#include "game/cMenuInterface.h"
+#include "game/cProfile.h"
+#include "gui/cButton.h"
+#include "gui/ciImagePanel.h"
+#include "platform/RecordingState.h"
+
+namespace {
+
+constexpr float DT = 0.02f;
+using M = cMenuInterface;
+
+struct Rect {
+    float x0, y0, x1, y1;
+    bool Inside(const Rect& outer) const {
+        return x0 >= outer.x0 && y0 >= outer.y0 && x1 <= outer.x1 && y1 <= outer.y1;
+    }
+    bool Meets(const Rect& other) const {
+        return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+    }
+    std::string Text() const {
+        std::ostringstream out;
+        out << "(" << x0 << ", " << y0 << ") - (" << x1 << ", " << y1 << ")";
+        return out.str();
+    }
+};
+
+// The widget's rectangle on the screen, in interface units.
+Rect On(const cInterfaceObject* widget) {
+    float x = 0.0f, y = 0.0f;
+    for (const cInterfaceObject* up = widget; up; up = up->GetParentWidget()) {
+        x += up->GetX();
+        y += up->GetY();
+    }
+    return {x, y, x + widget->GetWidth(), y + widget->GetHeight()};
+}
+
+struct Place {
+    std::string name, type;
+    float x, y;
+};
+
+// Every level script of the built Data with its Type, MapX and MapY.
+std::vector<Place> Levels() {
+    std::vector<Place> places;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(QUILLIMET_BUILD_DIR) + "/Data/Scripts/Levels")) {
+        std::ifstream in(entry.path());
+        Place place{entry.path().stem().string(), "", 0.0f, 0.0f};
+        std::string word, key;
+        while (in >> word) {
+            if (word != "sp" || !(in >> key)) {
+                continue;
+            }
+            if (key == "Type") {
+                in >> place.type;
+            } else if (key == "MapX") {
+                in >> place.x;
+            } else if (key == "MapY") {
+                in >> place.y;
+            }
+        }
+        places.push_back(place);
+    }
+    return places;
+}
+
+// The stations of the map's trails, as normal levels named station_<world>_<point>.
+std::vector<Place> Stations() {
+    std::vector<Place> places;
+    std::ifstream in(std::string(QUILLIMET_SOURCE_DIR) + "/data/art/map_stations.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int world = 0, point = 0;
+        float x = 0.0f, y = 0.0f;
+        if (!line.empty() && line[0] != '#' && fields >> world >> point >> x >> y) {
+            places.push_back(
+                {"station_" + std::to_string(world) + "_" + std::to_string(point), "normal", x, y});
+        }
+    }
+    return places;
+}
+
+struct Shape {
+    int width, height;
+};
+
+class MenuMapLayoutTest : public GameFixture {
+protected:
+    void StartAt(const Shape& shape) {
+        display->desktop.width = 2560;
+        display->desktop.height = 1600;
+        WriteConfig({"screensize " + std::to_string(shape.width) + " " + std::to_string(shape.height),
+                     "fullscreen 0"});
+        std::string language;
+        for (const char* pair : {"GUI_MAP", "Map", "GUI_START", "Start", "GUI_MENU", "Menu"}) {
+            language += std::string(pair) + '\0';
+        }
+        WriteBytes("Data/Scripts/lang0.oln", language);
+        LinkMenuPictures();
+        WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
+        Start();
+        menu = game->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        menu->SetVisible(true);  // the Data here has no menu level
+        game->SetProfile("profile0");
+        for (const std::vector<Place>& list : {Levels(), Stations()}) {
+            for (const Place& place : list) {
+                if (place.type != "normal" && place.type != "challenge") {
+                    continue;  // the menus' own levels have no button
+                }
+                cLevel* level = NEW cLevel();
+                level->SetName(place.name.c_str());
+                level->levelName = place.name.c_str();
+                level->SetStringProperty("Type", place.type.c_str());
+                game->GetLevels().Add(level);
+                menu->AddMissionButton(cString(place.type.c_str()), cString(place.name.c_str()), place.x,
+                                       place.y);
+                placed.push_back(place);
+            }
+        }
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / DT); ++i) {
+            menu->Update(DT, DT);
+        }
+    }
+    // Opens the map from the main menu in the mode and waits until its buttons have faded in.
+    void OpenMap(bool challenges) {
+        menu->SetState(M::STATE_MAIN);
+        Run(3.0f);
+        menu->HandleEvent(menu->mainButtons[challenges ? M::MAIN_CHALLENGES : M::MAIN_PLAY],
+                          cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+        ASSERT_EQ(menu->GetState(), M::STATE_MAP);
+        Run(3.0f);
+    }
+    // Where a widget of the map must lie: in the window and the map picture, above the bar, beside
+    // the Menu button.
+    void ExpectOnTheMap(const cInterfaceObject* widget, const std::string& what, const Shape& shape) {
+        const Rect at = On(widget);
+        const Rect window{0.0f, 0.0f, menu->GetWidth(), 1200.0f};
+        const std::string where = what + " at " + std::to_string(shape.width) + "x" +
+                                  std::to_string(shape.height) + ": " + at.Text();
+        EXPECT_TRUE(at.Inside(window)) << where << " outside the window";
+        EXPECT_TRUE(at.Inside(On(menu->mapPicture)))
+            << where << " off the map " << On(menu->mapPicture).Text();
+        EXPECT_LE(at.y1, On(menu->mapBar).y0) << where << " under the map's bar";
+        EXPECT_FALSE(at.Meets(On(menu->mapMenuButton))) << where << " under the Menu button";
+    }
+
+    cMenuInterface* menu = nullptr;
+    std::vector<Place> placed;
+};
+
+TEST_F(MenuMapLayoutTest, EveryMissionStartAndLockLiesOnTheMapInsideTheWindowAtEveryShape) {
+    for (const Shape shape : {Shape{800, 600}, Shape{1280, 1024}, Shape{1440, 900}, Shape{1920, 1080}}) {
+        StartAt(shape);
+        if (HasFatalFailure()) {
+            return;
+        }
+        for (const Place& place : placed) {
+            game->GetCurrentProfile()->SetLevelState(place.name.c_str(), 1);
+        }
+        for (const bool challenges : {false, true}) {
+            OpenMap(challenges);
+            int shown = 0;
+            for (const Place& place : placed) {
+                const auto* button =
+                    dynamic_cast<const cButton*>(menu->mapPicture->FindChild(place.name.c_str()));
+                ASSERT_NE(button, nullptr) << place.name;
+                const bool wanted = place.type == (challenges ? "challenge" : "normal");
+                EXPECT_EQ(button->IsVisible(), wanted) << place.name;
+                if (wanted) {
+                    ExpectOnTheMap(button, place.name, shape);
+                    ++shown;
+                }
+            }
+            EXPECT_GT(shown, 0);
+            if (!challenges) {
+                const Rect start = On(menu->startButton);
+                EXPECT_TRUE(start.Inside({0.0f, 0.0f, menu->GetWidth(), 1200.0f})) << start.Text();
+            }
+        }
+        // A new player's map: the three worlds after the first are locked.
+        WriteBytes(UserFolder() + "/profile1.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Bo\"\r\n");
+        game->SetProfile("profile1");
+        OpenMap(false);
+        for (int i = 0; i < M::LOCKS; ++i) {
+            ASSERT_FALSE(menu->locks[i]->IsBusy()) << i;
+            ExpectOnTheMap(menu->locks[i], "lock " + std::to_string(i + 1), shape);
+        }
+        delete game;
+        game = nullptr;
+        placed.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(UserFolder())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        std::filesystem::remove_all("Data");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// The game object of the fixture.
+#pragma once

@@ -1,0 +1,4 @@
+// The game rank: the entities' seam reaches the world.
+#pragma once
+
+#include "game/cWorldSide.h"
