@@ -31,6 +31,9 @@ public:
     // item renamed while listed; its place in the key order stays. An item that is not listed is
     // left alone. Returns whether it was listed.
     bool Refile(cSearchable* item);
+    // The next name a taken name is raised to: its trailing number + 1 ("bed" gives "bed1", "bed09"
+    // gives "bed10"), as Add renames an item while its name is taken.
+    static void RaiseTrailingNumber(cString& name);
 
     void RemoveAll();  // empties both orders; storage and items are kept
     void Clear();      // empties both orders and frees their storage; items are kept
@@ -53,7 +56,6 @@ private:
     bool RemoveFromNames(cSearchable* item);
     // Inserts the item into byName at its name position, renaming it while its name is taken.
     void InsertByName(cSearchable* item);
-    static void RaiseTrailingNumber(cString& name);
 
     cArray<cSearchable*> byName;  // every item, names ascending and unique; not owned
     cArray<cSearchable*> byKey;   // every item while keyOrderInUse, largest key first when sorted

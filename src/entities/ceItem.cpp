@@ -1,4 +1,5 @@
-// ceItem: the field item entity: build, shop, work and per-class upkeep.
+// ceItem: the field item entity: its kinds, properties, build, queries, bee work and frame. The
+// class upkeep lives in ceItemUpkeep.cpp, the shop in ceItemShop.cpp.
 #include "entities/ceItem.h"
 
 #include <cmath>
@@ -18,34 +19,13 @@
 #include "entities/ceFlower.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "platform/Clock.h"
-#include "render/cRenderer.h"
-#include "render/cResourceManager.h"
 #include "scene/cAnimatedObject.h"
 #include "scene/cSprite.h"
 #include "sound/cSoundManager.h"
 
 namespace {
 
-constexpr float FADE = 0.5f;        // seconds of a slow colour fade
-constexpr float QUICK_FADE = 0.1f;  // seconds of a hover fade
-constexpr uint32_t GONE = 0x0E0E0E0Eu;
-constexpr uint32_t PROMISED = 0xCF803030u;
-
 ceItem::cProfileAccess* gProfileAccess = nullptr;
-
-// The world position of a body from its local matrices, whether or not a transform pass has run.
-cVector WorldPositionOf(const cBody* body) {
-    cVector p;
-    for (const cBody* b = body; b; b = dynamic_cast<const cBody*>(b->GetParent())) {
-        p = p * b->GetLocalMatrix();
-    }
-    return p;
-}
-
-// A number property of another module, 0 when it has none.
-float NumberOf(cModule* module, const char* name, int component = 0) {
-    return module && module->HasProperty(name) ? module->GetProperty(name, component) : 0.0f;
-}
 
 void PlayFromStart(cBone* bone, int n) {
     if (bone) {
@@ -104,6 +84,18 @@ ceItem::Kind ceItem::KindOf(const cString& itemClass) {
         }
     }
     return KIND_OTHER;
+}
+
+cVector ceItem::WorldPositionOf(const cBody* body) {
+    cVector p;
+    for (const cBody* b = body; b; b = dynamic_cast<const cBody*>(b->GetParent())) {
+        p = p * b->GetLocalMatrix();
+    }
+    return p;
+}
+
+float ceItem::NumberOf(cModule* module, const char* name, int component) {
+    return module && module->HasProperty(name) ? module->GetProperty(name, component) : 0.0f;
 }
 
 void ceItem::SetProfileAccess(cProfileAccess* access) {
@@ -344,11 +336,41 @@ cAnimatedObject* ceItem::MakePart(cAnimatedObject* existing, const cString& name
 
 void ceItem::Build(const cString& itemScriptName) {
     CheckWorldParts();
-    // 1. Fresh state; the parts that are reloaded lose their models.
-    // A build always loads the script's model: the model is emptied below.
+    // Fresh state; the parts that are reloaded lose their models.
+    ClearParts();
+    scriptName = itemScriptName;
+
+    // The script; while not built, its model settings load.
+    if (gInterpreter) {
+        gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
+    }
+    const float itemLevel = GetProperty("ItemLevel");
+    cGameWorld* world = CurrentWorld();
+
+    // A prototype carries only its script's values.
+    if (model) {
+        ApplyProfileState();
+        // The ref node places the detector, the signs and the class parts.
+        refNode = dynamic_cast<cBody*>(model->FindInTreeByPrefix("ref"));
+        if (refNode == model) {
+            refNode = nullptr;  // the model object itself is no node of the model
+        }
+        if (refNode) {
+            BuildDetector(world);
+            BuildSigns();
+            BuildClassParts(itemLevel);
+        }
+        BuildSpecialObjects(world);
+        BuildDropMarker();
+    }
+    built = true;
+    random.SetSeed(plat::GetTickCount());
+}
+
+// A build always loads the script's model: the model and the reloaded parts are emptied.
+void ceItem::ClearParts() {
     built = false;
     beesCreated = false;
-    scriptName = itemScriptName;
     if (model) {
         model->Clear();
     }
@@ -365,174 +387,171 @@ void ceItem::Build(const cString& itemScriptName) {
         }
     }
     refNode = nullptr;
+}
 
-    // 2. The script; while not built, its model settings load.
-    if (gInterpreter) {
-        gInterpreter->RunFile("Scripts/Items/" + itemScriptName, this);
+// Suspended until the profile knows the item; a priced item is offered, a free one owned, and an
+// item not yet owned shows greyed.
+void ceItem::ApplyProfileState() {
+    SetBusy(true);
+    const bool locked = GetProperty("Locked") != 0.0f;
+    const float price = GetProperty("Price");
+    if (Profile()) {
+        if (!locked) {
+            const int state = GetState();
+            if (price != 0.0f && state == STATE_NONE) {
+                SetState(scriptName, STATE_OFFERED);
+            } else if (price == 0.0f && (state == STATE_NONE || state == STATE_OFFERED)) {
+                SetState(scriptName, STATE_OWNED);
+            }
+        }
+        SetBusy(false);
+        if (GetState() < STATE_OWNED) {
+            model->SetMaterialByName("SYSTEM/yblendednotexture");
+            model->SetMaterialByGroupName("shadow", "SYSTEM/blended");
+        }
+    } else if (!locked && price == 0.0f) {
+        SetBusy(false);
     }
-    const float itemLevel = GetProperty("ItemLevel");
-    cGameWorld* world = CurrentWorld();
+}
 
-    // 3. A prototype carries only its script's values.
-    if (model) {
-        // 4. Suspension and profile state.
-        SetBusy(true);
-        const bool locked = GetProperty("Locked") != 0.0f;
-        const float price = GetProperty("Price");
-        if (Profile()) {
-            if (!locked) {
-                const int state = GetState();
-                if (price != 0.0f && state == STATE_NONE) {
-                    SetState(scriptName, STATE_OFFERED);
-                } else if (price == 0.0f && (state == STATE_NONE || state == STATE_OFFERED)) {
-                    SetState(scriptName, STATE_OWNED);
-                }
-            }
-            SetBusy(false);
-            if (GetState() < STATE_OWNED) {
-                model->SetMaterialByName("SYSTEM/yblendednotexture");
-                model->SetMaterialByGroupName("shadow", "SYSTEM/blended");
-            }
-        } else if (!locked && price == 0.0f) {
-            SetBusy(false);
-        }
+void ceItem::BuildDetector(cGameWorld* world) {
+    if (!world) {
+        return;
+    }
+    const cVector r = RefPosition();
+    const float refOffset = GetProperty("RefOffset");
+    if (!detector) {
+        detector =
+            dynamic_cast<ceMouseDetectorSphere*>(world->SpawnEntity("MouseDetector", "MOUSEDETECTORSPHERE"));
+        partNames[0] = detector ? detector->GetName() : cString();
+        partSerials[0] = detector ? detector->GetSerial() : 0;
+    }
+    if (detector) {
+        detector->SetPosition(r + cVector(0.0f, 0.0f, refOffset));
+        detector->SetRadius(GetProperty("RefSize"));
+        detector->SetOwner(this);
+    }
+}
 
-        // 5. The ref node places the detector, the signs and the class parts.
-        refNode = dynamic_cast<cBody*>(model->FindInTreeByPrefix("ref"));
-        if (refNode == model) {
-            refNode = nullptr;  // the model object itself is no node of the model
-        }
-        if (refNode) {
-            const cVector r = RefPosition();
-            const float refOffset = GetProperty("RefOffset");
-            // 6. Detector.
-            if (world) {
-                if (!detector) {
-                    detector = dynamic_cast<ceMouseDetectorSphere*>(
-                        world->SpawnEntity("MouseDetector", "MOUSEDETECTORSPHERE"));
-                    partNames[0] = detector ? detector->GetName() : cString();
-                    partSerials[0] = detector ? detector->GetSerial() : 0;
-                }
-                if (detector) {
-                    detector->SetPosition(r + cVector(0.0f, 0.0f, refOffset));
-                    detector->SetRadius(GetProperty("RefSize"));
-                    detector->SetOwner(this);
-                }
-            }
-            // 7, 8. The signs at the raised place.
-            const bool hadCoin = coinSign != nullptr;
-            coinSign = MakePart(coinSign, "coin_sign");
-            if (!hadCoin) {
-                coinSign->LoadModel(2.5f, WHITE, "props/coin_a");
-            }
-            coinSign->SetPosition(SignPlace(true));
-            coinSign->SetMaterialByName("SYSTEM/b_metal_03");
-            const bool hadArrow = arrowSign != nullptr;
-            arrowSign = MakePart(arrowSign, "arrow_sign");
-            if (!hadArrow) {
-                arrowSign->LoadModel(3.5f, WHITE, "props/arrow_a");
-            }
-            arrowSign->SetPosition(SignPlace(true));
-            arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
+// The coin and arrow signs at the raised place.
+void ceItem::BuildSigns() {
+    const bool hadCoin = coinSign != nullptr;
+    coinSign = MakePart(coinSign, "coin_sign");
+    if (!hadCoin) {
+        coinSign->LoadModel(2.5f, WHITE, "props/coin_a");
+    }
+    coinSign->SetPosition(SignPlace(true));
+    coinSign->SetMaterialByName("SYSTEM/b_metal_03");
+    const bool hadArrow = arrowSign != nullptr;
+    arrowSign = MakePart(arrowSign, "arrow_sign");
+    if (!hadArrow) {
+        arrowSign->LoadModel(3.5f, WHITE, "props/arrow_a");
+    }
+    arrowSign->SetPosition(SignPlace(true));
+    arrowSign->SetMaterialByName("SYSTEM/b_metal_03");
+}
 
-            // 9. Class parts.
-            if (kind == KIND_BIN && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
-                for (int n = 0; n < COMPOST_BAGS; ++n) {
-                    cAnimatedObject*& bag = compostBags[n];
-                    bag = MakePart(bag, "compost_bag");
-                    bag->LoadModel(1.0f, WHITE, "props/compost_bag_place");
-                    bag->ClearSaveable();
-                    const cString node = cString("compost_bag_pos_") + cString(n + 1, 1);
-                    if (cBone* place = model->FindNode(node)) {
-                        bag->SetPosition(WorldPositionOf(place));
-                    }
-                    bag->SetMaterialByName("SYSTEM/blendedlighted");
-                    bag->SetColor(CLEAR_WHITE);
-                    bag->SetBusy(true);
-                }
-            } else if (kind == KIND_SEED) {
-                for (int i = 0; i < SEED_PACKETS; ++i) {
-                    cAnimatedObject*& packet = seedPackets[i];
-                    packet = MakePart(packet, "seed_packet");
-                    packet->LoadModel(1.0f, WHITE, cString("props/seed_0") + cString(i % 5 + 1, 1));
-                    packet->ClearSaveable();
-                    cMatrix placed;
-                    placed.SetTranslation(r + cVector(-2.5f, 0.0f, 0.0f));
-                    if (i >= 10) {
-                        placed.RotateY(PI / 4.0f);
-                    }
-                    packet->SetLocalMatrix(placed);
-                    if (i < 5) {
-                        packet->SetColor(PROMISED);
-                    }
-                    packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
-                    packet->SetBusy(true);
-                }
-            } else if (kind == KIND_METER && !meterFinger) {
-                const char* const faces[METER_FACES] = {
-                    "items/honey_meter_face_a", "items/honey_meter_face_b", "items/honey_meter_face_c"};
-                for (int i = 0; i < METER_FACES; ++i) {
-                    meterFaces[i] = MakePart(nullptr, "meter_face");
-                    meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
-                    meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
-                    meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR_WHITE);
-                }
-                meterFinger = MakePart(nullptr, "meter_finger");
-                meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
-                meterFinger->SetMaterialByName("SYSTEM/z_metal_03");
-                meterFinger->SetBusy(false);
-                meterFinger->LoadAnimation(0, false, 1.0f, "items/honey_meter_finger");
-                meterFinger->SetAnimationTime(0, 0.0f);
-                meterFinger->InvalidateSkins();
+// The class parts: a bought compost bin's bags, a seed box's packets, the meter's faces and finger.
+void ceItem::BuildClassParts(float itemLevel) {
+    const cVector r = RefPosition();
+    if (kind == KIND_BIN && itemLevel != 0.0f && Profile() && GetState() == STATE_OWNED) {
+        for (int n = 0; n < COMPOST_BAGS; ++n) {
+            cAnimatedObject*& bag = compostBags[n];
+            bag = MakePart(bag, "compost_bag");
+            bag->LoadModel(1.0f, WHITE, "props/compost_bag_place");
+            bag->ClearSaveable();
+            const cString node = cString("compost_bag_pos_") + cString(n + 1, 1);
+            if (cBone* place = model->FindNode(node)) {
+                bag->SetPosition(WorldPositionOf(place));
             }
+            bag->SetMaterialByName("SYSTEM/blendedlighted");
+            bag->SetColor(CLEAR_WHITE);
+            bag->SetBusy(true);
         }
+    } else if (kind == KIND_SEED) {
+        for (int i = 0; i < SEED_PACKETS; ++i) {
+            cAnimatedObject*& packet = seedPackets[i];
+            packet = MakePart(packet, "seed_packet");
+            packet->LoadModel(1.0f, WHITE, cString("props/seed_0") + cString(i % 5 + 1, 1));
+            packet->ClearSaveable();
+            cMatrix placed;
+            placed.SetTranslation(r + cVector(-2.5f, 0.0f, 0.0f));
+            if (i >= 10) {
+                placed.RotateY(PI / 4.0f);
+            }
+            packet->SetLocalMatrix(placed);
+            if (i < 5) {
+                packet->SetColor(PROMISED);
+            }
+            packet->SetMaterialByName(i >= 10 ? "SYSTEM/yblended" : "SYSTEM/xblended");
+            packet->SetBusy(true);
+        }
+    } else if (kind == KIND_METER && !meterFinger) {
+        const char* const faces[METER_FACES] = {"items/honey_meter_face_a", "items/honey_meter_face_b",
+                                                "items/honey_meter_face_c"};
+        for (int i = 0; i < METER_FACES; ++i) {
+            meterFaces[i] = MakePart(nullptr, "meter_face");
+            meterFaces[i]->LoadModel(1.0f, WHITE, faces[i]);
+            meterFaces[i]->SetMaterialByName("SYSTEM/yblended");
+            meterFaces[i]->SetColor(i == 2 ? WHITE : CLEAR_WHITE);
+        }
+        meterFinger = MakePart(nullptr, "meter_finger");
+        meterFinger->LoadModel(1.0f, WHITE, "items/honey_meter_finger");
+        meterFinger->SetMaterialByName("SYSTEM/z_metal_03");
+        meterFinger->SetBusy(false);
+        meterFinger->LoadAnimation(0, false, 1.0f, "items/honey_meter_finger");
+        meterFinger->SetAnimationTime(0, 0.0f);
+        meterFinger->InvalidateSkins();
+    }
+}
 
-        // 11. The training base and its prop.
-        const cSpecialRow* special = FindSpecial(kind);
-        if (special && !specialObject && world) {
-            specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
-            specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
-            partNames[1] = specialObject ? specialObject->GetName() : cString();
-            partSerials[1] = specialObject ? specialObject->GetSerial() : 0;
-            partNames[2] = specialProp ? specialProp->GetName() : cString();
-            partSerials[2] = specialProp ? specialProp->GetSerial() : 0;
-            ceAnimated* const both[2] = {specialObject, specialProp};
-            const char* const names[2] = {special->base, special->prop};
-            cVector direction = special->direction;
-            direction.Normalize();
-            for (int i = 0; i < 2; ++i) {
-                if (both[i]) {
-                    both[i]->Setup(names[i], names[i], "SYSTEM/blendedlighted", 0.7f, true, false, 2.0f);
-                    PlayFromStart(PropModel(both[i]), 0);
-                    both[i]->SetDirection(direction);
-                    both[i]->SetBusy(true);
-                }
-            }
-        }
-        // 12. The drop marker.
-        if (specialObject) {
-            if (!dropMarker) {
-                dropMarker = NEW cSprite();
-                dropMarker->SetColor(0xA0FFFFFFu);
-                dropMarker->SetAllMaterials(cString("SYSTEM/yblended"));
-                dropMarker->SetAllTexturesByName("gui/main/drop_a_pipe", 0);
-                dropMarker->SetSize(5.0f, 5.0f);
-                dropMarker->SetFramesPerRow(1);
-                dropMarker->SetFrame(0);
-                dropMarker->Build();
-                AddModel(dropMarker);
-                dropMarker->SetOwner(this);
-                dropMarker->SetVisible(false);
-            }
-            specialObject->ClearSaveable();
-            if (specialProp) {
-                specialProp->ClearSaveable();
+// The training base and its prop.
+void ceItem::BuildSpecialObjects(cGameWorld* world) {
+    const cSpecialRow* special = FindSpecial(kind);
+    if (special && !specialObject && world) {
+        specialObject = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject", "ANIMATED"));
+        specialProp = dynamic_cast<ceAnimated*>(world->SpawnEntity("item_specobject_prop", "ANIMATED"));
+        partNames[1] = specialObject ? specialObject->GetName() : cString();
+        partSerials[1] = specialObject ? specialObject->GetSerial() : 0;
+        partNames[2] = specialProp ? specialProp->GetName() : cString();
+        partSerials[2] = specialProp ? specialProp->GetSerial() : 0;
+        ceAnimated* const both[2] = {specialObject, specialProp};
+        const char* const names[2] = {special->base, special->prop};
+        cVector direction = special->direction;
+        direction.Normalize();
+        for (int i = 0; i < 2; ++i) {
+            if (both[i]) {
+                both[i]->Setup(names[i], names[i], "SYSTEM/blendedlighted", 0.7f, true, false, 2.0f);
+                PlayFromStart(PropModel(both[i]), 0);
+                both[i]->SetDirection(direction);
+                both[i]->SetBusy(true);
             }
         }
     }
-    // 13.
-    built = true;
-    random.SetSeed(plat::GetTickCount());
+}
+
+// The drop marker over a training base.
+void ceItem::BuildDropMarker() {
+    if (!specialObject) {
+        return;
+    }
+    if (!dropMarker) {
+        dropMarker = NEW cSprite();
+        dropMarker->SetColor(0xA0FFFFFFu);
+        dropMarker->SetAllMaterials(cString("SYSTEM/yblended"));
+        dropMarker->SetAllTexturesByName("gui/main/drop_a_pipe", 0);
+        dropMarker->SetSize(5.0f, 5.0f);
+        dropMarker->SetFramesPerRow(1);
+        dropMarker->SetFrame(0);
+        dropMarker->Build();
+        AddModel(dropMarker);
+        dropMarker->SetOwner(this);
+        dropMarker->SetVisible(false);
+    }
+    specialObject->ClearSaveable();
+    if (specialProp) {
+        specialProp->ClearSaveable();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -951,449 +970,6 @@ void ceItem::UpdateMarker(cLevel* level, float modelDt) {
     } else {
         markerAppearTimer = 0.0f;
         dropMarker->SetVisible(false);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Upkeep
-
-void ceItem::UpdateBags() {
-    const int32_t free = compostBags[0] ? CountFreeCompost() : 0;
-    for (int n = 0; n < COMPOST_BAGS; ++n) {
-        cAnimatedObject* bag = compostBags[n];
-        if (!bag) {
-            continue;
-        }
-        if (compostStock > n) {
-            bag->SetBusy(false);
-            bag->FadeToColor(free > n ? WHITE : PROMISED, FADE);
-        } else {
-            bag->FadeToColor(CLEAR_WHITE, FADE);
-        }
-    }
-}
-
-void ceItem::UpdatePackets() {
-    if (!seedPackets[0]) {
-        return;
-    }
-    const int32_t s = seeds;
-    const int32_t f = CountFreeSeeds();
-    for (int i = 0; i < SEED_PACKETS; ++i) {
-        bool shown;
-        if (i < 4) {
-            shown = s == i + 1;
-        } else if (i == 4) {
-            shown = s >= 5;
-        } else if (i < 9) {
-            shown = f == i - 4;
-        } else if (i == 9) {
-            shown = f >= 5;
-        } else if (i < 14) {
-            shown = f == i - 4;
-        } else {
-            shown = f >= 10;
-        }
-        if (seedPackets[i]) {
-            seedPackets[i]->SetBusy(!shown);
-        }
-    }
-}
-
-void ceItem::UpdateWater(float modelDt) {
-    // The emitters follow the world's "ps_spark" as it is now: a script may have despawned it.
-    waterFlowEmitter.ClearSystems();
-    waterStreamEmitter.ClearSystems();
-    if (cParticleSystem* spark = CurrentWorld()->FindParticleSystem("ps_spark")) {
-        waterFlowEmitter.AddSystem(spark);
-        waterStreamEmitter.AddSystem(spark);
-    }
-    if (model->IsAnimationPlaying()) {
-        const cString name = GetName();
-        cBody* flow = dynamic_cast<cBody*>(model->FindInTree("water_flow"));
-        if (!flow) {
-            flow = dynamic_cast<cBody*>(model->FindInTree("flow_water"));
-        }
-        if (flow) {
-            const float v = name == "faucet_w4" ? 5.0f : name == "faucet_w1" ? 0.7f : 0.0f;
-            waterFlowEmitter.SetRate(100.0f);
-            waterFlowEmitter.SetSource(WorldPositionOf(flow), 0.0f);
-            waterFlowEmitter.SetVelocity(cVector(v, 0.0f, 0.0f), 1.5f, cpeSimplePointEmitter::SPREAD_BALL);
-        } else {
-            waterFlowEmitter.SetRate(0.0f);
-        }
-        if (cBody* stream = dynamic_cast<cBody*>(model->FindInTree("water_stream"))) {
-            waterStreamEmitter.SetRate(60.0f);
-            waterStreamEmitter.SetSource(WorldPositionOf(stream), 0.0f);
-            if (name == "faucet_w4") {
-                waterStreamEmitter.SetVelocity(cVector(8.0f, 0.0f, 0.5f), 0.5f,
-                                               cpeSimplePointEmitter::SPREAD_BALL);
-            }
-        } else {
-            waterStreamEmitter.SetRate(0.0f);
-        }
-    } else {
-        waterFlowEmitter.SetRate(0.0f);
-        waterStreamEmitter.SetRate(0.0f);
-    }
-    waterFlowEmitter.Update(modelDt);
-    waterStreamEmitter.Update(modelDt);
-}
-
-void ceItem::UpdateMeter(cLevel* level, float modelDt) {
-    if (!meterFinger) {
-        return;
-    }
-    const float t = level->GetOrderTimeOutMax();
-    const float left = level->GetOrderTimeOut();
-    if (t != 0.0f) {
-        float k;
-        int face;
-        if (t >= 190.0f) {
-            face = 2;
-            k = 4.0f;
-        } else if (t < 100.0f) {
-            face = 0;
-            k = 1.8f;
-        } else {
-            face = 1;
-            k = 2.8f;
-        }
-        for (int i = 0; i < METER_FACES; ++i) {
-            if (meterFaces[i]) {
-                meterFaces[i]->FadeToColor(i == face ? WHITE : CLEAR_WHITE, FADE);
-            }
-        }
-        const float span = t - 8.0f;
-        float d = t - left - 5.0f;
-        if (d < 0.0f) {
-            d = 0.0f;
-        }
-        if (d > span) {
-            d = span;
-            if (!model->IsAnimationPlaying()) {
-                model->PlayAnimation(0);
-                Sound("sfx/event_bell", 1.0f, 1.0f);
-            }
-        }
-        clockTime += (d - clockTime) * modelDt;
-        // A dial without a span (an order of no wait) shows its end.
-        meterFinger->SetAnimationTime(0, span > 0.0f ? clockTime / span * k : k);
-    }
-    meterFinger->InvalidateSkins();
-}
-
-void ceItem::CreateAtLevelStart(cLevel* level) {
-    cGame* game = cGame::GetGame();
-    cGameWorld* world = CurrentWorld();
-    if (beesCreated || !level->IsSkipLocked() || !game || game->GetCurrentState() == cGame::STATE_LOADING ||
-        !world) {
-        return;
-    }
-    if (kind == KIND_HIVE && Profile() && GetState() == STATE_OWNED && !CheckSuperseded() && refNode) {
-        const cVector r = RefPosition();
-        const int last = level->GetName() == SIEGE_LEVEL ? 0 : TruncateToInt(GetProperty("ItemLevel"));
-        for (int i = 0; i <= last; ++i) {
-            ceBug* bee = world->SpawnPest("bee", "bee", 0, "");
-            if (!bee) {
-                continue;
-            }
-            const float r1 = random.Float(1.0f);
-            const float r2 = random.Float(1.0f);
-            bee->SetPosition(r + cVector(80.0f * r2 - 40.0f, 30.0f * r1 - 60.0f, -60.0f));
-            cVector base;
-            bool hasBase = true;
-            if (i == 0 || i == 1) {
-                base.z = random.FloatRange(-8.0f, 5.0f) - 8.0f;
-                base.y = random.FloatRange(0.0f, 4.0f) + 10.0f;
-                base.x = i == 1 ? random.FloatRange(0.0f, 2.0f) + 8.0f : 0.0f;
-            } else if (i == 2) {
-                base.z = random.FloatRange(-10.0f, 0.0f) - 8.0f;
-                base.y = random.FloatRange(0.0f, 4.0f) + 10.0f;
-                base.x = random.FloatRange(-2.0f, 0.0f) - 8.0f;
-            } else {
-                hasBase = false;
-            }
-            if (hasBase && bee->HasProperty("Save_BasePosition")) {
-                const cVector at = r + base;
-                bee->SetProperty("Save_BasePosition", 0, at.x);
-                bee->SetProperty("Save_BasePosition", 1, at.y);
-                bee->SetProperty("Save_BasePosition", 2, at.z);
-            }
-        }
-    } else if (kind == KIND_CONTAINER && Profile() && GetState() == STATE_OWNED) {
-        if (cBone* first = model->GetNode(0)) {
-            for (int i = 0; i < first->GetChildCount(); ++i) {
-                cBody* slot = dynamic_cast<cBody*>(first->GetChild(i));
-                if (!slot || slot->GetName().Left(3) == "ref") {
-                    continue;
-                }
-                if (cBody* bed = world->SpawnEntity("flower", "FLOWER")) {
-                    bed->SetPosition(WorldPositionOf(slot));
-                }
-            }
-        }
-    }
-    beesCreated = true;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Shop
-
-bool ceItem::IsShopMode() const {
-    cGameWorld* world = CurrentWorld();
-    return world && world->GetGameInterface() &&
-           world->GetGameInterface()->GetMode() == cGameInterface::MODE_SHOP;
-}
-
-bool ceItem::IsPlayMode() const {
-    cGameWorld* world = CurrentWorld();
-    return world && world->GetGameInterface() &&
-           world->GetGameInterface()->GetMode() == cGameInterface::MODE_PLAY;
-}
-
-cVector ceItem::RefPosition() const {
-    return refNode ? WorldPositionOf(refNode) : cVector();
-}
-
-cVector ceItem::SignPlace(bool raised) {
-    return RefPosition() +
-           cVector(0.0f, 0.0f,
-                   GetProperty("RefOffset") + GetProperty("CoinOffset") + (raised ? RAISED : 0.0f));
-}
-
-void ceItem::DriftSign(cAnimatedObject* sign, const cVector& place, float modelDt) {
-    if (sign) {
-        const cVector p = sign->GetPosition();
-        sign->SetPosition(p + (place - p) * modelDt);
-    }
-}
-
-void ceItem::ComputeFlags() {
-    if (Profile()) {
-        const int state = GetState();
-        owned = state >= STATE_OWNED;
-        unlocked = state >= STATE_OFFERED;
-    } else {
-        owned = GetProperty("Locked") == 0.0f && GetProperty("Price") == 0.0f;
-        unlocked = GetProperty("Locked") == 0.0f;
-    }
-}
-
-void ceItem::SpinSigns(float modelDt) {
-    if (coinSign) {
-        cMatrix m = coinSign->GetLocalMatrix();
-        m.RotateY(modelDt * PI);
-        coinSign->SetLocalMatrix(m);
-    }
-    if (arrowSign) {
-        cMatrix m = arrowSign->GetLocalMatrix();
-        m.RotateY(-modelDt * PI);
-        arrowSign->SetLocalMatrix(m);
-    }
-}
-
-void ceItem::HandleClicks(cLevel* level) {
-    if (!detector) {
-        return;
-    }
-    if (level->IsSkipLocked()) {
-        if (kind == KIND_SEED && detector->TestAndClearClicked()) {
-            Sound("sfx/gui_click", 0.8f, 1.0f);
-            const int species = TruncateToInt(GetProperty("ItemLevel"));
-            if (cGameWorld* world = CurrentWorld()) {
-                world->SelectSeed(species);
-            }
-            if (species == 1) {
-                CompleteStep(level, "HINT_ARROW_PICKSEED");
-            }
-            PlayUseEffect();
-        } else if (kind == KIND_HIVE && detector->TestAndClearClicked()) {
-            PlayUseEffect();
-        }
-    }
-    if (!owned) {
-        Buy(level, detector->TestAndClearClicked());
-    }
-    if (owned && IsUpgradeAvailable()) {
-        Upgrade(level, detector->TestAndClearClicked());
-    } else if (owned) {
-        Work(level, detector->TestAndClearClicked());
-    }
-}
-
-void ceItem::Buy(cLevel* level, bool clicked) {
-    const float price = GetProperty("Price");
-    const bool free = price == 0.0f && GetState() == STATE_OFFERED;
-    const bool attempt = free || (clicked && IsShopMode() && !IsBusy());
-    if (!attempt || price > Money()) {
-        return;
-    }
-    SetState(scriptName, STATE_OWNED);
-    owned = true;
-    built = false;
-    Build(scriptName);
-    SetMoney(Money() - price);
-    PlayUseEffect();
-    CompleteStep(level, "GUI_CLICKTOBUY");
-    if (price != 0.0f) {
-        Sound("sfx/gui_buy", 1.0f, 2.0f);
-    }
-}
-
-void ceItem::Upgrade(cLevel* level, bool clicked) {
-    const cString upgrade = GetStringProperty("Upgrade");
-    cNamedList<cModule>* items = cGroup::MembersOf("Items");
-    if (!items) {
-        return;
-    }
-    for (int i = 0; i < items->GetCount(); ++i) {
-        ceItem* next = dynamic_cast<ceItem*>((*items)[i]);
-        if (!next || next == this || next->GetName() != upgrade) {
-            continue;
-        }
-        const float price = next->GetProperty("Price");
-        const bool attempt =
-            (clicked && IsShopMode()) ||
-            (price == 0.0f && gProfileAccess->GetItemState(next->GetScriptName()) == STATE_OFFERED);
-        if (!attempt || price > Money()) {
-            continue;
-        }
-        SetState(upgrade, STATE_OWNED);
-        next->built = false;
-        next->Build(next->GetName());
-        next->PlayUseEffect();
-        SetMoney(Money() - price);
-        SetState(scriptName, STATE_REPLACED);
-        built = false;
-        Build(scriptName);
-        CompleteStep(level, "GUI_CLICKTOUPGRADE");
-        if (price != 0.0f) {
-            Sound("sfx/gui_upgrade", 1.0f, 1.0f);
-        }
-        owned = false;
-        return;
-    }
-}
-
-void ceItem::FadeStep(float modelDt) {
-    if (fadeTimer < 0.5f) {
-        fadeTimer += modelDt;
-    }
-    if (fadeTimer >= 0.5f) {
-        fadeTimer = 0.5f;
-        SetBusy(true);
-    }
-}
-
-void ceItem::Hide(float modelDt) {
-    DriftSign(coinSign, SignPlace(true), modelDt);
-    DriftSign(arrowSign, SignPlace(true), modelDt);
-    if (coinSign) {
-        coinSign->FadeToColor(GONE, FADE);
-    }
-    if (arrowSign) {
-        arrowSign->FadeToColor(GONE, FADE);
-    }
-    model->FadeToColor(GONE, FADE);
-    FadeStep(modelDt);
-}
-
-void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
-    if (!detector || !refNode) {
-        return;
-    }
-    const bool shop = IsShopMode();
-    const bool hovered = detector->IsHovered() && !level->IsMenuMode();
-    const bool superseded = CheckSuperseded();
-    const float money = Money();
-    if (owned && !superseded) {
-        const bool upgradeAvailable = IsUpgradeAvailable();
-        DriftSign(coinSign, SignPlace(true), modelDt);
-        DriftSign(arrowSign, SignPlace(!(upgradeAvailable && shop)), modelDt);
-        bool upgradeTooDear = false;
-        if (upgradeAvailable && shop) {
-            const cString upgrade = GetStringProperty("Upgrade");
-            if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
-                for (int i = 0; i < items->GetCount(); ++i) {
-                    cModule* other = (*items)[i];
-                    upgradeTooDear = upgradeTooDear || (other != this && other->GetName() == upgrade &&
-                                                        other->GetProperty("Price") > money);
-                }
-            }
-        }
-        if (upgradeTooDear) {
-            model->FadeToColor(hovered ? 0xFFFF4040u : 0xFF800000u, hovered ? QUICK_FADE : FADE);
-            if (arrowSign) {
-                arrowSign->FadeToColor(hovered ? 0xFFFF4040u : 0x80402020u, hovered ? QUICK_FADE : FADE);
-            }
-        } else {
-            const bool seedBox = kind == KIND_SEED && level->IsSkipLocked();
-            const bool noSeeds = seedBox && CountFreeSeeds() == 0;
-            if (hovered) {
-                model->FadeToColor(noSeeds ? 0xFFFF4040u : WHITE, QUICK_FADE);
-            } else if (seedBox) {
-                model->FadeToColor(noSeeds ? 0xFF603030u : 0xFF808080u, FADE);
-            } else {
-                model->FadeToColor(0xFFC0C0C0u, FADE);
-            }
-            if (arrowSign) {
-                arrowSign->FadeToColor(hovered ? WHITE : 0x80A0A0A0u, hovered ? QUICK_FADE : FADE);
-            }
-        }
-        SetBusy(false);
-        fadeTimer = 0.0f;
-        return;
-    }
-    const bool target = IsUpgradeTarget();
-    if (shop) {
-        if (unlocked && !superseded && !target) {
-            DriftSign(coinSign, SignPlace(false), modelDt);
-            const bool affordable = GetProperty("Price") <= money;
-            model->FadeToColor(hovered ? (affordable ? WHITE : 0xFFFF4040u)
-                                       : (affordable ? 0xC0808080u : 0xC0800000u),
-                               hovered ? QUICK_FADE : FADE);
-            if (coinSign) {
-                coinSign->FadeToColor(hovered ? (affordable ? WHITE : 0xFFFF4040u)
-                                              : (affordable ? 0x80A0A0A0u : 0x80402020u),
-                                      hovered ? QUICK_FADE : FADE);
-            }
-            SetBusy(false);
-            fadeTimer = 0.0f;
-        } else if (unlocked) {
-            model->FadeToColor(GONE, FADE);
-            FadeStep(modelDt);
-            DriftSign(arrowSign, SignPlace(true), modelDt);
-        } else {
-            Hide(modelDt);
-        }
-        return;
-    }
-    if (unlocked && NumberOf(level, "ShowShopItems") != 0.0f) {
-        if (!superseded && !target) {
-            model->FadeToColor(0xC0808080u, FADE);
-            fadeTimer = 0.0f;
-            SetBusy(false);
-        }
-        return;
-    }
-    Hide(modelDt);
-}
-
-void ceItem::UpdatePickability() {
-    if (detector) {
-        detector->SetCanBeHit(!IsBusy() && !(kind == KIND_CONTAINER && IsPlayMode()));
-    }
-    for (cAnimatedObject* sign : {coinSign, arrowSign}) {
-        if (!sign) {
-            continue;
-        }
-        if (sign->GetPosition().z < SIGN_HIDDEN_Z) {
-            sign->SetColor(0x000E0E0Eu);
-            sign->SetVisible(false);
-        } else {
-            sign->SetVisible(true);
-        }
     }
 }
 

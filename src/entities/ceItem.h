@@ -188,6 +188,22 @@ public:
     ceBug* workerBee;  // the assigned bee; not owned, checked against the world before use
 
 private:
+    static constexpr float FADE = 0.5f;  // seconds of a slow colour fade
+    static constexpr uint32_t PROMISED = 0xCF803030u;
+
+    // The world position of a body from its local matrices, whether or not a transform pass has run.
+    static cVector WorldPositionOf(const cBody* body);
+    // A number property of another module, 0 when it has none.
+    static float NumberOf(cModule* module, const char* name, int component = 0);
+
+    // Build steps
+    void ClearParts();
+    void ApplyProfileState();  // suspension and the profile's offered or owned state
+    void BuildDetector(cGameWorld* world);
+    void BuildSigns();
+    void BuildClassParts(float itemLevel);
+    void BuildSpecialObjects(cGameWorld* world);
+    void BuildDropMarker();
     // Frame steps
     void ComputeFlags();
     void PlaceSpecialObjects();

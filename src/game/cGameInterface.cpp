@@ -5,12 +5,15 @@
 #include "game/cGameInterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/Color.h"
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
+#include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "entities/EntityCast.h"
 #include "entities/ceBug.h"
@@ -24,12 +27,14 @@
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cProfile.h"
+#include "game/cScriptedClick.h"
 #include "gui/GuiImage.h"
 #include "gui/cButton.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "platform/Clock.h"
+#include "render/cLayer.h"
 #include "render/cRenderer.h"
 #include "scene/cSprite.h"
 #include "sound/cSoundManager.h"
@@ -154,6 +159,59 @@ bool IsOneOf(const cString& name, const char* const* names, size_t count) {
 
 uint32_t WithAlpha(int alpha) {
     return (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
+}
+
+// A rectangle of interface units.
+struct Area {
+    float x0, y0, x1, y1;
+    bool Meets(const Area& other) const {
+        return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+    }
+};
+
+// Where the hint arrows showing in the world stand on the screen, in interface units of a screen
+// width units wide: about each holder's projected point, its text's lines at the glyph size and the
+// arrow, sized for their depth, with a glyph to spare at the sides and an arrow's length up and down.
+std::vector<Area> HintAreas(const cGameWorld& world, float width) {
+    std::vector<Area> areas;
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
+    cLayer* layer = world.GetLayer();
+    const float screenW = gRenderer ? static_cast<float>(gRenderer->GetScreenWidth()) : 0.0f;
+    const float screenH = gRenderer ? static_cast<float>(gRenderer->GetScreenHeight()) : 0.0f;
+    if (!group || !layer || screenW <= 0.0f || screenH <= 0.0f) {
+        return areas;
+    }
+    cNamedList<cModule>& holders = group->GetMembers();
+    for (int i = 0; i < holders.GetCount(); ++i) {
+        const ceTextHolder* hint = dynamic_cast<const ceTextHolder*>(holders[i]);
+        if (!hint || !hint->text || !hint->inWorld || hint->style != 3 ||
+            hint->phase == ceTextHolder::PHASE_IDLE || hint->IsDead()) {
+            continue;
+        }
+        const cVector point = hint->position;  // where it shows, before its rise
+        const float depth = (point * layer->GetView()).z;
+        int px = 0, py = 0;
+        if (!(depth > 0.0f) || !cScriptedClick::Project(world, point, px, py)) {
+            continue;
+        }
+        // Screen units per world unit at that depth (the camera's 60 degrees up and down).
+        const float perUnit = cInterface::HEIGHT / (2.0f * depth * std::tan(PI / 6.0f));
+        const cString shown = hint->text->GetText();
+        int lines = 1, longest = 0, run = 0;
+        for (int k = 0; k < shown.GetLength(); ++k) {
+            run = shown.GetText()[k] == '\n' ? 0 : run + 1;
+            lines += shown.GetText()[k] == '\n' ? 1 : 0;
+            longest = std::max(longest, run);
+        }
+        const float glyph = std::max(hint->glyph, hint->size) * perUnit;
+        const float arrow = std::max(hint->arrowHeight, 5.0f * hint->size) * perUnit;
+        const float cx = static_cast<float>(px) * width / screenW;
+        const float cy = static_cast<float>(py) * cInterface::HEIGHT / screenH;
+        const float half = std::max(0.5f * glyph * static_cast<float>(longest), 0.25f * arrow) + glyph;
+        areas.push_back(
+            {cx - half, cy - arrow - 1.5f * static_cast<float>(lines) * glyph, cx + half, cy + arrow});
+    }
+    return areas;
 }
 
 }  // namespace
@@ -815,7 +873,7 @@ void cGameInterface::WatchTrophies(cLevel* level, cProfile* profile) {
 
 void cGameInterface::UpdateClock(cLevel* level, int32_t day, bool challenge) {
     if (day < lastClock && (day == 30 || (day >= 1 && day <= 10))) {
-        hud::Set(clockText, 0xCFFFFFC0u, 0xCFFFC080u);
+        hud::Set(clockText, MENU_PALE_TOP, MENU_PALE_BOTTOM);
         PlayEffect("sfx/event_ordertime", day == 30 ? 1.0f : 1.0f - 0.075f * static_cast<float>(day - 1));
     }
     if (day <= 30 && !challenge) {
@@ -928,9 +986,9 @@ void cGameInterface::CompleteChallenge(cLevel* level, cProfile* profile) {
 void cGameInterface::UpdateGoalLabels(cLevel* level, float dt, float px, float py) {
     if (goalLabelTimer != 0.0f && mode.load() == MODE_PLAY && !letterboxOn) {
         goalLabelTimer = std::max(0.0f, goalLabelTimer - dt);
-        hud::Fade(goalLabel, 0xCFFFFFC0u, 0xCFFFC080u, 0.2f);
+        hud::Fade(goalLabel, MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
         if (Whole(level->GetProperty("MoneyGoal")) != Whole(level->GetProperty("MoneyExpert"))) {
-            hud::Fade(expertLabel, 0xCFFFFFC0u, 0xCFFFC080u, 0.2f);
+            hud::Fade(expertLabel, MENU_PALE_TOP, MENU_PALE_BOTTOM, 0.2f);
         }
     } else {
         goalLabelTimer = 0.0f;
@@ -1439,12 +1497,29 @@ void cGameInterface::LayOutTooltip(float px, float py) {
     const float h = tooltipText->GetTextHeight();
     // The texts stay on the screen; the icon grid goes with them, and the whole card stays above the
     // bottom bar while the bar shows, so that nothing of it lies over the bar or past an edge.
-    const float x = std::min(px + 48.0f, W - widest - 32.0f);
+    float x = std::min(px + 48.0f, W - widest - 32.0f);
     const float floor = bottomBar->IsBusy() ? TOOLTIP_FLOOR : std::min(TOOLTIP_FLOOR, bottomBar->GetY());
     const bool iconsShown = !tooltipIcons[0]->IsBusy();
     const float iconsBottom = iconsShown ? py + (tooltipHasCounts ? 204.0f : 104.0f) + 48.0f : py;
     const float dy = std::min(0.0f, floor - std::max(py + 56.0f + h, iconsBottom));
-    const float dx = x - (px + 48.0f);
+    float dx = x - (px + 48.0f);
+    // A hint arrow's text under the card: the card goes to the pointer's left, where it leaves the
+    // hint to be read.
+    const float span = std::max(widest, iconsShown ? (tooltipHasCounts ? 340.0f : 240.0f) : 0.0f);
+    const auto card = [&](float left) {
+        return Area{left - 8.0f, py + dy + 8.0f, left + span + 8.0f,
+                    std::max(py + 56.0f + h, iconsBottom) + dy};
+    };
+    const std::vector<Area> hints = HintAreas(*world, W);
+    const auto covers = [&hints](const Area& area) {
+        return std::any_of(hints.begin(), hints.end(),
+                           [&area](const Area& hint) { return hint.Meets(area); });
+    };
+    const float left = std::max(32.0f, px - 48.0f - span);
+    if (covers(card(x)) && !covers(card(left))) {
+        dx += left - x;
+        x = left;
+    }
     px += dx;
     py += dy;
     hud::Place(tooltipTitle, x, py + 8.0f);

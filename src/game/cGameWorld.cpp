@@ -519,7 +519,14 @@ cBody* cGameWorld::SpawnEntity(const cString& entityName, const cString& classNa
         Log("Cannot spawn entity. Body class '" + className + "' not found.", LOG_REFUSED);
         return nullptr;
     }
-    cBody* entity = prototype->Spawn(entityName);
+    // The entity gets the name the child list would raise a taken one to before its Init, so that
+    // what Init hands out under the name (a bed's or an item's detector spheres, which find their
+    // owner by it) finds this entity: beds that a container spawns all ask for "flower".
+    cString freeName = entityName;
+    while (FindChild(freeName)) {
+        cSearchableArray::RaiseTrailingNumber(freeName);
+    }
+    cBody* entity = prototype->Spawn(freeName);
     if (!entity) {
         entitiesChanged = true;
         return nullptr;
@@ -1010,6 +1017,7 @@ void cGameWorld::CommitProperty(cProperty* property) {
             break;
         case PROP_AMBIENTSFX:
         case PROP_AMBIENT2SFX:
+            RestartAmbientSound(property->GetId() == PROP_AMBIENTSFX ? 0 : 1);
             break;
         default:
             cBody::CommitProperty(property);
@@ -1262,6 +1270,19 @@ void cGameWorld::UpdateCameraView() {
         view.m[12 + c] = -(p.x * view.m[c] + p.y * view.m[4 + c] + p.z * view.m[8 + c]);
     }
     layer->GetView() = view;
+}
+
+void cGameWorld::RestartAmbientSound(int index) {
+    // A loop already playing gives way, so that the next update plays the property's new sound at
+    // the loudness its oscillator has reached: a level can give its world other loops (a night's).
+    if (!gSoundManager) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(gSoundManager->GetLock());
+    if (cSoundChannel* channel = ambientChannels[index]) {
+        channel->Stop();
+        ambientChannels[index] = nullptr;
+    }
 }
 
 void cGameWorld::UpdateAmbientSounds(float dt) {

@@ -187,6 +187,7 @@ private:
     void LeftButtonDown();
     void RightButtonDown();
     void UpdateAmbientSounds(float dt);
+    void RestartAmbientSound(int index);
     void UpdateCameraView();
     void WatchSeeds();
     void ScrollCreek();

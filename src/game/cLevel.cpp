@@ -375,8 +375,8 @@ cVector cLevel::DisplayPoint(const ceItem* item) {
     return part->GetWorldMatrix().GetTranslation();
 }
 
-cString cLevel::LangText(const char* id) {
-    return gInterpreter ? gInterpreter->GetText(id) : cString(id);
+cString cLevel::LangText(const cString& id) {
+    return gInterpreter ? gInterpreter->GetText(id) : id;
 }
 
 int cLevel::HalfGuiWidth() {
@@ -498,10 +498,7 @@ void cLevel::FlashExplosionLight(const cVector& where, int form, uint32_t colour
 // Commands
 
 void cLevel::ExecuteCommand(cCommand* command) {
-    const int id = command->GetId();
-    if (id < 0 || id > CMD_LAST || id == 13) {
-        return;
-    }
+    const int id = command->GetId();  // an id no case names does nothing
     cGameInterface* hud = Hud();
     switch (id) {
         case CMD_UNLOCKLEVEL:
@@ -753,7 +750,7 @@ void cLevel::Actor(const cCommand* command) {
         actor->targetObjectName = Text(command, 2);
     } else if (verb == "say") {
         const float seconds = b > 3.0f ? b : Number(command, 4);
-        actor->Talk(gInterpreter ? gInterpreter->GetText(Text(command, 2)) : Text(command, 2), seconds);
+        actor->Talk(LangText(Text(command, 2)), seconds);
     } else if (verb == "flyto") {
         actor->FlyTo(Text(command, 2), b);
     } else if (verb == "destroy") {
@@ -770,7 +767,7 @@ void cLevel::GuiText(const cCommand* command) {
     if (style < 0 || style > 4 || !CurrentWorld()) {
         return;
     }
-    const cString text = gInterpreter ? gInterpreter->GetText(Text(command, 1)) : Text(command, 1);
+    const cString text = LangText(Text(command, 1));
     const float size = Number(command, 2);
     const float x0 = static_cast<float>(HalfGuiWidth()) + Number(command, 3) - 800.0f;
     const float y0 = Number(command, 4) + 600.0f;

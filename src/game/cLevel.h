@@ -104,7 +104,6 @@ public:
         CMD_SPAWNWEED = 34,
         CMD_AUTOSPAWNWEED = 35,
         CMD_RAIN = 36,
-        CMD_LAST = 36,
     };
     enum WaitMode {
         WAIT_AFTER_RESET = 0,  // the next update makes it WAIT_NONE
@@ -249,13 +248,16 @@ public:
 
 private:
     static constexpr const char* RAIN_SYSTEM = "ps_rainobject0";
+    // The gradient of the level's big screen texts: the order to make, the power-ups.
+    static constexpr uint32_t BANNER_TOP = 0xCFFFFFC0u;
+    static constexpr uint32_t BANNER_BOTTOM = 0xFFFFE080u;
 
     static cGameInterface* Hud();
     // Where an item shows its texts: its display part (the model's ref node), else the item itself.
     static cVector DisplayPoint(const ceItem* item);
     // Half the interface width, in whole units as the layout halves it.
     static int HalfGuiWidth();
-    static cString LangText(const char* id);  // the language's text, else the id
+    static cString LangText(const cString& id);  // the language's text, else the id
     static float Number(const cCommand* command, int index);
     static int32_t Integer(const cCommand* command, int index);
     static const cString& Text(const cCommand* command, int index);

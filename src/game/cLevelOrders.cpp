@@ -3,7 +3,6 @@
 
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
-#include "engine/cInterpreter.h"
 #include "entities/ceJar.h"
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
@@ -112,17 +111,16 @@ void cLevel::NewOrder() {
     }
     orderBonus = chosen->orderBonus;
     timeBonus = chosen->timeBonus;
-    const cString make = jarsSetUp > 1 ? "GUI_MAKEMORE" : "GUI_MAKE";
     ShowText(false, 2, 4.0f, 2.0f, cVector(static_cast<float>(HalfGuiWidth()) - 800.0f, 128.0f, 0.0f),
-             gInterpreter ? gInterpreter->GetText(make) : make, 64.0f, 0xCFFFFFC0u, 0xFFFFE080u, cVector());
+             LangText(jarsSetUp > 1 ? "GUI_MAKEMORE" : "GUI_MAKE"), 64.0f, BANNER_TOP, BANNER_BOTTOM,
+             cVector());
     if (cGameInterface* hud = Hud()) {
         hud->UpdateOrderDisplay(chosen->kinds[0], chosen->kinds[1], chosen->kinds[2]);
     }
     cVector p;
     if (MeterPoint(p)) {
         FlashExplosionLight(p, 0, 0xFFFFFFFFu, 3.0f, 15.0f, 1.5f);
-        ShowText(true, 2, 4.0f, 1.0f, p + cVector(-12.0f, 0.0f, 6.0f),
-                 gInterpreter ? gInterpreter->GetText("GUI_NEWORDER") : cString("GUI_NEWORDER"), 2.5f,
+        ShowText(true, 2, 4.0f, 1.0f, p + cVector(-12.0f, 0.0f, 6.0f), LangText("GUI_NEWORDER"), 2.5f,
                  0xCF00FF00u, 0xFFFFFF40u, cVector(0.0f, 0.0f, -1.0f));
     }
     SetProp("Stat_AllOrders", Prop("Stat_AllOrders") + 1.0f);
@@ -134,12 +132,11 @@ void cLevel::RunOrder(float dt) {
     orderTimeOut -= dt;
     cVector p;
     const bool meter = MeterPoint(p);
-    auto text = [](const char* id) { return gInterpreter ? gInterpreter->GetText(id) : cString(id); };
 
     if (before > ORDER_WARNING && orderTimeOut <= ORDER_WARNING) {
         if (meter) {
             FlashExplosionLight(p - cVector(3.0f, 0.0f, 0.0f), 1, 0xFFFF8000u, 3.0f, 15.0f, 1.0f);
-            ShowText(true, 2, 3.0f, 1.0f, p, text("GUI_30SECLEFT"), 2.5f, 0xCFFFC080u, 0xFFC08000u,
+            ShowText(true, 2, 3.0f, 1.0f, p, LangText("GUI_30SECLEFT"), 2.5f, 0xCFFFC080u, 0xFFC08000u,
                      cVector(0.0f, 0.0f, -0.5f));
         }
         PlaySound("sfx/event_warning", 1.0f, 1.0f);
@@ -149,7 +146,7 @@ void cLevel::RunOrder(float dt) {
     if (orderTimeOut <= 0.0f) {
         if (meter) {
             FlashExplosionLight(p - cVector(3.0f, 0.0f, 0.0f), 1, 0xFFFF0000u, 6.0f, 15.0f, 1.5f);
-            ShowText(true, 2, 3.0f, 1.0f, p, text("GUI_TIMESUP"), 2.5f, 0xCFFFC040u, 0xFFC00000u,
+            ShowText(true, 2, 3.0f, 1.0f, p, LangText("GUI_TIMESUP"), 2.5f, 0xCFFFC040u, 0xFFC00000u,
                      cVector(0.0f, 0.0f, -0.5f));
         }
         if (levelClock > 10.0f) {
@@ -185,7 +182,7 @@ void cLevel::RunOrder(float dt) {
             PlaySound("sfx/event_completed", 1.0f, 1.0f);
             if (levelClock > 0.0f && meter) {
                 ShowText(true, 2, 6.0f, 1.0f, p + cVector(-12.0f, 0.0f, 0.0f),
-                         text("SCORE_ORDERCOMPLETED") + "\n#Ca#ca$#C0#c0" + cString(reward, 1), 2.5f,
+                         LangText("SCORE_ORDERCOMPLETED") + "\n#Ca#ca$#C0#c0" + cString(reward, 1), 2.5f,
                          0xCFFFC080u, 0xFFFFFF40u, cVector(0.0f, 0.0f, -1.0f));
             }
             orderTimeOut = 0.0f;

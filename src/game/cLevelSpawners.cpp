@@ -24,8 +24,6 @@ const char* const PEST_CLASSES[3] = {"bumblebee", "runner", "caterpillar"};
 const char* const POWERUP_WORDS[6] = {"rain_", "speed_", "pesticide_", "money_", "time_", "seeds_"};
 constexpr int POWERUP_TYPES = 6;
 constexpr int POWERUP_PICKUPS = 4;
-constexpr uint32_t BANNER_TOP = 0xCFFFFFC0u;
-constexpr uint32_t BANNER_BOTTOM = 0xFFFFE080u;
 constexpr float RESCUE_TIME = 2.0f;  // seconds left below which no rescue seeds come
 
 cString SlotTypeName(int slot) {

@@ -102,6 +102,8 @@ void Judge(const cLevelPlanner::cFacts& facts, int status, const std::string& lo
         return;
     }
     const bool challenge = facts.type == "challenge";
+    // The closing level is a cut-scene that cannot be failed: left alone it completes too.
+    const bool closing = level == "level_4_11";
     const std::string who = result.kind == Kind::PLAY ? "the autoplay" : "idle play";
     if (challenge) {
         const std::string key = "Challenge done in '" + level + "': $";
@@ -124,12 +126,12 @@ void Judge(const cLevelPlanner::cFacts& facts, int status, const std::string& lo
                    result.money * 5.0f < facts.goal * 6.0f) {  // 1.2 times, exactly
             fault(who + " earned " + Money(result.money) + ", below 1.2 times the goal of " +
                   Money(facts.goal) + ": the level cannot be won with a margin");
-        } else if (result.kind == Kind::IDLE && result.money >= facts.goal) {
+        } else if (result.kind == Kind::IDLE && result.money >= facts.goal && !closing) {
             fault(who + " earned " + Money(result.money) + ", not below the goal of " + Money(facts.goal) +
                   ": the level is too easy");
         }
     }
-    if (result.kind == Kind::IDLE) {
+    if (result.kind == Kind::IDLE && !closing) {
         const int state = LevelState(profile, level);
         if (state == 2 || state == 3) {
             fault("idle play left the level completed in the profile");

@@ -262,3 +262,26 @@ TEST(Autoplay, ANewPlayerWinsTheFirstTwoLevelsThroughTheMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closing level, opened by its mission button on the map, plays its cut-scene through by itself:
+// its day ends with its result (the level completed at expert), and when its script has ended the
+// menus are back in the main menu, whose Quit ends the run before the picture planned for later.
+// The button's middle: its station (1100, 175) of the map picture and 44 pixels, less the 228 pixels
+// a 4:3 screen leaves off on the left, at 1200 units to the picture's 1024 pixels.
+TEST(Autoplay, TheClosingLevelEndsByItselfInTheMainMenu) {
+    const PlayedRun run = Play("closing_level",
+                               "dt 0.1\nscreen 800 600\nbudget 300\n6 point 980 606\n13 point 1073 257\n"
+                               "150 point 1114 968\n200 capture late.png\n",
+                               "SetLevelState \"level_4_10\" 2\r\nSetLevelState \"level_4_11\" 1\r\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(BadLines(run.log), "");
+    EXPECT_GE(DayMoney(run.log, "level_4_11"), 0.0) << run.log;
+    const std::string profile = ReadFile(run.user / "profile0.osc");
+    EXPECT_EQ(ProfileNumber(profile, "SetLevelState \"level_4_11\""), 3) << profile;
+    EXPECT_FALSE(fs::exists(run.folder / "late.png")) << "the main menu's Quit did not end the run";
+    Tidy(run);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,12 @@ Level ReadLevel(const std::string& name, const std::string& bytes) {
 // Lines a level may run while its file is read: they only declare (properties, orders, light,
 // hints, prerequisites, the automatic spawners' settings). The game reads every level at start-up
 // for the map, with the last player current, so anything else would act there.
+const char* const CLOSING_LEVEL = "level_4_11";
+// The two closing levels hold their result while their scripts run on after the day.
+const char* const CLOSING_LEVELS[] = {"level_4_10", "level_4_11"};
+const char* const SHOWER_LEVELS[] = {"level_3_04", "level_4_05"};
+constexpr float SHOWER_MOST = 120.0f;  // seconds of a day the field can be played through under the storm
+
 const std::set<std::string> DECLARATIVE = {"UnlockLevel", "OrderSetup",  "setorder",       "setorderwait",
                                            "setlight",    "addhint",     "removehint",     "sethintfreq",
                                            "menumode",    "autopowerup", "autospawnpests", "autospawnweed"};
@@ -185,6 +192,98 @@ std::map<std::string, Level> Levels(const DataFolder& data) {
 const std::string& Arg(const Words& words, size_t i) {
     static const std::string none;
     return i < words.size() ? words[i] : none;
+}
+
+// The level and the levels its prerequisites bring, all the way back.
+void EarlierLevels(const std::map<std::string, Level>& levels, const std::string& name,
+                   std::set<std::string>& seen) {
+    if (!levels.count(name) || !seen.insert(name).second) {
+        return;
+    }
+    for (const Words& w : levels.at(name).immediate) {
+        if (w.size() >= 2 && w[0] == "UnlockLevel") {
+            EarlierLevels(levels, w[1], seen);
+        }
+    }
+}
+
+// "level_W_MM" gives (W, MM), "challenge_0W" gives (W, 0); any other name (0, 0).
+std::pair<int, int> LevelNumber(const std::string& name) {
+    int world = 0, mission = 0;
+    char rest = 0;
+    if (std::sscanf(name.c_str(), "level_%d_%d%c", &world, &mission, &rest) == 2) {
+        return {world, mission};
+    }
+    if (std::sscanf(name.c_str(), "challenge_%d%c", &world, &rest) == 1) {
+        return {world, 0};
+    }
+    return {0, 0};
+}
+
+// The normal level before this one in the campaign: the mission before in its world, or the tenth
+// of the world before for a first mission; "" for level_1_01, for other names, or when missing.
+template <typename Levels>
+std::string PreviousLevel(const std::string& name, const Levels& levels) {
+    const auto [world, mission] = LevelNumber(name);
+    if (name.rfind("level_", 0) != 0 || world < 1 || mission < 1 || (world == 1 && mission == 1)) {
+        return "";
+    }
+    char previous[32];
+    if (mission > 1) {
+        std::snprintf(previous, sizeof(previous), "level_%d_%02d", world, mission - 1);
+    } else {
+        std::snprintf(previous, sizeof(previous), "level_%d_10", world - 1);
+    }
+    return levels.count(previous) ? std::string(previous) : std::string();
+}
+
+// The levels whose end the in-game interface announces as the end of the night.
+const std::set<std::string> NIGHT_LEVELS = {"level_1_09", "level_2_04", "level_3_07", "level_4_07"};
+
+// A light state's brightness: the light colour's luminance times its intensity, the ambient
+// colour's and the fog colour's luminance (0 to 1 each).
+struct Light {
+    float light = 0, ambient = 0, fog = 0;
+};
+
+float Luminance(const std::string& argb) {
+    const unsigned long c = std::strtoul(argb.c_str(), nullptr, 16);
+    return (0.2126f * float((c >> 16) & 0xFF) + 0.7152f * float((c >> 8) & 0xFF) +
+            0.0722f * float(c & 0xFF)) /
+           255.0f;
+}
+
+// The level's start light: its first "setlight" read while the file is (fog, ambient, light,
+// intensity are its second to fifth values).
+template <typename Level>
+Light StartLight(const Level& level) {
+    for (const Words& w : level.immediate) {
+        if (Arg(w, 0) == "setlight") {
+            return {Luminance(Arg(w, 4)) * Number(Arg(w, 5)), Luminance(Arg(w, 3)), Luminance(Arg(w, 2))};
+        }
+    }
+    return {1.0f, 1.0f, 1.0f};
+}
+
+// The mission button on the map: its top-left corner at the station, the picture's 104 units wide
+// and high, in pixels of the 1024-high map (the map picture is 1200 units high on the screen).
+constexpr float MISSION_BUTTON = 104.0f * 1024.0f / 1200.0f;
+// The top of the map's bottom bar (shown at 1075 units, the map's title in it), in map pixels.
+constexpr float MAP_BAR_TOP = 1075.0f * 1024.0f / 1200.0f;
+
+// Every corner of the button lies inside the island's ellipse, shrunk by the shore's wobble.
+bool ButtonOnIsland(const std::pair<int, int>& place, const MapRecipe::Island& island) {
+    constexpr float WOBBLE = 0.88f;
+    for (const float dx : {0.0f, MISSION_BUTTON}) {
+        for (const float dy : {0.0f, MISSION_BUTTON}) {
+            const float x = (float(place.first) + dx - island.x) / (island.rx * WOBBLE);
+            const float y = (float(place.second) + dy - island.y) / (island.ry * WOBBLE);
+            if (x * x + y * y > 1.0f) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -282,8 +381,8 @@ std::vector<std::vector<std::string>> ReadScriptWords(const std::string& bytes) 
     return lines;
 }
 
-std::vector<std::pair<int, int>> ReadStations(const std::string& bytes) {
-    std::vector<std::pair<int, int>> stations;
+MapRecipe ReadMap(const std::string& bytes) {
+    MapRecipe map;
     size_t at = 0;
     while (at < bytes.size()) {
         size_t end = bytes.find('\n', at);
@@ -293,12 +392,18 @@ std::vector<std::pair<int, int>> ReadStations(const std::string& bytes) {
         const std::string line = bytes.substr(at, end - at);
         at = end + 1;
         int world = 0, point = 0, x = 0, y = 0;
-        if (!line.empty() && line[0] != '#' &&
-            std::sscanf(line.c_str(), "%d %d %d %d", &world, &point, &x, &y) == 4 && world == 1) {
-            stations.emplace_back(x, y);
+        MapRecipe::Island island;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        if (std::sscanf(line.c_str(), "island %d %f %f %f %f", &world, &island.x, &island.y, &island.rx,
+                        &island.ry) == 5) {
+            map.islands[world] = island;
+        } else if (std::sscanf(line.c_str(), "%d %d %d %d", &world, &point, &x, &y) == 4) {
+            map.stations[world].emplace_back(x, y);
         }
     }
-    return stations;
+    return map;
 }
 
 Problems CheckNames(const DataFolder& data) {
@@ -433,8 +538,13 @@ Problems CheckNames(const DataFolder& data) {
                 c.ScriptFile(where, "the unlocking level", "Scripts/Levels/" + Arg(w, 1));
             } else if (verb == "unlockitem") {
                 c.ScriptFile(where, "the unlocked item", "Scripts/Items/" + Arg(w, 1));
+            } else if (verb == "run") {
+                c.ScriptFile(where, "the script run", Arg(w, 1));
             } else if (verb == "changemusic" && Arg(w, 1) != "none") {
                 c.Sound(where, "music/" + Arg(w, 1));
+            } else if (verb == "*/GameWorld/sp" &&
+                       (Arg(w, 1) == "AmbientSfx" || Arg(w, 1) == "Ambient2Sfx")) {
+                c.Sound(where, Arg(w, 2));  // the level's own loop for its world (a night's)
             } else if (verb == "talk" || verb == "guitext") {
                 c.Id(where, Arg(w, 2));
             } else if (verb == "cam" || verb == "camt") {
@@ -536,28 +646,35 @@ Problems CheckWorld(const DataFolder& data, const std::string& worldName) {
     return c.problems;
 }
 
-Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, int>>& stations) {
+Problems CheckLevels(const DataFolder& data, const MapRecipe& map) {
     Checker c{data, {}};
     const std::map<std::string, World> worlds = Worlds(data);
     const std::map<std::string, Module> items = Items(data);
     const std::map<std::string, Level> levels = Levels(data);
-    // The levels a level's prerequisites bring, all the way back.
-    const std::function<void(const std::string&, std::set<std::string>&)> before =
-        [&](const std::string& name, std::set<std::string>& seen) {
-            if (!levels.count(name) || !seen.insert(name).second) {
-                return;
+    const auto before = [&](const std::string& name, std::set<std::string>& seen) {
+        EarlierLevels(levels, name, seen);
+    };
+    // The levels some level names in "UnlockLevel", and the campaign's last normal level.
+    std::set<std::string> unlockers;
+    std::string lastLevel;
+    for (const auto& [name, level] : levels) {
+        for (const Words& w : level.immediate) {
+            if (Arg(w, 0) == "UnlockLevel") {
+                unlockers.insert(Arg(w, 1));
             }
-            for (const Words& w : levels.at(name).immediate) {
-                if (Arg(w, 0) == "UnlockLevel") {
-                    before(Arg(w, 1), seen);
-                }
-            }
-        };
+        }
+        if (LevelNumber(name).second > 0 && name.rfind("level_", 0) == 0) {
+            lastLevel = name;  // names sort by world and mission
+        }
+    }
     for (const auto& [name, level] : levels) {
         const std::string where = "Scripts/Levels/" + name;
         const Properties& p = level.properties;
         const std::string type = Text(p, "Type");
         const bool normal = type != "challenge" && type != "menu";
+        // The closing level is a cut-scene with no orders and nothing to earn; its own rules are
+        // CheckClosingLevel's.
+        const bool closing = name == CLOSING_LEVEL;
         for (const Words& w : level.immediate) {
             c.Need(DECLARATIVE.count(Arg(w, 0)) != 0,
                    where + ": '" + Arg(w, 0) +
@@ -578,17 +695,29 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
         if (type == "menu") {
             continue;
         }
-        // Its place on the map.
+        // Its place on the map: a station of its own world, its button on the world's island and
+        // above the bottom bar.
+        const int worldNumber = LevelNumber(name).first;
         const std::pair<int, int> place(int(Value(p, "MapX")), int(Value(p, "MapY")));
-        c.Need(std::find(stations.begin(), stations.end(), place) != stations.end(),
-               where + ": MapX " + std::to_string(place.first) + " MapY " + std::to_string(place.second) +
-                   " is no station of world 1");
+        const auto stations = map.stations.find(worldNumber);
+        const bool station =
+            stations != map.stations.end() &&
+            std::find(stations->second.begin(), stations->second.end(), place) != stations->second.end();
+        const std::string at =
+            "MapX " + std::to_string(place.first) + " MapY " + std::to_string(place.second);
+        c.Need(station, where + ": " + at + " is no station of world " + std::to_string(worldNumber));
+        const auto island = map.islands.find(worldNumber);
+        c.Need(island != map.islands.end() && ButtonOnIsland(place, island->second),
+               where + ": the button at " + at + " is not wholly on the island of world " +
+                   std::to_string(worldNumber));
+        c.Need(float(place.second) + MISSION_BUTTON <= MAP_BAR_TOP,
+               where + ": the button at " + at + " reaches under the map's bottom bar (its title's bar)");
         const float day = Value(p, "DayTime");
         const float goal = Value(p, "MoneyGoal");
         if (normal) {
             c.Need(day > 0.0f, where + ": a normal level with DayTime 0 ends at once");
         }
-        c.Need(goal > 0.0f, where + ": MoneyGoal is 0");
+        c.Need(goal > 0.0f || closing, where + ": MoneyGoal is 0");
         // Orders: each set weighted, each order shorter than the day by 40 s.
         std::map<int, float> weights;
         std::set<int> sets;
@@ -615,7 +744,7 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
                                                Text(p, "DayTime") + " s (the day must outlast it by 40 s)");
             }
         }
-        c.Need(!sets.empty(), where + ": no order");
+        c.Need(!sets.empty() || closing, where + ": no order");
         for (int set : sets) {
             c.Need(weights.count(set) && weights[set] > 0.0f,
                    where + ": order set " + std::to_string(set) +
@@ -670,7 +799,7 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
                               std::to_string(start));
         }
         // Idle play: nothing done but the seeds left in the boxes, 5 each at the day's end.
-        if (normal) {
+        if (normal && !closing) {
             float seeds = 0.0f;
             for (const Words& w : level.queued) {
                 if (Arg(w, 0) == "addseed") {
@@ -681,14 +810,319 @@ Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, in
                                             " (5 a seed left in the boxes), not below MoneyGoal " +
                                             Text(p, "MoneyGoal"));
         }
-        // The campaign's chain: each normal level after the first opens by the one before.
-        if (normal && name != "level_1_01") {
-            bool chained = false;
-            for (const Words& w : level.immediate) {
-                chained = chained || (Arg(w, 0) == "UnlockLevel" && levels.count(Arg(w, 1)));
+        // The chain: every level but the first of each kind opens by a level of the game; a normal
+        // level by the one before it; and every normal level but the campaign's last opens one.
+        std::set<std::string> prerequisites;
+        for (const Words& w : level.immediate) {
+            if (Arg(w, 0) == "UnlockLevel" && levels.count(Arg(w, 1))) {
+                prerequisites.insert(Arg(w, 1));
             }
-            c.Need(chained, where + ": no \"UnlockLevel\" names the level before it");
         }
+        if (name != "level_1_01" && name != "challenge_01") {
+            c.Need(!prerequisites.empty(),
+                   where + ": no \"UnlockLevel\" names a level of the game, so nothing unlocks it");
+        }
+        const std::string previous = PreviousLevel(name, levels);
+        if (normal && !previous.empty()) {
+            c.Need(prerequisites.count(previous) != 0,
+                   where + ": no \"UnlockLevel\" names the level before it, '" + previous + "'");
+        }
+        if (normal && name != lastLevel) {
+            c.Need(unlockers.count(name) != 0,
+                   where + ": no level names it in \"UnlockLevel\", so its end unlocks nothing");
+        }
+        // A night level (its end reads "GUI_ENDOFNIGHT") is darker than the day level before it.
+        if (NIGHT_LEVELS.count(name) && !previous.empty()) {
+            const Light night = StartLight(level);
+            const Light day = StartLight(levels.at(previous));
+            const auto darker = [&](const char* part, float n, float d) {
+                char text[160];
+                std::snprintf(text, sizeof(text), "%s %.3f against %.3f", part, n, d);
+                c.Need(n < d, where + ": a night level whose light is brighter than its day level's, '" +
+                                  previous + "' (" + text + ")");
+            };
+            darker("light", night.light, day.light);
+            darker("ambient", night.ambient, day.ambient);
+            darker("fog", night.fog, day.fog);
+        }
+        // Difficulty: a day of 300 to 480 s, goals that rise through the world, and the first
+        // level of a world easier than the last of the one before; the closing cut-scene has
+        // neither a day of play nor a goal to rise.
+        if (normal && !closing) {
+            c.Need(day >= 300.0f && day <= 480.0f,
+                   where + ": DayTime " + Text(p, "DayTime") + " is outside 300 to 480 s");
+        }
+        if (normal && !closing && !previous.empty()) {
+            const float before = Value(levels.at(previous).properties, "MoneyGoal");
+            const bool firstOfWorld = LevelNumber(name).second == 1;
+            if (firstOfWorld) {
+                c.Need(goal < before, where + ": MoneyGoal " + Text(p, "MoneyGoal") +
+                                          " is not below the last goal of the world before (" +
+                                          Text(levels.at(previous).properties, "MoneyGoal") + ")");
+            } else {
+                c.Need(goal >= 0.9f * before, where + ": MoneyGoal " + Text(p, "MoneyGoal") +
+                                                  " falls more than a tenth below the level before (" +
+                                                  Text(levels.at(previous).properties, "MoneyGoal") + ")");
+            }
+        }
+    }
+    return c.problems;
+}
+
+namespace {
+
+// Seconds of timed waits from the queued "starttimer" up to (not including) the first queued line
+// that the predicate picks, or all of them; -1 when the clock never starts.
+float SecondsAfterTheClock(const Level& level, const std::function<bool(const Words&)>& stop) {
+    float seconds = -1.0f;
+    for (const Words& w : level.queued) {
+        if (seconds >= 0.0f && stop(w)) {
+            return seconds;
+        }
+        if (Arg(w, 0) == "starttimer") {
+            seconds = 0.0f;
+        } else if (Arg(w, 0) == "wait" && seconds >= 0.0f) {
+            seconds += Number(Arg(w, 1));
+        }
+    }
+    return seconds;
+}
+
+float SeedsGiven(const Level& level) {
+    float seeds = 0.0f;
+    for (const Words& w : level.queued) {
+        if (Arg(w, 0) == "addseed") {
+            seeds += Number(Arg(w, 2));
+        }
+    }
+    return seeds;
+}
+
+std::string Whole(float value) {
+    return std::to_string(int(value));
+}
+
+}  // namespace
+
+Problems CheckClosingLevel(const DataFolder& data) {
+    const std::map<std::string, Level> levels = Levels(data);
+    Checker c{data, {}};
+    // Both closing levels: "movie 1" clears the started flag that "start" set; within the day the
+    // day would then end without a result.
+    for (const char* name : CLOSING_LEVELS) {
+        const auto found = levels.find(name);
+        if (found == levels.end()) {
+            continue;
+        }
+        const Level& level = found->second;
+        const float day = Value(level.properties, "DayTime");
+        float seconds = -1.0f;
+        bool started = false;
+        for (const Words& w : level.queued) {
+            const std::string& verb = Arg(w, 0);
+            started = started || verb == "start";
+            if (verb == "starttimer") {
+                seconds = 0.0f;
+            } else if (verb == "wait" && seconds >= 0.0f) {
+                seconds += Number(Arg(w, 1));
+            } else if (verb == "movie" && Number(Arg(w, 1)) != 0.0f && started) {
+                c.Need(seconds >= day,
+                       std::string("Scripts/Levels/") + name + ": \"movie 1\" " +
+                           Whole(std::max(seconds, 0.0f)) +
+                           " s after the clock starts clears the started flag within the day of " +
+                           Text(level.properties, "DayTime") + " s, which then ends without a result");
+            }
+        }
+    }
+    const auto found = levels.find(CLOSING_LEVEL);
+    if (found == levels.end()) {
+        c.Need(false, std::string("Scripts/Levels/") + CLOSING_LEVEL + ".osc is missing");
+        return c.problems;
+    }
+    const Level& level = found->second;
+    const std::string where = std::string("Scripts/Levels/") + CLOSING_LEVEL;
+    const float day = Value(level.properties, "DayTime");
+    const float goal = Value(level.properties, "MoneyGoal");
+    c.Need(Text(level.properties, "Type") == "normal", where + ": the closing level is of Type '" +
+                                                           Text(level.properties, "Type") +
+                                                           "'; only a normal level's day ends with a result");
+    c.Need(goal <= SeedsGiven(level) * 5.0f, where + ": the closing level can be failed: its MoneyGoal " +
+                                                 Text(level.properties, "MoneyGoal") + " is more than the " +
+                                                 Whole(SeedsGiven(level) * 5.0f) + " its seeds pay");
+    for (const Words& w : level.queued) {
+        const std::string& verb = Arg(w, 0);
+        const bool holds = verb == "waituntilinteraction" || verb == "waituntilmoney" || verb == "shop" ||
+                           (verb == "wait" && Number(Arg(w, 1)) <= 0.0f);
+        c.Need(!holds, where + ": the closing level's script never ends by itself: \"" + verb +
+                           (w.size() > 1 ? " " + w[1] : std::string()) + "\" waits for the player");
+    }
+    const bool starts = std::any_of(level.queued.begin(), level.queued.end(),
+                                    [](const Words& w) { return Arg(w, 0) == "start"; });
+    const float after = SecondsAfterTheClock(level, [](const Words&) { return false; });
+    c.Need(starts && after >= 0.0f, where + ": the closing level's clock never starts (\"start\" and "
+                                            "\"starttimer\"), so its day never ends");
+    c.Need(after < 0.0f || after > day, where + ": the closing level's script ends " + Whole(after) +
+                                            " s after its clock starts, before its day of " +
+                                            Text(level.properties, "DayTime") +
+                                            " s: the menus would return before the result is recorded");
+    return c.problems;
+}
+
+Problems CheckShowerLevels(const DataFolder& data) {
+    const std::map<std::string, Level> levels = Levels(data);
+    Checker c{data, {}};
+    for (const char* name : SHOWER_LEVELS) {
+        const auto found = levels.find(name);
+        if (found == levels.end()) {
+            continue;
+        }
+        const Level& level = found->second;
+        const std::string where = std::string("Scripts/Levels/") + name;
+        const float day = Value(level.properties, "DayTime");
+        const float rainAt = SecondsAfterTheClock(level, [](const Words& w) { return Arg(w, 0) == "rain"; });
+        const bool rains = std::any_of(level.queued.begin(), level.queued.end(),
+                                       [](const Words& w) { return Arg(w, 0) == "rain"; });
+        c.Need(rains && rainAt >= 0.0f,
+               where + ": a shower level whose shower does not start after its clock");
+        c.Need(!rains || rainAt < day, where + ": the shower starts " + Whole(rainAt) +
+                                           " s after the clock, after the day of " +
+                                           Text(level.properties, "DayTime") + " s has ended");
+        // Under a shower that never ends the field stops paying (an idle storm day earns nothing), so
+        // the storm may hold only the day's last stretch.
+        c.Need(!rains || rainAt < 0.0f || day - rainAt <= SHOWER_MOST,
+               where + ": the shower's " + Whole(day - rainAt) + " s to the day's end are more than the " +
+                   Whole(SHOWER_MOST) + " s the field can be played through under it");
+    }
+    return c.problems;
+}
+
+CampaignMost MostOverTheCampaign(const DataFolder& data) {
+    const std::map<std::string, Module> items = Items(data);
+    const std::map<std::string, Level> levels = Levels(data);
+    // Species 0 to 7 by their scripts, flower_01 to flower_08.
+    std::map<int, Properties> species;
+    for (int k = 0; k < 8; ++k) {
+        const std::string script = "Scripts/Flowers/flower_0" + std::to_string(k + 1);
+        species[k] = ReadModule(data.Script(script)).properties;
+    }
+    CampaignMost most;
+    for (const auto& [name, level] : levels) {
+        const Properties& p = level.properties;
+        const std::string type = Text(p, "Type");
+        if (type == "menu") {
+            continue;
+        }
+        // A challenge's clock runs up; the expert result bounds it.
+        const bool challenge = type == "challenge";
+        const float day = challenge ? 360.0f : Value(p, "DayTime");
+        // The kinds the level can plant: seed boxes of its world owned or offered by then.
+        std::set<std::string> earlier;
+        EarlierLevels(levels, name, earlier);
+        std::set<std::string> unlocked;
+        for (const std::string& l : earlier) {
+            for (const Words& w : levels.at(l).queued) {
+                if (Arg(w, 0) == "unlockitem") {
+                    unlocked.insert(Arg(w, 1));
+                }
+            }
+        }
+        std::set<int> kinds;
+        for (const auto& [item, module] : items) {
+            const Properties& ip = module.properties;
+            if (Text(ip, "WorldID") == Text(p, "World") && Text(ip, "ItemClass") == "seed" &&
+                (Value(ip, "Locked") == 0.0f || unlocked.count(item)) && Value(ip, "ItemLevel") < 8.0f) {
+                kinds.insert(int(Value(ip, "ItemLevel")));
+            }
+        }
+        float value = 0.0f, nectarTime = 0.0f, growTime = 0.0f;
+        for (int k : kinds) {
+            value = std::max(value, Value(species[k], "Value"));
+            const float nectar = Value(species[k], "NectarMidTime");
+            const float grow = Value(species[k], "GrowTime");
+            nectarTime = nectarTime == 0.0f ? nectar : std::min(nectarTime, nectar);
+            growTime = growTime == 0.0f ? grow : std::min(growTime, grow);
+        }
+        // Orders: one each shortest wait, paying the dearest bonuses; spots for its largest.
+        float orderWait = 0.0f, orderPay = 0.0f, orderJars = 0.0f;
+        bool weighted = false;
+        std::vector<Words> lines = level.immediate;
+        lines.insert(lines.end(), level.queued.begin(), level.queued.end());
+        for (const Words& w : lines) {
+            if (Arg(w, 0) == "setorderwait") {
+                orderWait = Number(Arg(w, 1));
+            } else if (Arg(w, 0) == "setorder" && Number(Arg(w, 2)) > 0.0f) {
+                weighted = true;
+            } else if (Arg(w, 0) == "OrderSetup") {
+                float jars = 0.0f;
+                for (int j = 2; j <= 4; ++j) {
+                    jars += Number(Arg(w, j)) >= 0.0f ? 1.0f : 0.0f;
+                }
+                orderJars = std::max(orderJars, jars);
+                orderPay = std::max(orderPay, Number(Arg(w, 7)) + Number(Arg(w, 8)));
+            }
+        }
+        const float orders = weighted && orderWait > 0.0f ? std::floor(day / orderWait) + 1.0f : 0.0f;
+        const float beds = 8.0f;
+        const float jarsMade = nectarTime > 0.0f ? beds * day / nectarTime / 5.0f : 0.0f;
+        const float seeds = SeedsGiven(level) + (growTime > 0.0f ? 2.0f * beds * day / growTime : 0.0f);
+        // Spawners: one each shortest interval over the day.
+        float powerUps = 0.0f, moneyPowerUps = 0.0f, pests = 0.0f, spots = 0.0f;
+        for (const Words& w : lines) {
+            const float every = Number(Arg(w, 1));
+            const float count = every > 0.0f ? std::floor(day / every) + 1.0f : 0.0f;
+            if (Arg(w, 0) == "autopowerup") {
+                powerUps += count;
+                moneyPowerUps += Number(Arg(w, 6)) > 0.0f ? count : 0.0f;
+            } else if (Arg(w, 0) == "initpowerup") {
+                powerUps += 1.0f;
+            } else if (Arg(w, 0) == "autospawnpests" &&
+                       Number(Arg(w, 3)) + Number(Arg(w, 4)) + Number(Arg(w, 5)) > 0.0f) {
+                pests += count;
+            } else if (Arg(w, 0) == "spawnpest") {
+                pests += 1.0f;
+            } else if (Arg(w, 0) == "bonusspot") {
+                spots += std::max(1.0f, Number(Arg(w, 1)));
+            }
+        }
+        const float spotsPerOrder = orderJars >= 3.0f ? 5.0f : orderJars >= 2.0f ? 3.0f : orderJars;
+        spots += orders * spotsPerOrder;
+        const float money = orders * (orderPay + orderJars * value) + jarsMade * value + seeds * 5.0f +
+                            moneyPowerUps * Value(p, "MoneyGoal") / 10.0f;
+        const bool expert = Value(p, "MoneyExpert") <= money;
+        most.challengesAtExpert += challenge && expert ? 1 : 0;
+        most.levelsAtExpert += !challenge && expert ? 1 : 0;
+        most.jars += orders * orderJars + jarsMade;
+        most.money += money;
+        most.kindsInAJar = std::max(most.kindsInAJar, std::min(5, int(kinds.size())));
+        most.instantBlooms += spots;
+        most.pests += pests;
+        most.powerUpFinds += 4.0f * powerUps;
+    }
+    return most;
+}
+
+Problems CheckTrophiesReachable(const DataFolder& data) {
+    const CampaignMost most = MostOverTheCampaign(data);
+    // The trophies page's gold values, trophy 1 to 8.
+    struct Gold {
+        const char* trophy;
+        double most;
+        double gold;
+    };
+    const Gold golds[] = {
+        {"TROPHY_NAME_01 (challenges at expert)", double(most.challengesAtExpert), 4},
+        {"TROPHY_NAME_02 (levels at expert)", double(most.levelsAtExpert), 40},
+        {"TROPHY_NAME_03 (jars filled)", most.jars, 1000},
+        {"TROPHY_NAME_04 (money earned)", most.money, 100000},
+        {"TROPHY_NAME_05 (kinds in one jar)", double(most.kindsInAJar), 5},
+        {"TROPHY_NAME_06 (instant blooms)", most.instantBlooms, 1000},
+        {"TROPHY_NAME_07 (pests chased away)", most.pests, 1000},
+        {"TROPHY_NAME_08 (power-up pieces found)", most.powerUpFinds, 1000},
+    };
+    Checker c{data, {}};
+    for (const Gold& g : golds) {
+        c.Need(g.most >= g.gold, std::string(g.trophy) + ": gold needs " + std::to_string(int(g.gold)) +
+                                     ", and the whole campaign gives at most " + std::to_string(int(g.most)));
     }
     return c.problems;
 }

@@ -45,13 +45,54 @@ Problems CheckNames(const DataFolder& data);
 // box that every player owns.
 Problems CheckWorld(const DataFolder& data, const std::string& world);
 
+// The mission map's recipe (data/art/map_stations.txt): the stations of each world that has them
+// (a level's MapX and MapY) and each world's island on the map, in pixels of the 1821 x 1024 map.
+struct MapRecipe {
+    struct Island {
+        float x = 0, y = 0, rx = 0, ry = 0;  // middle and radii of the island's ellipse
+    };
+    std::map<int, std::vector<std::pair<int, int>>> stations;  // world -> stations in trail order
+    std::map<int, Island> islands;                             // world -> island
+};
+
 // (e) Each level's script: declarative lines at once and the rest queued behind "waitforload";
 // "setlight" with all ten values; a day on normal levels that outlasts every order by 40 s; a
 // weight for every order set; a seed box owned or offered for every order kind and a start for
 // every pest; idle play (5 a seed left in the boxes) below the goal; a map place at a station of
-// world 1 (the stations of data/art/map_stations.txt, given as x and y pairs); the levels after
-// the first unlocked by the one before.
-Problems CheckLevels(const DataFolder& data, const std::vector<std::pair<int, int>>& stations);
+// the level's own world whose button lies wholly on the world's island and above the map's bottom
+// bar; the chain: every level but the first of each kind unlocked by a level of the game, each
+// normal level after the first by the one before it, and every normal level but the campaign's
+// last unlocking one; a night level darker than its day level; goals that rise through a world
+// (each at least the one before less a tenth) on days of 300 to 480 s, and the first level of a
+// world easier than the last of the world before.
+Problems CheckLevels(const DataFolder& data, const MapRecipe& map);
 
-// World 1's stations from the map recipe.
-std::vector<std::pair<int, int>> ReadStations(const std::string& bytes);
+// The map recipe's stations and islands.
+MapRecipe ReadMap(const std::string& bytes);
+
+// (f) The closing level ("level_4_11"), a cut-scene of its own: it cannot be failed (its goal is no
+// more than its seeds pay at the day's end), its script ends by itself (no wait that a player or
+// chance must end) and only after its day, so that its result is recorded before the menus return.
+// In both closing levels ("level_4_10" too) no "movie 1" clears the started flag within the day.
+Problems CheckClosingLevel(const DataFolder& data);
+
+// (g) The shower levels ("level_3_04", "level_4_05"), whose shower lasts the rest of the day once it
+// starts: it starts after the clock does and while the day still runs, and holds no more of the day
+// than the field can be played through under it.
+Problems CheckShowerLevels(const DataFolder& data);
+
+// (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and
+// challenge can give of each (expert results, jars, money, kinds in a jar, instant blooms, pests,
+// power-up finds), from the levels' own numbers, played once each.
+struct CampaignMost {
+    int challengesAtExpert = 0;
+    int levelsAtExpert = 0;
+    double jars = 0.0;
+    double money = 0.0;
+    int kindsInAJar = 0;
+    double instantBlooms = 0.0;
+    double pests = 0.0;
+    double powerUpFinds = 0.0;
+};
+CampaignMost MostOverTheCampaign(const DataFolder& data);
+Problems CheckTrophiesReachable(const DataFolder& data);

@@ -3,6 +3,7 @@
 // see each rule name its cause.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,12 +28,11 @@ protected:
             data->texts.emplace(entry.id, entry.text);
         }
         data->builtInMaterials = FindBuiltInMaterials(ReadFile(SOURCE / "src/render/cResourceManager.cpp"));
-        stations = new std::vector<std::pair<int, int>>(
-            ReadStations(ReadFile(SOURCE / "data/art/map_stations.txt")));
+        map = new MapRecipe(ReadMap(ReadFile(SOURCE / "data/art/map_stations.txt")));
     }
     static void TearDownTestSuite() {
         delete data;
-        delete stations;
+        delete map;
     }
 
     // A copy of the data with one script's line replaced (or, with an empty replacement, removed).
@@ -52,18 +52,20 @@ protected:
     }
 
     static DataFolder* data;
-    static std::vector<std::pair<int, int>>* stations;
+    static MapRecipe* map;
 };
 
 DataFolder* GameScripts::data = nullptr;
-std::vector<std::pair<int, int>>* GameScripts::stations = nullptr;
+MapRecipe* GameScripts::map = nullptr;
 
 TEST_F(GameScripts, TheDataHoldsTheGamesScripts) {
-    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 7u);
-    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 17u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Levels").size(), 49u);
+    EXPECT_EQ(data->ScriptsIn("Scripts/Items").size(), 65u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Flowers").size(), 9u);
     EXPECT_EQ(data->ScriptsIn("Scripts/Bugs").size(), 7u);
-    EXPECT_FALSE(data->Script("Worlds/field_01").empty());
+    for (const char* world : {"Worlds/field_01", "Worlds/field_02", "Worlds/field_03", "Worlds/field_04"}) {
+        EXPECT_FALSE(data->Script(world).empty()) << world;
+    }
     EXPECT_FALSE(data->Script("Scripts/initeditor").empty());
     EXPECT_GT(data->builtInMaterials.size(), 20u);
 }
@@ -72,12 +74,32 @@ TEST_F(GameScripts, EveryNameTheScriptsGiveIsThere) {
     EXPECT_EQ(Joined(CheckNames(*data)), "");
 }
 
-TEST_F(GameScripts, TheFieldHoldsWhatTheLevelsNeed) {
-    EXPECT_EQ(Joined(CheckWorld(*data, "field_01")), "");
+TEST_F(GameScripts, TheFieldsHoldWhatTheLevelsNeed) {
+    for (const char* world : {"field_01", "field_02", "field_03", "field_04"}) {
+        EXPECT_EQ(Joined(CheckWorld(*data, world)), "") << world;
+    }
 }
 
 TEST_F(GameScripts, LevelsKeepTheirRulesOfFairness) {
-    EXPECT_EQ(Joined(CheckLevels(*data, *stations)), "");
+    EXPECT_EQ(Joined(CheckLevels(*data, *map)), "");
+}
+
+// The end of the game: the closing cut-scene ends by itself after a result it cannot fail, and the
+// shower levels' everlasting showers start while their days run.
+TEST_F(GameScripts, TheClosingLevelAndTheShowerLevelsKeepTheirRules) {
+    EXPECT_EQ(Joined(CheckClosingLevel(*data)), "");
+    EXPECT_EQ(Joined(CheckShowerLevels(*data)), "");
+}
+
+// Every trophy's gold can be earned over the whole campaign, played once.
+TEST_F(GameScripts, EveryTrophysGoldIsWithinTheCampaignsReach) {
+    const CampaignMost most = MostOverTheCampaign(*data);
+    std::printf(
+        "campaign at most: %d challenges and %d levels at expert, %.0f jars, $%.0f, %d kinds in a jar, "
+        "%.0f instant blooms, %.0f pests, %.0f power-up pieces\n",
+        most.challengesAtExpert, most.levelsAtExpert, most.jars, most.money, most.kindsInAJar,
+        most.instantBlooms, most.pests, most.powerUpFinds);
+    EXPECT_EQ(Joined(CheckTrophiesReachable(*data)), "");
 }
 
 TEST(GameScriptWords, QuotedWordsStayWhole) {
@@ -90,6 +112,8 @@ TEST(GameScriptWords, QuotedWordsStayWhole) {
 TEST_F(GameScripts, EachRuleNamesTheCause) {
     const std::string L1 = "Scripts/Levels/level_1_01";
     const std::string L2 = "Scripts/Levels/level_1_02";
+    const std::string L = "Scripts/Levels/level_";
+    const std::string C2 = "Scripts/Levels/challenge_02";
     const std::string W = "Worlds/field_01";
     struct Case {
         const char* breakage;
@@ -98,7 +122,12 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
     };
     const auto names = [](const DataFolder& d) { return CheckNames(d); };
     const auto world = [](const DataFolder& d) { return CheckWorld(d, "field_01"); };
-    const auto levels = [&](const DataFolder& d) { return CheckLevels(d, *stations); };
+    const auto levels = [&](const DataFolder& d) { return CheckLevels(d, *map); };
+    const auto closing = [](const DataFolder& d) { return CheckClosingLevel(d); };
+    const auto showers = [](const DataFolder& d) { return CheckShowerLevels(d); };
+    const auto trophies = [](const DataFolder& d) { return CheckTrophiesReachable(d); };
+    const std::string END = "Scripts/Levels/level_4_11";
+    const std::string STORM = "Scripts/Levels/level_3_04";
     const Case cases[] = {
         {"a species' name id removed from the texts",
          [&] {
@@ -119,11 +148,8 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          },
          "Scripts/Levels/level_1_01: sound 'music/jazz' is not in Audio"},
         {"an upgrade to nothing",
-         [&] {
-             return names(
-                 WithLine("Scripts/Items/faucet_w1", "sp Upgrade faucet_w2", "sp Upgrade faucet_w9"));
-         },
-         "Scripts/Items/faucet_w1: Upgrade 'faucet_w9' is no item of the same world"},
+         [&] { return names(WithLine("Scripts/Items/hive_w1", "sp Upgrade hive_w2", "sp Upgrade hive_w9")); },
+         "Scripts/Items/hive_w1: Upgrade 'hive_w9' is no item of the same world"},
         {"an actor flying to a place the world lacks",
          [&] {
              return names(WithLine(L1, "Script \"actor flyto queen queen_exit 25\"",
@@ -167,11 +193,121 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
                  WithLine(L1, "OrderSetup 0 -1 -1 1 90 100 30 20", "OrderSetup 0 -1 -1 7 90 100 30 20"));
          },
          "orders of species 7 and no seed box of it owned or offered there"},
-        {"a level off the map's stations", [&] { return levels(WithLine(L1, "sp MapX 256", "sp MapX 257")); },
-         "MapX 257 MapY 806 is no station"},
+        {"a level off the map's stations", [&] { return levels(WithLine(L1, "sp MapX 250", "sp MapX 251")); },
+         "MapX 251 MapY 790 is no station"},
         {"a level that nothing before it opens",
          [&] { return levels(WithLine(L2, "UnlockLevel level_1_01", "")); },
          "Scripts/Levels/level_1_02: no \"UnlockLevel\" names the level before it"},
+        {"a level opened by one further back",
+         [&] { return levels(WithLine(L + "2_03", "UnlockLevel level_2_02", "UnlockLevel level_2_01")); },
+         "Scripts/Levels/level_2_03: no \"UnlockLevel\" names the level before it, 'level_2_02'"},
+        {"a level that unlocks nothing at its end",
+         [&] { return levels(WithLine(L + "1_07", "UnlockLevel level_1_06", "UnlockLevel level_1_05")); },
+         "Scripts/Levels/level_1_06: no level names it in \"UnlockLevel\", so its end unlocks nothing"},
+        {"a challenge unlocked by none", [&] { return levels(WithLine(C2, "UnlockLevel level_2_05", "")); },
+         "Scripts/Levels/challenge_02: no \"UnlockLevel\" names a level of the game, so nothing unlocks it"},
+        {"a night as bright as its day",
+         [&] {
+             return levels(WithLine(L + "1_09", "setlight 0 ff101a30 ff141c30 ff8ca0d8 0.35 60 0 210 120 520",
+                                    "setlight 0 ff6f98b4 ff303030 fffff0d8 0.6 60 0 30 200 700"));
+         },
+         "Scripts/Levels/level_1_09: a night level whose light is brighter than its day level's, "
+         "'level_1_08' "
+         "(light"},
+        {"a station off its world",
+         [&] {
+             MapRecipe moved = *map;
+             moved.stations[2][4] = {1560, 730};
+             return CheckLevels(WithLine(L + "2_05", "sp MapX 1370", "sp MapX 1560"), moved);
+         },
+         "Scripts/Levels/level_2_05: the button at MapX 1560 MapY 730 is not wholly on the island of world "
+         "2"},
+        {"a station under the bottom bar",
+         [&] {
+             MapRecipe moved = *map;
+             moved.stations[2][1] = {1040, 850};
+             return CheckLevels(WithLine(L + "2_02", "sp MapY 800", "sp MapY 850"), moved);
+         },
+         "Scripts/Levels/level_2_02: the button at MapX 1040 MapY 850 reaches under the map's bottom bar"},
+        {"a level on a station of another world",
+         [&] { return levels(WithLine(L + "2_01", "sp MapX 930", "sp MapX 250")); },
+         "Scripts/Levels/level_2_01: MapX 250 MapY 760 is no station of world 2"},
+        {"a goal falling a fifth",
+         [&] { return levels(WithLine(L + "1_09", "sp MoneyGoal 470", "sp MoneyGoal 400")); },
+         "Scripts/Levels/level_1_09: MoneyGoal 400 falls more than a tenth below the level before (500)"},
+        {"a world begun harder than the last one ended",
+         [&] { return levels(WithLine(L + "2_01", "sp MoneyGoal 440", "sp MoneyGoal 540")); },
+         "Scripts/Levels/level_2_01: MoneyGoal 540 is not below the last goal of the world before (540)"},
+        {"a day of ten minutes",
+         [&] { return levels(WithLine(L + "2_06", "sp DayTime 420", "sp DayTime 600")); },
+         "Scripts/Levels/level_2_06: DayTime 600 is outside 300 to 480 s"},
+        {"a talk line never written",
+         [&] {
+             return names(
+                 WithLine(L + "1_06", "Script \"talk 0 TALK_1_06_01\"", "Script \"talk 0 TALK_1_06_99\""));
+         },
+         "Scripts/Levels/level_1_06: TextID 'TALK_1_06_99' is not in Scripts/lang0.oln"},
+        {"a night's loop never made",
+         [&] {
+             return names(WithLine(L + "1_09", "Script \"*/GameWorld/sp AmbientSfx sfx/ambient_night\"",
+                                   "Script \"*/GameWorld/sp AmbientSfx sfx/ambient_nite\""));
+         },
+         "Scripts/Levels/level_1_09: sound 'sfx/ambient_nite' is not in Audio"},
+        {"a night's music never made",
+         [&] { return names(WithLine(L + "2_04", "sp Music field_night", "sp Music field_nite")); },
+         "Scripts/Levels/level_2_04: sound 'music/field_nite' is not in Audio"},
+        {"a world item of no world",
+         [&] {
+             return names(WithLine("Scripts/Items/faucet_w2", "sp WorldID field_02", "sp WorldID field_2"));
+         },
+         "Scripts/Items/faucet_w2: WorldID 'field_2' names no world script"},
+        {"a closing level with a goal its seeds cannot pay",
+         [&] { return closing(WithLine(END, "sp MoneyGoal 0", "sp MoneyGoal 50")); },
+         "Scripts/Levels/level_4_11: the closing level can be failed: its MoneyGoal 50 is more than the 10 "
+         "its seeds pay"},
+        {"a closing level that waits for a click",
+         [&] { return closing(WithLine(END, "Script \"wait 3\"", "Script \"waituntilinteraction\"")); },
+         "the closing level's script never ends by itself: \"waituntilinteraction\" waits for the player"},
+        {"a closing level that holds its queue forever",
+         [&] { return closing(WithLine(END, "Script \"wait 3\"", "Script \"wait 0\"")); },
+         "the closing level's script never ends by itself: \"wait 0\" waits for the player"},
+        {"a closing level whose clock never starts",
+         [&] { return closing(WithLine(END, "Script \"starttimer\"", "")); },
+         "the closing level's clock never starts"},
+        {"a closing level whose script ends before its day",
+         [&] { return closing(WithLine(END, "sp DayTime 8", "sp DayTime 90")); },
+         "s after its clock starts, before its day of 90 s: the menus would return before the result is "
+         "recorded"},
+        {"a closing level whose letterbox comes back within its day",
+         [&] { return closing(WithLine(END, "Script \"wait 10\"", "Script \"wait 5\"")); },
+         "Scripts/Levels/level_4_11: \"movie 1\" 5 s after the clock starts clears the started flag within "
+         "the day of 8 s, which then ends without a result"},
+        {"a shower level whose rain comes after its day",
+         [&] { return showers(WithLine(STORM, "sp DayTime 400", "sp DayTime 15")); },
+         "Scripts/Levels/level_3_04: the shower starts 300 s after the clock, after the day of 15 s has "
+         "ended"},
+        {"a shower level whose storm holds most of the day",
+         [&] { return showers(WithLine(STORM, "Script \"wait 240\"", "Script \"wait 40\"")); },
+         "Scripts/Levels/level_3_04: the shower's 300 s to the day's end are more than the 120 s the field "
+         "can "
+         "be played through under it"},
+        {"a shower level without its shower", [&] { return showers(WithLine(STORM, "Script \"rain\"", "")); },
+         "Scripts/Levels/level_3_04: a shower level whose shower does not start after its clock"},
+        {"a trophy's gold out of the campaign's reach",
+         [&] {
+             DataFolder copy = *data;
+             for (auto& [path, bytes] : copy.scripts) {
+                 if (path.rfind("Scripts/Levels/", 0) == 0) {
+                     // No pests by the clock nor sent in.
+                     for (size_t at = bytes.find("spawnpest"); at != std::string::npos;
+                          at = bytes.find("spawnpest", at + 1)) {
+                         bytes.replace(at, 9, "spawnnone");
+                     }
+                 }
+             }
+             return trophies(copy);
+         },
+         "TROPHY_NAME_07 (pests chased away): gold needs 1000, and the whole campaign gives at most 0"},
     };
     for (const Case& c : cases) {
         const std::string problems = Joined(c.run());

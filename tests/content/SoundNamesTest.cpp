@@ -99,9 +99,9 @@ TEST(SoundNames, TheListHoldsEveryEffectAndTrackOnce) {
                   0u)
             << entry.name;
     }
-    EXPECT_EQ(families["effect"] + families["long"] + families["loop"], 55);
-    EXPECT_EQ(families["loop"], 4);
-    EXPECT_EQ(families["music"], 3);
+    EXPECT_EQ(families["effect"] + families["long"] + families["loop"], 62);
+    EXPECT_EQ(families["loop"], 11);
+    EXPECT_EQ(families["music"], 7);
     EXPECT_TRUE(seen.count("music/menu_theme") && seen.count("music/field_day") &&
                 seen.count("music/field_busy"));
     EXPECT_TRUE(seen.count("music/none"));  // the default of "changemusic": plays nothing

@@ -90,7 +90,7 @@ TEST(TextureArt, AtlasesEndInATransparentRow) {
 // Models sample a palette cell at its centre: each 16 x 16 cell is one colour, so filtering and
 // mip levels down to a texel a cell keep it.
 TEST(TextureArt, PaletteCellsAreFlat) {
-    for (const char* name : {"pal_bug01", "pal_flw01", "pal_itm01", "pal_wld01"}) {
+    for (const char* name : {"pal_bug01", "pal_flw01", "pal_itm01", "pal_wld01", "pal_wld02"}) {
         const Otx otx = Read(name);
         ASSERT_EQ(otx.width, 128) << name;
         ASSERT_EQ(otx.height, 128) << name;
@@ -111,7 +111,10 @@ TEST(TextureArt, RepeatingTexturesWrapWithoutASeam) {
     const struct {
         const char* name;
         bool acrossU, acrossV;
-    } cases[] = {{"grass_g01", true, true}, {"belt_0001", true, true}, {"gui/main/bottom_bar", true, false}};
+    } cases[] = {{"grass_g01", true, true},
+                 {"grass_g02", true, true},
+                 {"belt_0001", true, true},
+                 {"gui/main/bottom_bar", true, false}};
     for (const auto& c : cases) {
         const Otx otx = Read(c.name);
         ASSERT_FALSE(otx.bgra.empty()) << c.name;
@@ -150,13 +153,15 @@ TEST(TextureArt, RepeatingTexturesWrapWithoutASeam) {
 // fills most of the field stays at or below 80 % brightness under it only when its texture stays
 // near 60 % (the field's light takes a little off). A texture at 70 % went yellow-white.
 TEST(TextureArt, TheGroundLeavesRoomForTheGlow) {
-    const Otx otx = Read("grass_g01");
-    ASSERT_FALSE(otx.bgra.empty());
-    double brightness = 0;
-    for (size_t i = 0; i < otx.bgra.size(); i += 4) {
-        brightness += std::max({otx.bgra[i], otx.bgra[i + 1], otx.bgra[i + 2]}) / 255.0;
+    for (const char* name : {"grass_g01", "grass_g02"}) {
+        const Otx otx = Read(name);
+        ASSERT_FALSE(otx.bgra.empty()) << name;
+        double brightness = 0;
+        for (size_t i = 0; i < otx.bgra.size(); i += 4) {
+            brightness += std::max({otx.bgra[i], otx.bgra[i + 1], otx.bgra[i + 2]}) / 255.0;
+        }
+        EXPECT_LE(brightness / (otx.bgra.size() / 4), 0.6) << name;
     }
-    EXPECT_LE(brightness / (otx.bgra.size() / 4), 0.6);
 }
 
 // Every listed texture reads whole through the engine's texture reader, its content inside it.

@@ -13,7 +13,9 @@
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
 #include "entities/ceMouseDetectorSphere.h"
+#include "entities/ceTextHolder.h"
 #include "game/HudFixture.h"
+#include "game/cScriptedClick.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 
@@ -280,6 +282,65 @@ TEST_F(HudTooltipTest, ACardStaysWholeAboveTheBottomBar) {
     EXPECT_LE(hud->tooltipText->GetY() + hud->tooltipText->GetTextHeight(), barTop);
     for (int i = 0; i < 5; ++i) {
         EXPECT_LE(hud->tooltipIcons[i]->GetY() + hud->tooltipIcons[i]->GetHeight(), barTop) << i;
+    }
+}
+
+// A hint arrow's text that the card would cover sends the card to the pointer's left, clear of it;
+// a hint elsewhere leaves the card at the pointer's right.
+TEST_F(HudTooltipTest, ACardLeavesAHintArrowsTextToBeRead) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    ceJar* jar = Jar();
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    jar->state = 1;
+    jar->flowerKind = -1;
+    Hover(jar);
+    Run(0.5f);
+    ASSERT_EQ(Title(), "Jar");
+    const float pointer = 800.0f;  // the middle of the screen, in units
+    ASSERT_GT(hud->tooltipTitle->GetX(), pointer);
+    // The card's title line in window pixels (units of a 1600-wide screen on 1024 x 768).
+    const float scale = 1024.0f / 1600.0f;
+    const float titleX = hud->tooltipTitle->GetX() * scale, titleY = hud->tooltipTitle->GetY() * scale;
+    // A world point under the card's title, and one far from it.
+    cVector under, away(10.0f, 10.0f, 0.0f);
+    bool found = false;
+    for (float y = 30.0f; y <= 70.0f && !found; y += 0.5f) {
+        for (float x = 50.0f; x <= 80.0f && !found; x += 0.5f) {
+            int px = 0, py = 0;
+            if (cScriptedClick::Project(*world, cVector(x, y, 0.0f), px, py) && px > titleX + 40.0f &&
+                px < titleX + 80.0f && py > titleY + 8.0f && py < titleY + 24.0f) {
+                under = cVector(x, y, 0.0f);
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    struct Case {
+        const char* name;
+        cVector at;
+        bool left;
+    };
+    for (const Case& c : {Case{"under", under, true}, Case{"away", away, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        ASSERT_NE(hint, nullptr);
+        hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, c.at, "Plant", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
+        for (int i = 0; i < 5; ++i) {
+            hud->UpdateTransform(cMatrix(), true);
+            Run(DT);
+        }
+        const float x1 = hud->tooltipTitle->GetX() + hud->tooltipTitle->GetTextWidth();
+        if (c.left) {
+            EXPECT_LT(x1, pointer);
+            int px = 0, py = 0;
+            ASSERT_TRUE(cScriptedClick::Project(*world, c.at, px, py));
+            EXPECT_LT(x1 * scale, static_cast<float>(px));
+        } else {
+            EXPECT_GT(hud->tooltipTitle->GetX(), pointer);
+        }
+        world->DeleteEntity(hint);
+        Run(DT);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "entities/ceFlower.h"
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
+#include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceParticleHolder.h"
 #include "game/GameFixture.h"
 #include "game/cLevel.h"
@@ -15,6 +16,7 @@
 #include "scene/cpsFlow.h"
 #include "sound/OggTone.h"
 #include "sound/cSoundChannel.h"
+#include "sound/cSoundData.h"
 #include "sound/cSoundManager.h"
 
 namespace {
@@ -192,6 +194,62 @@ TEST_F(WorldSetTest, TheAmbientLoopsDriftTowardSeededTargets) {
     world->ClearWorld();
     EXPECT_EQ(world->GetAmbientChannel(0), nullptr);
     EXPECT_FALSE(field->IsPlaying());
+}
+
+// Beds spawned under a taken name (a flower container's, all "flower") are named before their Init
+// makes their detector spheres, so that each sphere finds its own bed and every bed can be clicked.
+TEST_F(WorldSetTest, BedsSpawnedUnderOneNameEachOwnTheirDetectors) {
+    Start();
+    Load({});
+    ceFlower* beds[3];
+    for (ceFlower*& bed : beds) {
+        bed = dynamic_cast<ceFlower*>(world->SpawnEntity("flower", "FLOWER"));
+        ASSERT_NE(bed, nullptr);
+    }
+    EXPECT_EQ(beds[1]->GetName(), cString("flower1"));
+    EXPECT_EQ(beds[2]->GetName(), cString("flower2"));
+    for (ceFlower* bed : beds) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(bed->GetDetector(i), nullptr);
+            EXPECT_EQ(bed->GetDetector(i)->GetOwner(), bed) << bed->GetName().GetText() << " sphere " << i;
+        }
+    }
+}
+
+// A level gives its world other loops (a night's): a loop written on a set-up world gives way at
+// once, and the next frame plays the new sound at the loudness the loop had reached.
+TEST_F(WorldSetTest, ALoopWrittenOnASetUpWorldPlaysInPlaceOfTheOld) {
+    const std::string tone = EncodeOgg(MakeTone(4410, 1, 440.0), 1);
+    WriteBytes("Data/Audio/sfx/ambient_field.ogg", tone);
+    WriteBytes("Data/Audio/sfx/ambient_cicada.ogg", tone);
+    WriteBytes("Data/Audio/sfx/ambient_night.ogg", EncodeOgg(MakeTone(4410, 1, 220.0), 1));
+    Start();
+    ASSERT_NE(gSoundManager, nullptr);
+    if (!gSoundManager->HasDevice()) {
+        GTEST_SKIP() << "no sound device";
+    }
+    Load({});
+    for (int i = 0; i < 50; ++i) {
+        world->Update(0.01f, 0.01f);
+    }
+    cSoundChannel* day = world->GetAmbientChannel(0);
+    cSoundChannel* cicada = world->GetAmbientChannel(1);
+    ASSERT_NE(day, nullptr);
+    const float loudness = world->GetOscillator(0).value;
+    EXPECT_GT(loudness, 0.0f);
+
+    world->SetStringProperty("AmbientSfx", "sfx/ambient_night");
+    EXPECT_FALSE(day->IsPlaying());
+    EXPECT_EQ(world->GetAmbientChannel(0), nullptr);
+    EXPECT_EQ(world->GetAmbientChannel(1), cicada) << "the other loop plays on";
+    world->Update(0.01f, 0.01f);
+    world->Update(0.01f, 0.01f);
+    cSoundChannel* night = world->GetAmbientChannel(0);
+    ASSERT_NE(night, nullptr);
+    EXPECT_TRUE(night->IsPlaying());
+    ASSERT_NE(night->GetEffect(), nullptr);
+    EXPECT_EQ(night->GetEffect()->GetName(), cString("sfx/ambient_night"));
+    EXPECT_NEAR(night->GetVolume(), loudness, 0.01f);
 }
 
 }  // namespace

@@ -274,6 +274,56 @@ void Workplaces(cCatalogue& catalogue) {
     }
 }
 
+// World 2's hive: a straw skep in coiled bands on a little wooden stand, its entrance at the front.
+void Skep(cCatalogue& catalogue) {
+    const int base = Item(catalogue, "Items/skep", 6.0f, 14.0f);
+    cModelBuilder& model = catalogue.Last();
+    cMeshBuilder& m = model.Geometry(base);
+    m.Lathe({{0.0f, 0.0f}, {4.6f, 0.0f}, {4.6f, 1.6f}, {0.0f, 1.6f}}, 8, At({0, 0, 0}), DARK_WOOD, 22.5f);
+    constexpr int BANDS = 7;
+    for (int i = 0; i < BANDS; ++i) {
+        const float z0 = 1.6f + 1.45f * float(i);
+        auto radius = [](float z) {
+            const float t = (z - 1.6f) / (1.45f * float(BANDS));
+            return 5.2f * std::sqrt(std::max(0.0f, 1.0f - t * t)) + 0.3f;
+        };
+        m.Lathe({{radius(z0), z0}, {radius(z0) + 0.4f, z0 + 0.72f}, {radius(z0 + 1.45f), z0 + 1.45f}}, 14,
+                At({0, 0, 0}), i % 2 ? AMBER : HONEY, float(i) * 6.0f);
+    }
+    m.Lathe({{0.9f, 11.7f}, {0.0f, 12.2f}}, 14, At({0, 0, 0}), AMBER);
+    const int door = model.Mesh("door", base, {0, 4.9f, 2.4f});
+    model.Geometry(door).Lathe({{1.1f, 0.0f}, {0.0f, 0.0f}}, 10, At({0, 0, 0}, {1, 1, 1}, AboutX(-90)),
+                               BLACK);
+    Click(catalogue, "Items/skep");
+}
+
+// A flower container: a raised wooden planter with two soil beds, where the level's start puts a
+// flower bed at each "slot_" node (the item's first node's children other than "ref").
+void Planter(cCatalogue& catalogue) {
+    const int base = Item(catalogue, "Items/planter", 11.0f, 4.0f);
+    cModelBuilder& model = catalogue.Last();
+    cMeshBuilder& m = model.Geometry(base);
+    for (float y : {-4.2f, 4.2f}) {
+        m.Box(At({0, y, 0.9f}, {10.4f, 0.35f, 0.9f}), WOOD);
+    }
+    for (float x : {-10.4f, 10.4f}) {
+        m.Box(At({x, 0, 0.9f}, {0.35f, 4.2f, 0.9f}), DARK_WOOD);
+    }
+    for (float x : {-10.4f, 0.0f, 10.4f}) {
+        for (float y : {-4.2f, 4.2f}) {
+            m.Drum(At({x, y, 0}, {0.6f, 0.6f, 2.2f}), 6, DARK_WOOD);
+        }
+    }
+    m.Box(At({0, 0, 0.9f}, {0.3f, 3.9f, 0.8f}), DARK_WOOD);
+    for (float x : {-5.0f, 5.0f}) {
+        m.Lathe({{4.6f, 1.3f}, {3.6f, 1.55f}, {2.4f, 1.5f}, {1.2f, 1.62f}, {0.0f, 1.55f}}, 12,
+                At({x, 0, 0}, {1.0f, 0.85f, 1.0f}), SOIL, 15.0f);
+    }
+    model.Bone("slot_1", base, {-5.0f, 0, 1.6f});
+    model.Bone("slot_2", base, {5.0f, 0, 1.6f});
+    Click(catalogue, "Items/planter");
+}
+
 // The belt: decor, a conveyor piece with its belt in the belt texture; no ref.
 void Belt(cCatalogue& catalogue) {
     cModelBuilder& model = catalogue.Model("Items/belt", ITEM_TEXTURE);
@@ -309,6 +359,8 @@ void AddItemModels(cCatalogue& catalogue) {
     Funnel(catalogue);
     Hive(catalogue, "Items/hive", 1.0f, false);
     Hive(catalogue, "Items/hive_big", 1.3f, true);
+    Skep(catalogue);
+    Planter(catalogue);
     Seedbox(catalogue);
     Meter(catalogue);
     Workplaces(catalogue);

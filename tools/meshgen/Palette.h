@@ -1,8 +1,8 @@
-// Palette: the colour cells of the model textures pal_bug01, pal_flw01, pal_itm01 and pal_wld01, as
-// data/art/palettes.txt lays them out: 128 x 128 texels of 8 x 8 cells, 16 texels square, cell n in
-// column n mod 8 and row n div 8 from the top. Cells 0 to 31 are alike in all four textures; from 32
-// on each texture has cells of its own (prefixed BUG_, FLW_, ITM_ and WLD_ here, used only on models
-// of that texture). Triangles sample a cell at its centre.
+// Palette: the colour cells of the model textures pal_bug01, pal_flw01, pal_itm01, pal_wld01 and
+// pal_wld02, as data/art/palettes.txt lays them out: 128 x 128 texels of 8 x 8 cells, 16 texels
+// square, cell n in column n mod 8 and row n div 8 from the top. Cells 0 to 31 are alike in all five
+// textures; from 32 on each texture has cells of its own (prefixed BUG_, FLW_, ITM_, WLD_ and W2_
+// here, used only on models of that texture). Triangles sample a cell at its centre.
 #pragma once
 
 enum eCell {
@@ -107,6 +107,38 @@ enum eCell {
     WLD_PATH,
     WLD_WINDOW,
     WLD_TRIM,
+    // pal_wld01, worlds 3 and 4.
+    WLD_AUTUMN_LEAF = 56,
+    WLD_AUTUMN_LIGHT,
+    WLD_PINE,
+    WLD_HAY,
+    WLD_LANTERN_GLOW,
+    WLD_MOONSTONE,
+    WLD_HEATHER,
+    WLD_HEATHER_DARK,
+    // pal_wld02, world 2's orchard.
+    W2_BARK = 32,
+    W2_LEAF,
+    W2_LEAF_LIGHT,
+    W2_APPLE,
+    W2_PEAR,
+    W2_BLOSSOM,
+    W2_BLOSSOM_LIGHT,
+    W2_HAY,
+    W2_HAY_DARK,
+    W2_BARN,
+    W2_BARN_DARK,
+    W2_BARN_TRIM,
+    W2_SLATE,
+    W2_WALL_STONE,
+    W2_WALL_STONE_DARK,
+    W2_CREEK,
+    W2_CREEK_LIGHT,
+    W2_PEBBLE,
+    W2_REED,
+    W2_CATTAIL,
+    W2_PLANK,
+    W2_STRAW,
 };
 
 constexpr int PALETTE_CELLS_ACROSS = 8;

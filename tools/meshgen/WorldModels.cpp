@@ -12,13 +12,6 @@ const char* const WORLD_TEXTURE = "pal_wld01";
 // The field is 280 x 200 around the origin and flat; the ground rolls into low hills around it.
 constexpr float FIELD_HALF_X = 140.0f;
 constexpr float FIELD_HALF_Y = 100.0f;
-// One grass tile a cell, and the origin on a cell corner, so that no cell's texture coordinates
-// leave the (clamped) texture.
-constexpr int GROUND_CELLS_X = 30;
-constexpr int GROUND_CELLS_Y = 22;
-constexpr float GROUND_HALF_X = 260.0f;
-constexpr float GROUND_TILE = 2.0f * GROUND_HALF_X / float(GROUND_CELLS_X);
-constexpr float GROUND_HALF_Y = 0.5f * GROUND_TILE * float(GROUND_CELLS_Y);
 
 float GroundHeight(float x, float y) {
     const float dx = std::max(0.0f, std::fabs(x) - FIELD_HALF_X - 10.0f);
@@ -26,22 +19,6 @@ float GroundHeight(float x, float y) {
     const float beyond = std::sqrt(dx * dx + dy * dy);
     const float rise = std::min(1.0f, beyond / 60.0f);
     return rise * rise * (14.0f + 6.0f * std::sin(x * 0.031f) + 5.0f * std::cos(y * 0.043f + 1.0f));
-}
-
-void Ground(cCatalogue& catalogue) {
-    cModelBuilder& model = catalogue.Model("World/field_ground", "grass_g01");
-    cMeshBuilder& m = model.Geometry(model.Mesh("ground", -1, {0, 0, 0}));
-    m.SetPlanar(GROUND_TILE);
-    auto point = [](int i, int j) {
-        const float x = -GROUND_HALF_X + 2.0f * GROUND_HALF_X * float(i) / float(GROUND_CELLS_X);
-        const float y = -GROUND_HALF_Y + 2.0f * GROUND_HALF_Y * float(j) / float(GROUND_CELLS_Y);
-        return Vec3{x, y, GroundHeight(x, y)};
-    };
-    for (int j = 0; j < GROUND_CELLS_Y; ++j) {
-        for (int i = 0; i < GROUND_CELLS_X; ++i) {
-            m.Quad(point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1), 0);
-        }
-    }
 }
 
 void Conveyor(cCatalogue& catalogue) {
@@ -84,8 +61,9 @@ void Fence(cCatalogue& catalogue) {
     }
 }
 
-void Tree(cCatalogue& catalogue) {
-    cModelBuilder& model = catalogue.Model("World/tree", WORLD_TEXTURE);
+// A round-crowned tree; the crown's two shades give the season.
+void Tree(cCatalogue& catalogue, const char* name, int foliage, int foliageLight) {
+    cModelBuilder& model = catalogue.Model(name, WORLD_TEXTURE);
     const int trunk = model.Mesh("trunk", -1, {0, 0, 0});
     cMeshBuilder& t = model.Geometry(trunk);
     t.Lathe({{0.0f, 0.0f}, {3.2f, 0.0f}, {2.2f, 3.0f}, {1.8f, 18.0f}, {1.2f, 24.0f}, {0.0f, 24.0f}}, 8,
@@ -97,24 +75,24 @@ void Tree(cCatalogue& catalogue) {
         {0, 0, 4.0f}, {-7.0f, 2.0f, 0}, {7.0f, 0, -1.0f}, {1.0f, -6.0f, 0}, {0, 6.0f, 1.0f}};
     const float sizes[5] = {10.0f, 7.5f, 7.0f, 7.0f, 6.5f};
     for (int i = 0; i < 5; ++i) {
-        c.Ball(At(puffs[i], {sizes[i], sizes[i], sizes[i] * 0.85f}), 10, 6,
-               i % 2 ? WLD_FOLIAGE_LIGHT : WLD_FOLIAGE);
+        c.Ball(At(puffs[i], {sizes[i], sizes[i], sizes[i] * 0.85f}), 10, 6, i % 2 ? foliageLight : foliage);
     }
 }
 
-void Bush(cCatalogue& catalogue) {
-    cModelBuilder& model = catalogue.Model("World/bush", WORLD_TEXTURE);
+// A bush of four puffs in two shades, dotted with berries or blossoms.
+void Bush(cCatalogue& catalogue, const char* name, int leaf, int leafDark, int dots) {
+    cModelBuilder& model = catalogue.Model(name, WORLD_TEXTURE);
     cMeshBuilder& m = model.Geometry(model.Mesh("bush", -1, {0, 0, 0}));
     const Vec3 puffs[4] = {{0, 0, 3.5f}, {-3.5f, 1.0f, 2.5f}, {3.2f, -0.5f, 2.4f}, {0.5f, 3.0f, 2.2f}};
     for (int i = 0; i < 4; ++i) {
         const float r = i == 0 ? 4.2f : 3.0f;
-        m.Ball(At(puffs[i], {r, r, r * 0.85f}), 9, 5, i % 2 ? WLD_BUSH_DARK : WLD_BUSH);
+        m.Ball(At(puffs[i], {r, r, r * 0.85f}), 9, 5, i % 2 ? leafDark : leaf);
     }
     for (int i = 0; i < 5; ++i) {
         const float a = float(i) * 1.3f;
         m.Ball(At({std::cos(a) * 3.6f, std::sin(a) * 3.6f - 0.5f, 3.5f + std::sin(a * 2.0f)},
                   {0.5f, 0.5f, 0.5f}),
-               5, 3, ALERT);
+               5, 3, dots);
     }
 }
 
@@ -198,14 +176,44 @@ void Windmill(cCatalogue& catalogue) {
 
 }  // namespace
 
+void Ground(cCatalogue& catalogue, const std::string& name, const std::string& texture,
+            float (*height)(float x, float y)) {
+    // One grass tile a cell, and the origin on a cell corner, so that no cell's texture coordinates
+    // leave the (clamped) texture.
+    constexpr int CELLS_X = 30;
+    constexpr int CELLS_Y = 22;
+    constexpr float HALF_X = 260.0f;
+    constexpr float TILE = 2.0f * HALF_X / float(CELLS_X);
+    constexpr float HALF_Y = 0.5f * TILE * float(CELLS_Y);
+    cModelBuilder& model = catalogue.Model(name, texture);
+    cMeshBuilder& m = model.Geometry(model.Mesh("ground", -1, {0, 0, 0}));
+    m.SetPlanar(TILE);
+    auto point = [height](int i, int j) {
+        const float x = -HALF_X + 2.0f * HALF_X * float(i) / float(CELLS_X);
+        const float y = -HALF_Y + 2.0f * HALF_Y * float(j) / float(CELLS_Y);
+        return Vec3{x, y, height(x, y)};
+    };
+    for (int j = 0; j < CELLS_Y; ++j) {
+        for (int i = 0; i < CELLS_X; ++i) {
+            m.Quad(point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1), 0);
+        }
+    }
+}
+
 void AddWorldModels(cCatalogue& catalogue) {
-    Ground(catalogue);
+    Ground(catalogue, "World/field_ground", "grass_g01", GroundHeight);
     Conveyor(catalogue);
     Fence(catalogue);
-    Tree(catalogue);
-    Bush(catalogue);
+    Tree(catalogue, "World/tree", WLD_FOLIAGE, WLD_FOLIAGE_LIGHT);
+    Bush(catalogue, "World/bush", WLD_BUSH, WLD_BUSH_DARK, ALERT);
+    // Worlds 3 and 4: the orchard in autumn and the heath at dusk.
+    Ground(catalogue, "World/field_ground_03", "grass_g03", GroundHeight);
+    Ground(catalogue, "World/field_ground_04", "grass_g04", GroundHeight);
+    Tree(catalogue, "World/tree_autumn", WLD_AUTUMN_LEAF, WLD_AUTUMN_LIGHT);
+    Bush(catalogue, "World/bush_heather", WLD_HEATHER, WLD_HEATHER_DARK, WHITE);
     Rock(catalogue);
     Plot(catalogue);
     Shed(catalogue);
     Windmill(catalogue);
+    AddFarWorldModels(catalogue);
 }

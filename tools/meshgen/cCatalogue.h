@@ -35,3 +35,8 @@ void AddFlowerModels(cCatalogue& catalogue);
 void AddItemModels(cCatalogue& catalogue);
 void AddPropModels(cCatalogue& catalogue);
 void AddWorldModels(cCatalogue& catalogue);
+void AddFarWorldModels(cCatalogue& catalogue);
+// A field's ground: a 520-unit-wide grid of quads, one texture tile a cell, at the given heights.
+void Ground(cCatalogue& catalogue, const std::string& name, const std::string& texture,
+            float (*height)(float x, float y));
+void AddOrchardModels(cCatalogue& catalogue);

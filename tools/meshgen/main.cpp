@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         AddItemModels(catalogue);
         AddPropModels(catalogue);
         AddWorldModels(catalogue);
+        AddOrchardModels(catalogue);
         const std::filesystem::path models = std::filesystem::path(argv[1]) / "Models";
         std::string list;
         int clips = 0;

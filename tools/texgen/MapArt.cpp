@@ -1,6 +1,6 @@
 // Map art below gui/map: the mission map of the four worlds, its trails, the world locks and the
 // mission buttons. The map is drawn once in map pixels (1821 x 1024) and scaled for the low
-// resolution set; the trails come from data/art/map_stations.txt.
+// resolution set; the islands and the trails come from data/art/map_stations.txt.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -24,13 +24,24 @@ struct Point {
     double x, y;
 };
 
-// The trail points of the four worlds (index 0 to 3), read once.
-const std::vector<std::vector<Point>>& Trails() {
-    static std::vector<std::vector<Point>> trails;
-    if (!trails.empty()) {
-        return trails;
+struct Island {
+    Point middle;
+    double rx, ry;
+};
+
+// The recipe, read once: the trail points of the four worlds (index 0 to 3) and their islands.
+struct MapSources {
+    std::vector<std::vector<Point>> trails;
+    std::vector<Island> islands;
+};
+
+const MapSources& Sources() {
+    static MapSources recipe;
+    if (!recipe.trails.empty()) {
+        return recipe;
     }
-    trails.resize(4);
+    recipe.trails.resize(4);
+    recipe.islands.resize(4);
     const std::string path = gArtFolder + "/map_stations.txt";
     std::ifstream file(path);
     if (!file) {
@@ -39,26 +50,46 @@ const std::vector<std::vector<Point>>& Trails() {
     }
     std::string line;
     int number = 0;
+    std::vector<bool> haveIsland(4, false);
     while (std::getline(file, line)) {
         ++number;
         if (line.empty() || line[0] == '#' || line[0] == '\r') {
             continue;
         }
         std::istringstream in(line);
-        int world = 0, point = 0;
+        int world = 0;
+        if (line.rfind("island ", 0) == 0) {
+            std::string word;
+            Island island{};
+            if (!(in >> word >> world >> island.middle.x >> island.middle.y >> island.rx >> island.ry) ||
+                world < 1 || world > 4) {
+                std::fprintf(stderr, "texgen: %s line %d cannot be read\n", path.c_str(), number);
+                std::exit(1);
+            }
+            recipe.islands[world - 1] = island;
+            haveIsland[world - 1] = true;
+            continue;
+        }
+        int point = 0;
         double x = 0, y = 0;
         if (!(in >> world >> point >> x >> y) || world < 1 || world > 4) {
             std::fprintf(stderr, "texgen: %s line %d cannot be read\n", path.c_str(), number);
             std::exit(1);
         }
-        trails[world - 1].push_back({x + STATION_MIDDLE, y + STATION_MIDDLE});
+        recipe.trails[world - 1].push_back({x + STATION_MIDDLE, y + STATION_MIDDLE});
     }
-    return trails;
+    for (int w = 0; w < 4; ++w) {
+        if (!haveIsland[w]) {
+            std::fprintf(stderr, "texgen: %s gives world %d no island\n", path.c_str(), w + 1);
+            std::exit(1);
+        }
+    }
+    return recipe;
 }
 
-// The islands' middles: world 1 lower left, worlds 2 to 4 under the locks' places.
-const Point ISLANDS[4] = {{380, 770}, {1200, 740}, {470, 300}, {1200, 220}};
-const double ISLAND_SIZE[4][2] = {{400, 250}, {380, 250}, {360, 240}, {460, 200}};
+const std::vector<std::vector<Point>>& Trails() {
+    return Sources().trails;
+}
 
 void Blob(const Canvas& c, Point p, double rx, double ry, int seed) {
     cairo_t* cr = c.Cr();
@@ -102,15 +133,17 @@ void Map(Canvas& c) {
     c.Mottle(7, 96, 0.06);
     const Colour lands[4] = {art::GRASS, Colour::Argb(0xFFA8BC48), art::DEEP_LEAF.Lighter(0.15),
                              Colour::Argb(0xFFB89A60)};
+    const std::vector<Island>& islands = Sources().islands;
     for (int w = 0; w < 4; ++w) {
+        const Island& island = islands[size_t(w)];
         c.WithShadow(0, 14, 18, 0.35, [&](bool) {
-            Blob(c, ISLANDS[w], ISLAND_SIZE[w][0] + 24, ISLAND_SIZE[w][1] + 24, w);
+            Blob(c, island.middle, island.rx + 24, island.ry + 24, w);
             c.SetColour(Colour::Argb(0xFFE0CC90));  // sandy shore
             cairo_fill(c.Cr());
         });
-        Blob(c, ISLANDS[w], ISLAND_SIZE[w][0], ISLAND_SIZE[w][1], w);
-        c.FillVertical(ISLANDS[w].y - ISLAND_SIZE[w][1], ISLANDS[w].y + ISLAND_SIZE[w][1],
-                       lands[w].Lighter(0.1), lands[w].Lighter(-0.1));
+        Blob(c, island.middle, island.rx, island.ry, w);
+        c.FillVertical(island.middle.y - island.ry, island.middle.y + island.ry, lands[w].Lighter(0.1),
+                       lands[w].Lighter(-0.1));
     }
     // A bridge of stepping stones between the islands.
     c.SetColour(art::STONE);
@@ -129,8 +162,9 @@ void Map(Canvas& c) {
     for (int w = 0; w < 4; ++w) {
         for (int i = 0; i < 60; ++i) {
             const double a = next() * 2 * M_PI, d = std::sqrt(next()) * 0.85;
-            const double x = ISLANDS[w].x + std::cos(a) * ISLAND_SIZE[w][0] * d;
-            const double y = ISLANDS[w].y + std::sin(a) * ISLAND_SIZE[w][1] * d;
+            const Island& island = islands[size_t(w)];
+            const double x = island.middle.x + std::cos(a) * island.rx * d;
+            const double y = island.middle.y + std::sin(a) * island.ry * d;
             switch (w) {
                 case 0:
                     c.Circle(x, y, 5);

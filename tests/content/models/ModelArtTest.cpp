@@ -34,8 +34,8 @@ namespace {
 constexpr uint32_t WHITE = 0xFFFFFFFFu;
 // The model textures: they come from the texture generator; where the build has none yet the
 // check reads placeholders of the same names (the texture rows of the art names check them).
-const char* const MODEL_TEXTURES[] = {"pal_bug01", "pal_flw01", "pal_itm01",
-                                      "pal_wld01", "grass_g01", "belt_0001"};
+const char* const MODEL_TEXTURES[] = {"pal_bug01", "pal_flw01", "pal_itm01", "pal_wld01", "pal_wld02",
+                                      "grass_g01", "grass_g02", "grass_g03", "grass_g04", "belt_0001"};
 
 struct ModelRow {
     std::string name;
