@@ -7,7 +7,8 @@
 //   terrain/generate  GenerateHeightMap at 256 with its normalisation (exponent 2)
 //   peer/fbm          stb_perlin's fractal noise (6 octaves) filling a 256 x 256 float plane; goal:
 //                     terrain/generate at most 1 x this
-// Without arguments each benchmark runs five times, interleaved, and the medians are compared.
+// Without arguments each benchmark runs five times, interleaved, and the medians of their processor
+// times are compared.
 #include <benchmark/benchmark.h>
 
 #define STB_PERLIN_IMPLEMENTATION
@@ -139,7 +140,9 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark("peer/fbm", PeerFbm)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::Initialize(&count, args.data());
-    RunTimes times;
+    // Processor time: every step here runs on this thread (the read-back, the filter and the
+    // upload's copy alike), and other processes on a shared machine stretch only its wall time.
+    RunTimes times(RunTimes::CPU_TIME);
     benchmark::RunSpecifiedBenchmarks(&times);
     std::printf("\n");
     times.PrintRatio("blur update / read-back + upload", "blur/update", "blur/floor", 2.0);

@@ -11,6 +11,7 @@
 #include "base/Assert.h"
 #include "base/cMemoryBlock.h"
 #include "base/cMemoryPool.h"
+#include "platform/MemoryPages.h"
 
 namespace {
 
@@ -164,6 +165,10 @@ void* cMemoryManager::Allocate(size_t size, const char* file, int line) {
 
 void cMemoryManager::FreeInPool(cMemoryBlock* block) {
     cMemoryPool* pool = block->pool;
+    // While the block is still the caller's: once marked free another thread may take it.
+    if (pool->GetBlockSize() >= RELEASE_BLOCK_SIZE && block->size > 0) {
+        plat::ReleasePages(block->GetData(), static_cast<size_t>(block->size));
+    }
     pool->Lock();
     block->MarkFree();
     pool->Unlock();

@@ -17,6 +17,9 @@ public:
     static constexpr int MIN_BLOCK_SIZE = 32;
     static constexpr int MAX_BLOCK_SIZE = 64 << 20;  // larger requests go to the system heap
     static constexpr int POOL_COUNT = 22;            // block sizes 32 << 0 .. 32 << 21
+    // A freed block of at least this size gives its pages back to the system: the pools never
+    // shrink, and the one large read of a file would otherwise stay resident for the whole run.
+    static constexpr int RELEASE_BLOCK_SIZE = 1 << 20;
     static constexpr int MAX_FILE_NAMES = 256;
     static constexpr int FILE_NAME_LENGTH = 256;
     static constexpr int NAME_CACHE_SIZE = 64;  // name pointers remembered, a power of two
@@ -34,7 +37,8 @@ public:
     // Null pointer: as Allocate. Within the block's size (growing, shrinking, 0) the block stays in
     // place; beyond it the recorded size is copied to a block of the larger class.
     void* Reallocate(void* pointer, size_t size, const char* file, int line);
-    // Null is ignored; freeing a pool block twice changes nothing.
+    // Null is ignored; freeing a pool block twice changes nothing. A freed block of a large class
+    // keeps its place in its pool, its contents gone.
     void Free(void* pointer);
 
     // The process-wide heap: built on first use, never destroyed, so late frees stay safe.

@@ -153,10 +153,22 @@ __attribute__((always_inline)) inline void BlendAcross(const uint8_t* in, const 
     std::memcpy(across, blend, TEXEL_BYTES);
     std::memcpy(across + end, blend + end, TEXEL_BYTES);
     i = TEXEL_BYTES;
-    for (; i + STEP <= end; i += STEP) {
+    for (;; i += STEP) {
+        // The last step ends at the last column but one, overlapping the one before: the row's
+        // width less its two edge columns is seldom a whole number of steps.
+        if (i + STEP > end) {
+            if (end < TEXEL_BYTES + STEP) {
+                break;
+            }
+            i = end - STEP;
+        }
         const Bytes sides = HALF_SUM(LOAD(blend + i - TEXEL_BYTES), LOAD(blend + i + TEXEL_BYTES));
         const Bytes here = LOAD(blend + i);
         STORE(across + i, HALF_SUM(sides, here));
+        if (i + STEP == end) {
+            i = end;
+            break;
+        }
     }
     for (; i < end; ++i) {
         across[i] = uint8_t((unsigned(blend[i - TEXEL_BYTES]) + 2u * blend[i] + blend[i + TEXEL_BYTES]) / 4u);
@@ -224,8 +236,13 @@ void cmatBlur::Filter(uint8_t* output, int outputPitch, const uint8_t* input, in
     if (width <= 0 || height <= 0) {
         return;
     }
-    std::vector<uint8_t> scratch(4 * size_t(width) * TEXEL_BYTES);
+    // Four rows of scratch: on the stack at the material's own size.
+    uint8_t rows[4 * SIZE * TEXEL_BYTES];
+    std::vector<uint8_t> wide;
+    if (width > SIZE) {
+        wide.resize(4 * size_t(width) * TEXEL_BYTES);
+    }
     static const bool avx2 = __builtin_cpu_supports("avx2");
     (avx2 ? FilterRowsAvx2 : FilterRowsPlain)(output, outputPitch, input, inputPitch, history, width, height,
-                                              scratch.data());
+                                              width > SIZE ? wide.data() : rows);
 }

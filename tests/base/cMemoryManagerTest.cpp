@@ -229,6 +229,34 @@ TEST_F(cMemoryManagerTest, FreeingTwiceChangesNoCounter) {
     EXPECT_EQ(Pool(0)->GetBytesInUse(), 0);
 }
 
+// A large block's pages go back to the system when it is freed (its bytes read as zeros), while it
+// keeps its place in its pool and is taken again whole; its neighbour and small blocks keep theirs.
+TEST_F(cMemoryManagerTest, AFreedLargeBlockGivesItsPagesBackAndStaysInItsPool) {
+    const size_t sizes[] = {3 * MIB, 2 * MIB + 100, 64};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        auto* first = static_cast<unsigned char*>(heap->Allocate(size, "pages.cpp", 1));
+        auto* neighbour = static_cast<unsigned char*>(heap->Allocate(size, "pages.cpp", 2));
+        std::memset(first, 0xAB, size);
+        std::memset(neighbour, 0xCD, size);
+        const int pool = PoolOf(first);
+        heap->Free(first);
+        EXPECT_EQ(first[size / 2], size >= MIB ? 0x00 : 0xAB);  // the pool's own memory, still there
+        EXPECT_EQ(neighbour[0], 0xCD);
+        EXPECT_EQ(neighbour[size - 1], 0xCD);
+        if (size >= MIB) {
+            auto* again = static_cast<unsigned char*>(heap->Allocate(size, "pages.cpp", 3));
+            ASSERT_EQ(again, first);
+            EXPECT_EQ(PoolOf(again), pool);
+            std::memset(again, 0x11, size);
+            EXPECT_EQ(again[size - 1], 0x11);
+            heap->Free(again);
+        }
+        heap->Free(neighbour);
+    }
+    EXPECT_TRUE(heap->CheckHeap().IsSound());
+}
+
 TEST_F(cMemoryManagerTest, FileNameTableHoldsTheFirst256Names) {
     char name[32];
     for (int i = 0; i < cMemoryManager::MAX_FILE_NAMES; ++i) {
