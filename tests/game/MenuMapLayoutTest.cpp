@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/GameFixture.h"
+#include "game/MapPlaces.h"
 #include "game/MenuPictures.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
@@ -49,35 +50,7 @@ Rect On(const cInterfaceObject* widget) {
     return {x, y, x + widget->GetWidth(), y + widget->GetHeight()};
 }
 
-struct Place {
-    std::string name, type;
-    float x, y;
-};
-
-// Every level script of the built Data with its Type, MapX and MapY.
-std::vector<Place> Levels() {
-    std::vector<Place> places;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QUILLIMET_BUILD_DIR) + "/Data/Scripts/Levels")) {
-        std::ifstream in(entry.path());
-        Place place{entry.path().stem().string(), "", 0.0f, 0.0f};
-        std::string word, key;
-        while (in >> word) {
-            if (word != "sp" || !(in >> key)) {
-                continue;
-            }
-            if (key == "Type") {
-                in >> place.type;
-            } else if (key == "MapX") {
-                in >> place.x;
-            } else if (key == "MapY") {
-                in >> place.y;
-            }
-        }
-        places.push_back(place);
-    }
-    return places;
-}
+using Place = MapPlace;
 
 // The stations of the map's trails, as normal levels named station_<world>_<point>.
 std::vector<Place> Stations() {
@@ -119,7 +92,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         menu->SetVisible(true);  // the Data here has no menu level
         game->SetProfile("profile0");
-        for (const std::vector<Place>& list : {Levels(), Stations()}) {
+        for (const std::vector<Place>& list : {LevelMapPlaces(), Stations()}) {
             for (const Place& place : list) {
                 if (place.type != "normal" && place.type != "challenge") {
                     continue;  // the menus' own levels have no button

@@ -12,6 +12,7 @@
 
 #include "GoldenPicture.h"
 #include "game/GameFixture.h"
+#include "game/MapPlaces.h"
 #include "game/MenuPictures.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
@@ -32,35 +33,6 @@
 namespace {
 
 using M = cMenuInterface;
-
-// The level scripts of the built Data: their Type, MapX and MapY.
-struct Place {
-    std::string name, type;
-    float x = 0.0f, y = 0.0f;
-};
-
-std::vector<Place> Levels() {
-    std::vector<Place> places;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(QUILLIMET_BUILD_DIR) + "/Data/Scripts/Levels")) {
-        std::ifstream in(entry.path());
-        Place place{entry.path().stem().string(), "", 0.0f, 0.0f};
-        std::string word, key;
-        while (in >> word) {
-            if (word == "sp" && in >> key) {
-                if (key == "Type") {
-                    in >> place.type;
-                } else if (key == "MapX") {
-                    in >> place.x;
-                } else if (key == "MapY") {
-                    in >> place.y;
-                }
-            }
-        }
-        places.push_back(place);
-    }
-    return places;
-}
 
 class MenuShapeGoldenTest : public GameFixture {
 protected:
@@ -153,7 +125,7 @@ TEST_F(MenuShapeGoldenTest, TheNamePageTheMapAndPlayLookAsTheirGoldensAt800x600A
 
         // The map of a new player: level 1 open, the rest of world 1 locked, the three locks.
         game->SetProfile("profile0");
-        for (const Place& place : Levels()) {
+        for (const MapPlace& place : LevelMapPlaces()) {
             if (place.type != "normal" && place.type != "challenge") {
                 continue;
             }
