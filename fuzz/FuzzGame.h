@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,17 +98,22 @@ public:
         }
     }
     void Open(cGame* game) {
-        if (jobs && game->GetJobHandler() == jobs) {
+        const bool same = jobs && game->GetJobHandler() == jobs;
+        if (same) {
             jobs->CancelJobs(game);
             if (game->GetRequestedState() == cGame::STATE_LOADING) {
                 game->RequestState(requested);
             }
         }
         open.store(true);
+        if (same) {
+            jobs->CancelJobs(this);  // gone from the queue on return, whether it had started or not
+        }
+        jobs = nullptr;
     }
     void RunJob(cJob*) override {
         while (!open.load()) {
-            plat::Sleep(0);
+            plat::Sleep(1);
         }
     }
 
@@ -124,6 +130,11 @@ inline void RunGatedLines(cGame* game, const uint8_t* data, size_t size, int max
     gate->Close(game);
     RunLines(data, size, maxLines, module);
     gate->Open(game);
+    // What would change every later input's result: the replay of the corpus fails on it.
+    if (game->IsWorldLoadPending()) {
+        std::fprintf(stderr, "A world load is still pending after the input.\n");
+        std::abort();
+    }
 }
 
 }  // namespace fuzzgame
