@@ -122,6 +122,32 @@ bool cJobHandler::IsJobThread() const {
     return id != 0 && plat::GetCurrentThreadId() == id;
 }
 
+void cJobHandler::SetLockstep(const cWorker* free) {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lockstep = free != nullptr;
+        lockstepFree = free;
+    }
+    wake.notify_all();
+}
+
+bool cJobHandler::MayStartFirst() const {
+    if (queue.GetCount() == 0) {
+        return false;
+    }
+    if (!lockstep || waiters > 0 || queue[0]->GetOwner() == lockstepFree) {
+        return true;
+    }
+    // A build of the free owner's waits behind it: the frames no longer reach what it loads, and
+    // holding it would hold the build for ever.
+    for (int i = 1; i < queue.GetCount(); ++i) {
+        if (queue[i]->GetOwner() == lockstepFree) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void cJobHandler::ThreadEntry(void* handler) {
     static_cast<cJobHandler*>(handler)->ThreadLoop();
 }
@@ -129,7 +155,7 @@ void cJobHandler::ThreadEntry(void* handler) {
 void cJobHandler::ThreadLoop() {
     std::unique_lock<std::mutex> guard(lock);
     while (!stop.load()) {
-        if (queue.GetCount() > 0) {
+        if (MayStartFirst()) {
             cJob* job = queue[0];  // stays first in the queue while it runs
             running = job;
             guard.unlock();

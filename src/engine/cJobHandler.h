@@ -41,6 +41,11 @@ public:
     // waiter does nothing meanwhile; otherwise as WaitIfBusy. Owner's jobs may need the waiting
     // thread's frames.
     bool WaitForOtherJobs(const cWorker* owner, int limitMs);
+    // Lockstep with the frames, for runs that must repeat: while set, a job of any owner but
+    // `free` starts only while a thread waits in WaitForOtherJobs (or once a job of `free` is
+    // queued behind it), so it never runs beside the frame that posted it and its results land
+    // in the same frame in every run, however the threads are scheduled. Null ends it.
+    void SetLockstep(const cWorker* free);
     bool IsJobThread() const;
     // True once the handler is being destroyed: code in a job that waits for the main thread ends
     // its wait.
@@ -55,17 +60,20 @@ public:
 private:
     static void ThreadEntry(void* handler);
     void ThreadLoop();
+    bool MayStartFirst() const;  // under the lock
 
     std::atomic<bool> stop;
-    cArray<cJob*> queue;              // waiting jobs; the running job stays first until done; owned
-    std::atomic<int> queuedCount;     // queue count, read without the lock
-    plat::Thread* thread;             // null when none could be created
-    std::atomic<uint64_t> threadId;   // the job thread's id, 0 without a thread
-    std::mutex lock;                  // guards the queue and the owners' pendingJobs
-    std::condition_variable wake;     // ends the thread's pause early when stopping or waited for
-    int waiters = 0;                  // threads in WaitForOtherJobs; under the lock
-    std::condition_variable jobDone;  // a job has returned
-    cJob* running;                    // the job running now, else null; under the lock
-    std::atomic<int> pollSleep;       // ms, pause of the thread after each pass
-    int waitSleep;                    // ms, pause of the main thread per frame while jobs are queued
+    cArray<cJob*> queue;                    // waiting jobs; the running job stays first until done; owned
+    std::atomic<int> queuedCount;           // queue count, read without the lock
+    plat::Thread* thread;                   // null when none could be created
+    std::atomic<uint64_t> threadId;         // the job thread's id, 0 without a thread
+    std::mutex lock;                        // guards the queue and the owners' pendingJobs
+    std::condition_variable wake;           // ends the thread's pause early when stopping or waited for
+    int waiters = 0;                        // threads in WaitForOtherJobs; under the lock
+    std::condition_variable jobDone;        // a job has returned
+    cJob* running;                          // the job running now, else null; under the lock
+    std::atomic<int> pollSleep;             // ms, pause of the thread after each pass
+    int waitSleep;                          // ms, pause of the main thread per frame while jobs are queued
+    bool lockstep = false;                  // SetLockstep; under the lock
+    const cWorker* lockstepFree = nullptr;  // the owner whose jobs start at any time; under the lock
 };

@@ -95,7 +95,8 @@ public:
     // The results body of the level's end as the current level, profile and world give it.
     cString ComposeResults();
 
-    // Common widgets
+    // The widgets, by page; every page is built once at start-up.
+    // Intro, main menu, bottom bar, info area (cMenuInterfaceMain.cpp)
     cFader* fader;
     ciImagePanel* companyLogo;
     ciImagePanel* introLogos[3];  // "brandlogo3", "brandlogo2", "brandlogo1"
@@ -114,7 +115,7 @@ public:
     cText* infoBody;
     float infoHideTimer;  // seconds
 
-    // Map
+    // Map (cMenuInterfaceMap.cpp)
     ciImagePanel* mapPicture;
     ciImagePanel* mapPath;
     ciImagePanel* locks[LOCKS];
@@ -128,12 +129,12 @@ public:
     float missionFade, missionFadeSpeed;  // 0..1, per second
     cString selectedLevel;
 
-    // Trophies
+    // Trophies (cMenuInterfaceResults.cpp)
     ciImagePanel* trophyBackground;
     ciImagePanel* trophies[TROPHIES];
     bool returnToMenu;
 
-    // Profiles
+    // Player pages (cMenuInterfacePlayers.cpp)
     cText* welcomeShadow;
     cText* welcomeText;
     ciImagePanel* choosePanel;
@@ -152,7 +153,7 @@ public:
     cString typedName;   // 8-bit; a mapped character from 255 on is three bytes 0xFF, hi, lo
     cString deleteFile;  // the profile whose delete button was pressed
 
-    // Pause, options, confirm popup, Menu buttons
+    // Pause, options, confirm popup, in-game Menu button (cMenuInterfaceOptions.cpp)
     ciImagePanel* pausePanel;
     cText* pauseTitle;
     cButton* continueButton;
@@ -180,13 +181,14 @@ public:
     cButton* inGameMenuButton;
     float volumeCooldown;  // seconds until the effects bar may sound again
 
-    // Results
+    // Results (cMenuInterfaceResults.cpp)
     ciImagePanel* resultsPanel;
     cText* resultsTitle;
     cText* resultsBody;
     cButton* resultsOk;
     cButton* tryAgain;
 
+    // The state machine (cMenuInterface.cpp)
     int state;
     int previousState;
     int nextState;
@@ -196,24 +198,57 @@ public:
     int selectedMain;  // 0-4, -1 none
 
 private:
+    // The pages and bars that the states slide in and away, each between its shown and its away
+    // place. The table of the states (cMenuInterface.cpp) says for each state which it shows,
+    // which it sends away and which it leaves as they are.
+    enum Page {
+        PAGE_COMPANY = 0,  // the company-logo button
+        PAGE_CHANGE_PLAYER,
+        PAGE_BOTTOM_BAR,
+        PAGE_MAP_BAR,
+        PAGE_CHOOSE,
+        PAGE_CREATE,
+        PAGE_OPTIONS,
+        PAGE_PAUSE,
+        PAGE_POPUP,
+        PAGE_RESULTS,
+        PAGE_MAP_MENU,
+        PAGE_INGAME_MENU,
+        PAGES
+    };
+    struct PagePlaces {
+        cInterfaceObject* widget;  // null when the page was not built (the company-logo button)
+        float shownX, shownY, showSeconds, showDelay;
+        float awayX, awayY, awaySeconds;
+    };
+    PagePlaces PlacesOf(int page);
+    // Shows, sends away or keeps each page as the state's row of the table says.
+    void MovePages(int s);
+
+    // Construction (cMenuInterfaceMain.cpp and each page's file, called in this order).
     void BuildCommon();
     void BuildMap();
     void BuildInfoArea();
     void BuildProfilePages();
     void BuildPauseAndOptions();
     void BuildResults();
+    ciImagePanel* MakeBar();
     ciImagePanel* MakeImage(cInterfaceObject* parent, const char* image, float px, float py);
     cText* MakeLabel(cInterfaceObject* parent, const cString& content, const char* font, float px, float py,
                      float w, float h);
     cButton* MakeButton(cInterfaceObject* parent, const cString& label, float fontSize, uint32_t color,
                         uint32_t hover, float textSpacing, const char* image, float px, float py);
 
+    // Entering a state: what it does besides moving its pages.
     void Enter(int s);
+    void EnterIntro(int s);
+    void EnterMainMenu(int s);
     void EnterMap();
     void EnterResults();
     void EnterTrophies();
     void EnterOptions();
     void EnterInGame();
+    void EnterPause();
     void EnterProfilePage(int s);
     void EnterConfirm(int s);
 
@@ -223,18 +258,18 @@ private:
     void Catch() { SetHitTransparent(false); }
     void View(int preset);
     void PlayLevelMusic(int mode);
-    void ShowPanel(cInterfaceObject* panel);  // the right-hand page, after half a second
-    void HidePanel(cInterfaceObject* panel);
-    void ShowMenuButton(cButton* button);
-    void HideMenuButton(cButton* button);
-    void HidePopup();
-    void HideResults();
-    void HidePause();
 
+    // Intro and main menu.
     void StepMainMenu(float dt);
+    void HandleCompanyEvent(int code);
+    void HandleMainEvent(cInterfaceObject* sender, int code);
+    void HandleMainClick(cInterfaceObject* sender);
+
+    // Map and info area.
     void StepMap(float dt);
+    void StepMapZoom(float dt);
+    void StepMissionButtons(float fade);
     void StepInfo(float dt);
-    void StepVolumeBars();
     void ShowMissionInfo(cInterfaceObject* w);
     // The map, the results and the trophies show the info texts at the top without the panel.
     bool InfoPanelClear() const;
@@ -242,9 +277,13 @@ private:
     bool HighResMap() const;
     float MapScale() const;  // 1 from 4:3 on, W / 1600 on a narrower screen
     bool IsMissionButton(const cInterfaceObject* widget) const;
+    void HideMissionButtons();
+    void HandleMapClick(cInterfaceObject* sender);
+    // START: the most advanced open mission that can be read.
+    void StartMostAdvancedLevel();
+    void StartSelectedLevel();
 
-    bool HandleVolumeEvent(cInterfaceObject* sender, int code, float px);
-    void HandleOptionsClick(cInterfaceObject* sender);
+    // Player pages.
     void HandleNameEntry(int code, int value);
     void JudgeName();
     void CreateProfile();
@@ -256,6 +295,18 @@ private:
     void UpdateWelcome();
     // Makes the profile current, remembers it and goes back to the main menu over its background.
     void ChooseProfile(const cString& file);
-    void StartSelectedLevel();
+    void HandleChooseClick(cInterfaceObject* sender);
+    void HandleCreateClick(cInterfaceObject* sender);
+
+    // Results and trophies.
+    void HandleResultsClick(cInterfaceObject* sender);
+
+    // Options, pause, play and the confirm popup.
+    void StepVolumeBars();
+    bool HandleVolumeEvent(cInterfaceObject* sender, int code, float px);
+    void HandleOptionsClick(cInterfaceObject* sender);
     void SetCheckBox(cButton* box, bool checked);
+    void HandleKey(int key, int value);
+    void HandlePauseClick(cInterfaceObject* sender);
+    void HandleConfirmClick(cInterfaceObject* sender);
 };

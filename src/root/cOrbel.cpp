@@ -233,6 +233,17 @@ void cOrbel::Init() {
 
     jobHandler = NEW cJobHandler();
     jobHandler->Init();
+    // On the fixed clock the entities' loads run only at a frame's end, while the frame waits for
+    // them, so that each lands in the same frame in every run; the root's world builds need the
+    // frames and run beside them.
+    if (plat::IsFixedClock()) {
+        jobHandler->SetLockstep(this);
+    }
+    // For tests that a run repeats however the threads meet: the job thread's pause between jobs.
+    const int jobPoll = std::atoi(plat::GetEnv("QUILLIMET_JOB_POLL_MS").c_str());
+    if (jobPoll > 0) {
+        jobHandler->SetPollSleep(jobPoll);
+    }
     console->SetJobHandler(jobHandler);
     interpreter = NEW cInterpreter();
     interpreter->SetRootModule(this);

@@ -328,13 +328,8 @@ TEST(LevelAutoplay, Run) {
     }
     const std::string k = kindName;
     const Kind kind = k == "idle" ? Kind::IDLE : k == "menu" ? Kind::MENU : Kind::PLAY;
-    autoplay::Result result = autoplay::Run(BUILD / "Data", HANDS, BUILD / "autoplay", level, kind, Keep());
-    // A played day does not yet give the same money in every run on a loaded machine: a failed one is
-    // played once more, and the first run's verdict is printed beside the second's.
-    if (kind == Kind::PLAY && !result.Passed()) {
-        std::printf("%s (%s), first run: %s", level, k.c_str(), Faults(result).c_str());
-        result = autoplay::Run(BUILD / "Data", HANDS, BUILD / "autoplay", level, kind, Keep());
-    }
+    const autoplay::Result result =
+        autoplay::Run(BUILD / "Data", HANDS, BUILD / "autoplay", level, kind, Keep());
     autoplay::WriteResult(BUILD / "autoplay", result);
     std::printf(
         "%s (%s): %s%s, %.0f s\n", level, k.c_str(),

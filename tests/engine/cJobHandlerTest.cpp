@@ -233,6 +233,32 @@ TEST_F(cJobHandlerThreads, WaitForOtherJobsWaitsOutOnlyTheJobsOfOthers) {
     handler->WaitForOtherJobs(&root, 20000);  // an empty queue: at once
 }
 
+// In lockstep with the frames another owner's job waits, though the thread looks every
+// millisecond, until a frame's end waits for it; the free owner's builds start at once, and so does
+// another's job queued ahead of one; once lockstep ends the thread starts jobs by itself again.
+TEST_F(cJobHandlerThreads, InLockstepOthersJobsStartOnlyWhileAFrameWaits) {
+    cTestWorker root(journal, "root");
+    cTestWorker other(journal, "other");
+    handler->SetPollSleep(1);
+    handler->SetLockstep(&root);
+    handler->AddJob(&other, 1, "load");
+    plat::Sleep(100);
+    EXPECT_TRUE(journal.Events().empty()) << "the load ran beside the frame that posted it";
+    EXPECT_TRUE(handler->WaitForOtherJobs(&root, 20000));
+    EXPECT_EQ(journal.Events(), (std::vector<std::string>{"start other1", "end other1"}));
+
+    handler->AddJob(&root, 2, "build");
+    EXPECT_TRUE(journal.WaitFor("end root2"));
+    handler->AddJob(&other, 3, "load");
+    handler->AddJob(&root, 4, "build");
+    EXPECT_TRUE(journal.WaitFor("end root4")) << "the build waited behind a held load";
+
+    handler->AddJob(&other, 5, "load");
+    handler->SetLockstep(nullptr);
+    EXPECT_TRUE(journal.WaitFor("end other5"));
+    EXPECT_TRUE(WaitForCount([&] { return handler->GetQueuedCount(); }, 0));
+}
+
 TEST_F(cJobHandlerThreads, IsJobThreadOnlyInsideJobs) {
     cTestWorker worker(journal, "");
     std::atomic<bool> insideJob{false};

@@ -151,6 +151,39 @@ TEST_F(FieldRunTest, ThePlantingLoopBringsTheBedIntoBloom) {
     }
 }
 
+// "field_h" read back while the hive's two bees are at work gives the same field whether the job
+// thread looks for the loads (the bees' class, the bed's species) every millisecond or at its usual
+// pace: on the fixed clock a load lands in the same frame however the threads meet.
+TEST_F(FieldRunTest, TheHivesBeesRepeatHoweverTheJobThreadMeetsTheFrames) {
+    std::vector<std::string> readBack;
+    for (const char* entity : {"bee", "bee1"}) {
+        for (const char* property : {"Position", "Save_BugState", "Save_InternalTimer", "Save_Wait"}) {
+            readBack.push_back(std::string("GameWorld/") + entity + "/pp " + property);
+        }
+    }
+    readBack.push_back("GameWorld/bed1/pp Save_State");
+    std::string first;
+    for (const char* poll : {"", "1"}) {
+        SCOPED_TRACE(poll);
+        int exitCode = -1;
+        const std::string err = Play("field_h", PlayLoop("seed_t", 1600, readBack), 4000, exitCode,
+                                     {std::string("QUILLIMET_JOB_POLL_MS=") + poll});
+        EXPECT_EQ(exitCode, 0) << err;
+        std::string outcome;
+        for (const std::string& line : SplitLines(err)) {
+            if (line.rfind("Save_", 0) == 0 || line.rfind("Position", 0) == 0) {
+                outcome += line + "\n";
+            }
+        }
+        EXPECT_EQ(Count(outcome, "\n"), int(readBack.size())) << err;
+        if (first.empty()) {
+            first = outcome;
+        } else {
+            EXPECT_EQ(outcome, first);
+        }
+    }
+}
+
 // "field_h": the owned hive (ItemLevel 1) brings two bees when the level starts, once, and they take
 // the orders of the same loop: by frame 2000 the seed has landed and the bed asks for its water.
 TEST_F(FieldRunTest, TheHiveBringsTheBeesThatPlant) {
