@@ -285,6 +285,18 @@ protected:
         std::filesystem::create_directories(captures);
         run = std::make_unique<WindowRun>(w, h);
     }
+    // A failed walk shows the end of the program's log, and how it ended when it did.
+    void TearDown() override {
+        if (!HasFailure() || !run || !run->program) {
+            return;
+        }
+        const std::vector<std::string> lines = run->program->Lines();
+        std::string tail;
+        for (size_t i = lines.size() > 60 ? lines.size() - 60 : 0; i < lines.size(); ++i) {
+            tail += lines[i] + "\n";
+        }
+        ADD_FAILURE() << "the program's log ends:\n" << tail;
+    }
 
     // Where the button of that label is, once a press there lands on it and (unless a disabled one
     // will do) it takes presses; false after the wait.
@@ -331,7 +343,7 @@ protected:
         // The hand first rests over the middle of the field, where the camera settles.
         run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
                              std::to_string(window.y + window.height / 2)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        WaitGameSeconds(2);
         for (int attempt = 0; attempt < 80; ++attempt) {
             int x = 0, y = 0;
             bool hovered = false;
@@ -356,20 +368,135 @@ protected:
         }
         FAIL() << "'" << name << "' never came under the pointer at " << shape;
     }
-    // The X server's screen now, kept as <page>.png in build/window-captures/<shape>.
-    // ... and the layout audit of the frame: no widget cut by the window's edge, no text covered
-    // (but the known faults).
-    void Shot(const std::string& page) {
-        EXPECT_TRUE(run->server.Capture(captures + "/" + page + ".png")) << page;
+    // The layout audit of the last frame drawn; an empty listing when none came.
+    audit::Listing Widgets() {
         std::string log;
         for (const std::string& line : run->Command({"widgets"})) {
             log += line + "\n";
         }
         const std::vector<audit::Listing> listings = audit::Parse(log);
-        ASSERT_EQ(listings.size(), 1u) << page << ": no layout audit";
-        EXPECT_EQ(listings[0].width, window.width) << page;
-        EXPECT_EQ(listings[0].height, window.height) << page;
-        for (const std::string& fault : audit::Faults(listings[0])) {
+        return listings.empty() ? audit::Listing() : listings[0];
+    }
+    // What the text widget of that name (the last part of its path) shows on the screen now; empty
+    // when it shows nothing.
+    std::string Shown(const std::string& name) {
+        const std::string tail = "/" + name;
+        for (const audit::Entry& entry : Widgets().entries) {
+            if (entry.kind == "text" && entry.path.size() > tail.size() &&
+                entry.path.compare(entry.path.size() - tail.size(), tail.size(), tail) == 0) {
+                return entry.shown;
+            }
+        }
+        return std::string();
+    }
+    // Waits until some text on the screen shows the words; false after the wait.
+    bool WaitForShown(const std::string& words, int timeoutMs = 30000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const audit::Entry& entry : Widgets().entries) {
+                if (entry.shown.find(words) != std::string::npos) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // Waits until the page stands still: three listings in a row, each a frame or more after the
+    // last, alike in every widget's place, text and whether it is seen and whether it covers what
+    // lies under it (the pointer aside; glows that pulse without end change neither), so that a
+    // slow machine's slides and fades are waited out however long they take. False when it still
+    // moves after the wait.
+    bool WaitForRest(int timeoutMs = 60000) {
+        const auto still = [](const audit::Listing& listing) {
+            std::string out;
+            for (const audit::Entry& e : listing.entries) {
+                if (e.kind != "pointer") {
+                    out += e.path + " " + std::to_string(e.x0) + " " + std::to_string(e.y0) + " " +
+                           std::to_string(e.x1) + " " + std::to_string(e.y1) + " " +
+                           (e.opacity >= audit::SEEN ? "seen" : "-") +
+                           (e.opacity > audit::COVERS ? "+" : "") + " " + e.shown + "\n";
+                }
+            }
+            return out;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string last = still(Widgets());
+        for (int alike = 0; std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const std::string now = still(Widgets());
+            alike = !now.empty() && now == last ? alike + 1 : 0;
+            if (alike == 2) {
+                return true;
+            }
+            last = now;
+        }
+        return false;
+    }
+    // Waits until the day's clock has run on by that many seconds, as the clock panel shows it; a
+    // paused world or a slow machine waits the longer. Without a clock, the seconds on the wall.
+    void WaitGameSeconds(int seconds) {
+        const auto read = [this] {
+            int minutes = 0, s = 0;
+            return std::sscanf(Shown("clockText").c_str(), "%d:%d", &minutes, &s) == 2 ? minutes * 60 + s
+                                                                                       : -1;
+        };
+        const int from = read();
+        if (from < 0) {
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60 * seconds);
+        // The clock shows whole seconds: one more change than asked makes sure of the time.
+        for (int changes = 0, shown = from;
+             changes <= seconds && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int now = read();
+            if (now >= 0 && now != shown) {
+                ++changes;
+                shown = now;
+            }
+        }
+    }
+    // Level 1 played by hand until its first order is filled: the seed box is picked and three more
+    // beds planted, then every bed is clicked in turn (a bed in bloom sends a bee for its nectar, a
+    // thirsty one for water) until the bottom bar counts the money of a sold jar. The day's clock,
+    // not a count of rounds, bounds the play: the order must come within the first third of the day.
+    void FillTheFirstOrder() {
+        const char* const beds[] = {"bed_1", "bed_2", "bed_3", "bed_4"};
+        for (const char* bed : {"bed_2", "bed_3", "bed_4"}) {
+            ASSERT_NO_FATAL_FAILURE(ClickEntity(bed));
+        }
+        const auto begun = std::chrono::steady_clock::now();
+        int money = -1;
+        for (int round = 0; money <= 0; ++round) {
+            for (const char* bed : beds) {
+                ASSERT_NO_FATAL_FAILURE(ClickEntity(bed));
+            }
+            // The bottom bar's counter ("64") and the clock panel ("5:17").
+            const std::string counter = Shown("moneyText");
+            money = counter.empty() ? -1 : std::atoi(counter.c_str());
+            int minutes = 0, seconds = 0;
+            const int clock = std::sscanf(Shown("clockText").c_str(), "%d:%d", &minutes, &seconds) == 2
+                                  ? minutes * 60 + seconds
+                                  : -1;
+            std::fprintf(stderr, "%s: round %d after %.0f s, the clock at %d s, $%d shown\n", shape.c_str(),
+                         round,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(),
+                         clock, money);
+            ASSERT_GT(clock, 280) << "no jar sold in the first third of level 1's day at " << shape;
+        }
+        EXPECT_TRUE(run->server.Capture(captures + "/order.png"));
+    }
+    // The X server's screen now, kept as <page>.png in build/window-captures/<shape>.
+    // ... and the layout audit of the frame: no widget cut by the window's edge, no text covered
+    // (but the known faults).
+    void Shot(const std::string& page) {
+        EXPECT_TRUE(run->server.Capture(captures + "/" + page + ".png")) << page;
+        const audit::Listing listing = Widgets();
+        ASSERT_FALSE(listing.entries.empty()) << page << ": no layout audit";
+        EXPECT_EQ(listing.width, window.width) << page;
+        EXPECT_EQ(listing.height, window.height) << page;
+        for (const std::string& fault : audit::Faults(listing)) {
             if (!Known(page, fault)) {
                 ADD_FAILURE() << shape << " " << page << ": " << fault;
             }
@@ -399,10 +526,10 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     // Name entry: the create page comes first for a new player; Return is tapped for 10 ms.
     int x = 0, y = 0;
     ASSERT_TRUE(FindButton("Back", x, y, 120000, false)) << "no create page";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitForRest()) << "the create page never stood still";
     ASSERT_NO_FATAL_FAILURE(Shot("create"));
     ASSERT_TRUE(run->server.Type("Maya"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForShown("Maya")) << "the typed name never showed";
     ASSERT_TRUE(run->server.Tap("Return"));
     const std::string profile = run->UserFolder() + "/profile0.osc";
     ASSERT_TRUE(WaitForFile(profile, 30000)) << "a tap of Return made no player";
@@ -412,7 +539,7 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     ASSERT_TRUE(FindButton("Play", x, y));
     ASSERT_NO_FATAL_FAILURE(Shot("main"));
     const auto page = [this](const std::string& name) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the page slides and fades in
+        EXPECT_TRUE(WaitForRest()) << "the page " << name << " never stood still";
         ASSERT_NO_FATAL_FAILURE(Shot(name));
     };
     // A new player's challenges are all locked: the challenge map has no Start.
@@ -440,8 +567,12 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1"));
     ASSERT_NO_FATAL_FAILURE(Shot("play"));
     ASSERT_NO_FATAL_FAILURE(ClickEntity("bed_1"));
+    if (GetParam().first == 800 || GetParam().first == 1920) {
+        ASSERT_NO_FATAL_FAILURE(FillTheFirstOrder());
+    }
     ASSERT_TRUE(run->server.Tap("Escape"));
     ASSERT_TRUE(FindButton("Continue", x, y, 30000)) << "a tap of Escape did not pause";
+    EXPECT_TRUE(WaitForRest()) << "the pause page never stood still";
     ASSERT_NO_FATAL_FAILURE(Shot("pause"));
     ASSERT_NO_FATAL_FAILURE(ClickButton("Save and Quit", "Play", 240000));  // the menu level loads again
     ASSERT_NO_FATAL_FAILURE(Shot("main_after"));
