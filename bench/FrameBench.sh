@@ -18,12 +18,32 @@
 #     resident set while it plays, at 1920 x 1080; and the peak of a small headless window on a
 #     large desktop, as the game's own tests run.
 #
-#   bench/FrameBench.sh [build folder] [rounds] [processors]     (defaults: build 3 0-3)
+#   bench/FrameBench.sh [build folder] [rounds] [processors]     (defaults: build 3 quiet)
+#
+# processors: a list for taskset (e.g. 0-3), or "quiet" (or quiet:N), the 4 (N) processors the
+# machine used least over two seconds before the run: on a shared machine others' load lands
+# elsewhere. The load is printed with the figures.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-3}
-cpus=${3:-0-3}
+cpus=${3:-quiet}
+# The busy share of each processor over two seconds, and the least busy ones in ascending order.
+quiet_cpus() {
+    local count=$1 before after
+    before=$(awk '/^cpu[0-9]/ { print $1, $2 + $3 + $4 + $7 + $8, $5 + $6 }' /proc/stat)
+    sleep 2
+    after=$(awk '/^cpu[0-9]/ { print $1, $2 + $3 + $4 + $7 + $8, $5 + $6 }' /proc/stat)
+    paste <(echo "$before") <(echo "$after") |
+        awk '{ busy = $5 - $2; idle = $6 - $3; printf "%s %.4f\n", substr($1, 4), busy / (busy + idle + 1e-9) }' |
+        sort -k2 -g | head -n "$count" | cut -d' ' -f1 | sort -n | paste -sd,
+}
+if [[ "$cpus" == quiet* ]]; then
+    count=${cpus#quiet}
+    count=${count#:}
+    cpus=$(quiet_cpus "${count:-4}")
+    echo "the least used processors: $cpus" >&2
+fi
 program="$build/quillimet"
 timer="$build/bench/libbench_swaptimer.so"
 autoplan="$build/tools/autoplan"

@@ -4,8 +4,10 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,12 @@
 #include "FuzzScratch.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
+#include "engine/cWorker.h"
 #include "game/cGame.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/RecordingAdapter.h"
+#include "platform/Thread.h"
 
 namespace fuzzgame {
 
@@ -75,6 +79,61 @@ inline void RunLines(const uint8_t* data, size_t size, int maxLines, cModule* mo
         gInterpreter->ExecuteLine(cString(text + start, static_cast<int>(end - start)), module);
         ++lines;
         start = end + 2;
+    }
+}
+
+// Holds the job thread while an input's lines run. A world load they ask for waits on that thread
+// for the loading screen, which no harness shows: it would hold the thread for good (every later
+// class load with it), and the load left pending would refuse every later input's save. Behind the
+// gate the load is taken back before it starts and the requested state put back, so the next input
+// starts as the first did. Class loads the lines queue run once the gate opens.
+class cJobGate : public cWorker {
+public:
+    void Close(cGame* game) {
+        jobs = game->GetJobHandler();
+        requested = game->GetRequestedState();
+        if (jobs) {
+            open.store(false);
+            jobs->AddJob(this, 0, "gate");
+        }
+    }
+    void Open(cGame* game) {
+        const bool same = jobs && game->GetJobHandler() == jobs;
+        if (same) {
+            jobs->CancelJobs(game);
+            if (game->GetRequestedState() == cGame::STATE_LOADING) {
+                game->RequestState(requested);
+            }
+        }
+        open.store(true);
+        if (same) {
+            jobs->CancelJobs(this);  // gone from the queue on return, whether it had started or not
+        }
+        jobs = nullptr;
+    }
+    void RunJob(cJob*) override {
+        while (!open.load()) {
+            plat::Sleep(1);
+        }
+    }
+
+private:
+    std::atomic<bool> open{true};
+    cJobHandler* jobs = nullptr;
+    int requested = 0;
+};
+
+// RunLines behind the game's job gate.
+inline void RunGatedLines(cGame* game, const uint8_t* data, size_t size, int maxLines,
+                          cModule* module = nullptr) {
+    static cJobGate* gate = new cJobGate();
+    gate->Close(game);
+    RunLines(data, size, maxLines, module);
+    gate->Open(game);
+    // What would change every later input's result: the replay of the corpus fails on it.
+    if (game->IsWorldLoadPending()) {
+        std::fprintf(stderr, "A world load is still pending after the input.\n");
+        std::abort();
     }
 }
 

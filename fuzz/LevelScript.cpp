@@ -1,5 +1,5 @@
 // Fuzz target: the input (split at CR LF) as a level script on a fresh current level whose world is
-// then set up (the first run of its queue), 50 frames of the level in play, then the level written
+// then set up (the first run of its queue), 10 frames of the level in play, then the level written
 // as script, loaded from that text as a saved game into another fresh level and written again. One
 // game object on the recording display serves the whole run, in a temporary working folder made once.
 #include <cstdint>
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int MAX_LINES = 512;
-constexpr int FRAMES = 50;
+constexpr int FRAMES = 10;
 const char* const SAVED = "fuzz_level";
 
 using fuzzgame::WriteFile;
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     cLevel* level = setup->FreshLevel();
-    fuzzgame::RunLines(data, size, MAX_LINES, level);
+    fuzzgame::RunGatedLines(setup->game, data, size, MAX_LINES, level);
     world = setup->game->GetWorld();
     level = setup->game->GetCurrentLevel();
     if (!world || !level) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static void RunOne(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read corpus file: %s\n", path.string().c_str());
+        std::exit(1);
+    }
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Copy into an exact-size heap block so reads past the end are caught by the sanitizers.
     std::vector<uint8_t> exact(bytes.begin(), bytes.end());
@@ -19,9 +24,13 @@ static void RunOne(const std::filesystem::path& path) {
 }
 
 int main(int argc, char** argv) {
-    int count = 0;
+    // Absolute before the first input runs: the game's targets move into a scratch folder then.
+    std::vector<std::filesystem::path> args;
     for (int i = 1; i < argc; ++i) {
-        std::filesystem::path arg(argv[i]);
+        args.push_back(std::filesystem::absolute(argv[i]));
+    }
+    int count = 0;
+    for (const std::filesystem::path& arg : args) {
         if (std::filesystem::is_directory(arg)) {
             std::vector<std::filesystem::path> files;
             for (const auto& entry : std::filesystem::directory_iterator(arg))
@@ -36,7 +45,7 @@ int main(int argc, char** argv) {
             RunOne(arg);
             ++count;
         } else {
-            std::fprintf(stderr, "no such corpus: %s\n", argv[i]);
+            std::fprintf(stderr, "no such corpus: %s\n", arg.string().c_str());
             return 1;
         }
     }

@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const cEntityHandle handle = world->GetHandle(entity);
 
     gInterpreter->SetCurrentModule(entity);
-    fuzzgame::RunLines(data + skip, size - skip, MAX_LINES);
+    fuzzgame::RunGatedLines(setup->game, data + skip, size - skip, MAX_LINES);
     world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;

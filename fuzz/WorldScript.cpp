@@ -1,4 +1,4 @@
-// Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 20 frames of
+// Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 5 frames of
 // the world with clicks, then the world saved and its save run on a cleared world. A started level with a
 // player's profile gives the world its field items. One game object on the recording display serves the whole
 // run, in a temporary working folder made once; every input starts from a cleared world.
@@ -30,7 +30,8 @@
 namespace {
 
 constexpr int MAX_LINES = 512;
-constexpr int FRAMES = 20;
+constexpr int FRAMES = 5;
+constexpr float FRAME_TIME = 0.04f;  // four physics steps
 
 using fuzzgame::WriteFile;
 
@@ -69,23 +70,27 @@ struct Setup {
                                   "sp ItemClass ") +
                           item[1] + "\r\n");
         }
-        // Every species grows fast enough for 20 frames to pass its timers.
+        // Every species grows fast enough for the frames to pass its timers.
         for (int n = 1; n <= 9; ++n) {
             WriteFile(
                 "Data/Scripts/Flowers/flower_0" + std::to_string(n) + ".osc",
                 "sp CompostNeed 1\r\nsp WaterNeed 1\r\nsp RewaterNeed 1\r\nsp Nectars 1\r\n"
-                "sp NectarMidTime 0.05\r\nsp WaterMidTime 0.05\r\nsp WaterTime 0.1\r\nsp GrowTime 0.05\r\n"
+                "sp NectarMidTime 0.03\r\nsp WaterMidTime 0.03\r\nsp WaterTime 0.06\r\nsp GrowTime 0.03\r\n"
                 "sp Bloomings 2\r\nsp ScaleFactor 1\r\nsp ExtraSeedChance 50\r\n");
         }
         game = fuzzgame::StartGame();
-        level = NEW cLevel();
-        level->skipLock = true;
-        game->SetCurrentLevel(level);
         ceItem::SetProfileAccess(&profile);
     }
 
+    // A fresh started level in place of the game's current one: a line may have loaded another.
+    void FreshLevel() {
+        delete game->GetCurrentLevel();
+        cLevel* level = NEW cLevel();
+        level->skipLock = true;
+        game->SetCurrentLevel(level);
+    }
+
     cGame* game;
-    cLevel* level;
     cFuzzProfile profile;
 };
 
@@ -112,19 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    // Bug classes the last input asked for load before their bugs are deleted, as a world load on
-    // the job thread only starts after them. The wait is bounded: a load the input queued waits for
-    // frames that never come and holds the job thread.
+    // Bug classes the last input asked for load before their bugs are deleted. The wait is bounded
+    // all the same: the job thread is the game's.
     for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     setup->profile.states.clear();
     setup->profile.SetProperty("TotalMoney", 0, 100.0f);
     world->ClearWorld();
+    setup->FreshLevel();
     world->ResetFog();
     world->CreateParticleSystems();
     gInterpreter->SetCurrentModule(world);
-    fuzzgame::RunLines(data, size, MAX_LINES);
+    fuzzgame::RunGatedLines(setup->game, data, size, MAX_LINES);
     world = setup->game->GetWorld();
     if (!world) {
         return 0;
@@ -133,12 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->SetupWorld();
 
     for (int frame = 0; frame < FRAMES; ++frame) {
-        world->Update(1.0f / 60.0f, 1.0f / 60.0f);
+        world->Update(FRAME_TIME, FRAME_TIME);
         world->UpdateTransform(cMatrix(), true);
-        if (frame % 5 == 4) {
-            world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEDOWN, 0, static_cast<float>(frame % 3),
-                               0.0f, 0);
-        }
+        world->HandleEvent(nullptr, cInterfaceObject::EVENT_MOUSEDOWN, 0, static_cast<float>(frame % 3), 0.0f,
+                           0);
     }
 
     // The world as the game saves it, read back by the world build's runner on a cleared world.

@@ -195,7 +195,22 @@ void ceBug::Init() {
     model->SetName(GetName());
     model->ClearSaveable();
     AddChild(model);
+    BuildMarkers();
+    BuildTexts();
+    if (!FindGroup("Bugs")) {
+        JoinGroup("Bugs");
+    }
+    world = CurrentWorld();
+    SetupEmitters();
+    if (world) {
+        SpawnProps();
+    }
+    bugState = STATE_START;
+    ceActive::Init();
+}
 
+// The target marker under the pointer and the shadow blob.
+void ceBug::BuildMarkers() {
     hoverMarker = NEW cSprite();
     hoverMarker->SetColor(0x00FFFFFFu);
     hoverMarker->SetAllMaterials(cString("SYSTEM/zblended"));
@@ -216,7 +231,10 @@ void ceBug::Init() {
     shadow->SetAllTexturesByName("Particles/blob_01", 0);
     shadow->SetVisible(true);
     AddModel(shadow);
+}
 
+// The talk text over the bug and its warning, laid out in the world.
+void ceBug::BuildTexts() {
     // Fonts load on the main thread only; a world built on the job thread finds them loaded.
     cJobHandler* jobs = gEngine ? gEngine->GetJobHandler() : nullptr;
     const bool mayLoadFont = !jobs || !jobs->IsJobThread();
@@ -258,12 +276,9 @@ void ceBug::Init() {
             glyphs->SetAllMaterials(cString("SYSTEM/zblended"));
         }
     }
+}
 
-    if (!FindGroup("Bugs")) {
-        JoinGroup("Bugs");
-    }
-    world = CurrentWorld();
-
+void ceBug::SetupEmitters() {
     if (world) {
         waterEmitter.AddSystem(world->FindParticleSystem("ps_spark"));
         compostEmitter.AddSystem(world->FindParticleSystem("ps_compost"));
@@ -277,38 +292,36 @@ void ceBug::Init() {
     speedEmitter.SetRate(0.0f);
     sparkleEmitter.SetFrameRange0To3();
     sparkleEmitter.SetRate(0.0f);
+}
 
-    if (world) {
-        struct cPropSetup {
-            const char* model;
-            const char* material;
-            bool loop;
-            float speed;
-        };
-        const cPropSetup setups[3] = {{"Props/can_small", "SYSTEM/b_metal_03", false, 2.5f},
-                                      {"Props/can_big", "SYSTEM/b_metal_03", false, 2.5f},
-                                      {"Props/compost_bag_carry", "SYSTEM/blendedlighted", true, 2.0f}};
-        for (int i = 0; i < 3; ++i) {
-            ceAnimated* prop = dynamic_cast<ceAnimated*>(world->SpawnEntity(PROP_NAMES[i], "ANIMATED"));
-            if (!prop) {
-                continue;
-            }
-            prop->Setup(setups[i].model, setups[i].model, setups[i].material, 0.7f, setups[i].loop, true,
-                        setups[i].speed);
-            if (cAnimatedObject* object = prop->GetModelObject()) {
-                object->SetColor(FAINT_WHITE);
-                if (i == 2) {
-                    object->PlayAnimation(0);
-                }
-            }
-            prop->SetBusy(true);
-            prop->ClearSaveable();
-            props[i] = world->GetHandle(prop);
+// The cans and the compost bag the bug carries, suspended until carried.
+void ceBug::SpawnProps() {
+    struct cPropSetup {
+        const char* model;
+        const char* material;
+        bool loop;
+        float speed;
+    };
+    const cPropSetup setups[3] = {{"Props/can_small", "SYSTEM/b_metal_03", false, 2.5f},
+                                  {"Props/can_big", "SYSTEM/b_metal_03", false, 2.5f},
+                                  {"Props/compost_bag_carry", "SYSTEM/blendedlighted", true, 2.0f}};
+    for (int i = 0; i < 3; ++i) {
+        ceAnimated* prop = dynamic_cast<ceAnimated*>(world->SpawnEntity(PROP_NAMES[i], "ANIMATED"));
+        if (!prop) {
+            continue;
         }
+        prop->Setup(setups[i].model, setups[i].model, setups[i].material, 0.7f, setups[i].loop, true,
+                    setups[i].speed);
+        if (cAnimatedObject* object = prop->GetModelObject()) {
+            object->SetColor(FAINT_WHITE);
+            if (i == 2) {
+                object->PlayAnimation(0);
+            }
+        }
+        prop->SetBusy(true);
+        prop->ClearSaveable();
+        props[i] = world->GetHandle(prop);
     }
-
-    bugState = STATE_START;
-    ceActive::Init();
 }
 
 ceAnimated* ceBug::GetProp(int i) const {

@@ -264,6 +264,11 @@ private:
     static cVector Normalised(const cVector& v);  // unless zero
     static float DistanceSquared(const cVector& a, const cVector& b);
 
+    // The parts Init builds.
+    void BuildMarkers();
+    void BuildTexts();
+    void SetupEmitters();
+    void SpawnProps();
     void FreeQueue();
     // Cancels the bed's job as a bed does: a planned bed becomes empty, another drops its bee.
     static void CancelBedJob(cBody* target);

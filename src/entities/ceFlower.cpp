@@ -597,131 +597,155 @@ void ceFlower::Wither(float speed) {
 
 void ceFlower::LifeCycle(float dt) {
     const bool raining = IsRaining();
-    auto countDown = [&](float& t) {
-        t -= dt;
-        if (raining) {
-            t -= 2.0f * dt;
-        }
-    };
-    // The need timer before a watering; the drooping plant asks only once it is below 0.
-    auto waterNeedStep = [&](bool belowZero, float pitch) {
-        countDown(needTimer);
-        if (belowZero ? needTimer < 0.0f : needTimer <= 0.0f) {
-            needTimer = 0.0f;
-            if (waterTimer != 0.0f && flowerIndex != WEED) {
-                PlayEffect("sfx/item_flower_needwater", 0.5f, pitch);
-            }
-        }
-    };
     switch (state) {
         case STATE_GROWING:
-            if (compostLeft != 0) {
-                if (needTimer != 0.0f) {
-                    countDown(needTimer);
-                    if (needTimer <= 0.0f) {
-                        needTimer = 0.0f;
-                        PlayEffect("sfx/gui_click", 0.7f, 0.4f);
-                    }
-                }
-            } else if (wateringsLeft != 0) {
-                if (needTimer != 0.0f) {
-                    waterNeedStep(false, 0.5f);
-                } else if (waterTimer != 0.0f) {
-                    waterTimer -= dt;
-                    if (raining) {
-                        ReceiveWater();
-                    }
-                    if (waterTimer <= 0.0f) {
-                        DryOut(STATE_EMPTY, 0x90FF0000u);
-                    }
-                }
-            } else {
-                if (growTimer != 0.0f) {
-                    countDown(growTimer);
-                }
-                if (growTimer <= 0.0f) {
-                    growTimer = 0.0f;
-                    state = STATE_GROWN;
-                    RestartStage(2);
-                    wateringsLeft = SpeciesInt("RewaterNeed");
-                    needTimer = GetProperty("WaterMidTime");
-                    waterTimer = GetProperty("WaterTime");
-                    bloomingsLeft = SpeciesInt("Bloomings");
-                    waterTimerMax = waterTimer;
-                }
-            }
+            StepGrowing(dt, raining);
             return;
         case STATE_GROWN:
-            if (wateringsLeft != 0) {
-                if (needTimer != 0.0f) {
-                    waterNeedStep(false, 0.5f);
-                } else if (waterTimer != 0.0f) {
-                    waterTimer -= dt;
-                    if (raining || flowerIndex == WEED) {
-                        ReceiveWater();
-                    }
-                    if (waterTimer <= 0.0f) {
-                        Wither(1.0f);
-                        DryOut(STATE_WITHERED, 0x90800000u);
-                    }
-                }
-            } else {
-                Bloom();
-            }
+            StepGrown(dt, raining);
             return;
         case STATE_BLOOMING:
-            if (flowerIndex == CACTUS) {
-                DefendCactus(dt);
-            } else if (flowerIndex == ROSE) {
-                DefendRose(dt);
-            }
-            if (HasNectar()) {
-                return;
-            }
-            if (nectarTimer == 0.0f) {
-                if (nectarsLeft <= 0 || flowerIndex == WEED) {
-                    state = STATE_DROOPING;
-                    RestartStage(4);
-                    RestartStage(5);
-                    wateringsLeft = SpeciesInt("RewaterNeed");
-                    needTimer = GetProperty("WaterMidTime");
-                    waterTimer = waterTimerMax = GetProperty("WaterTime");
-                } else {
-                    ProduceNectar();
-                }
-            } else {
-                nectarTimer -= dt;
-                if (nectarTimer < 0.0f) {
-                    nectarTimer = 0.0f;
-                }
-                if (flowerIndex == WEED) {
-                    WeedShot(nectarTimer, dt);
-                }
-            }
+            StepBlooming(dt);
             return;
         case STATE_DROOPING:
-            if (wateringsLeft == 0 && bloomingsLeft != 0) {
-                Bloom();
-            } else if (needTimer != 0.0f) {
-                waterNeedStep(true, bloomingsLeft != 0 ? 0.5f : 1.2f);
-            } else if (waterTimer != 0.0f) {
-                waterTimer -= dt;
-                if (raining) {
-                    ReceiveWater();
-                }
-                if (waterTimer <= 0.0f || bloomingsLeft == 0) {
-                    const bool endOfLife = bloomingsLeft == 0;
-                    Wither(10.0f);
-                    if (endOfLife) {
-                        DropSeeds();
-                    } else {
-                        DryOut(STATE_WITHERED, 0x90FF0000u);
-                    }
-                }
-            }
+            StepDrooping(dt, raining);
             return;
         default:
             return;  // 0, 1, 6 and saved states outside 0-6 have no timed step
+    }
+}
+
+// A timer of the bed's life runs down, three times as fast in the rain.
+void ceFlower::RunDown(float& timer, float dt, bool raining) {
+    timer -= dt;
+    if (raining) {
+        timer -= 2.0f * dt;
+    }
+}
+
+// The need timer before a watering; the drooping plant asks only once it is below 0.
+void ceFlower::StepWaterNeed(float dt, bool raining, bool belowZero, float pitch) {
+    RunDown(needTimer, dt, raining);
+    if (belowZero ? needTimer < 0.0f : needTimer <= 0.0f) {
+        needTimer = 0.0f;
+        if (waterTimer != 0.0f && flowerIndex != WEED) {
+            PlayEffect("sfx/item_flower_needwater", 0.5f, pitch);
+        }
+    }
+}
+
+// Compost first, then the waterings, then the growth to a grown plant.
+void ceFlower::StepGrowing(float dt, bool raining) {
+    if (compostLeft != 0) {
+        if (needTimer != 0.0f) {
+            RunDown(needTimer, dt, raining);
+            if (needTimer <= 0.0f) {
+                needTimer = 0.0f;
+                PlayEffect("sfx/gui_click", 0.7f, 0.4f);
+            }
+        }
+    } else if (wateringsLeft != 0) {
+        if (needTimer != 0.0f) {
+            StepWaterNeed(dt, raining, false, 0.5f);
+        } else if (waterTimer != 0.0f) {
+            waterTimer -= dt;
+            if (raining) {
+                ReceiveWater();
+            }
+            if (waterTimer <= 0.0f) {
+                DryOut(STATE_EMPTY, 0x90FF0000u);
+            }
+        }
+    } else {
+        if (growTimer != 0.0f) {
+            RunDown(growTimer, dt, raining);
+        }
+        if (growTimer <= 0.0f) {
+            growTimer = 0.0f;
+            state = STATE_GROWN;
+            RestartStage(2);
+            wateringsLeft = SpeciesInt("RewaterNeed");
+            needTimer = GetProperty("WaterMidTime");
+            waterTimer = GetProperty("WaterTime");
+            bloomingsLeft = SpeciesInt("Bloomings");
+            waterTimerMax = waterTimer;
+        }
+    }
+}
+
+// The waterings of the grown plant (a weed waters itself), then its first bloom.
+void ceFlower::StepGrown(float dt, bool raining) {
+    if (wateringsLeft == 0) {
+        Bloom();
+        return;
+    }
+    if (needTimer != 0.0f) {
+        StepWaterNeed(dt, raining, false, 0.5f);
+    } else if (waterTimer != 0.0f) {
+        waterTimer -= dt;
+        if (raining || flowerIndex == WEED) {
+            ReceiveWater();
+        }
+        if (waterTimer <= 0.0f) {
+            Wither(1.0f);
+            DryOut(STATE_WITHERED, 0x90800000u);
+        }
+    }
+}
+
+// The defences, then nectar after nectar until the bloom's are spent and the plant droops.
+void ceFlower::StepBlooming(float dt) {
+    if (flowerIndex == CACTUS) {
+        DefendCactus(dt);
+    } else if (flowerIndex == ROSE) {
+        DefendRose(dt);
+    }
+    if (HasNectar()) {
+        return;
+    }
+    if (nectarTimer == 0.0f) {
+        if (nectarsLeft <= 0 || flowerIndex == WEED) {
+            state = STATE_DROOPING;
+            RestartStage(4);
+            RestartStage(5);
+            wateringsLeft = SpeciesInt("RewaterNeed");
+            needTimer = GetProperty("WaterMidTime");
+            waterTimer = waterTimerMax = GetProperty("WaterTime");
+        } else {
+            ProduceNectar();
+        }
+        return;
+    }
+    nectarTimer -= dt;
+    if (nectarTimer < 0.0f) {
+        nectarTimer = 0.0f;
+    }
+    if (flowerIndex == WEED) {
+        WeedShot(nectarTimer, dt);
+    }
+}
+
+// Watered again it blooms again; dried out it withers, and at the end of its bloomings it withers
+// and drops its seeds.
+void ceFlower::StepDrooping(float dt, bool raining) {
+    if (wateringsLeft == 0 && bloomingsLeft != 0) {
+        Bloom();
+    } else if (needTimer != 0.0f) {
+        StepWaterNeed(dt, raining, true, bloomingsLeft != 0 ? 0.5f : 1.2f);
+    } else if (waterTimer != 0.0f) {
+        waterTimer -= dt;
+        if (raining) {
+            ReceiveWater();
+        }
+        if (waterTimer <= 0.0f || bloomingsLeft == 0) {
+            const bool endOfLife = bloomingsLeft == 0;
+            Wither(10.0f);
+            if (endOfLife) {
+                DropSeeds();
+            } else {
+                DryOut(STATE_WITHERED, 0x90FF0000u);
+            }
+        }
     }
 }
 

@@ -193,6 +193,12 @@ private:
     void DryOut(int newState, uint32_t topColour);
     void Wither(float speed);
     void LifeCycle(float dt);
+    void StepGrowing(float dt, bool raining);
+    void StepGrown(float dt, bool raining);
+    void StepBlooming(float dt);
+    void StepDrooping(float dt, bool raining);
+    void StepWaterNeed(float dt, bool raining, bool belowZero, float pitch);
+    static void RunDown(float& timer, float dt, bool raining);
     void ProduceNectar();
     void DropSeeds();
     void InstantBloom();
@@ -213,6 +219,12 @@ private:
     void Bob(cSprite* sprite);
     void UpdatePipe(float dt, int alphaScale, int alphaBase);
     void UpdateIcons(float dt, bool compostAvailable);
+    void UpdateNectarIcon(float dt);
+    void UpdateCompostIcon(float dt, bool compostAvailable);
+    void UpdateWaterIcons(float dt);
+    void FadeIcons(float dt, bool endOfLife);
+    void RestPipe(uint32_t color, bool shown);
+    void HidePipe();
     void UpdateBubbles(float dt);
     void PlaceDetectors();
     void UpdateStageColours(float dt);

@@ -101,118 +101,128 @@ void ceFlower::UpdatePipe(float dt, int alphaScale, int alphaBase) {
     pipe->SetVisible(true);
 }
 
+// The pipe without a bee on its way, under the pointer.
+void ceFlower::RestPipe(uint32_t color, bool shown) {
+    cSprite* pipe = icons[ICON_PIPE];
+    pipe->SetColor(color);
+    pipe->SetSize(5.0f, 5.0f);
+    pipe->SetVisible(shown);
+    beeIconProgress = 0.0f;
+}
+
+void ceFlower::HidePipe() {
+    beeIconProgress = 0.0f;
+    icons[ICON_PIPE]->SetVisible(false);
+}
+
+// The icons of the bed's need, the first that holds: nectar to fetch, compost, water; else they fade.
 void ceFlower::UpdateIcons(float dt, bool compostAvailable) {
     if (!icons[0]) {
         return;
     }
+    const bool endOfLife = state == STATE_WITHERED && bloomingsLeft == 0;
+    if (HasNectar()) {
+        UpdateNectarIcon(dt);
+    } else if (compostLeft != 0 && needTimer == 0.0f) {
+        UpdateCompostIcon(dt, compostAvailable);
+    } else if (compostLeft == 0 && waterTimer != 0.0f && waterTimerMax != 0.0f && needTimer == 0.0f &&
+               !endOfLife && flowerIndex != WEED) {
+        UpdateWaterIcons(dt);
+    } else {
+        FadeIcons(dt, endOfLife);
+    }
+}
+
+void ceFlower::UpdateNectarIcon(float dt) {
+    Bob(icons[ICON_PIPE]);
+    if (GetWorkerBee()) {
+        UpdatePipe(dt, 416, 47);
+    } else if (IsHovered()) {
+        RestPipe(0xC0000000u, true);
+    } else {
+        HidePipe();
+    }
+}
+
+void ceFlower::UpdateCompostIcon(float dt, bool compostAvailable) {
+    cSprite* compost = icons[ICON_COMPOST];
+    const bool hovered = IsHovered();
+    const bool bee = GetWorkerBee() != nullptr;
+    iconFade = iconFade + dt > 1.0f ? 1.0f : iconFade + dt;
+    compost->SetVisible(true);
+    icons[ICON_WATER_FILL]->SetVisible(false);
+    compost->SetColor(Alpha(160.0f * iconFade, compostAvailable || bee ? 0x808080u : 0x800000u));
+    Bob(compost);
+    Bob(icons[ICON_PIPE]);
+    if (bee) {
+        UpdatePipe(dt, 224, 48);
+        if (hovered) {
+            compost->SetColor(Alpha(160.0f * iconFade));
+        }
+    } else if (hovered) {
+        // Under the pointer the compost turns red, and no pipe shows, when there is none to bring.
+        compost->SetColor(compostAvailable ? Alpha(224.0f * iconFade) : Alpha(224.0f * iconFade, 0xFF0000u));
+        RestPipe(0x80000000u, compostAvailable);
+    } else {
+        HidePipe();
+    }
+    compost->Build();
+}
+
+// The water gauge (fading in over its first half second and out over its last) and the warning that
+// blinks and beeps over the last 15 s, five times as fast over the last 3.
+void ceFlower::UpdateWaterIcons(float dt) {
+    cSprite* back = icons[ICON_WATER_BACK];
+    cSprite* fill = icons[ICON_WATER_FILL];
+    cSprite* warning = icons[ICON_WARNING];
+    const bool hovered = IsHovered();
+    const float w = waterTimer;
+    const float m = waterTimerMax;
+    const float v = w < 0.5f ? 2.0f * w : (m - w < 0.5f ? 2.0f * (m - w) : 1.0f);
+    back->SetVisible(true);
+    back->SetColor(Alpha(192.0f * v, 0x808080u));
+    fill->SetVisible(true);
+    fill->SetColor(Alpha(112.0f * v, 0x808080u));
+    const float r = w / m;
+    fill->SetTextureRect(0.0f, 1.0f - r, 1.0f, 1.0f);
+    fill->SetEdgeOffsets(0.0f, 1.0f - r, 0.0f, 0.0f);
+    if (w < 15.0f) {
+        warning->SetVisible(true);
+        warning->SetColor(Alpha(255.0f * Frac(w < 3.0f ? 5.0f * w : w)));
+        warning->Build();
+        if (WarningBeeps(w, dt)) {
+            PlayEffect("sfx/item_flower_warning", 0.3f, 2.0f);
+        }
+    } else {
+        warning->SetVisible(false);
+    }
+    Bob(fill);
+    Bob(back);
+    Bob(warning);
+    Bob(icons[ICON_PIPE]);
+    if (GetWorkerBee()) {
+        UpdatePipe(dt, 224, 48);
+    } else if (hovered) {
+        RestPipe(0x80000000u, true);
+    } else {
+        HidePipe();
+    }
+    if (hovered) {
+        back->SetColor(Alpha(255.0f * v));
+        fill->SetColor(Alpha(160.0f * v));
+    }
+    back->Build();
+    fill->Build();
+    iconFade = 1.0f;
+}
+
+// No need shows: the icons fade out (at once at the end of the bed's life); a blooming weed warns.
+void ceFlower::FadeIcons(float dt, bool endOfLife) {
     cSprite* back = icons[ICON_WATER_BACK];
     cSprite* fill = icons[ICON_WATER_FILL];
     cSprite* compost = icons[ICON_COMPOST];
     cSprite* warning = icons[ICON_WARNING];
     cSprite* pipe = icons[ICON_PIPE];
-    const bool hovered = IsHovered();
-    const bool bee = GetWorkerBee() != nullptr;
-    const bool endOfLife = state == STATE_WITHERED && bloomingsLeft == 0;
-    if (HasNectar()) {
-        Bob(pipe);
-        if (bee) {
-            UpdatePipe(dt, 416, 47);
-        } else if (hovered) {
-            pipe->SetColor(0xC0000000u);
-            pipe->SetSize(5.0f, 5.0f);
-            pipe->SetVisible(true);
-            beeIconProgress = 0.0f;
-        } else {
-            beeIconProgress = 0.0f;
-            pipe->SetVisible(false);
-        }
-        return;
-    }
-    if (compostLeft != 0 && needTimer == 0.0f) {
-        iconFade = iconFade + dt > 1.0f ? 1.0f : iconFade + dt;
-        compost->SetVisible(true);
-        fill->SetVisible(false);
-        compost->SetColor(Alpha(160.0f * iconFade, compostAvailable || bee ? 0x808080u : 0x800000u));
-        Bob(compost);
-        Bob(pipe);
-        if (bee) {
-            UpdatePipe(dt, 224, 48);
-            if (hovered) {
-                compost->SetColor(Alpha(160.0f * iconFade));
-            }
-        } else if (hovered) {
-            pipe->SetColor(0x80000000u);
-            if (compostAvailable) {
-                compost->SetColor(Alpha(224.0f * iconFade));
-                pipe->SetVisible(true);
-            } else {
-                compost->SetColor(Alpha(224.0f * iconFade, 0xFF0000u));
-                pipe->SetVisible(false);
-            }
-            pipe->SetSize(5.0f, 5.0f);
-            beeIconProgress = 0.0f;
-        } else {
-            beeIconProgress = 0.0f;
-            pipe->SetVisible(false);
-        }
-        compost->Build();
-        return;
-    }
-    const float w = waterTimer;
-    const float m = waterTimerMax;
-    if (compostLeft == 0 && w != 0.0f && m != 0.0f && needTimer == 0.0f && !endOfLife &&
-        flowerIndex != WEED) {
-        const float v = w < 0.5f ? 2.0f * w : (m - w < 0.5f ? 2.0f * (m - w) : 1.0f);
-        back->SetVisible(true);
-        back->SetColor(Alpha(192.0f * v, 0x808080u));
-        fill->SetVisible(true);
-        fill->SetColor(Alpha(112.0f * v, 0x808080u));
-        const float r = w / m;
-        fill->SetTextureRect(0.0f, 1.0f - r, 1.0f, 1.0f);
-        fill->SetEdgeOffsets(0.0f, 1.0f - r, 0.0f, 0.0f);
-        if (w < 3.0f) {
-            warning->SetVisible(true);
-            warning->SetColor(Alpha(255.0f * Frac(5.0f * w)));
-            warning->Build();
-            if (WarningBeeps(w, dt)) {
-                PlayEffect("sfx/item_flower_warning", 0.3f, 2.0f);
-            }
-        } else if (w < 15.0f) {
-            warning->SetVisible(true);
-            warning->SetColor(Alpha(255.0f * Frac(w)));
-            warning->Build();
-            if (WarningBeeps(w, dt)) {
-                PlayEffect("sfx/item_flower_warning", 0.3f, 2.0f);
-            }
-        } else {
-            warning->SetVisible(false);
-        }
-        Bob(fill);
-        Bob(back);
-        Bob(warning);
-        Bob(pipe);
-        if (bee) {
-            UpdatePipe(dt, 224, 48);
-            if (hovered) {
-                back->SetColor(Alpha(255.0f * v));
-                fill->SetColor(Alpha(160.0f * v));
-            }
-        } else if (hovered) {
-            pipe->SetColor(0x80000000u);
-            back->SetColor(Alpha(255.0f * v));
-            fill->SetColor(Alpha(160.0f * v));
-            pipe->SetVisible(true);
-            pipe->SetSize(5.0f, 5.0f);
-            beeIconProgress = 0.0f;
-        } else {
-            beeIconProgress = 0.0f;
-            pipe->SetVisible(false);
-        }
-        back->Build();
-        fill->Build();
-        iconFade = 1.0f;
-        return;
-    }
     if (endOfLife) {
         iconFade = 0.0f;
     }

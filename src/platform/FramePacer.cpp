@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/MessagePump.h"
+
 namespace plat {
 
 namespace {
@@ -35,11 +37,23 @@ double FramePacer::Delay(int64_t now, double interval) {
     return now >= due ? 0.0 : double(due - now) / NS_PER_SECOND;
 }
 
-void FramePacer::Wait(double interval) {
+void FramePacer::Wait(double interval, bool wakeOnEvent) {
     const double seconds = Delay(MonotonicNow(), interval);
     if (seconds <= 0.0) {
         return;
     }
+    if (wakeOnEvent && WaitForEvent(seconds)) {
+        last = MonotonicNow();  // the frame the event asks for begins now
+        return;
+    }
+    // What is left: all of it where no event could be waited for.
+    const double rest = wakeOnEvent ? double(last - MonotonicNow()) / NS_PER_SECOND : seconds;
+    if (rest > 0.0) {
+        Sleep(rest);
+    }
+}
+
+void FramePacer::Sleep(double seconds) {
     timespec rest{time_t(seconds), long((seconds - double(time_t(seconds))) * NS_PER_SECOND)};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }

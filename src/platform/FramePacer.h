@@ -13,10 +13,14 @@ public:
     // frames begin interval seconds apart; records when that frame begins. An interval of 0 or less
     // asks for no wait (and forgets the last frame).
     double Delay(int64_t now, double interval);
-    // Sleeps the Delay of the present moment of the monotonic clock.
-    void Wait(double interval);
+    // Sleeps the Delay of the present moment of the monotonic clock; with wakeOnEvent an event the
+    // window system queues ends the wait early (MessagePump.h's WaitForEvent), and the frame after
+    // it begins at once.
+    void Wait(double interval, bool wakeOnEvent = false);
 
 private:
+    static void Sleep(double seconds);
+
     int64_t last = 0;  // nanoseconds: when the last paced frame began; 0 none
 };
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -22,10 +23,12 @@ namespace {
 
 constexpr int WHEEL_NOTCH = 120;
 
-std::deque<Message> gQueue;      // translated, not yet handed out
-std::optional<int> gPostedQuit;  // exit code of a pending PostQuitMessage
-uint32_t gEmptyReports = 0;      // PeekMessage calls that found nothing: one per frame
-bool gYieldAfterSignal = false;  // the next call reports nothing: a quit signal was handed out
+int64_t gLastInput = 0;            // steady-clock nanoseconds of the user's last event; 0 none
+double gInputIdleForTesting = -1;  // seconds; negative: the clock's
+std::deque<Message> gQueue;        // translated, not yet handed out
+std::optional<int> gPostedQuit;    // exit code of a pending PostQuitMessage
+uint32_t gEmptyReports = 0;        // PeekMessage calls that found nothing: one per frame
+bool gYieldAfterSignal = false;    // the next call reports nothing: a quit signal was handed out
 
 // One more frame for the input file, unless the test timing is held.
 void CountFrame() {
@@ -143,7 +146,37 @@ uint8_t ControlCharacter(const SDL_Keysym& key) {
     return 0;
 }
 
+int64_t SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether the event is the user's: what ends a resting picture's idle frames.
+bool IsUserEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return true;
+        case SDL_WINDOWEVENT:
+            return event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                   event.window.event == SDL_WINDOWEVENT_ENTER;
+        default:
+            return false;
+    }
+}
+
 void Translate(const SDL_Event& event) {
+    if (IsUserEvent(event)) {
+        gLastInput = SteadyNow();
+    }
     switch (event.type) {
         case SDL_QUIT:
             Push(MessageType::QUIT);
@@ -229,6 +262,29 @@ bool PollSdl(Message& out) {
 }
 
 }  // namespace
+
+double SecondsSinceInput() {
+    if (gInputIdleForTesting >= 0) {
+        return gInputIdleForTesting;
+    }
+    const int64_t now = SteadyNow();
+    if (gLastInput == 0) {
+        gLastInput = now;
+    }
+    return double(now - gLastInput) / 1e9;
+}
+
+void SetInputIdleForTesting(double seconds) {
+    gInputIdleForTesting = seconds;
+}
+
+bool WaitForEvent(double seconds) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || !(seconds > 0.0)) {
+        return false;
+    }
+    // A null event leaves the one that came in the queue.
+    return SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000.0))) != 0;
+}
 
 bool PeekMessage(Message& out) {
     out = Message();

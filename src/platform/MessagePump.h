@@ -54,6 +54,16 @@ bool PeekMessage(Message& out);
 // Queues a QUIT with this exit code, handed out once everything else pending has been.
 void PostQuitMessage(int exitCode);
 
+// Seconds since SDL last handed over an event of the user's (a key, text, the pointer, the wheel,
+// the window), or since the first call when none came yet; what SetInputIdleForTesting set, while
+// set (a negative value clears it).
+double SecondsSinceInput();
+void SetInputIdleForTesting(double seconds);
+
+// Waits until SDL has an event queued or the seconds pass, leaving the event queued; false without
+// SDL's event system (nothing waited) or when the time ran out.
+bool WaitForEvent(double seconds);
+
 // Drops translated messages, a posted quit, an armed leave, held keys and waiting test input, and counts
 // frames from 0 again (tests start from an empty queue).
 void ClearMessages();

@@ -24,6 +24,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/MainWindow.h"
 #include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
 #include "render/cScreen.h"
@@ -397,7 +398,7 @@ double cOrbel::GetFrameInterval() {
     const bool synchronized = renderer->IsPresentSynchronized();
     if (stillPicture || plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
         // Half a refresh short, so that a swap that waits for the display does not miss its turn.
-        const double still = 1.0 / double(STILL_FRAME_RATE);
+        const double still = 1.0 / double(IsIdleFrame() ? IDLE_FRAME_RATE : STILL_FRAME_RATE);
         return synchronized ? still - 0.5 * refresh : still;
     }
     // A swap that waits keeps the pace itself; the cap only stops one whose driver claims to wait
@@ -405,8 +406,13 @@ double cOrbel::GetFrameInterval() {
     return synchronized ? 0.75 * refresh : refresh;
 }
 
+bool cOrbel::IsIdleFrame() {
+    return stillPicture && plat::SecondsSinceInput() >= IDLE_AFTER;
+}
+
 bool cOrbel::Tick() {
-    pacer.Wait(GetFrameInterval());
+    const double interval = GetFrameInterval();
+    pacer.Wait(interval, interval > 0.0 && IsIdleFrame());
     nowCounter = plat::QueryPerformanceCounter();
     nowTick = plat::GetTickCount();
 

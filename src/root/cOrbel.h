@@ -37,7 +37,9 @@ public:
         CMD_VSYNC = 111,
     };
 
-    static constexpr int STILL_FRAME_RATE = 30;      // frames a second at most while the picture rests
+    static constexpr int STILL_FRAME_RATE = 30;  // frames a second at most while the picture rests
+    static constexpr int IDLE_FRAME_RATE = 10;   // and once no input came for IDLE_AFTER seconds
+    static constexpr double IDLE_AFTER = 1.0;
     static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
 
     cOrbel();
@@ -85,11 +87,16 @@ public:
     bool IsQuitting() const { return quit; }
     bool IsDisplayCreated() const { return displayCreated; }
     // The application says each frame whether its picture rests (paused, a menu page at rest):
-    // such frames come at most STILL_FRAME_RATE a second, as do those of a minimised window.
+    // such frames come at most STILL_FRAME_RATE a second, as do those of a minimised window, and
+    // IDLE_FRAME_RATE once the user gave no input for IDLE_AFTER seconds; an input event then ends
+    // the wait at once.
     void SetStillPicture(bool still) { stillPicture = still; }
     // Seconds the next frame is held to after the last one began; 0 uncapped. Runs that are no
     // player's (headless, a test's clock, a frame budget) are never held.
     double GetFrameInterval();
+    // Whether the wait before the next frame ends at an input event: the idle frames of a resting
+    // picture.
+    bool IsIdleFrame();
     float GetFrameTime() const { return frameTime; }  // seconds, of the last frame the tick ran
     float GetEffectsVolume() const { return effectsVolume; }
     float GetMusicVolume() const { return musicVolume; }

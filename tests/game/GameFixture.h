@@ -13,7 +13,9 @@
 #include "game/ObservedLevel.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "platform/GfxAdapter.h"
 #include "platform/Thread.h"
+#include "render/cRenderer.h"
 #include "root/EngineFixture.h"
 
 // A body class that the tests add to the world's factory: it records the times of its updates.
@@ -63,6 +65,15 @@ protected:
         cProbe* prototype = NEW cProbe();
         prototype->SetName("PROBE");
         world->GetPrototypes().Add(prototype);
+    }
+
+    // Starts the game on the real device (the test sets the headless mode), without the probes.
+    void StartOnDevice() {
+        plat::SetGfxAdapterFactory(nullptr);
+        game = NEW cObservedGame();
+        game->Init();
+        world = game->GetWorld();
+        ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
     }
 
     // Runs the lines with the world as the current module, as a world script does.

@@ -37,11 +37,10 @@ TEST_F(HintArrowTest, AHeldHintArrowPointsAtItsPropAboveAScreenText) {
     std::filesystem::remove(actual);
     ScopedCapture capture{("200:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
-    plat::SetGfxAdapterFactory(nullptr);  // the real device
-    game = NEW cObservedGame();
-    game->Init();
-    ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
-    world = game->GetWorld();
+    StartOnDevice();
+    if (HasFatalFailure()) {
+        return;
+    }
     // The world as a load builds it, on this thread; then the game runs it.
     Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 3 -20", "<", "SpawnEntity light LIGHT",
           "> light", "sp Direction 0.4 0.3 1", "<", "SpawnEntity rock STATIC", "> rock", "sp Model test/rig",

@@ -100,11 +100,7 @@ protected:
                                             std::string("Data/") + folder);
         }
         if (realDevice) {
-            plat::SetGfxAdapterFactory(nullptr);
-            game = NEW cObservedGame();
-            game->Init();
-            world = game->GetWorld();
-            ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
+            StartOnDevice();
         } else {
             Start();
         }

@@ -126,10 +126,10 @@ TEST_F(LoadScreenTest, LooksAsItsGoldenPicture) {
     std::filesystem::remove(actual);
     ScopedCapture capture{("150:" + actual).c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
-    plat::SetGfxAdapterFactory(nullptr);  // the real device
-    game = NEW cObservedGame();
-    game->Init();
-    ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
+    StartOnDevice();
+    if (HasFatalFailure()) {
+        return;
+    }
     cLoadScreen* screen = game->GetLoadScreen();
     screen->GetRandom().SetSeed(0x5A1D58FBu);  // the bee
     screen->Show();

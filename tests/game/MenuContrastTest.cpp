@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameFixture.h"
-#include "game/MenuPictures.h"
+#include "game/MenuFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
@@ -53,7 +52,7 @@ struct Shape {
 };
 
 // At 800 x 600, and at 1920 x 1080, where the glow lights the world under the interface.
-class MenuContrastTest : public GameFixture, public ::testing::WithParamInterface<Shape> {
+class MenuContrastTest : public MenuFixture, public ::testing::WithParamInterface<Shape> {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -61,8 +60,7 @@ protected:
         display->desktop.height = 1600;
         WriteConfig(
             {"screensize " + std::to_string(GetParam().width) + " " + std::to_string(GetParam().height)});
-        std::string language;
-        const char* const texts[][2] = {
+        WriteMenuData({
             {"GUI_OK", "OK"},
             {"GUI_BACK", "Back"},
             {"GUI_YES", "Yes"},
@@ -81,39 +79,22 @@ protected:
             {"GUI_OPTIONS", "Options"},
             {"GUI_TROPHIES", "Trophies"},
             {"GUI_QUIT", "Quit"},
-        };
-        for (const auto& pair : texts) {
-            language += std::string(pair[0]) + '\0' + pair[1] + '\0';
-        }
-        WriteBytes("Data/Scripts/lang0.oln", language);
-        WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
-        LinkMenuPictures();
+        });
         for (const char* file : {"profile0", "profile1"}) {
-            WriteBytes(UserFolder() + "/" + file + ".osc",
-                       "MissionInProgress 0\r\nsp \"PlayerName\" \"" + std::string(file) + "\"\r\n");
+            WriteProfile(file, file);
         }
-        plat::SetGfxAdapterFactory(nullptr);
-        game = NEW cObservedGame();
-        game->Init();
-        world = game->GetWorld();
-        ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
-        menu = game->GetMenu();
-        ASSERT_NE(menu, nullptr);
-        menu->SetVisible(true);  // the Data here has no menu level
+        StartGame(REAL_DEVICE, true);
+        if (HasFatalFailure()) {
+            return;
+        }
         game->SetProfile("profile0");
         // A world of the field's green, as bright as the grass the game shows.
         Load({"sp FogType fog_linear", "sp FogColor FF6A9A40", "sp FogStart 0", "sp FogEnd 1"});
         gInterface->GetMousePointer()->SetVisible(false);
         gInterface->SetMouseClientPosition(GetParam().width - 1, GetParam().height / 2);  // on no button
-        menu->stateTimer = 0.0f;  // no intro: its white curtain is cleared at once
-        menu->fader->FadeOut(0.0f);
+        SkipIntro();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            plat::AdvanceClock(1.0 / 30.0);
-            game->Tick();
-        }
-    }
+    void Frames(int n) { MenuFixture::Frames(n, 1.0 / 30.0); }
     // A frame drawn with no time passing, read back.
     std::vector<uint8_t> Still() {
         game->Tick();
@@ -167,7 +148,6 @@ protected:
 
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     ScopedEnv desktop{"QUILLIMET_DESKTOP", "2560x1600"};  // the window takes the size it asks for
-    cMenuInterface* menu = nullptr;
     int width = 0;
 };
 

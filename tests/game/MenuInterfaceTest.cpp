@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "GoldenPicture.h"
-#include "game/GameFixture.h"
-#include "game/MenuPictures.h"
+#include "game/MenuFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
@@ -40,44 +39,37 @@ namespace {
 constexpr float DT = 0.02f;
 using M = cMenuInterface;
 
-std::string Language() {
-    const char* const pairs[][2] = {
-        {"GUI_OK", "OK"},
-        {"GUI_EXISTS", "Name taken"},
-        {"GUI_BLANKWARNING", "Blank name"},
-        {"GUI_TRYAGAIN", "Try again"},
-        {"GUI_GOTOMAP", "To the map"},
-        {"GUI_ENDFAIL", "Failed"},
-        {"GUI_ENDREACHEDGOAL", "Goal"},
-        {"GUI_ENDREACHEDEXPERT", "Expert"},
-        {"RESULTS_ORDERS", "Orders %d/%d for %d"},
-        {"RESULTS_MIXED", "Mixed %d %s %n for %d %d"},
-        {"RESULTS_MONEY", "Money %d"},
-        {"RESULTS_TOTAL", "Total %d 100%%"},
-        {"GUI_CHALLENGECOMPLETED", "Done"},
-        {"GUI_CHALLENGETIME", "Time"},
-        {"GUI_1STPLACE", "First!"},
-        {"GUI_HIGHSCORES", "Best"},
-        {"TROPHY_MAIN_04", "Earned %d"},
-        {"TROPHY_NAME_04", "Money maker"},
-        {"TROPHY_GOLD", "Gold at %d"},
-        {"TROPHY_SILVER", "Silver at %d"},
-        {"GUI_NEWPLAYER", "New player"},
-        {"GUI_UNREADABLE", "Unreadable"},
-    };
-    std::string bytes;
-    for (const auto& pair : pairs) {
-        bytes += std::string(pair[0]) + '\0' + pair[1] + '\0';
-    }
-    return bytes;
-}
+// The texts every test of the menus reads.
+const MenuFixture::Texts LANGUAGE = {
+    {"GUI_OK", "OK"},
+    {"GUI_EXISTS", "Name taken"},
+    {"GUI_BLANKWARNING", "Blank name"},
+    {"GUI_TRYAGAIN", "Try again"},
+    {"GUI_GOTOMAP", "To the map"},
+    {"GUI_ENDFAIL", "Failed"},
+    {"GUI_ENDREACHEDGOAL", "Goal"},
+    {"GUI_ENDREACHEDEXPERT", "Expert"},
+    {"RESULTS_ORDERS", "Orders %d/%d for %d"},
+    {"RESULTS_MIXED", "Mixed %d %s %n for %d %d"},
+    {"RESULTS_MONEY", "Money %d"},
+    {"RESULTS_TOTAL", "Total %d 100%%"},
+    {"GUI_CHALLENGECOMPLETED", "Done"},
+    {"GUI_CHALLENGETIME", "Time"},
+    {"GUI_1STPLACE", "First!"},
+    {"GUI_HIGHSCORES", "Best"},
+    {"TROPHY_MAIN_04", "Earned %d"},
+    {"TROPHY_NAME_04", "Money maker"},
+    {"TROPHY_GOLD", "Gold at %d"},
+    {"TROPHY_SILVER", "Silver at %d"},
+    {"GUI_NEWPLAYER", "New player"},
+    {"GUI_UNREADABLE", "Unreadable"},
+};
 
-class MenuInterfaceTest : public GameFixture {
+class MenuInterfaceTest : public MenuFixture {
 protected:
     // The game with profile files of these names (each naming its player "P" + its digit) and the
     // build's menu pictures; the first profile becomes current when asked.
     void StartMenus(const std::vector<std::string>& profileFiles = {}, bool makeCurrent = true) {
-        WriteBytes("Data/Scripts/lang0.oln", Language());
         std::string chars;
         for (int c = 32; c < 127; ++c) {
             char line[32];
@@ -85,15 +77,11 @@ protected:
             chars += line;
         }
         chars += "char 00E9 300\r\n";  // a character beyond the 8-bit range
-        WriteBytes("Data/Scripts/lang0_chars.osc", chars);
-        LinkMenuPictures();
+        WriteMenuData(LANGUAGE, chars);
         for (const std::string& file : profileFiles) {
-            WriteBytes(UserFolder() + "/" + file + ".osc",
-                       "MissionInProgress 0\r\nsp \"PlayerName\" \"P" + file.substr(7) + "\"\r\n");
+            WriteProfile(file, "P" + file.substr(7));
         }
-        Start();
-        menu = game->GetMenu();
-        ASSERT_NE(menu, nullptr);
+        StartGame(RECORDING, false);
         if (makeCurrent && !profileFiles.empty()) {
             game->SetProfile(profileFiles[0].c_str());
         }
@@ -133,8 +121,6 @@ protected:
     bool UserFileExists(const std::string& name) const {
         return std::filesystem::exists(UserFolder() + "/" + name);
     }
-
-    cMenuInterface* menu = nullptr;
 };
 
 // ---- states ----
@@ -1111,53 +1097,39 @@ TEST_F(MenuInterfaceTest, ThePagesLookAsTheirGoldenPictures) {
     ScopedCapture capture{entries.c_str()};
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     WriteConfig({"screensize 640 400"});
-    std::string language = Language();
-    const char* const more[][2] = {
-        {"GUI_PLAY", "Play"},
-        {"GUI_CHALLENGES", "Challenges"},
-        {"GUI_OPTIONS", "Options"},
-        {"GUI_TROPHIES", "Trophies"},
-        {"GUI_QUIT", "Quit"},
-        {"GUI_MAP", "Map"},
-        {"GUI_START", "Start"},
-        {"GUI_PAUSED", "Paused"},
-        {"GUI_ENTERNAME", "Your name"},
-        {"GUI_WELCOMEX", "Welcome"},
-        {"GAME_LEGAL", "Our own game, made here"},
-        {"GUI_CONTINUEGAME", "Continue"},
-        {"GUI_SAVEQUIT", "Save and quit"},
-        {"GUI_SFX", "Sound"},
-        {"GUI_MUSIC", "Music"},
-        {"GUI_FULLSCREEN", "Full screen"},
-        {"GUI_HIRES", "High resolution"},
-        {"GUI_CUSTOMC", "Own pointer"},
-        {"GUI_MENU", "Menu"},
-        {"GUI_MISSIONRESULTS", "Results"},
-        {"GUI_CHANGEPLAYER", "Change player"},
-        {"GUI_BACK", "Back"},
-    };
-    for (const auto& pair : more) {
-        language += std::string(pair[0]) + '\0' + pair[1] + '\0';
+    MenuFixture::Texts texts = LANGUAGE;
+    texts.insert(texts.end(), {
+                                  {"GUI_PLAY", "Play"},
+                                  {"GUI_CHALLENGES", "Challenges"},
+                                  {"GUI_OPTIONS", "Options"},
+                                  {"GUI_TROPHIES", "Trophies"},
+                                  {"GUI_QUIT", "Quit"},
+                                  {"GUI_MAP", "Map"},
+                                  {"GUI_START", "Start"},
+                                  {"GUI_PAUSED", "Paused"},
+                                  {"GUI_ENTERNAME", "Your name"},
+                                  {"GUI_WELCOMEX", "Welcome"},
+                                  {"GAME_LEGAL", "Our own game, made here"},
+                                  {"GUI_CONTINUEGAME", "Continue"},
+                                  {"GUI_SAVEQUIT", "Save and quit"},
+                                  {"GUI_SFX", "Sound"},
+                                  {"GUI_MUSIC", "Music"},
+                                  {"GUI_FULLSCREEN", "Full screen"},
+                                  {"GUI_HIRES", "High resolution"},
+                                  {"GUI_CUSTOMC", "Own pointer"},
+                                  {"GUI_MENU", "Menu"},
+                                  {"GUI_MISSIONRESULTS", "Results"},
+                                  {"GUI_CHANGEPLAYER", "Change player"},
+                                  {"GUI_BACK", "Back"},
+                              });
+    WriteMenuData(texts);
+    WriteProfile("profile0", "Ada");
+    StartGame(REAL_DEVICE, true);
+    if (HasFatalFailure()) {
+        return;
     }
-    WriteBytes("Data/Scripts/lang0.oln", language);
-    LinkMenuPictures();
-    WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
-    WriteBytes("Data/Scripts/lang0_chars.osc", "char 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
-    plat::SetGfxAdapterFactory(nullptr);
-    game = NEW cObservedGame();
-    game->Init();
-    world = game->GetWorld();
-    ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
-    menu = game->GetMenu();
-    ASSERT_NE(menu, nullptr);
-    menu->SetVisible(true);  // the Data here has no menu level
     Load({"sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"});
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            plat::AdvanceClock(1.0 / 60.0);
-            game->Tick();
-        }
-    };
+    const auto frames = [&](int n) { Frames(n, 1.0 / 60.0); };
     menu->stateTimer = 0.1f;  // the intro as at start-up
     frames(120);              // the company logo and the legal text
     menu->SetState(M::STATE_CREATE);

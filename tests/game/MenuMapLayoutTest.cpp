@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameFixture.h"
-#include "game/MapPlaces.h"
-#include "game/MenuPictures.h"
+#include "game/MenuFixture.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
 #include "game/cProfile.h"
@@ -73,37 +71,26 @@ struct Shape {
     int width, height;
 };
 
-class MenuMapLayoutTest : public GameFixture {
+class MenuMapLayoutTest : public MenuFixture {
 protected:
     void StartAt(const Shape& shape) {
         display->desktop.width = 2560;
         display->desktop.height = 1600;
         WriteConfig({"screensize " + std::to_string(shape.width) + " " + std::to_string(shape.height),
                      "fullscreen 0"});
-        std::string language;
-        for (const char* pair : {"GUI_MAP", "Map", "GUI_START", "Start", "GUI_MENU", "Menu"}) {
-            language += std::string(pair) + '\0';
+        WriteMenuData({{"GUI_MAP", "Map"}, {"GUI_START", "Start"}, {"GUI_MENU", "Menu"}}, "");
+        WriteProfile("profile0", "Ada");
+        StartGame(RECORDING, true);
+        if (HasFatalFailure()) {
+            return;
         }
-        WriteBytes("Data/Scripts/lang0.oln", language);
-        LinkMenuPictures();
-        WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
-        Start();
-        menu = game->GetMenu();
-        ASSERT_NE(menu, nullptr);
-        menu->SetVisible(true);  // the Data here has no menu level
         game->SetProfile("profile0");
         for (const std::vector<Place>& list : {LevelMapPlaces(), Stations()}) {
             for (const Place& place : list) {
                 if (place.type != "normal" && place.type != "challenge") {
                     continue;  // the menus' own levels have no button
                 }
-                cLevel* level = NEW cLevel();
-                level->SetName(place.name.c_str());
-                level->levelName = place.name.c_str();
-                level->SetStringProperty("Type", place.type.c_str());
-                game->GetLevels().Add(level);
-                menu->AddMissionButton(cString(place.type.c_str()), cString(place.name.c_str()), place.x,
-                                       place.y);
+                AddMapLevel(place);
                 placed.push_back(place);
             }
         }
@@ -136,7 +123,6 @@ protected:
         EXPECT_FALSE(at.Meets(On(menu->mapMenuButton))) << where << " under the Menu button";
     }
 
-    cMenuInterface* menu = nullptr;
     std::vector<Place> placed;
 };
 

@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "GoldenPicture.h"
-#include "game/GameFixture.h"
-#include "game/MapPlaces.h"
-#include "game/MenuPictures.h"
+#include "game/MenuFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
@@ -34,54 +32,38 @@ namespace {
 
 using M = cMenuInterface;
 
-class MenuShapeGoldenTest : public GameFixture {
+class MenuShapeGoldenTest : public MenuFixture {
 protected:
     void StartAt(int width, int height) {
         display->desktop.width = 2560;
         display->desktop.height = 1600;
         WriteConfig({"screensize " + std::to_string(width) + " " + std::to_string(height), "fullscreen 0"});
-        std::string language;
-        const char* const texts[][2] = {
-            {"GUI_OK", "OK"},
-            {"GUI_BACK", "Back"},
-            {"GUI_ENTERNAME", "Type your name:"},
-            {"GUI_MAP", "Map"},
-            {"GUI_START", "Start"},
-            {"GUI_MENU", "Menu"},
-            {"GUI_SHOP", "Shop"},
-            {"GUI_GOAL", "Goal"},
-            {"GUI_EXPERT", "Expert"},
-            {"GUI_SKIP", "Skip"},
-            {"GUI_BLANKWARNING", "Type a name!"},
-        };
-        for (const auto& pair : texts) {
-            language += std::string(pair[0]) + '\0' + pair[1] + '\0';
+        WriteMenuData(
+            {
+                {"GUI_OK", "OK"},
+                {"GUI_BACK", "Back"},
+                {"GUI_ENTERNAME", "Type your name:"},
+                {"GUI_MAP", "Map"},
+                {"GUI_START", "Start"},
+                {"GUI_MENU", "Menu"},
+                {"GUI_SHOP", "Shop"},
+                {"GUI_GOAL", "Goal"},
+                {"GUI_EXPERT", "Expert"},
+                {"GUI_SKIP", "Skip"},
+                {"GUI_BLANKWARNING", "Type a name!"},
+            },
+            std::string("char 0020 32\r\n") + ADA_CHARS);
+        WriteProfile("profile0", "Ada");
+        StartGame(REAL_DEVICE, true);
+        if (HasFatalFailure()) {
+            return;
         }
-        WriteBytes("Data/Scripts/lang0.oln", language);
-        WriteBytes("Data/Scripts/lang0_chars.osc",
-                   "char 0020 32\r\nchar 0041 65\r\nchar 0061 97\r\nchar 0064 100\r\n");
-        LinkMenuPictures();
-        WriteBytes(UserFolder() + "/profile0.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Ada\"\r\n");
-        plat::SetGfxAdapterFactory(nullptr);
-        game = NEW cObservedGame();
-        game->Init();
-        world = game->GetWorld();
-        ASSERT_TRUE(gRenderer && gRenderer->HasDevice());
-        menu = game->GetMenu();
-        ASSERT_NE(menu, nullptr);
-        menu->SetVisible(true);  // the Data here has no menu level
         Load({"sp FogType fog_linear", "sp FogColor FF4080C0", "sp FogStart 50", "sp FogEnd 150"});
         gInterface->SetMouseClientPosition(width - 1, height / 2);  // rests on nothing
-        menu->stateTimer = 0.0f;
-        menu->fader->FadeOut(0.0f);
+        SkipIntro();
         shape = std::to_string(width) + "x" + std::to_string(height);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            plat::AdvanceClock(1.0 / 30.0);
-            game->Tick();
-        }
-    }
+    void Frames(int n) { MenuFixture::Frames(n, 1.0 / 30.0); }
     void ExpectLooksAsItsGolden(const std::string& page) {
         std::vector<uint8_t> rgba;
         uint32_t w = 0, h = 0;
@@ -106,7 +88,6 @@ protected:
 
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
     ScopedEnv desktop{"QUILLIMET_DESKTOP", "2560x1600"};  // the window takes the size it asks for
-    cMenuInterface* menu = nullptr;
     cLevel* level = nullptr;
     std::string shape;
 };
@@ -129,13 +110,7 @@ TEST_F(MenuShapeGoldenTest, TheNamePageTheMapAndPlayLookAsTheirGoldensAt800x600A
             if (place.type != "normal" && place.type != "challenge") {
                 continue;
             }
-            cLevel* added = NEW cLevel();
-            added->SetName(place.name.c_str());
-            added->levelName = place.name.c_str();
-            added->SetStringProperty("Type", place.type.c_str());
-            game->GetLevels().Add(added);
-            menu->AddMissionButton(cString(place.type.c_str()), cString(place.name.c_str()), place.x,
-                                   place.y);
+            AddMapLevel(place);
         }
         game->GetCurrentProfile()->SetLevelState("level_1_01", 1);
         menu->SetState(M::STATE_MAIN);

@@ -2,7 +2,13 @@
 // made up by short ones.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <thread>
+
 #include "platform/FramePacer.h"
+#include "platform/MessagePump.h"
 
 namespace {
 
@@ -33,6 +39,38 @@ TEST(FramePacerTest, NoIntervalOrAClockGoingBackStartsAfresh) {
     EXPECT_NEAR(pacer.Delay(1016 * MS, FRAME), 0.010, 1e-9);
     EXPECT_EQ(pacer.Delay(900 * MS, FRAME), 0.0);  // before the last frame: a new start
     EXPECT_NEAR(pacer.Delay(910 * MS, FRAME), 0.010, 1e-9);
+}
+
+// An idle frame's wait ends at the first event queued, which stays queued for the frame; without
+// the event system the wait is slept whole.
+TEST(FramePacerTest, AnEventEndsAnIdleWait) {
+    using Clock = std::chrono::steady_clock;
+    const double interval = 0.2;
+    plat::FramePacer pacer;
+    pacer.Wait(interval, true);  // the first frame: no wait
+    Clock::time_point start = Clock::now();
+    pacer.Wait(interval, true);
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), interval - 0.01)
+        << "no event system";
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    const double longWait = 30.0;  // far longer than the event takes to come, however loaded
+    plat::FramePacer idle;
+    idle.Wait(longWait, true);  // its first frame: no wait
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+    });
+    start = Clock::now();
+    idle.Wait(longWait, true);
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    sender.join();
+    EXPECT_LT(waited, longWait / 2);
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1) << "left queued";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 }  // namespace

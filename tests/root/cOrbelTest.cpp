@@ -19,6 +19,7 @@
 #include "gui/cInterfaceObject.h"
 #include "platform/LinkTestHelpers.h"
 #include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
 #include "render/cRenderer.h"
 #include "root/EngineFixture.h"
 #include "sound/OggTone.h"
@@ -160,7 +161,9 @@ TEST_F(OrbelTest, AMinimisedOrBackgroundWindowGetsFramesOfZero) {
 
 // A player's run holds its frames to the display: the swap waits where the device can (the cap then
 // only guards against a driver that does not), the refresh rate caps them where it cannot, and a
-// resting picture or a minimised window gets at most 30 frames a second. Runs of tests never wait.
+// resting picture or a minimised window gets at most 30 frames a second, and a resting picture 10
+// once the user gave no input for a second (an input event then ends the wait). Runs of tests
+// never wait.
 TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
     display->desktop.refreshRate = 75;
     ScopedEnv shown("DISPLAY", ":0");  // a run with a display is a player's
@@ -169,15 +172,23 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         const char* vsync;
         bool still;
         bool minimized;
-        double interval;  // seconds
+        double sinceInput;  // seconds
+        double interval;    // seconds
+        bool idle;          // the wait ends at an input event
     };
     const Case cases[] = {
-        {"vsync 1", false, false, 0.75 / 75}, {"vsync 1", true, false, 1.0 / 30 - 0.5 / 75},
-        {"vsync 0", false, false, 1.0 / 75},  {"vsync 0", true, false, 1.0 / 30},
-        {"vsync 0", false, true, 1.0 / 30},
+        {"vsync 1", false, false, 0.0, 0.75 / 75, false},
+        {"vsync 1", true, false, 0.0, 1.0 / 30 - 0.5 / 75, false},
+        {"vsync 1", true, false, 1.5, 1.0 / 10 - 0.5 / 75, true},
+        {"vsync 0", false, false, 5.0, 1.0 / 75, false},
+        {"vsync 0", true, false, 0.9, 1.0 / 30, false},
+        {"vsync 0", true, false, 1.0, 1.0 / 10, true},
+        {"vsync 0", false, true, 5.0, 1.0 / 30, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.vsync) + (c.still ? " still" : "") + (c.minimized ? " minimized" : ""));
+        SCOPED_TRACE(std::string(c.vsync) + (c.still ? " still" : "") + (c.minimized ? " minimized" : "") +
+                     " input " + std::to_string(c.sinceInput) + " s ago");
+        plat::SetInputIdleForTesting(c.sinceInput);
         engine->Execute(cString(c.vsync));
         engine->Execute(cString("reset"));  // a new display takes the setting
         plat::SetManualClock(1000);
@@ -188,12 +199,14 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         plat::SetWindowStateForTesting(c.minimized, true);
         engine->SetStillPicture(c.still);
         EXPECT_NEAR(engine->GetFrameInterval(), c.interval, 1e-9);
+        EXPECT_EQ(engine->IsIdleFrame(), c.idle);
         {
             ScopedEnv headless("QUILLIMET_HEADLESS", "1");
             EXPECT_EQ(engine->GetFrameInterval(), 0.0);
         }
         plat::ClearWindowStateForTesting();
     }
+    plat::SetInputIdleForTesting(-1);
     // A display that does not say its rate is taken as 60 Hz.
     display->desktop.refreshRate = 0;
     engine->Execute(cString("reset"));
