@@ -14,7 +14,9 @@
 #include "sound/cSoundManager.h"
 
 int cSoundChannel::VolumeToBuffer(float master, float value) {
-    const float product = master * value;
+    // A script may give any number: outside 0 .. 1 (or not a number) the law has no buffer value.
+    float product = master * value;
+    product = product >= 0.0f ? std::min(product, 1.0f) : 0.0f;
     return static_cast<int>(100.0f - 100.0f * std::pow(100.0f, 1.0f - product));
 }
 

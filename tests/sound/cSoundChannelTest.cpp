@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "sound/SoundFixture.h"
 
 namespace {
@@ -36,7 +39,12 @@ TEST(SoundVolumeLaw, HundredthsOfADecibelFromMasterTimesVolume) {
         float master, volume;
         int expected;
     };
-    const Case cases[] = {{1, 1, 0}, {1, 0.5f, -900}, {0.5f, 1, -900}, {1, 0, -9900}, {0, 0.7f, -9900}};
+    // Out of range, a volume is the nearest end of it.
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{1, 1, 0},        {1, 0.5f, -900},          {0.5f, 1, -900},
+                          {1, 0, -9900},    {0, 0.7f, -9900},         {1, 2, 0},
+                          {1, inf, 0},      {1, -1, -9900},           {1, -4e26f, -9900},
+                          {1, -inf, -9900}, {1, std::nanf(""), -9900}};
     for (const Case& c : cases) {
         EXPECT_EQ(cSoundChannel::VolumeToBuffer(c.master, c.volume), c.expected)
             << c.master << " " << c.volume;
