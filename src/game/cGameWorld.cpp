@@ -166,87 +166,13 @@ void cGameWorld::SetupWorld() {
     if (!setUp.load()) {
         oscillators[0] = cOscillator{0.0f, 0.6f, 0.3f};
         oscillators[1] = cOscillator{0.0f, 0.4f, 0.05f};
-
-        if (!camera) {
-            for (int i = 0; i < GetChildCount() && !camera; ++i) {
-                if (IsType(GetChild(i), ceCamera::TYPE)) {
-                    camera = dynamic_cast<ceCamera*>(GetChild(i));
-                }
-            }
-        }
-        if (!camera) {
-            camera = dynamic_cast<ceCamera*>(SpawnEntity("Camera", "CAMERA"));
-            PlaceCamera(true);
-        }
-        if (!explosionLight) {
-            explosionLight = dynamic_cast<ceLight*>(SpawnEntity("ExplosionLight", "LIGHT"));
-        }
-        if (!projectileLight) {
-            projectileLight = dynamic_cast<ceLight*>(SpawnEntity("ProjectileLight", "LIGHT"));
-        }
-        for (ceLight* light : {explosionLight, projectileLight}) {
-            if (light) {
-                light->SetPosition(0.0f, 0.0f, -10.0f);
-                light->light.type = cLight::NONE;
-            }
-        }
-        if (!rayCast) {
-            rayCast = dynamic_cast<ceMouseRayCast*>(SpawnEntity("GameRayCast", "MOUSERAYCAST"));
-        }
-        if (rayCast) {
-            rayCast->SetViewLayer(layer);
-            for (const char* group : {"MouseDetectorSpheres", "Bugs", "Collectibles", "Jars"}) {
-                rayCast->AddPickGroup(group);
-            }
-        }
-        if (!grassBody) {
-            cFoliage* grass = NEW cFoliage();
-            grass->ReserveGroups(1);  // the one group the foliage draws
-            grass->SetAllTexturesByName("Particles/foliage_grass_01", 0);
-            grass->SetAllMaterials(cString("SYSTEM/xblendedlighted"));
-            grass->SetFramesPerRow(2);
-            grassBody = NEW cBody();
-            grassBody->SetName("Grass");
-            grassBody->ClearSaveable();  // rebuilt from the foliage controls, never saved
-            grassBody->AddModel(grass);
-            grass->SetOwner(grassBody);
-            AddChild(grassBody);
-        }
+        SpawnWorldParts();
         RebuildFoliage();
-
         cLevel* level = RunningLevel();
         if (level) {
-            if (!level->IsFromSave()) {
-                const int setups[3][2] = {{0, 0}, {1, 1}, {2, 1}};
-                for (int i = 0; i < 3; ++i) {
-                    if (jars[i + 1]) {
-                        jars[i + 1]->Setup(setups[i][0], setups[i][1]);
-                    }
-                }
-            }
-            level->RunScript();
-            if (!level->IsMenuMode()) {
-                gameInterface->SetMode(cGameInterface::MODE_START);
-                menuBackdrop = false;
-            } else {
-                menuBackdrop = true;
-            }
+            StartLevel(level);
         }
-
-        const struct {
-            cVector acceleration;
-            cVector target;
-            float rate;
-        } setups[FIELDS] = {
-            {cVector(0, 0, 0), cVector(0, 0, 0), 0.85f}, {cVector(0, 0, 8), cVector(0, 0, 0), 0.4f},
-            {cVector(0, 0, 0), cVector(0, 0, -1), 0.5f}, {cVector(0, 0, 18), cVector(0, 0, 0), 0.25f},
-            {cVector(0, 0, 8), cVector(4, 5, 45), 0.3f}, {cVector(0, 0, 18), cVector(0, 0, 0), 0.25f},
-        };
-        for (int i = 0; i < FIELDS; ++i) {
-            fields[i].SetAcceleration(setups[i].acceleration);
-            fields[i].SetTarget(setups[i].target, setups[i].rate);
-        }
-
+        SetupFields();
         if (camera) {
             if (editorMode.load()) {
                 camera->SetMode(ceCamera::MODE_FREE);
@@ -264,6 +190,93 @@ void cGameWorld::SetupWorld() {
     }
     accumulator = 0.0f;
     setUp.store(true);
+}
+
+// What every world has besides its script's entities: the camera (the script's own, else a new one),
+// the explosion and projectile lights, the ray cast that picks and the grass.
+void cGameWorld::SpawnWorldParts() {
+    if (!camera) {
+        for (int i = 0; i < GetChildCount() && !camera; ++i) {
+            if (IsType(GetChild(i), ceCamera::TYPE)) {
+                camera = dynamic_cast<ceCamera*>(GetChild(i));
+            }
+        }
+    }
+    if (!camera) {
+        camera = dynamic_cast<ceCamera*>(SpawnEntity("Camera", "CAMERA"));
+        PlaceCamera(true);
+    }
+    if (!explosionLight) {
+        explosionLight = dynamic_cast<ceLight*>(SpawnEntity("ExplosionLight", "LIGHT"));
+    }
+    if (!projectileLight) {
+        projectileLight = dynamic_cast<ceLight*>(SpawnEntity("ProjectileLight", "LIGHT"));
+    }
+    for (ceLight* light : {explosionLight, projectileLight}) {
+        if (light) {
+            light->SetPosition(0.0f, 0.0f, -10.0f);
+            light->light.type = cLight::NONE;
+        }
+    }
+    if (!rayCast) {
+        rayCast = dynamic_cast<ceMouseRayCast*>(SpawnEntity("GameRayCast", "MOUSERAYCAST"));
+    }
+    if (rayCast) {
+        rayCast->SetViewLayer(layer);
+        for (const char* group : {"MouseDetectorSpheres", "Bugs", "Collectibles", "Jars"}) {
+            rayCast->AddPickGroup(group);
+        }
+    }
+    if (!grassBody) {
+        cFoliage* grass = NEW cFoliage();
+        grass->ReserveGroups(1);  // the one group the foliage draws
+        grass->SetAllTexturesByName("Particles/foliage_grass_01", 0);
+        grass->SetAllMaterials(cString("SYSTEM/xblendedlighted"));
+        grass->SetFramesPerRow(2);
+        grassBody = NEW cBody();
+        grassBody->SetName("Grass");
+        grassBody->ClearSaveable();  // rebuilt from the foliage controls, never saved
+        grassBody->AddModel(grass);
+        grass->SetOwner(grassBody);
+        AddChild(grassBody);
+    }
+}
+
+// The level's jars (unless restored from a save), its script, and the HUD's start unless the level
+// is a menu's backdrop.
+void cGameWorld::StartLevel(cLevel* level) {
+    if (!level->IsFromSave()) {
+        const int setups[3][2] = {{0, 0}, {1, 1}, {2, 1}};
+        for (int i = 0; i < 3; ++i) {
+            if (jars[i + 1]) {
+                jars[i + 1]->Setup(setups[i][0], setups[i][1]);
+            }
+        }
+    }
+    level->RunScript();
+    if (!level->IsMenuMode()) {
+        gameInterface->SetMode(cGameInterface::MODE_START);
+        menuBackdrop = false;
+    } else {
+        menuBackdrop = true;
+    }
+}
+
+// The particle fields' pulls.
+void cGameWorld::SetupFields() {
+    const struct {
+        cVector acceleration;
+        cVector target;
+        float rate;
+    } setups[FIELDS] = {
+        {cVector(0, 0, 0), cVector(0, 0, 0), 0.85f}, {cVector(0, 0, 8), cVector(0, 0, 0), 0.4f},
+        {cVector(0, 0, 0), cVector(0, 0, -1), 0.5f}, {cVector(0, 0, 18), cVector(0, 0, 0), 0.25f},
+        {cVector(0, 0, 8), cVector(4, 5, 45), 0.3f}, {cVector(0, 0, 18), cVector(0, 0, 0), 0.25f},
+    };
+    for (int i = 0; i < FIELDS; ++i) {
+        fields[i].SetAcceleration(setups[i].acceleration);
+        fields[i].SetTarget(setups[i].target, setups[i].rate);
+    }
 }
 
 void cGameWorld::ClearWorld() {

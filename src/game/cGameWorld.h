@@ -179,6 +179,10 @@ public:
 
 private:
     void ApplyLayerFog();
+    // The steps of SetupWorld.
+    void SpawnWorldParts();
+    void StartLevel(cLevel* level);
+    void SetupFields();
     void UpdateEntities(float dt, float modelDt);
     static bool IsLoadingOnJobThread(const cBody* body);
     // Takes the entity out of every list that points at it.

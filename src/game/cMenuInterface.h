@@ -227,6 +227,9 @@ private:
 
     // Construction (cMenuInterfaceMain.cpp and each page's file, called in this order).
     void BuildCommon();
+    void BuildIntro();
+    void BuildTrophies();
+    void BuildMainButtons();
     void BuildMap();
     void BuildInfoArea();
     void BuildProfilePages();

@@ -48,12 +48,40 @@ ciImagePanel* cMenuInterface::MakeBar() {
     return bar;
 }
 
+// The common widgets in the order they draw: the bottom bar, the intro's pictures, the trophies'
+// frame, the white curtain, the main buttons with their flowers, the bar's welcome, the title and
+// the legal text.
 void cMenuInterface::BuildCommon() {
     const float W = width;
-    const float halfW = static_cast<float>(static_cast<int>(W) / 2);
-
     bottomBar = MakeBar();
+    BuildIntro();
+    BuildTrophies();
+    fader = NEW cFader();
+    fader->CreateModels();
+    fader->SetName("Fader");
+    fader->SetColor(WHITE);
+    fader->SetOpaque();
+    fader->SetRect(0.0f, 0.0f, W, SCREEN_HEIGHT);
+    AddChild(fader);
 
+    BuildMainButtons();
+    // The bar's texts stand 12 units higher than their first place, where the letters' feet ran past
+    // the screen's bottom edge.
+    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 10.0f, 1280.0f, 256.0f);
+    welcomeShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 96.0f, 112.0f, -0.02f, 0x80000000u, 0.0f);
+    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 18.0f, 1280.0f, 128.0f);
+    welcomeText->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 96.0f, 112.0f, -0.02f, 0x8FFF8000u, 0.0f);
+
+    titleLogo = MakeImage(this, "gui/menu/quillimet_logo_v01", 128.0f, 0.0f);
+    titleLogo->SetColor(CLEAR_WHITE);
+
+    legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
+    legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
+}
+
+void cMenuInterface::BuildIntro() {
+    const float W = width;
+    const float halfW = static_cast<float>(static_cast<int>(W) / 2);
     companyLogo = MakeImage(this, "gui/menu/company_logo_01", halfW - 256.0f, 344.0f);
     companyLogo->SetColor(CLEAR_WHITE);
     for (int i = 0; i < 3; ++i) {
@@ -84,32 +112,10 @@ void cMenuInterface::BuildCommon() {
         companyButton->SetHitTransparent(false);
         companyButton->SetEventHandler(this);
     }
+}
 
-    trophyBackground = MakeImage(this, "gui/main/trophy_bg", halfW - 512.0f, 152.0f);
-    trophyBackground->SetColor(CLEAR_WHITE);
-    trophyBackground->SetHitTransparent(true);
-    static const float TROPHY_AT[TROPHIES][2] = {{618, 439}, {456, 439}, {538, 583}, {294, 439},
-                                                 {697, 583}, {213, 583}, {292, 724}, {454, 724}};
-    for (int i = 0; i < TROPHIES; ++i) {
-        const cString n = Number(i + 1);
-        trophies[i] = MakeImage(trophyBackground, nullptr, TROPHY_AT[i][0], TROPHY_AT[i][1]);
-        trophies[i]->SetImage("gui/main/trophy_0" + n + "_00");
-        trophies[i]->SetTooltipTitle(Text("TROPHY_NAME_0" + n));
-        trophies[i]->SetTooltipTitleColor(MENU_PALE_TOP);
-        trophies[i]->SetTooltipTitleColor2(MENU_PALE_BOTTOM);
-        trophies[i]->SetColor(CLEAR_WHITE);
-        trophies[i]->SetHitTransparent(false);
-        trophies[i]->SetEventHandler(this);
-    }
-
-    fader = NEW cFader();
-    fader->CreateModels();
-    fader->SetName("Fader");
-    fader->SetColor(WHITE);
-    fader->SetOpaque();
-    fader->SetRect(0.0f, 0.0f, W, SCREEN_HEIGHT);
-    AddChild(fader);
-
+void cMenuInterface::BuildMainButtons() {
+    const float W = width;
     static const char* const LABELS[5] = {"GUI_PLAY", "GUI_CHALLENGES", "GUI_OPTIONS", "GUI_TROPHIES",
                                           "GUI_QUIT"};
     static const float AT[5][2] = {{733, 482}, {503, 482}, {423, 697}, {803, 697}, {618, 842}};
@@ -143,19 +149,6 @@ void cMenuInterface::BuildCommon() {
         mainButtons[i]->AddModel(flower);
         flowers[i] = flower;
     }
-
-    // The bar's texts stand 12 units higher than their first place, where the letters' feet ran past
-    // the screen's bottom edge.
-    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 10.0f, 1280.0f, 256.0f);
-    welcomeShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 96.0f, 112.0f, -0.02f, 0x80000000u, 0.0f);
-    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 18.0f, 1280.0f, 128.0f);
-    welcomeText->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 96.0f, 112.0f, -0.02f, 0x8FFF8000u, 0.0f);
-
-    titleLogo = MakeImage(this, "gui/menu/quillimet_logo_v01", 128.0f, 0.0f);
-    titleLogo->SetColor(CLEAR_WHITE);
-
-    legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
-    legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
 }
 
 // After the map: siblings draw in the order they were made, and the info texts show over the map.

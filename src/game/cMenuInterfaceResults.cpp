@@ -22,6 +22,26 @@ const char* const PLACE_TEXTS[5] = {"GUI_1STPLACE", "GUI_2NDPLACE", "GUI_3RDPLAC
 
 }  // namespace
 
+void cMenuInterface::BuildTrophies() {
+    const float halfW = static_cast<float>(static_cast<int>(width) / 2);
+    trophyBackground = MakeImage(this, "gui/main/trophy_bg", halfW - 512.0f, 152.0f);
+    trophyBackground->SetColor(CLEAR_WHITE);
+    trophyBackground->SetHitTransparent(true);
+    static const float TROPHY_AT[TROPHIES][2] = {{618, 439}, {456, 439}, {538, 583}, {294, 439},
+                                                 {697, 583}, {213, 583}, {292, 724}, {454, 724}};
+    for (int i = 0; i < TROPHIES; ++i) {
+        const cString n = Number(i + 1);
+        trophies[i] = MakeImage(trophyBackground, nullptr, TROPHY_AT[i][0], TROPHY_AT[i][1]);
+        trophies[i]->SetImage("gui/main/trophy_0" + n + "_00");
+        trophies[i]->SetTooltipTitle(Text("TROPHY_NAME_0" + n));
+        trophies[i]->SetTooltipTitleColor(MENU_PALE_TOP);
+        trophies[i]->SetTooltipTitleColor2(MENU_PALE_BOTTOM);
+        trophies[i]->SetColor(CLEAR_WHITE);
+        trophies[i]->SetHitTransparent(false);
+        trophies[i]->SetEventHandler(this);
+    }
+}
+
 void cMenuInterface::BuildResults() {
     const float halfW = static_cast<float>(static_cast<int>(width) / 2);
     resultsPanel = MakeImage(this, "gui/menu/menu_profile_panel", halfW - 400.0f, 1300.0f);

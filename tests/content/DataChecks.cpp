@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -865,6 +866,29 @@ Problems CheckLevels(const DataFolder& data, const MapRecipe& map) {
                                                   Text(levels.at(previous).properties, "MoneyGoal") + ")");
             }
         }
+    }
+    // Each world asks more than the one before: its missions' mean goal and its last goal lie above
+    // the world before's.
+    std::map<int, std::vector<float>> goals;
+    for (const auto& [name, level] : levels) {
+        const std::string type = Text(level.properties, "Type");
+        if (name.rfind("level_", 0) == 0 && name != CLOSING_LEVEL && type != "challenge" && type != "menu" &&
+            LevelNumber(name).second > 0) {
+            goals[LevelNumber(name).first].push_back(Value(level.properties, "MoneyGoal"));
+        }
+    }
+    const auto mean = [](const std::vector<float>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0f) / float(v.size());
+    };
+    for (auto world = goals.begin(); world != goals.end() && std::next(world) != goals.end(); ++world) {
+        const auto next = std::next(world);
+        char text[200];
+        std::snprintf(text, sizeof(text),
+                      "world %d's goals (mean %.0f, last %.0f) are not above world %d's "
+                      "(mean %.0f, last %.0f)",
+                      next->first, mean(next->second), next->second.back(), world->first, mean(world->second),
+                      world->second.back());
+        c.Need(mean(next->second) > mean(world->second) && next->second.back() > world->second.back(), text);
     }
     return c.problems;
 }

@@ -177,6 +177,15 @@ TEST_F(AutoplanLevels, HandLinesSteerThePlan) {
     EXPECT_TRUE(Has(plan, "14.85 click boss\n")) << plan;
     EXPECT_TRUE(Has(plan, "44.35 press skipButton\n")) << plan;
     EXPECT_TRUE(Has(plan, "229.35 text quit\n")) << plan;
+    // The owned gym: every cycle unless "train" spaces its clicks out.
+    EXPECT_TRUE(Has(plan, "34.85 click gym_a\n")) << plan;
+    const std::string spaced = Plan("second", "train 20\n");
+    for (const char* at : {"15.35", "39.35", "63.35"}) {
+        EXPECT_TRUE(Has(spaced, std::string(at) + " click gym_a\n")) << at << "\n" << spaced;
+    }
+    for (const char* at : {"23.35", "31.35", "47.35"}) {
+        EXPECT_FALSE(Has(spaced, std::string(at) + " click gym_a\n")) << at << "\n" << spaced;
+    }
 }
 
 TEST_F(AutoplanLevels, AChallengeIsGivenItsWindowAndAFirstLevelNoShop) {
@@ -194,6 +203,7 @@ TEST_F(AutoplanLevels, BadHandLinesAndUnknownLevelsAreRefused) {
         {"\nspecies 9\n", "hand line 2: species takes seed kinds 0 to 7"},
         {"cycle 0\n", "hand line 1: cycle needs seconds, at least 1"},
         {"after soon\n", "hand line 1: after needs seconds"},
+        {"train -5\n", "hand line 1: train needs seconds"},
         {"30\n", "hand line 1: a timed line needs a step"},
         {"jump bed_a\n", "hand line 1: unknown line 'jump'"},
     };

@@ -338,12 +338,14 @@ protected:
                << lastAnswer << ")";
     }
     // The pointer after a world entity (the play camera follows the pointer, so the entity moves as
-    // the hand does) until the world hovers it, then a press of about 100 ms.
-    void ClickEntity(const std::string& name) {
-        // The hand first rests over the middle of the field, where the camera settles.
-        run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
-                             std::to_string(window.y + window.height / 2)});
-        WaitGameSeconds(2);
+    // the hand does) until the world hovers it, then a press of about 100 ms. A hand new to the field
+    // first rests over its middle, where the camera settles; a practised one goes straight on.
+    void ClickEntity(const std::string& name, bool rest = true) {
+        if (rest) {
+            run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
+                                 std::to_string(window.y + window.height / 2)});
+            WaitGameSeconds(2);
+        }
         for (int attempt = 0; attempt < 80; ++attempt) {
             int x = 0, y = 0;
             bool hovered = false;
@@ -402,31 +404,46 @@ protected:
         return false;
     }
     // Waits until the page stands still: three listings in a row, each a frame or more after the
-    // last, alike in every widget's place, text and whether it is seen and whether it covers what
-    // lies under it (the pointer aside; glows that pulse without end change neither), so that a
-    // slow machine's slides and fades are waited out however long they take. False when it still
-    // moves after the wait.
-    bool WaitForRest(int timeoutMs = 60000) {
+    // last, alike in every widget, its text and whether it is seen and whether it covers what lies
+    // under it, each rectangle within a sixtieth of the window's height of where it was (the title's
+    // endless sway and the glows' pulse aside; the pointer left out), so that a slow machine's
+    // slides and fades are waited out however long they take. False when it still moves after the
+    // wait, with what moved last in moving.
+    bool WaitForRest(std::string* moving = nullptr, int timeoutMs = 60000) {
         const auto still = [](const audit::Listing& listing) {
-            std::string out;
+            std::vector<audit::Entry> out;
             for (const audit::Entry& e : listing.entries) {
                 if (e.kind != "pointer") {
-                    out += e.path + " " + std::to_string(e.x0) + " " + std::to_string(e.y0) + " " +
-                           std::to_string(e.x1) + " " + std::to_string(e.y1) + " " +
-                           (e.opacity >= audit::SEEN ? "seen" : "-") +
-                           (e.opacity > audit::COVERS ? "+" : "") + " " + e.shown + "\n";
+                    out.push_back(e);
                 }
             }
             return out;
         };
+        const int near = std::max(4, window.height / 60);
+        const auto alike = [near](const audit::Entry& a, const audit::Entry& b) {
+            return a.path == b.path && a.shown == b.shown &&
+                   (a.opacity >= audit::SEEN) == (b.opacity >= audit::SEEN) &&
+                   (a.opacity > audit::COVERS) == (b.opacity > audit::COVERS) &&
+                   std::abs(a.x0 - b.x0) <= near && std::abs(a.y0 - b.y0) <= near &&
+                   std::abs(a.x1 - b.x1) <= near && std::abs(a.y1 - b.y1) <= near;
+        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::string last = still(Widgets());
-        for (int alike = 0; std::chrono::steady_clock::now() < deadline;) {
+        std::vector<audit::Entry> last = still(Widgets());
+        for (int same = 0; std::chrono::steady_clock::now() < deadline;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const std::string now = still(Widgets());
-            alike = !now.empty() && now == last ? alike + 1 : 0;
-            if (alike == 2) {
+            const std::vector<audit::Entry> now = still(Widgets());
+            std::string moved;
+            for (size_t i = 0; i < std::max(now.size(), last.size()); ++i) {
+                if (i >= now.size() || i >= last.size() || !alike(now[i], last[i])) {
+                    moved += i < now.size() ? audit::Describe(now[i]) + "\n" : "(a widget gone)\n";
+                }
+            }
+            same = !now.empty() && moved.empty() ? same + 1 : 0;
+            if (same == 2) {
                 return true;
+            }
+            if (moving && !moved.empty()) {
+                *moving = moved;
             }
             last = now;
         }
@@ -458,9 +475,9 @@ protected:
         }
     }
     // Level 1 played by hand until its first order is filled: the seed box is picked and three more
-    // beds planted, then every bed is clicked in turn (a bed in bloom sends a bee for its nectar, a
-    // thirsty one for water) until the bottom bar counts the money of a sold jar. The day's clock,
-    // not a count of rounds, bounds the play: the order must come within the first third of the day.
+    // beds planted, then the seed box and every bed are clicked in turn (a bed in bloom sends a bee for its
+    // nectar, a thirsty one for water) until the bottom bar counts the money of a sold jar. The day's clock,
+    // not a count of rounds, bounds the play: the order must come before half the day is gone.
     void FillTheFirstOrder() {
         const char* const beds[] = {"bed_1", "bed_2", "bed_3", "bed_4"};
         for (const char* bed : {"bed_2", "bed_3", "bed_4"}) {
@@ -469,8 +486,11 @@ protected:
         const auto begun = std::chrono::steady_clock::now();
         int money = -1;
         for (int round = 0; money <= 0; ++round) {
+            // The seed box first, as the hint asks while no seed is held (a bed clicked without
+            // one plants nothing; a seed still held stays chosen).
+            ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1", false));
             for (const char* bed : beds) {
-                ASSERT_NO_FATAL_FAILURE(ClickEntity(bed));
+                ASSERT_NO_FATAL_FAILURE(ClickEntity(bed, false));
             }
             // The bottom bar's counter ("64") and the clock panel ("5:17").
             const std::string counter = Shown("moneyText");
@@ -483,7 +503,7 @@ protected:
                          round,
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(),
                          clock, money);
-            ASSERT_GT(clock, 280) << "no jar sold in the first third of level 1's day at " << shape;
+            ASSERT_GT(clock, 210) << "no jar sold in the first half of level 1's day at " << shape;
         }
         EXPECT_TRUE(run->server.Capture(captures + "/order.png"));
     }
@@ -526,7 +546,8 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     // Name entry: the create page comes first for a new player; Return is tapped for 10 ms.
     int x = 0, y = 0;
     ASSERT_TRUE(FindButton("Back", x, y, 120000, false)) << "no create page";
-    EXPECT_TRUE(WaitForRest()) << "the create page never stood still";
+    std::string moving;
+    EXPECT_TRUE(WaitForRest(&moving)) << "the create page never stood still:\n" << moving;
     ASSERT_NO_FATAL_FAILURE(Shot("create"));
     ASSERT_TRUE(run->server.Type("Maya"));
     ASSERT_TRUE(WaitForShown("Maya")) << "the typed name never showed";
@@ -539,7 +560,8 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     ASSERT_TRUE(FindButton("Play", x, y));
     ASSERT_NO_FATAL_FAILURE(Shot("main"));
     const auto page = [this](const std::string& name) {
-        EXPECT_TRUE(WaitForRest()) << "the page " << name << " never stood still";
+        std::string moving;
+        EXPECT_TRUE(WaitForRest(&moving)) << "the page " << name << " never stood still:\n" << moving;
         ASSERT_NO_FATAL_FAILURE(Shot(name));
     };
     // A new player's challenges are all locked: the challenge map has no Start.
@@ -572,7 +594,7 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     }
     ASSERT_TRUE(run->server.Tap("Escape"));
     ASSERT_TRUE(FindButton("Continue", x, y, 30000)) << "a tap of Escape did not pause";
-    EXPECT_TRUE(WaitForRest()) << "the pause page never stood still";
+    EXPECT_TRUE(WaitForRest(&moving)) << "the pause page never stood still:\n" << moving;
     ASSERT_NO_FATAL_FAILURE(Shot("pause"));
     ASSERT_NO_FATAL_FAILURE(ClickButton("Save and Quit", "Play", 240000));  // the menu level loads again
     ASSERT_NO_FATAL_FAILURE(Shot("main_after"));

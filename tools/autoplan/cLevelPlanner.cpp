@@ -80,11 +80,11 @@ bool cLevelPlanner::ReadHand(const std::string& text, std::string& error) {
             if (rest.empty()) {
                 return fail("species takes seed kinds 0 to 7");
             }
-        } else if (first == "cycle" || first == "after") {
+        } else if (first == "cycle" || first == "train" || first == "after") {
             if (rest.size() != 1 || !ReadFloat(rest[0], value) || value < (first == "cycle" ? 1.0f : 0.0f)) {
-                return fail(first == "cycle" ? "cycle needs seconds, at least 1" : "after needs seconds");
+                return fail(first == "cycle" ? "cycle needs seconds, at least 1" : first + " needs seconds");
             }
-            (first == "cycle" ? hand.cycle : hand.after) = value;
+            (first == "cycle" ? hand.cycle : first == "train" ? hand.train : hand.after) = value;
         } else if (ReadFloat(first, value)) {
             const size_t at = line.find(first) + first.size();
             const size_t start = line.find_first_not_of(" \t", at);
@@ -396,6 +396,7 @@ void cLevelPlanner::PlayCycles(cCampaign& campaign, const cCampaign::cLevel& lev
     }
     {
         int turn = 0;
+        float trained = -1e9f;  // when the workplaces were last clicked
         for (float c = facts.dayStart + 0.5f; c < facts.dayEnd - 2.0f; c += hand.cycle, ++turn) {
             if (!plant.empty()) {
                 Add(c, "click " + boxes[plant[turn % plant.size()]]);
@@ -423,8 +424,11 @@ void cLevelPlanner::PlayCycles(cCampaign& campaign, const cCampaign::cLevel& lev
                     Add(c, std::string("press ") + slot);
                 }
             }
-            for (const std::string& place : workplaces) {
-                Add(c, "click " + place);
+            if (c - trained >= hand.train) {
+                trained = c;
+                for (const std::string& place : workplaces) {
+                    Add(c, "click " + place);
+                }
             }
             for (const std::string& click : hand.clicks) {
                 Add(c, "click " + click);

@@ -17,6 +17,8 @@
 //   beds bed_1 flower       the beds the cycle clicks, in place of the world's FLOWER entities
 //   click caterpillar_boss  one more click line in every cycle
 //   cycle 6                 seconds from one cycle to the next (8 unless set)
+//   train 40                seconds from one click on the gyms, labs and rests to the next (every
+//                           cycle unless set): a click takes a bee off work, trained or not
 //   after 40                seconds more the run lasts after the day's end
 //   30 click bed_3          a plan step at seconds from the day's start (negative: before it)
 //
@@ -66,6 +68,7 @@ private:
         std::vector<std::string> beds;
         std::vector<std::string> clicks;
         float cycle = CYCLE;
+        float train = 0.0f;  // 0: the workplaces in every cycle
         float after = 0.0f;
         std::vector<std::pair<float, std::string>> steps;  // seconds from the day's start, step
     };
