@@ -56,6 +56,9 @@ public:
     cVector textOffset;
     float arrowWidth, arrowHeight;
     float arrowBob;  // top and bottom edge offsets, in units of the size
+    // In the world, how far the text is moved across and up the screen (world units at its depth)
+    // to stay clear of the in-game interface's bars and frames; the interface sets it.
+    float screenShiftX, screenShiftY;
 
 private:
     // One frame of the appear (appearing) or fade row of the style with f.

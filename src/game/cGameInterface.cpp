@@ -169,49 +169,118 @@ struct Area {
     }
 };
 
-// Where the hint arrows showing in the world stand on the screen, in interface units of a screen
-// width units wide: about each holder's projected point, its text's lines at the glyph size and the
-// arrow, sized for their depth, with a glyph to spare at the sides and an arrow's length up and down.
-std::vector<Area> HintAreas(const cGameWorld& world, float width) {
-    std::vector<Area> areas;
-    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
+// A hint arrow showing in the world as the screen sees it, in interface units of a screen width
+// units wide: its projected point, the interface units per world unit at its depth and its text's
+// lines. False for another holder or one out of view.
+struct HintView {
+    float cx, cy, perUnit;
+    int lines, longest;
+};
+
+bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, HintView& view) {
     cLayer* layer = world.GetLayer();
     const float screenW = gRenderer ? static_cast<float>(gRenderer->GetScreenWidth()) : 0.0f;
     const float screenH = gRenderer ? static_cast<float>(gRenderer->GetScreenHeight()) : 0.0f;
-    if (!group || !layer || screenW <= 0.0f || screenH <= 0.0f) {
+    if (!hint || !layer || screenW <= 0.0f || screenH <= 0.0f || !hint->text || !hint->inWorld ||
+        hint->style != 3 || hint->phase == ceTextHolder::PHASE_IDLE || hint->IsDead()) {
+        return false;
+    }
+    const cVector point = hint->position;  // where it shows, before its rise
+    const float depth = (point * layer->GetView()).z;
+    int px = 0, py = 0;
+    if (!(depth > 0.0f) || !cScriptedClick::Project(world, point, px, py)) {
+        return false;
+    }
+    // Screen units per world unit at that depth (the camera's 60 degrees up and down).
+    view.perUnit = cInterface::HEIGHT / (2.0f * depth * std::tan(PI / 6.0f));
+    view.cx = static_cast<float>(px) * width / screenW;
+    view.cy = static_cast<float>(py) * cInterface::HEIGHT / screenH;
+    const cString shown = hint->text->GetText();
+    view.lines = 1;
+    view.longest = 0;
+    int run = 0;
+    for (int k = 0; k < shown.GetLength(); ++k) {
+        run = shown.GetText()[k] == '\n' ? 0 : run + 1;
+        view.lines += shown.GetText()[k] == '\n' ? 1 : 0;
+        view.longest = std::max(view.longest, run);
+    }
+    return true;
+}
+
+// The hint's text lines as held, before any shift, with half a glyph to spare around them.
+Area HintTextArea(const ceTextHolder& hint, const HintView& view) {
+    const float glyph = std::max(hint.glyph, hint.size) * view.perUnit;
+    const float lift = (3.5f * hint.size + 2.0f) * view.perUnit;
+    const float half = 0.5f * glyph * static_cast<float>(view.longest + 1);
+    return {view.cx - half, view.cy - lift - 1.5f * static_cast<float>(view.lines) * glyph - 0.5f * glyph,
+            view.cx + half, view.cy - lift + 0.5f * glyph};
+}
+
+// Where the hint arrows showing in the world stand on the screen: about each holder's projected
+// point, its text's lines at the glyph size and the arrow, sized for their depth, with a glyph to
+// spare at the sides and an arrow's length up and down.
+std::vector<Area> HintAreas(const cGameWorld& world, float width) {
+    std::vector<Area> areas;
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
+    if (!group) {
         return areas;
     }
     cNamedList<cModule>& holders = group->GetMembers();
     for (int i = 0; i < holders.GetCount(); ++i) {
         const ceTextHolder* hint = dynamic_cast<const ceTextHolder*>(holders[i]);
-        if (!hint || !hint->text || !hint->inWorld || hint->style != 3 ||
-            hint->phase == ceTextHolder::PHASE_IDLE || hint->IsDead()) {
+        HintView view{};
+        if (!ViewHint(world, hint, width, view)) {
             continue;
         }
-        const cVector point = hint->position;  // where it shows, before its rise
-        const float depth = (point * layer->GetView()).z;
-        int px = 0, py = 0;
-        if (!(depth > 0.0f) || !cScriptedClick::Project(world, point, px, py)) {
-            continue;
-        }
-        // Screen units per world unit at that depth (the camera's 60 degrees up and down).
-        const float perUnit = cInterface::HEIGHT / (2.0f * depth * std::tan(PI / 6.0f));
-        const cString shown = hint->text->GetText();
-        int lines = 1, longest = 0, run = 0;
-        for (int k = 0; k < shown.GetLength(); ++k) {
-            run = shown.GetText()[k] == '\n' ? 0 : run + 1;
-            lines += shown.GetText()[k] == '\n' ? 1 : 0;
-            longest = std::max(longest, run);
-        }
-        const float glyph = std::max(hint->glyph, hint->size) * perUnit;
-        const float arrow = std::max(hint->arrowHeight, 5.0f * hint->size) * perUnit;
-        const float cx = static_cast<float>(px) * width / screenW;
-        const float cy = static_cast<float>(py) * cInterface::HEIGHT / screenH;
-        const float half = std::max(0.5f * glyph * static_cast<float>(longest), 0.25f * arrow) + glyph;
-        areas.push_back(
-            {cx - half, cy - arrow - 1.5f * static_cast<float>(lines) * glyph, cx + half, cy + arrow});
+        const float glyph = std::max(hint->glyph, hint->size) * view.perUnit;
+        const float arrow = std::max(hint->arrowHeight, 5.0f * hint->size) * view.perUnit;
+        const float half = std::max(0.5f * glyph * static_cast<float>(view.longest), 0.25f * arrow) + glyph;
+        areas.push_back({view.cx - half, view.cy - arrow - 1.5f * static_cast<float>(view.lines) * glyph,
+                         view.cx + half, view.cy + arrow});
     }
     return areas;
+}
+
+// The shift (sideways, down; interface units) that takes the area clear of the frame by the
+// shortest way that keeps it on a screen width units wide; none when they do not meet.
+void ShiftClear(const Area& area, const Area& frame, float width, float& dx, float& dy) {
+    dx = 0.0f;
+    dy = 0.0f;
+    if (!area.Meets(frame)) {
+        return;
+    }
+    const float ways[4][2] = {{0.0f, frame.y0 - area.y1},
+                              {0.0f, frame.y1 - area.y0},
+                              {frame.x0 - area.x1, 0.0f},
+                              {frame.x1 - area.x0, 0.0f}};
+    float best = -1.0f;
+    for (const auto& way : ways) {
+        const Area moved{area.x0 + way[0], area.y0 + way[1], area.x1 + way[0], area.y1 + way[1]};
+        const bool onScreen =
+            moved.x0 >= 0.0f && moved.x1 <= width && moved.y0 >= 0.0f && moved.y1 <= cInterface::HEIGHT;
+        const float length = std::fabs(way[0]) + std::fabs(way[1]);
+        if (onScreen && (best < 0.0f || length < best)) {
+            best = length;
+            dx = way[0];
+            dy = way[1];
+        }
+    }
+}
+
+// The panel's area in interface units, its parents' places added; false when it draws at most
+// half opaque or has no size.
+bool FrameArea(const ciImagePanel* panel, const cInterfaceObject* top, Area& area) {
+    if (!panel || !panel->IsActive() || (panel->GetColor() >> 24) <= 0x80u || panel->GetWidth() <= 0.0f ||
+        panel->GetHeight() <= 0.0f) {
+        return false;
+    }
+    float x = 0.0f, y = 0.0f;
+    for (const cInterfaceObject* w = panel; w && w != top; w = w->GetParentWidget()) {
+        x += w->GetX();
+        y += w->GetY();
+    }
+    area = {x, y, x + panel->GetWidth(), y + panel->GetHeight()};
+    return true;
 }
 
 }  // namespace
@@ -1243,6 +1312,7 @@ void cGameInterface::Update(float dt, float modelDt) {
         UpdateMoney(level, profile, dt, day, challenge);
         UpdateCoins(level, dt);
         UpdateCarriedSeed(px, py);
+        KeepHintsClearOfFrames();
         if (gRenderer) {
             gRenderer->ResetStatistics();
         }
@@ -1552,5 +1622,70 @@ void cGameInterface::LayOutTooltip(float px, float py) {
         hud::Size(tooltipIcons[i], 48.0f, 48.0f);
         hud::Place(tooltipCounts[i], px + 84.0f + column, py + cells[i].y);
         hud::Size(tooltipCounts[i], 128.0f, 64.0f);
+    }
+}
+
+std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
+    std::vector<cFrame> frames;
+    const ciImagePanel* const panels[] = {bottomBar,     queenFrame,    queenTextPanel, clockPanel,
+                                          coinGauge,     coinGaugeTop,  letterboxTop,   letterboxBottom,
+                                          powerUpBox[0], powerUpBox[1], powerUpBox[2]};
+    static_assert(SLOTS == 3, "one power-up box a slot");
+    for (const ciImagePanel* panel : panels) {
+        Area area{};
+        if (FrameArea(panel, this, area)) {
+            frames.push_back({area.x0, area.y0, area.x1, area.y1});
+        }
+    }
+    return frames;
+}
+
+bool cGameInterface::HintTextRect(const ceTextHolder& hint, cFrame& rect) const {
+    HintView view{};
+    if (!world || !ViewHint(*world, &hint, static_cast<float>(width), view)) {
+        return false;
+    }
+    const Area area = HintTextArea(hint, view);
+    const float dx = hint.screenShiftX * view.perUnit, dy = -hint.screenShiftY * view.perUnit;
+    rect = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+    return true;
+}
+
+void cGameInterface::KeepHintsClearOfFrames() {
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
+    if (!group || !world) {
+        return;
+    }
+    const std::vector<cFrame> frames = Frames();
+    const float W = static_cast<float>(width);
+    cNamedList<cModule>& holders = group->GetMembers();
+    for (int i = 0; i < holders.GetCount(); ++i) {
+        ceTextHolder* hint = dynamic_cast<ceTextHolder*>(holders[i]);
+        HintView view{};
+        if (!ViewHint(*world, hint, W, view) || !(view.perUnit > 0.0f)) {
+            continue;
+        }
+        // From the text's own place each frame, so a shift is never built on the last one.
+        Area area = HintTextArea(*hint, view);
+        float shiftX = 0.0f, shiftY = 0.0f;
+        for (int pass = 0; pass < 3; ++pass) {
+            bool moved = false;
+            for (const cFrame& f : frames) {
+                float dx = 0.0f, dy = 0.0f;
+                ShiftClear(area, {f.x0, f.y0, f.x1, f.y1}, W, dx, dy);
+                if (dx != 0.0f || dy != 0.0f) {
+                    area = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+                    shiftX += dx;
+                    shiftY += dy;
+                    moved = true;
+                }
+            }
+            if (!moved) {
+                break;
+            }
+        }
+        // Interface units down become world units up the billboard.
+        hint->screenShiftX = shiftX / view.perUnit;
+        hint->screenShiftY = -shiftY / view.perUnit;
     }
 }

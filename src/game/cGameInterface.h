@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "base/cRandom.h"
 #include "base/cString.h"
@@ -157,7 +158,19 @@ public:
     int orderKinds[ORDER_ICONS];  // the last order display's arguments
     int slotTypes[SLOTS];         // the power-up type each slot's pictures show; -1 none yet
 
+    // A rectangle of the screen in interface units.
+    struct cFrame {
+        float x0, y0, x1, y1;
+    };
+    // The bars and frames of the HUD that draw more than half opaque, as they stand now.
+    std::vector<cFrame> Frames() const;
+    // Where the text of a hint arrow in the world shows, with its shift; false when it does not.
+    bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
+
 private:
+    // A hint arrow's text that would fall under a bar or frame is shifted on the screen, by the
+    // shortest way, until it is clear; the arrow keeps pointing where the hint is.
+    void KeepHintsClearOfFrames();
     void FollowUp(int m, float seconds) {
         nextMode = m;
         nextModeDelay = seconds;

@@ -413,3 +413,80 @@ TEST_F(HudTooltipTest, TheCarriedSeedFollowsThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hint arrow's text that would fall under the queen's frame moves on the screen until it is clear
+// of every bar and frame; one over the open field keeps its place.
+TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    // World frames without the level, whose camera would follow the pointer away.
+    const auto worldFrames = [this](int count) {
+        game->SetCurrentLevel(nullptr);
+        for (int i = 0; i < count; ++i) {
+            world->Update(DT, DT);
+            world->UpdateTransform(cMatrix(), true);
+        }
+        game->SetCurrentLevel(level);
+    };
+    worldFrames(1);
+    const std::vector<cGameInterface::cFrame> frames = hud->Frames();
+    ASSERT_FALSE(frames.empty());
+    const auto underFrame = [&frames](const cGameInterface::cFrame& r) {
+        return std::any_of(frames.begin(), frames.end(), [&r](const cGameInterface::cFrame& f) {
+            return r.x0 < f.x1 && f.x0 < r.x1 && r.y0 < f.y1 && f.y0 < r.y1;
+        });
+    };
+    // The queen's frame's middle, in window pixels (units of a 1600-wide screen on 1024 x 768).
+    const float scale = 1024.0f / 1600.0f;
+    float frameX = 0.0f, frameY = 0.0f;
+    for (const cInterfaceObject* w = hud->queenFrame; w && w != hud; w = w->GetParentWidget()) {
+        frameX += w->GetX();
+        frameY += w->GetY();
+    }
+    ASSERT_GT(hud->queenFrame->GetWidth(), 0.0f);
+    const float midX = (frameX + hud->queenFrame->GetWidth() / 2.0f) * scale;
+    const float midY = (frameY + hud->queenFrame->GetHeight() / 2.0f) * scale;
+    cVector under;
+    bool found = false;
+    // The camera looks down on (50, 50) from 100 units.
+    for (float y = -50.0f; y <= 150.0f && !found; y += 0.5f) {
+        for (float x = -50.0f; x <= 150.0f && !found; x += 0.5f) {
+            int px = 0, py = 0;
+            if (cScriptedClick::Project(*world, cVector(x, y, 0.0f), px, py) && std::fabs(px - midX) < 4.0f &&
+                std::fabs(py - midY) < 4.0f) {
+                under = cVector(x, y, 0.0f);
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    struct Case {
+        const char* name;
+        cVector at;
+        bool moves;
+    };
+    for (const Case& c :
+         {Case{"under the queen", under, true}, Case{"on the field", cVector(50.0f, 50.0f, 0.0f), false}}) {
+        SCOPED_TRACE(c.name);
+        auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        ASSERT_NE(hint, nullptr);
+        hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, c.at, "Click it!", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
+        worldFrames(10);
+        Run(DT);
+        cGameInterface::cFrame shown{};
+        ASSERT_TRUE(hud->HintTextRect(*hint, shown));
+        EXPECT_FALSE(underFrame(shown));
+        EXPECT_GE(shown.x0, 0.0f);
+        EXPECT_LE(shown.x1, 1600.0f);
+        EXPECT_GE(shown.y0, 0.0f);
+        EXPECT_EQ(hint->screenShiftX != 0.0f || hint->screenShiftY != 0.0f, c.moves);
+        // The arrow still points at the hint's place.
+        EXPECT_NEAR(hint->GetPosition().x, c.at.x, 1e-3f);
+        world->DeleteEntity(hint);
+        worldFrames(1);
+    }
+}
+
+}  // namespace
