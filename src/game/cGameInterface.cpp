@@ -162,6 +162,8 @@ uint32_t WithAlpha(int alpha) {
 }
 
 // A rectangle of interface units.
+constexpr uint32_t TOOLTIP_BACKING_ALPHA = 0xE8u;  // of the card's backing under a fully shown title
+
 struct Area {
     float x0, y0, x1, y1;
     bool Meets(const Area& other) const {
@@ -310,6 +312,10 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     const cTextLook labelLook{
         36.0f, 36.0f, -0.02f, -0.2f, cText::ALIGN_LEFT, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM};
 
+    // Drawn before the card's texts and icons: a dark backing that lets them read on any field.
+    tooltipBacking = MakePanel(this, "tooltipBacking", "gui/main/maingui_black", 0.0f, 0.0f);
+    tooltipBacking->SetColor(CLEAR_BLACK);
+    tooltipBacking->SetHitTransparent(true);
     for (int i = 0; i < TOOLTIP_ROWS; ++i) {
         tooltipCounts[i] = MakeText(this, "tooltipCounts", "x1", MAIN_FONT, 0.0f, 0.0f, 0.0f, 0.0f, rowLook);
         tooltipCounts[i]->SetBusy(true);
@@ -1590,6 +1596,12 @@ void cGameInterface::LayOutTooltip(float px, float py) {
         dx += left - x;
         x = left;
     }
+    // The backing covers the card and shows as much as its title does.
+    const Area back = card(x);
+    hud::Place(tooltipBacking, back.x0 - 16.0f, back.y0 - 8.0f);
+    hud::Size(tooltipBacking, back.x1 - back.x0 + 32.0f, back.y1 - back.y0 + 24.0f);
+    const uint32_t titleAlpha = tooltipTitle->GetText().GetLength() > 0 ? tooltipTitle->GetColor() >> 24 : 0u;
+    tooltipBacking->SetColor((titleAlpha * TOOLTIP_BACKING_ALPHA / 255u) << 24);
     px += dx;
     py += dy;
     hud::Place(tooltipTitle, x, py + 8.0f);

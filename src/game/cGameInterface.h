@@ -100,6 +100,7 @@ public:
     int lastClock;    // whole seconds
     float coinTimer;  // seconds
 
+    ciImagePanel* tooltipBacking;
     cText* tooltipCounts[TOOLTIP_ROWS];
     ciImagePanel* tooltipIcons[TOOLTIP_ROWS];
     ciImagePanel* carriedSeedIcon;

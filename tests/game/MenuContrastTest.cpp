@@ -2,7 +2,8 @@
 // of the real device, with the game's pictures and fonts over a field-green world, at 800 x 600 and
 // at 1920 x 1080 (with the glow of wide screens), each label's
 // colour and the colour under it (the same frame drawn without the label) stand at a contrast ratio
-// of at least 4.5:1 (WCAG 2.1 AA) while the button rests, and of at least 3:1 while it is disabled.
+// of at least 4.5:1 (WCAG 2.1 AA) while the button rests, and of at least 3:1 while it is disabled;
+// the HUD's hover card reads at 4.5:1 over the field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "gui/cInterface.h"
 #include "gui/cMousePointer.h"
 #include "gui/cText.h"
+#include "gui/ciImagePanel.h"
 #include "platform/Clock.h"
 #include "platform/GfxAdapter.h"
 #include "platform/GfxDevice.h"
@@ -106,9 +108,11 @@ protected:
     }
     // The contrast of the button's label against what lies under it: the pixels the label changes
     // most (its glyphs' cores), their mean colour with the label and without it.
-    double Contrast(cButton* button) {
+    double Contrast(cButton* button) { return Contrast(button->GetLabel()); }
+    // The same for a text against what lies under it.
+    double Contrast(cText* label) {
         // The glyphs hidden, not the label: a blinking button lays its label out again every frame.
-        cModel* glyphs = button->GetLabel()->GetGlyphModel();
+        cModel* glyphs = label->GetGlyphModel();
         const std::vector<uint8_t> with = Still();
         glyphs->SetVisible(false);
         const std::vector<uint8_t> without = Still();
@@ -144,6 +148,12 @@ protected:
         const double ratio = Contrast(button);
         EXPECT_GE(ratio, disabled ? 3.0 : 4.5) << what << (disabled ? " (disabled)" : "") << ": " << ratio;
         std::printf("%-28s %s %.2f\n", what, disabled ? "disabled" : "resting ", ratio);
+    }
+
+    void ExpectReadable(cText* text, const char* what) {
+        const double ratio = Contrast(text);
+        EXPECT_GE(ratio, 4.5) << what << ": " << ratio;
+        std::printf("%-28s text     %.2f\n", what, ratio);
     }
 
     ScopedEnv headlessRun{"QUILLIMET_HEADLESS", "1"};
@@ -221,6 +231,48 @@ TEST_P(MenuContrastTest, EveryButtonLabelReadsAgainstItsButton) {
     hud->SetMode(cGameInterface::MODE_SHOP);
     Frames(90);
     ExpectReadable(hud->startButton, "shop Start");
+
+    // The hover card over the field, with the colours the beds' cards take.
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Frames(90);
+    ciImagePanel* spot = NEW ciImagePanel();
+    spot->SetName("spot");
+    spot->SetImage("gui/main/maingui_black");
+    spot->SetColor(0x00000000u);
+    spot->SetSize(64.0f, 64.0f);
+    spot->SetHitTransparent(false);
+    hud->AddChild(spot);
+    struct Card {
+        const char* title;
+        uint32_t top, bottom;
+        const char* detail;
+    };
+    for (const Card& card : {Card{"Empty Bed", 0xFFFFC040u, 0xFF804000u, ""},
+                             Card{"Marigold", 0xFFC0FFC0u, 0xFF00C000u, "Thirsty!"}}) {
+        SCOPED_TRACE(card.title);
+        spot->SetTooltipTitle(card.title);
+        spot->SetTooltipTitleColor(card.top);
+        spot->SetTooltipTitleColor2(card.bottom);
+        spot->SetTooltipText(card.detail);
+        spot->SetTooltipTextColor(0xCFFFFF80u);
+        spot->SetTooltipTextColor2(0xCFFFFFFFu);
+        // The spot under the pointer, a third of the way across and down the field; the card stands
+        // where the world last saw the pointer.
+        const float scale = static_cast<float>(GetParam().height) / cInterface::HEIGHT;
+        spot->SetIPosition(static_cast<float>(GetParam().width) / scale / 3.0f - 32.0f, 400.0f - 32.0f);
+        gInterface->SetMouseClientPosition(GetParam().width / 3, static_cast<int>(400.0f * scale));
+        Frames(30);
+        ASSERT_EQ(hud->tooltipTitle->GetText(), card.title);
+        ExpectReadable(hud->tooltipTitle, card.title);
+        if (card.detail[0] != '\0') {
+            ExpectReadable(hud->tooltipText, card.detail);
+        }
+        spot->SetTooltipTitle("");
+        spot->SetTooltipText("");
+        Frames(30);
+    }
+    hud->RemoveChild(spot);
+    delete spot;
     game->SetCurrentLevel(nullptr);
     delete level;
 }
