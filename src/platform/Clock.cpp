@@ -111,17 +111,17 @@ ClockMode CurrentMode() {
     return gClock.mode;
 }
 
-int64_t SystemCounter() {
+}  // namespace
+
+int64_t SystemNanoseconds() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
 
-}  // namespace
-
 uint32_t GetTickCount() {
     std::lock_guard<std::mutex> guard(gClockLock);
     if (CurrentMode() == ClockMode::SYSTEM) {
-        return static_cast<uint32_t>(FloorDiv(SystemCounter(), COUNTS_PER_MS));
+        return static_cast<uint32_t>(FloorDiv(SystemNanoseconds(), COUNTS_PER_MS));
     }
     const int64_t ms = FloorDiv(gClock.counter, COUNTS_PER_MS) + gClock.tickOffset;
     return gClock.tick0 + static_cast<uint32_t>(ms);  // wraps modulo 2^32
@@ -142,7 +142,7 @@ int64_t QueryPerformanceCounter() {
         case ClockMode::MANUAL:
             return gClock.counter;
         default:
-            return SystemCounter();
+            return SystemNanoseconds();
     }
 }
 

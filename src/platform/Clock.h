@@ -22,6 +22,9 @@ int64_t QueryPerformanceFrequency();
 // Whether the clocks read the system's time: false under QUILLIMET_FIXED_DT and while a test's
 // clock is installed, where frames are never held to the screen's pace.
 bool IsSystemClock();
+// The system's monotonic clock in nanoseconds, whatever clock is installed: for waits and idle
+// times that are the user's, never the game's.
+int64_t SystemNanoseconds();
 
 // Fixed clock: the counter starts at 0 and each counter read first advances it by round(dt *
 // CLOCK_FREQUENCY), so the difference of two reads in a row is exactly dt seconds. The tick count

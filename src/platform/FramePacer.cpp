@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/Clock.h"
 #include "platform/MessagePump.h"
 
 namespace plat {
@@ -11,12 +12,6 @@ namespace plat {
 namespace {
 
 constexpr double NS_PER_SECOND = 1e9;
-
-int64_t MonotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 }  // namespace
 
@@ -38,16 +33,16 @@ double FramePacer::Delay(int64_t now, double interval) {
 }
 
 void FramePacer::Wait(double interval, bool wakeOnEvent) {
-    const double seconds = Delay(MonotonicNow(), interval);
+    const double seconds = Delay(SystemNanoseconds(), interval);
     if (seconds <= 0.0) {
         return;
     }
     if (wakeOnEvent && WaitForEvent(seconds)) {
-        last = MonotonicNow();  // the frame the event asks for begins now
+        last = SystemNanoseconds();  // the frame the event asks for begins now
         return;
     }
     // What is left: all of it where no event could be waited for.
-    const double rest = wakeOnEvent ? double(last - MonotonicNow()) / NS_PER_SECOND : seconds;
+    const double rest = wakeOnEvent ? double(last - SystemNanoseconds()) / NS_PER_SECOND : seconds;
     if (rest > 0.0) {
         Sleep(rest);
     }

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -146,12 +145,6 @@ uint8_t ControlCharacter(const SDL_Keysym& key) {
     return 0;
 }
 
-int64_t SteadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Whether the event is the user's: what ends a resting picture's idle frames.
 bool IsUserEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -175,7 +168,7 @@ bool IsUserEvent(const SDL_Event& event) {
 
 void Translate(const SDL_Event& event) {
     if (IsUserEvent(event)) {
-        gLastInput = SteadyNow();
+        gLastInput = SystemNanoseconds();
     }
     switch (event.type) {
         case SDL_QUIT:
@@ -267,7 +260,7 @@ double SecondsSinceInput() {
     if (gInputIdleForTesting >= 0) {
         return gInputIdleForTesting;
     }
-    const int64_t now = SteadyNow();
+    const int64_t now = SystemNanoseconds();
     if (gLastInput == 0) {
         gLastInput = now;
     }
