@@ -60,6 +60,9 @@ struct cTextLook {
     uint32_t top, bottom;
 };
 
+// The hover card's rows and its text.
+constexpr cTextLook ROW_LOOK{40.0f, 40.0f, 0.01f, -0.3f, cText::ALIGN_LEFT, HUD_PALE_TOP, HUD_PALE_BOTTOM};
+
 cText* MakeText(cInterfaceObject* parent, const char* name, const cString& content, const char* font, float x,
                 float y, float w, float h, const cTextLook& look) {
     cText* text = NEW cText();
@@ -117,19 +120,27 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     const int guiWidth = gRenderer ? gRenderer->GetGuiWidth() : 0;
     width = guiWidth > 0 ? guiWidth : static_cast<int>(cInterface::DEFAULT_WIDTH);
     const float W = static_cast<float>(width);
-    const float halfW = static_cast<float>(width / 2);
     SetRect(0.0f, 0.0f, W, SCREEN_HEIGHT);
+    BuildTooltipRows();
+    BuildCarriedSeedAndFade();
+    BuildLetterbox();
+    BuildBottomBar();
+    BuildPowerUpSlots();
+    BuildHintBox();
+    BuildClock();
+    BuildMoney();
+    BuildTooltipTexts();
+    BuildOrderIcons();
+}
 
-    const cTextLook rowLook{40.0f, 40.0f, 0.01f, -0.3f, cText::ALIGN_LEFT, HUD_PALE_TOP, HUD_PALE_BOTTOM};
-    const cTextLook labelLook{
-        36.0f, 36.0f, -0.02f, -0.2f, cText::ALIGN_LEFT, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM};
-
+// The hover card's rows: their counts and icons, over the card's backing.
+void cGameInterface::BuildTooltipRows() {
     // Drawn before the card's texts and icons: a dark backing that lets them read on any field.
     tooltipBacking = MakePanel(this, "tooltipBacking", "gui/main/maingui_black", 0.0f, 0.0f);
     tooltipBacking->SetColor(CLEAR_BLACK);
     tooltipBacking->SetHitTransparent(true);
     for (int i = 0; i < TOOLTIP_ROWS; ++i) {
-        tooltipCounts[i] = MakeText(this, "tooltipCounts", "x1", MAIN_FONT, 0.0f, 0.0f, 0.0f, 0.0f, rowLook);
+        tooltipCounts[i] = MakeText(this, "tooltipCounts", "x1", MAIN_FONT, 0.0f, 0.0f, 0.0f, 0.0f, ROW_LOOK);
         tooltipCounts[i]->SetBusy(true);
     }
     for (int i = 0; i < TOOLTIP_ROWS; ++i) {
@@ -140,7 +151,11 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     cSprite* seeds = tooltipIcons[SEEDS_ICON]->GetSprite();
     seeds->SetFramesPerRow(2);
     seeds->SetFrame(0);
+}
 
+// The seed at the pointer and the full-screen fade.
+void cGameInterface::BuildCarriedSeedAndFade() {
+    const float W = static_cast<float>(width);
     carriedSeedIcon = MakePanel(this, "carriedSeedIcon", nullptr, 0.0f, 0.0f);
     carriedSeedIcon->SetColor(0xAFFFFFFFu);
     carriedSeedIcon->SetBusy(true);
@@ -148,7 +163,11 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     fadePanel = MakePanel(this, "fadePanel", nullptr, 0.0f, 0.0f);
     fadePanel->SetSize(W + 1.0f, 1201.0f);
     fadePanel->SetColor(CLEAR_BLACK);
+}
 
+// The letterbox bars, the bottom one with the skip button.
+void cGameInterface::BuildLetterbox() {
+    const float W = static_cast<float>(width);
     letterboxTop = MakePanel(this, "letterboxTop", "gui/main/maingui_black", 0.0f, -144.0f);
     letterboxTop->SetSize(W + 1.0f, 136.0f);
     letterboxTop->SetColor(CLEAR_BLACK);
@@ -156,7 +175,13 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     letterboxBottom->SetSize(W + 1.0f, 136.0f);
     letterboxBottom->SetColor(CLEAR_BLACK);
     skipButton = MakeButton(letterboxBottom, "skipButton", "GUI_SKIP", W - 384.0f, 144.0f, this);
+}
 
+// The bottom bar with the coin gauge, its coins, the goal arrow and the labels.
+void cGameInterface::BuildBottomBar() {
+    const float W = static_cast<float>(width);
+    const cTextLook labelLook{
+        36.0f, 36.0f, -0.02f, -0.2f, cText::ALIGN_LEFT, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM};
     bottomBar = MakePanel(this, "bottomBar", "gui/main/bottom_bar", 0.0f, 1216.0f);
     bottomBar->SetSize(W + 1.0f, 128.0f);
     bottomBar->GetSprite()->SetMaterialByName(0, cString("SYSTEM/blendedguiwrap"));
@@ -176,7 +201,11 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     goalLabel = MakeText(goalArrow, "goalLabel", Text("GUI_GOAL"), MAIN_FONT, 192.0f, 10.0f, 384.0f, 64.0f,
                          labelLook);
     coinLight = MakePanel(bottomBar, "coinLight", "gui/main/coin_light", -256.0f, -192.0f);
+}
 
+// The power-up slots down the right edge, each with its box, glow and four pieces.
+void cGameInterface::BuildPowerUpSlots() {
+    const float W = static_cast<float>(width);
     for (int k = 0; k < SLOTS; ++k) {
         const float y = 192.0f * static_cast<float>(k);
         powerUpBox[k] = MakePanel(this, "powerUpBox", "gui/main/hidden_box", W - 384.0f, y);
@@ -199,7 +228,11 @@ cGameInterface::cGameInterface(cGameWorld* owner)
             powerUpPiece[4 * k + j] = piece;
         }
     }
+}
 
+// The queen's hint box: its text panel, the frame, the light and the portraits.
+void cGameInterface::BuildHintBox() {
+    const float W = static_cast<float>(width);
     queenTextPanel = MakePanel(bottomBar, "queenTextPanel", "gui/main/queen_text", W - 1344.0f, -128.0f);
     queenTextPanel->SetColor(CLEAR_WHITE);
     queenText =
@@ -219,10 +252,19 @@ cGameInterface::cGameInterface(cGameWorld* owner)
         }
         portraits[i]->SetColor(CLEAR_BLACK);
     }
+}
 
+// The clock panel at the top.
+void cGameInterface::BuildClock() {
+    const float halfW = static_cast<float>(width / 2);
     clockPanel = MakePanel(this, "clockPanel", "gui/main/time_display", halfW - 192.0f, -257.0f);
     clockText = MakeText(clockPanel, "clockText", "10:00", MAIN_FONT, 0.0f, 8.0f, 384.0f, 72.0f,
                          {56.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_CENTER, 0x8FFFFFC0u, 0xCFFFC080u});
+}
+
+// On the bottom bar: the shop label, the money counter and the start button.
+void cGameInterface::BuildMoney() {
+    const float halfW = static_cast<float>(width / 2);
     const cTextLook shadowLook{80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u};
     shopLabelShadow = MakeText(bottomBar, "shopLabelShadow", Text("GUI_SHOP"), MAIN_FONT, 44.0f, 36.0f,
                                512.0f, 256.0f, shadowLook);
@@ -233,9 +275,18 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     moneyText = MakeText(bottomBar, "moneyText", "0", MAIN_FONT, 352.0f, 64.0f, 512.0f, 256.0f,
                          {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0xCFFFFF00u, 0xFF804000u});
     startButton = MakeButton(bottomBar, "startButton", "GUI_START", halfW - 161.0f, 16.0f, this);
+}
+
+// The hover card's title and text, over its rows.
+void cGameInterface::BuildTooltipTexts() {
     tooltipTitle = MakeText(this, "tooltipTitle", cString(), MAIN_FONT, 0.0f, 0.0f, 768.0f, 512.0f,
                             {56.0f, 56.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, HUD_PALE_TOP, HUD_PALE_BOTTOM});
-    tooltipText = MakeText(this, "tooltipText", cString(), MAIN_FONT, 0.0f, 0.0f, 512.0f, 768.0f, rowLook);
+    tooltipText = MakeText(this, "tooltipText", cString(), MAIN_FONT, 0.0f, 0.0f, 512.0f, 768.0f, ROW_LOOK);
+}
+
+// The icons of a new order and their shadows.
+void cGameInterface::BuildOrderIcons() {
+    const float halfW = static_cast<float>(width / 2);
     for (int k = 0; k < ORDER_ICONS; ++k) {
         const float x = halfW - 128.0f + 96.0f * static_cast<float>(k);
         orderIconShadow[k] = MakePanel(this, "orderIconShadow", "gui/main/flower_icon_01_a", x, 200.0f);
