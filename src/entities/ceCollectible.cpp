@@ -456,10 +456,10 @@ void ceCollectible::HandleClick() {
         }
         SetClickable(false);
         PlayEffect("sfx/event_hiddencollected", 1.0f, 0.0f, 2.0f);
-        const cString group = "PowerUpFound" + cString(subIndex / 4, 0);
-        level->SetProperty(group + cString(subIndex % 4, 0), 0, 1.0f);
+        const cString group = "PowerUpFound" + cString(subIndex / POWERUP_PICKUPS, 0);
+        level->SetProperty(group + cString(subIndex % POWERUP_PICKUPS, 0), 0, 1.0f);
         bool complete = true;
-        for (int piece = 0; piece < 4; ++piece) {
+        for (int piece = 0; piece < POWERUP_PICKUPS; ++piece) {
             complete = complete && level->GetProperty(group + cString(piece, 0)) != 0.0f;
         }
         if (complete) {

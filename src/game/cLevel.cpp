@@ -103,7 +103,7 @@ const cPropertyRow PROPERTIES[] = {
     Row::Member("Save_PestTimer", cLevel::PROP_SAVE_PESTTIMER, &cLevel::pestTimer),
     Row::Member("Save_WeedTimer", cLevel::PROP_SAVE_WEEDTIMER, &cLevel::weedTimer),
 };
-static_assert(cLevel::POWERUP_SLOTS == 3 && cLevel::SEED_KINDS == 8, "the table's power-up and seed rows");
+static_assert(POWERUP_SLOTS == 3 && cLevel::SEED_KINDS == 8, "the table's power-up and seed rows");
 
 const char* const CRLF = "\r\n";
 constexpr float SEED_PAYOUT_TIME = 2.0f;  // seconds left when the seed boxes pay out

@@ -15,6 +15,7 @@
 #include "base/cTracked.h"
 #include "base/cVector.h"
 #include "engine/cModule.h"
+#include "game/PowerUps.h"
 
 class cBody;
 class cCommand;
@@ -115,8 +116,6 @@ public:
         WAIT_NONE = 5,
     };
     static constexpr int SEED_KINDS = 8;
-    static constexpr int POWERUP_SLOTS = 3;
-    static constexpr int POWERUP_EMPTY = 6;
     static constexpr int MAX_ORDER_SET = 255;  // higher or negative set indices are refused
     static constexpr float HINT_INTERVAL = 20.0f;
 
