@@ -346,6 +346,34 @@ void ceJar::Complete() {
     Pay(level, profile, where, money, text);
 }
 
+// The conveyor's loop, started silent the first time and faded in while the belt runs.
+void ceJar::FadeConveyorLoop(float dt) {
+    if (!loopChannel) {
+        loopChannel = gSoundManager
+                          ? gSoundManager->PlaySound("sfx/item_conveyor_loop2", 0.0f, -0.6f, 1.0f, true)
+                          : nullptr;
+        soundLevel = 0.0f;
+    } else {
+        soundLevel += conveyorRunning ? dt : -dt;
+        soundLevel = soundLevel < 0.0f ? 0.0f : (soundLevel > 1.0f ? 1.0f : soundLevel);
+        loopChannel->SetVolume(soundLevel);
+    }
+}
+
+// The belt's picture moves on by the distance, wrapping at a whole picture.
+void ceJar::ScrollBelt(float distance) {
+    cResourceManager* resources = gRenderer ? gRenderer->GetResourceManager() : nullptr;
+    cMaterial* belt = resources ? resources->FindMaterial("SYSTEM/a_conveyor_01", false) : nullptr;
+    if (cStageState* stage = belt ? belt->GetStageState(0) : nullptr) {
+        stage->transformFlags = 2;
+        float& offsetU = stage->matrix[8];
+        offsetU -= distance;
+        if (offsetU < 0.0f) {
+            offsetU += 1.0f;
+        }
+    }
+}
+
 void ceJar::StepConveyor(float dt) {
     cBody* current = GetCurrentWaypoint();
     if (!current) {
@@ -370,16 +398,7 @@ void ceJar::StepConveyor(float dt) {
     }
     const bool soundJar = jarIndex == 2;
     if (soundJar) {
-        if (!loopChannel) {
-            loopChannel = gSoundManager
-                              ? gSoundManager->PlaySound("sfx/item_conveyor_loop2", 0.0f, -0.6f, 1.0f, true)
-                              : nullptr;
-            soundLevel = 0.0f;
-        } else {
-            soundLevel += conveyorRunning ? dt : -dt;
-            soundLevel = soundLevel < 0.0f ? 0.0f : (soundLevel > 1.0f ? 1.0f : soundLevel);
-            loopChannel->SetVolume(soundLevel);
-        }
+        FadeConveyorLoop(dt);
     }
     if (!current || !target) {
         return;
@@ -405,16 +424,7 @@ void ceJar::StepConveyor(float dt) {
     speed = speed >= 1.0f ? 1.0f : speed + dt;
     SetPosition(p + step * (dt * 10.0f * speed));
     if (soundJar) {
-        cResourceManager* resources = gRenderer ? gRenderer->GetResourceManager() : nullptr;
-        cMaterial* belt = resources ? resources->FindMaterial("SYSTEM/a_conveyor_01", false) : nullptr;
-        if (cStageState* stage = belt ? belt->GetStageState(0) : nullptr) {
-            stage->transformFlags = 2;
-            float& offsetU = stage->matrix[8];
-            offsetU -= step.Length() * dt * 0.15f * speed;
-            if (offsetU < 0.0f) {
-                offsetU += 1.0f;
-            }
-        }
+        ScrollBelt(step.Length() * dt * 0.15f * speed);
     }
     if (d < 0.25f) {
         if (atStop && state == STATE_CALLED) {

@@ -93,6 +93,8 @@ private:
     cBody* FindStartWaypoint(int jarWaypointId) const;
     void ShowLabelForState();
     void StepConveyor(float dt);
+    void FadeConveyorLoop(float dt);  // jar index 2 plays the conveyor for all
+    void ScrollBelt(float distance);
 
     cAnimatedObject* glass;  // owned child; made by Setup
     cAnimatedObject* honey;  // owned child
