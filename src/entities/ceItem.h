@@ -220,6 +220,10 @@ private:
     void Upgrade(cLevel* level, bool clicked);
     void Work(cLevel* level, bool clicked);
     void UpdateShopDisplay(cLevel* level, float modelDt);
+    // An owned item's look: red while its upgrade is on offer and too dear, a seed box's by its
+    // free seeds.
+    void ShowOwned(cLevel* level, bool shop, bool hovered, float money, float modelDt);
+    bool IsUpgradeTooDear(float money);  // another item is the upgrade and costs more than the money
     void Hide(float modelDt);
     void FadeStep(float modelDt);
     void UpdatePickability();

@@ -175,6 +175,46 @@ void ceItem::Hide(float modelDt) {
     FadeStep(modelDt);
 }
 
+bool ceItem::IsUpgradeTooDear(float money) {
+    const cString upgrade = GetStringProperty("Upgrade");
+    bool tooDear = false;
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
+        for (int i = 0; i < items->GetCount(); ++i) {
+            cModule* other = (*items)[i];
+            tooDear = tooDear ||
+                      (other != this && other->GetName() == upgrade && other->GetProperty("Price") > money);
+        }
+    }
+    return tooDear;
+}
+
+void ceItem::ShowOwned(cLevel* level, bool shop, bool hovered, float money, float modelDt) {
+    const bool upgradeAvailable = IsUpgradeAvailable();
+    DriftSign(coinSign, SignPlace(true), modelDt);
+    DriftSign(arrowSign, SignPlace(!(upgradeAvailable && shop)), modelDt);
+    if (upgradeAvailable && shop && IsUpgradeTooDear(money)) {
+        model->FadeToColor(hovered ? 0xFFFF4040u : 0xFF800000u, hovered ? QUICK_FADE : FADE);
+        if (arrowSign) {
+            arrowSign->FadeToColor(hovered ? 0xFFFF4040u : 0x80402020u, hovered ? QUICK_FADE : FADE);
+        }
+    } else {
+        const bool seedBox = kind == KIND_SEED && level->IsSkipLocked();
+        const bool noSeeds = seedBox && CountFreeSeeds() == 0;
+        if (hovered) {
+            model->FadeToColor(noSeeds ? 0xFFFF4040u : WHITE, QUICK_FADE);
+        } else if (seedBox) {
+            model->FadeToColor(noSeeds ? 0xFF603030u : 0xFF808080u, FADE);
+        } else {
+            model->FadeToColor(0xFFC0C0C0u, FADE);
+        }
+        if (arrowSign) {
+            arrowSign->FadeToColor(hovered ? WHITE : 0x80A0A0A0u, hovered ? QUICK_FADE : FADE);
+        }
+    }
+    SetBusy(false);
+    fadeTimer = 0.0f;
+}
+
 void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
     if (!detector || !refNode) {
         return;
@@ -184,41 +224,7 @@ void ceItem::UpdateShopDisplay(cLevel* level, float modelDt) {
     const bool superseded = CheckSuperseded();
     const float money = Money();
     if (owned && !superseded) {
-        const bool upgradeAvailable = IsUpgradeAvailable();
-        DriftSign(coinSign, SignPlace(true), modelDt);
-        DriftSign(arrowSign, SignPlace(!(upgradeAvailable && shop)), modelDt);
-        bool upgradeTooDear = false;
-        if (upgradeAvailable && shop) {
-            const cString upgrade = GetStringProperty("Upgrade");
-            if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
-                for (int i = 0; i < items->GetCount(); ++i) {
-                    cModule* other = (*items)[i];
-                    upgradeTooDear = upgradeTooDear || (other != this && other->GetName() == upgrade &&
-                                                        other->GetProperty("Price") > money);
-                }
-            }
-        }
-        if (upgradeTooDear) {
-            model->FadeToColor(hovered ? 0xFFFF4040u : 0xFF800000u, hovered ? QUICK_FADE : FADE);
-            if (arrowSign) {
-                arrowSign->FadeToColor(hovered ? 0xFFFF4040u : 0x80402020u, hovered ? QUICK_FADE : FADE);
-            }
-        } else {
-            const bool seedBox = kind == KIND_SEED && level->IsSkipLocked();
-            const bool noSeeds = seedBox && CountFreeSeeds() == 0;
-            if (hovered) {
-                model->FadeToColor(noSeeds ? 0xFFFF4040u : WHITE, QUICK_FADE);
-            } else if (seedBox) {
-                model->FadeToColor(noSeeds ? 0xFF603030u : 0xFF808080u, FADE);
-            } else {
-                model->FadeToColor(0xFFC0C0C0u, FADE);
-            }
-            if (arrowSign) {
-                arrowSign->FadeToColor(hovered ? WHITE : 0x80A0A0A0u, hovered ? QUICK_FADE : FADE);
-            }
-        }
-        SetBusy(false);
-        fadeTimer = 0.0f;
+        ShowOwned(level, shop, hovered, money, modelDt);
         return;
     }
     const bool target = IsUpgradeTarget();
