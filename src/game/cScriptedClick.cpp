@@ -198,7 +198,9 @@ std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
         !Project(world, target->GetWorldMatrix().GetTranslation(), px, py)) {
         return head + " none";
     }
-    const bool hovered = IsHovered(world, entity, target);
+    // Hovered where a press would reach it: the world hovers it and no widget lies under the pointer.
+    const cVector pointer = gInterface ? gInterface->GetMousePosition() : cVector(0.0f, 0.0f, 0.0f);
+    const bool hovered = IsHovered(world, entity, target) && ReachesWorld(world, pointer.x, pointer.y);
     return head + " " + std::to_string(px) + " " + std::to_string(py) + (hovered ? " 1" : " 0");
 }
 

@@ -50,7 +50,8 @@ public:
     static bool Aim(const cGameWorld& world, const cBody* target, const cVector& offset, int& px, int& py);
     // "Locate <name> <x> <y> <hovered 0 or 1>": the window pixel under which the entity (its
     // detector sphere, else itself) is seen, at a point no interface widget covers where there is
-    // one (as Aim), and whether the world hovers it; "Locate <name> none"
+    // one (as Aim), and whether a press now would click it (the world hovers it and no widget lies
+    // under the pointer); "Locate <name> none"
     // when it is not there or out of view.
     static std::string Describe(cGameWorld& world, const cString& name);
     // "Locate <label> <x> <y> <hit> <enabled>": the window pixel at the middle of the visible part of

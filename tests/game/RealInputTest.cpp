@@ -150,11 +150,23 @@ TEST_F(RealInputTest, AClickLineOnAnEntityUnderAButtonPressesBesideTheButton) {
     EXPECT_FALSE(Logged("not reached"));
     EXPECT_TRUE(stop->TestAndClearClicked()) << "the press reached the world";
     EXPECT_EQ(handler.Count(cInterfaceObject::EVENT_CLICK), 0) << "the button took no press";
-    // The editor link's locate names the same clear point.
-    const std::string located = cScriptedClick::Describe(*world, cString("stop"));
-    int lx = 0, ly = 0;
-    ASSERT_EQ(std::sscanf(located.c_str(), "Locate stop %d %d", &lx, &ly), 2) << located;
-    EXPECT_TRUE(cScriptedClick::PixelReachesWorld(*world, lx, ly)) << located;
+    // The editor link's locate names a clear point, and says a press would click the stop only where
+    // the pointer is clear of the button.
+    const auto locate = [&](int& lx, int& ly, int& hovered) {
+        const std::string located = cScriptedClick::Describe(*world, cString("stop"));
+        EXPECT_EQ(std::sscanf(located.c_str(), "Locate stop %d %d %d", &lx, &ly, &hovered), 3) << located;
+        EXPECT_TRUE(cScriptedClick::PixelReachesWorld(*world, lx, ly)) << located;
+    };
+    int lx = 0, ly = 0, hovered = 0;
+    locate(lx, ly, hovered);
+    EXPECT_EQ(hovered, 1);
+    ASSERT_TRUE(plat::InjectMouseMove(px, py));
+    for (int i = 0; i < 3; ++i) {
+        Tick(0.02);
+    }
+    EXPECT_TRUE(stop->IsHovered()) << "the ray picks it under the button";
+    locate(lx, ly, hovered);
+    EXPECT_EQ(hovered, 0);
 }
 
 // The power-up's four pick-ups, each spawned as "hidden", lie on the field's tutorial hiding places,
