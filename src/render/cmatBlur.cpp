@@ -104,14 +104,32 @@ void cmatBlur::Update(float dt) {
     cTexture* input = nullptr;
     cTexture* output = nullptr;
     if (GetLocalTextures().GetCount() > 0 && ReadBack(input, output)) {
-        cTexture::cImage& out = output->Lock(false);
+        const size_t rowBytes = size_t(width) * TEXEL_BYTES;
         const cTexture::cImage& in = input->Lock(true);
-        if (out.bits && in.bits && out.width == width && in.width == width && out.height == height &&
-            in.height == height) {
-            Filter(out.bits, out.pitch, in.bits, in.pitch, history, width, height);
+        const bool filtered = in.bits && in.width == width && in.height == height;
+        if (filtered) {
+            Filter(history, int(rowBytes), in.bits, in.pitch, history, width, height);
         }
         input->Unlock();
+        // The shown texture takes the result only when it changed: the glow of a picture at rest
+        // settles, and the frames that show it stay alike.
+        const cTexture::cImage& shown = output->Lock(true);
+        bool same = shown.bits && shown.width == width && shown.height == height;
+        for (int y = 0; same && y < height; ++y) {
+            same = std::memcmp(shown.bits + size_t(y) * size_t(shown.pitch), history + size_t(y) * rowBytes,
+                               rowBytes) == 0;
+        }
         output->Unlock();
+        if (filtered && !same) {
+            cTexture::cImage& out = output->Lock(false);
+            if (out.bits && out.width == width && out.height == height) {
+                for (int y = 0; y < height; ++y) {
+                    std::memcpy(out.bits + size_t(y) * size_t(out.pitch), history + size_t(y) * rowBytes,
+                                rowBytes);
+                }
+            }
+            output->Unlock();
+        }
     }
     cMaterial::Update(dt);
 }

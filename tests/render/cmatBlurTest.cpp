@@ -303,3 +303,35 @@ TEST_F(cmatBlurFrameTest, LayerCopyInOneFrameIsReadBackAtTheStartOfTheNext) {
         EXPECT_EQ(calls[i], frame[i % frame.size()]) << i;
     }
 }
+
+namespace {
+
+// A picture at rest: the glow settles on it, and from then on the shown texture is not written
+// again, so the frames that show it stay alike.
+TEST_F(cmatBlurTest, TheGlowOfAStillPictureSettlesAndIsNotWrittenAgain) {
+    blur->CreateTextures();
+    plat::GfxTexture* rt = manager->FindTexture("GAME/Blur/rt", false)->GetD3DTexture();
+    uint32_t seed = 12345;
+    for (int i = 0; i < N * N * 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        rt->GetTexels()[i] = uint8_t(seed >> 24);
+    }
+    const plat::GfxTexture* shown = manager->FindTexture("GAME/Blur/output", false)->GetD3DTexture();
+    int settled = -1;
+    uint64_t version = shown->GetVersion();
+    for (int frame = 0; frame < 600 && settled < 0; ++frame) {
+        blur->Update(0.1f);
+        if (shown->GetVersion() == version) {
+            settled = frame;
+        }
+        version = shown->GetVersion();
+    }
+    ASSERT_GE(settled, 0) << "the glow never settles";
+    for (int frame = 0; frame < 50; ++frame) {
+        blur->Update(0.1f);
+        ASSERT_EQ(shown->GetVersion(), version) << frame;
+    }
+    EXPECT_EQ(std::memcmp(blur->GetHistory(), Output(), size_t(N) * N * 4), 0);
+}
+
+}  // namespace
