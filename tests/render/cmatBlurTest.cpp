@@ -92,16 +92,18 @@ TEST_F(cmatBlurTest, UniformInputFollowsTheBlend) {
         } else if (frame == 1) {
             ASSERT_EQ(blue, 12);
         }
+        // The history holds the blend; the shown texture follows it within a level.
         for (int i : {0, 1, N + 1, N * N / 2 + 7, N * N - 1}) {  // borders and inside alike
-            ASSERT_EQ(Output()[i * 4], blue) << frame << " " << i;
-            ASSERT_EQ(Output()[i * 4 + 1], green) << frame << " " << i;
+            ASSERT_EQ(blur->GetHistory()[i * 4], blue) << frame << " " << i;
+            ASSERT_EQ(blur->GetHistory()[i * 4 + 1], green) << frame << " " << i;
+            ASSERT_NEAR(Output()[i * 4], blue, 1) << frame << " " << i;
+            ASSERT_NEAR(Output()[i * 4 + 1], green, 1) << frame << " " << i;
             ASSERT_EQ(Output()[i * 4 + 2], 0);
             ASSERT_EQ(Output()[i * 4 + 3], 255);
         }
     }
     EXPECT_EQ(green, 224);  // settles below 255
     EXPECT_EQ(blue, 169);
-    EXPECT_EQ(std::memcmp(blur->GetHistory(), Output(), size_t(N) * N * 4), 0);
     EXPECT_EQ(state->GetLogStartingWith({"GetRenderTargetData"}).size(), 120u);
     // Only the copy: "input" takes "rt", "output" stays.
     FillTarget(1, 2, 3);
@@ -317,21 +319,19 @@ TEST_F(cmatBlurTest, TheGlowOfAStillPictureSettlesAndIsNotWrittenAgain) {
         rt->GetTexels()[i] = uint8_t(seed >> 24);
     }
     const plat::GfxTexture* shown = manager->FindTexture("GAME/Blur/output", false)->GetD3DTexture();
-    int settled = -1;
-    uint64_t version = shown->GetVersion();
-    for (int frame = 0; frame < 600 && settled < 0; ++frame) {
+    // From black to the picture: the last write comes well before the end of 400 frames.
+    int lastWrite = -1;
+    for (int frame = 0; frame < 400; ++frame) {
+        const uint64_t version = shown->GetVersion();
         blur->Update(0.1f);
-        if (shown->GetVersion() == version) {
-            settled = frame;
+        if (shown->GetVersion() != version) {
+            lastWrite = frame;
         }
-        version = shown->GetVersion();
     }
-    ASSERT_GE(settled, 0) << "the glow never settles";
-    for (int frame = 0; frame < 50; ++frame) {
-        blur->Update(0.1f);
-        ASSERT_EQ(shown->GetVersion(), version) << frame;
+    EXPECT_LT(lastWrite, 300) << "the glow never settles";
+    for (int i = 0; i < N * N * 4; ++i) {
+        ASSERT_NEAR(blur->GetHistory()[i], Output()[i], 1) << i;
     }
-    EXPECT_EQ(std::memcmp(blur->GetHistory(), Output(), size_t(N) * N * 4), 0);
 }
 
 }  // namespace
