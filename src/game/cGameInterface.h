@@ -169,6 +169,17 @@ public:
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
 
 private:
+    // The constructor's steps, one a HUD part, in the order they draw.
+    void BuildTooltipRows();
+    void BuildCarriedSeedAndFade();
+    void BuildLetterbox();
+    void BuildBottomBar();
+    void BuildPowerUpSlots();
+    void BuildHintBox();
+    void BuildClock();
+    void BuildMoney();
+    void BuildTooltipTexts();
+    void BuildOrderIcons();
     // A hint arrow's text that would fall under a bar or frame is shifted on the screen, by the
     // shortest way, until it is clear; the arrow keeps pointing where the hint is.
     void KeepHintsClearOfFrames();
