@@ -370,6 +370,21 @@ protected:
         }
         FAIL() << "'" << name << "' never came under the pointer at " << shape;
     }
+    // Waits until the pointer carries a seed (the carried seed's picture shows); false after the wait.
+    bool WaitForSeedHeld(int timeoutMs = 20000) {
+        const std::string tail = "/carriedSeedIcon";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const audit::Entry& entry : Widgets().entries) {
+                if (entry.path.size() > tail.size() &&
+                    entry.path.compare(entry.path.size() - tail.size(), tail.size(), tail) == 0) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
     // The layout audit of the last frame drawn; an empty listing when none came.
     audit::Listing Widgets() {
         std::string log;
@@ -584,9 +599,29 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     ASSERT_NO_FATAL_FAILURE(ClickButton("Start", "Skip", 240000));  // level 1 loads
     ASSERT_NO_FATAL_FAILURE(page("cutscene"));
     ASSERT_NO_FATAL_FAILURE(ClickButton("Skip"));
+    // The skip fades the field out and in again: a player's hand waits for the day to begin, the
+    // clock shown, before it reaches for the seed box (the field takes no clicks before).
+    const auto clockDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Shown("clockText").empty() && std::chrono::steady_clock::now() < clockDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(Shown("clockText").empty()) << "no day's clock after the skip at " << shape;
 
-    // Play: the seed box, then a bed; Escape tapped for 10 ms pauses.
+    // Play: the seed box, then a bed; Escape tapped for 10 ms pauses. The box's click picks a seed,
+    // which the pointer then carries.
+    const size_t clickedFrom = run->program->Lines().size();
     ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1"));
+    if (!WaitForSeedHeld()) {
+        const std::vector<std::string> lines = run->program->Lines();
+        std::string said;
+        for (size_t i = clickedFrom; i < lines.size(); ++i) {
+            if (lines[i].find(" widget ") == std::string::npos) {
+                said += lines[i] + "\n";
+            }
+        }
+        ADD_FAILURE() << "the first click on the seed box picked no seed at " << shape << "; the log said:\n"
+                      << said;
+    }
     ASSERT_NO_FATAL_FAILURE(Shot("play"));
     ASSERT_NO_FATAL_FAILURE(ClickEntity("bed_1"));
     if (GetParam().first == 800 || GetParam().first == 1920) {
