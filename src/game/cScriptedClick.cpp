@@ -24,7 +24,7 @@ namespace {
 cScriptedClick gScriptedClick;
 
 bool IsPest(const cBody* entity) {
-    const ceBug* bug = IsType(entity, ceBug::TYPE) ? dynamic_cast<const ceBug*>(entity) : nullptr;
+    const ceBug* bug = EntityCast<ceBug>(entity);
     return bug && !bug->IsBee();
 }
 
