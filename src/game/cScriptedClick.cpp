@@ -177,6 +177,11 @@ bool cScriptedClick::Aim(const cGameWorld& world, const cBody* target, const cVe
 }
 
 bool cScriptedClick::IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target) {
+    // Under the letterbox the world does not pick: what it and its ray hold is from before the
+    // cut-scene, and a press there is lost on the level's start.
+    if (world.GetGameInterface() && world.GetGameInterface()->IsLetterboxOn()) {
+        return false;
+    }
     ceMouseRayCast* ray = world.GetRayCast();
     // A collectible under the pointer is clicked by a press even behind what the ray picks, and a
     // pest on the ray is hurt by it.

@@ -66,7 +66,8 @@ private:
     bool GiveUp();
     // The detector sphere whose owner the entity is, or the entity itself.
     static cBody* Target(cGameWorld& world, cBody* entity);
-    // The world hovers the entity, or its detector sphere is under the pointer.
+    // The world hovers the entity, or its detector sphere is under the pointer; never while the
+    // letterbox is on, when the world does not pick.
     static bool IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target);
 
     bool pressing = false;  // a press line on a widget, carried out by press

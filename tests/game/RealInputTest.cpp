@@ -9,6 +9,7 @@
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "game/GameFixture.h"
+#include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cScriptedClick.h"
 #include "gui/RecordingHandler.h"
@@ -167,6 +168,49 @@ TEST_F(RealInputTest, AClickLineOnAnEntityUnderAButtonPressesBesideTheButton) {
     EXPECT_TRUE(stop->IsHovered()) << "the ray picks it under the button";
     locate(lx, ly, hovered);
     EXPECT_EQ(hovered, 0);
+}
+
+// Under a cut-scene's letterbox the world does not pick, and what it hovered before stays as it was.
+// A click line waits for the letterbox to go, and locate says the entity is not hovered meanwhile.
+TEST_F(RealInputTest, AClickLineWaitsOutTheLetterbox) {
+    Start();
+    gInterface->SetClientSize(1280, 800);
+    Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
+          "SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position 60 45 0", "<"});
+    game->RequestState(cGame::STATE_RUNNING);
+    for (int i = 0; i < 5; ++i) {
+        Tick(0.02);
+    }
+    ceMouseDetectorSphere* box = Find<ceMouseDetectorSphere>("box");
+    ASSERT_NE(box, nullptr);
+    int px = 0, py = 0;
+    ASSERT_TRUE(cScriptedClick::Project(*world, box->GetWorldMatrix().GetTranslation(), px, py));
+    ASSERT_TRUE(plat::InjectMouseMove(px, py));
+    for (int i = 0; i < 3; ++i) {
+        Tick(0.02);
+    }
+    ASSERT_TRUE(box->IsHovered());
+    world->GetGameInterface()->SetLetterbox(true, true);
+    Tick(0.02);
+    EXPECT_NE(cScriptedClick::Describe(*world, cString("box")).find(" 0"), std::string::npos)
+        << cScriptedClick::Describe(*world, cString("box"));
+
+    cScriptedClick driver;
+    driver.Begin(ClickLine("box"));
+    for (int frame = 0; frame < 10; ++frame) {
+        ASSERT_TRUE(driver.Step());
+        Tick(0.02);
+    }
+    EXPECT_FALSE(box->IsClicked()) << "no press under the letterbox";
+    world->GetGameInterface()->SetLetterbox(false, true);
+    int frames = 0;
+    while (frames <= cScriptedClick::MAX_FRAMES && driver.Step()) {
+        Tick(0.02);
+        frames++;
+    }
+    Tick(0.02);
+    EXPECT_FALSE(Logged("not reached"));
+    EXPECT_TRUE(box->TestAndClearClicked()) << "pressed once the letterbox went";
 }
 
 // The power-up's four pick-ups, each spawned as "hidden", lie on the field's tutorial hiding places,
