@@ -1,5 +1,5 @@
 // GameInterfaceTerms: what the in-game interface's files share: language texts and numbers, the
-// power-up and tooltip pictures, and where the hint arrows in the world stand on the screen.
+// tooltip pictures, and where the hint arrows in the world stand on the screen.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@ class ceTextHolder;
 
 namespace gameinterface {
 
-inline constexpr const char* POWER_UP_WORDS[cGameInterface::POWER_UP_TYPES] = {
-    "rain_", "speed_", "pesticide_", "money_", "time_", "seeds_"};
 inline constexpr const char* TOOLTIP_ICONS[cGameInterface::TOOLTIP_ROWS] = {
     "gui/main/drop_a_a",  "gui/main/compost_sp_a", "gui/main/flower_icon_00_a",
     "Particles/nectar_a", "Particles/seeds_a",     "gui/main/coin_sp_a"};

@@ -206,7 +206,7 @@ void cGameInterface::BuildBottomBar() {
 // The power-up slots down the right edge, each with its box, glow and four pieces.
 void cGameInterface::BuildPowerUpSlots() {
     const float W = static_cast<float>(width);
-    for (int k = 0; k < SLOTS; ++k) {
+    for (int k = 0; k < POWERUP_SLOTS; ++k) {
         const float y = 192.0f * static_cast<float>(k);
         powerUpBox[k] = MakePanel(this, "powerUpBox", "gui/main/hidden_box", W - 384.0f, y);
         powerUpBox[k]->SetColor(CLEAR_WHITE);
@@ -217,7 +217,7 @@ void cGameInterface::BuildPowerUpSlots() {
         powerUpSlot[k]->SetColor(CLEAR_WHITE);
         powerUpSlot[k]->SetHitTransparent(true);
         powerUpSlot[k]->SetEventHandler(this);
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < POWERUP_PICKUPS; ++j) {
             cSprite* piece = NEW cSprite();
             piece->SetSize(256.0f, 256.0f);
             piece->SetColor(CLEAR_WHITE);
@@ -225,7 +225,7 @@ void cGameInterface::BuildPowerUpSlots() {
             piece->SetPosition(0.0f, 0.0f, 0.0f);
             piece->Build();
             powerUpSlot[k]->AddModel(piece);
-            powerUpPiece[4 * k + j] = piece;
+            powerUpPiece[POWERUP_PICKUPS * k + j] = piece;
         }
     }
 }
@@ -415,7 +415,7 @@ void cGameInterface::SetMode(int m) {
 void cGameInterface::LoadPowerUpTextures() {
     static const char* const PICTURES[] = {"point_01", "point_02", "point_03", "point_04", "hud_01",
                                            "hud_02",   "hud_03",   "hud_04",   "hud_00"};
-    for (const char* word : POWER_UP_WORDS) {
+    for (const char* word : POWERUP_WORDS) {
         for (const char* picture : PICTURES) {
             powerUpSlot[0]->SetImage(cString("gui/main/hidden_") + word + picture);
         }
@@ -582,7 +582,7 @@ void cGameInterface::UpdateOrderDisplay(int kind0, int kind1, int kind2) {
 }
 
 int cGameInterface::SlotOf(const cInterfaceObject* sender) const {
-    for (int k = 0; k < SLOTS; ++k) {
+    for (int k = 0; k < POWERUP_SLOTS; ++k) {
         if (sender && sender == powerUpSlot[k]) {
             return k;
         }
@@ -618,10 +618,10 @@ void cGameInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId
     }
     if (slot >= 0) {
         float found = 0.0f;
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < POWERUP_PICKUPS; ++j) {
             found += level->GetProperty("PowerUpFound" + Number(slot) + Number(j));
         }
-        if (found > 3.5f) {
+        if (found > POWERUP_PICKUPS - 0.5f) {
             level->UsePowerUp(slot);
         }
     } else if (sender && sender == skipButton) {
@@ -662,7 +662,7 @@ void cGameInterface::Update(float dt, float modelDt) {
         UpdateClock(level, day, challenge);
         WarnOrEndDay(level, profile, day, challenge);
         UpdateGoalLabels(level, dt, px, py);
-        for (int k = 0; k < SLOTS; ++k) {
+        for (int k = 0; k < POWERUP_SLOTS; ++k) {
             UpdatePowerUpSlot(k, level, hovered, dt, px, py);
             StepHintBox(dt);
         }

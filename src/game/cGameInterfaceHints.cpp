@@ -238,7 +238,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
     const ciImagePanel* const panels[] = {bottomBar,     queenFrame,    queenTextPanel, clockPanel,
                                           coinGauge,     coinGaugeTop,  letterboxTop,   letterboxBottom,
                                           powerUpBox[0], powerUpBox[1], powerUpBox[2]};
-    static_assert(SLOTS == 3, "one power-up box a slot");
+    static_assert(POWERUP_SLOTS == 3, "one power-up box a slot");
     for (const ciImagePanel* panel : panels) {
         Area area{};
         if (FrameArea(panel, this, area)) {

@@ -25,8 +25,8 @@ using namespace gameinterface;
 
 namespace {
 
-const char* const POWER_UP_TITLES[cGameInterface::POWER_UP_TYPES] = {
-    "POWERUP_RAIN", "POWERUP_SPEED", "POWERUP_PESTICIDE", "POWERUP_MONEY", "POWERUP_TIME", "POWERUP_SEED"};
+const char* const POWER_UP_TITLES[POWERUP_TYPES] = {"POWERUP_RAIN",  "POWERUP_SPEED", "POWERUP_PESTICIDE",
+                                                    "POWERUP_MONEY", "POWERUP_TIME",  "POWERUP_SEED"};
 
 bool IsOneOf(const cString& name, const char* const* names, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -210,15 +210,15 @@ void cGameInterface::UpdateGoalLabels(cLevel* level, float dt, float px, float p
 void cGameInterface::UpdatePowerUpSlot(int k, cLevel* level, const cInterfaceObject* hovered, float dt,
                                        float px, float py) {
     ciImagePanel* slot = powerUpSlot[k];
-    cSprite** pieces = powerUpPiece + 4 * k;
+    cSprite** pieces = powerUpPiece + POWERUP_PICKUPS * k;
     const int32_t t = Whole(level->GetProperty("PowerUpType" + Number(k)));
     const int current = mode.load();
-    if (t == NO_POWER_UP || current != MODE_PLAY || letterboxOn) {
+    if (t == POWERUP_EMPTY || current != MODE_PLAY || letterboxOn) {
         hud::Fade(powerUpBox[k], CLEAR_WHITE, 1.0f);
         hud::Fade(slot, CLEAR_WHITE, 1.0f);
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < POWERUP_PICKUPS; ++j) {
             pieces[j]->SetColor(CLEAR_WHITE);
-            pieceProgress[4 * k + j] = 0.0f;
+            pieceProgress[POWERUP_PICKUPS * k + j] = 0.0f;
         }
         hud::Fade(powerUpGlow[k], CLEAR_WHITE, 1.0f);
         slot->SetTooltipTitle(cString());
@@ -228,26 +228,26 @@ void cGameInterface::UpdatePowerUpSlot(int k, cLevel* level, const cInterfaceObj
     }
     slot->SetHitTransparent(false);
     hud::Fade(powerUpBox[k], 0xFFFFFFFFu, 1.0f);  // the box frames a shown slot
-    const bool known = t >= 0 && t < POWER_UP_TYPES;
+    const bool known = t >= 0 && t < POWERUP_TYPES;
     if (known) {
         slot->SetTooltipTitle(Text(POWER_UP_TITLES[t]));
         slot->SetTooltipText(Text((cString(POWER_UP_TITLES[t]) + "_DETAILS").GetText()));
     }
-    const cString stem = cString("gui/main/hidden_") + (known ? POWER_UP_WORDS[t] : "");
-    const int shownType = known ? t : POWER_UP_TYPES;
+    const cString stem = cString("gui/main/hidden_") + (known ? POWERUP_WORDS[t] : "");
+    const int shownType = known ? t : POWERUP_TYPES;
     if (slotTypes[k] != shownType) {
         slotTypes[k] = shownType;
         slot->SetImage(stem + "hud_00");
         slot->SetSize(256.0f, 256.0f);
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < POWERUP_PICKUPS; ++j) {
             ShowImage(pieces[j], stem + "hud_0" + Number(j + 1));
         }
     }
     const float W = static_cast<float>(width);
     int complete = 0;
-    for (int j = 0; j < 4; ++j) {
-        float* start = pieceStart[4 * k + j];
-        float& progress = pieceProgress[4 * k + j];
+    for (int j = 0; j < POWERUP_PICKUPS; ++j) {
+        float* start = pieceStart[POWERUP_PICKUPS * k + j];
+        float& progress = pieceProgress[POWERUP_PICKUPS * k + j];
         if (level->GetProperty("PowerUpFound" + Number(k) + Number(j)) != 0.0f) {
             progress += dt;
             if (progress >= 1.0f) {
@@ -268,9 +268,9 @@ void cGameInterface::UpdatePowerUpSlot(int k, cLevel* level, const cInterfaceObj
             pieces[j]->SetColor(CLEAR_WHITE);
         }
     }
-    if (complete == 4) {
+    if (complete == POWERUP_PICKUPS) {
         if (hovered == slot) {
-            for (int j = 0; j < 4; ++j) {
+            for (int j = 0; j < POWERUP_PICKUPS; ++j) {
                 pieces[j]->SetColor(0xFFFFFFFFu);
             }
             hud::Fade(powerUpGlow[k], 0xFFFFFFFFu, 0.2f);
@@ -279,14 +279,14 @@ void cGameInterface::UpdatePowerUpSlot(int k, cLevel* level, const cInterfaceObj
             const int a = Whole(Sin(2.0f * PI * runTime) * 95.0f + 160.0f);
             hud::Fade(powerUpGlow[k], WithAlpha(a), 0.2f);
             hud::Fade(slot, WithAlpha(a), 0.2f);
-            for (int j = 0; j < 4; ++j) {
+            for (int j = 0; j < POWERUP_PICKUPS; ++j) {
                 pieces[j]->SetColor(0xAFFFFFFFu);
             }
         }
     } else {
         hud::Fade(powerUpGlow[k], CLEAR_WHITE, 1.0f);
         hud::Fade(slot, 0xAF8F8F8Fu, 1.0f);
-        slot->SetTooltipText(Text(("POWERUP_COLLECT_" + Number(4 - complete)).GetText()));
+        slot->SetTooltipText(Text(("POWERUP_COLLECT_" + Number(POWERUP_PICKUPS - complete)).GetText()));
     }
 }
 
