@@ -251,12 +251,17 @@ void cText::SetOutline(uint32_t alpha, float reach) {
     outlineAlpha = alpha;
     outlineReach = reach;
     if (alpha != 0 && !outline) {
-        // Drawn before the glyphs: the models draw in their list's order.
+        // Drawn before the glyphs: the models draw in their list's order. Adding a model marks a
+        // body saveable; a text its owner keeps out of the saved world stays out.
+        const bool wasSaveable = IsSaveable();
         outline = NEW cModel();
         outline->SetBillboard(model->IsBillboard());
         RemoveModel(model);
         AddModel(outline);
         AddModel(model);
+        if (!wasSaveable) {
+            ClearSaveable();
+        }
     }
     dirty = true;
 }
