@@ -272,6 +272,8 @@ void ceBug::BuildTexts() {
     warningText->SetVisible(false);
     AddChild(warningText);
     for (cText* text : {talkTextBody, warningText}) {
+        // White or red over the bright field and trees: outlined, the words read.
+        text->SetOutline();
         if (cModel* glyphs = text->GetGlyphModel()) {
             glyphs->SetAllMaterials(cString("SYSTEM/zblended"));
         }

@@ -78,6 +78,8 @@ void ceTextHolder::Init() {
         // must not load one.
         text->SetFont(gInterface ? gInterface->FindFont(false, "menufont_01") : nullptr);
         text->SetText(cString());
+        // Pop-ups and hints stand on the field, the meters and the bars: outlined, each reads.
+        text->SetOutline();
     }
     if (!arrow) {
         arrow = NEW cSprite();

@@ -17,6 +17,10 @@ inline constexpr const char* TOOLTIP_ICONS[cGameInterface::TOOLTIP_ROWS] = {
     "gui/main/drop_a_a",  "gui/main/compost_sp_a", "gui/main/flower_icon_00_a",
     "Particles/nectar_a", "Particles/seeds_a",     "gui/main/coin_sp_a"};
 constexpr int SEEDS_ICON = 4;
+// The money counter's shadow lies this far right and down of the counter (interface units): a
+// small drop under its outlined digits, where a shadow above them doubled every digit.
+constexpr float MONEY_SHADOW_DX = 4.0f;
+constexpr float MONEY_SHADOW_DY = 4.0f;
 
 cString Text(const char* id);
 cString Number(int32_t n);

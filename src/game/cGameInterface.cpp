@@ -260,6 +260,7 @@ void cGameInterface::BuildClock() {
     clockPanel = MakePanel(this, "clockPanel", "gui/main/time_display", halfW - 192.0f, -257.0f);
     clockText = MakeText(clockPanel, "clockText", "10:00", MAIN_FONT, 0.0f, 8.0f, 384.0f, 72.0f,
                          {56.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_CENTER, 0x8FFFFFC0u, 0xCFFFC080u});
+    clockText->SetOutline();
 }
 
 // On the bottom bar: the shop label, the money counter and the start button.
@@ -270,10 +271,12 @@ void cGameInterface::BuildMoney() {
                                512.0f, 256.0f, shadowLook);
     shopLabel = MakeText(bottomBar, "shopLabel", Text("GUI_SHOP"), MAIN_FONT, 32.0f, 44.0f, 512.0f, 256.0f,
                          {80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x20FFC000u, 0xFF800000u});
-    moneyShadow = MakeText(bottomBar, "moneyShadow", "0", MAIN_FONT, 364.0f, 56.0f, 512.0f, 256.0f,
-                           {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u});
+    moneyShadow =
+        MakeText(bottomBar, "moneyShadow", "0", MAIN_FONT, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY,
+                 512.0f, 256.0f, {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u});
     moneyText = MakeText(bottomBar, "moneyText", "0", MAIN_FONT, 352.0f, 64.0f, 512.0f, 256.0f,
                          {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0xCFFFFF00u, 0xFF804000u});
+    moneyText->SetOutline();
     startButton = MakeButton(bottomBar, "startButton", "GUI_START", halfW - 161.0f, 16.0f, this);
 }
 
@@ -427,7 +430,7 @@ void cGameInterface::EnterPlay() {
     }
     hud::Slide(coinIcon, 288.0f, 192.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 192.0f, 1.0f);
-    hud::Slide(moneyShadow, 364.0f, 184.0f, 1.0f);
+    hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 192.0f + MONEY_SHADOW_DY, 1.0f);
     levelWon = false;
     for (ciImagePanel* coin : coins) {
         hud::Place(coin, 64.0f, -72.0f);
@@ -473,7 +476,7 @@ void cGameInterface::EnterShop() {
     hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
     hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
-    hud::Slide(moneyShadow, 364.0f, 56.0f, 1.0f);
+    hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY, 1.0f);
     hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
     hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
 }

@@ -161,7 +161,8 @@ public:
     struct cFrame {
         float x0, y0, x1, y1;
     };
-    // The bars and frames of the HUD that draw more than half opaque, as they stand now.
+    // The bars and frames of the HUD that draw more than half opaque, as they stand now, and the
+    // menus' pause page while it shows.
     std::vector<cFrame> Frames() const;
     // Where the text of a hint arrow in the world shows, with its shift; false when it does not.
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;

@@ -13,7 +13,9 @@
 #include "entities/ceTextHolder.h"
 #include "game/GameInterfaceTerms.h"
 #include "game/HudTerms.h"
+#include "game/cGame.h"
 #include "game/cGameWorld.h"
+#include "game/cMenuInterface.h"
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
@@ -242,6 +244,15 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
         if (FrameArea(panel, this, area)) {
             frames.push_back({area.x0, area.y0, area.x1, area.y1});
         }
+    }
+    // The pause page lies over the field while it shows: a text half under its edge reads as
+    // little as one under the HUD's frames.
+    cGame* game = cGame::GetGame();
+    const cMenuInterface* menus = game ? game->GetMenu() : nullptr;
+    Area page{};
+    if (menus && menus->IsActive() && menus->GetState() == cMenuInterface::STATE_PAUSE &&
+        FrameArea(menus->pausePanel, menus, page)) {
+        frames.push_back({page.x0, page.y0, page.x1, page.y1});
     }
     return frames;
 }

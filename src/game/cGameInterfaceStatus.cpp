@@ -356,7 +356,7 @@ void cGameInterface::UpdateMoney(cLevel* level, cProfile* profile, float dt, int
     if (level->GetProperty("LevelMoney") > 0.0f || mode.load() == MODE_SHOP) {
         hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
         hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
-        hud::Slide(moneyShadow, 364.0f, 56.0f, 1.0f);
+        hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY, 1.0f);
         const cString shown = Number(Whole(displayedMoney + 0.5f));
         moneyText->SetText(shown);
         moneyShadow->SetText(shown);

@@ -33,7 +33,7 @@ void cMenuInterface::BuildProfilePages() {
     choosePanel->SetBusy(true);
     chooseTitle = MakeLabel(choosePanel, Text("GUI_CHOOSEPLAYER"), MAIN_FONT, 0.0f, 80.0f, 800.0f, 120.0f);
     chooseTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    Outline(chooseTitle);
+    chooseTitle->SetOutline();
     chooseBack = MakeButton(choosePanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 272.0f, 692.0f);
     chooseBack->SetTextOffset(0.0f, -4.0f, 0.0f);
@@ -42,7 +42,7 @@ void cMenuInterface::BuildProfilePages() {
     createPanel->SetBusy(true);
     namePrompt = MakeLabel(createPanel, Text("GUI_ENTERNAME"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
     namePrompt->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    Outline(namePrompt);
+    namePrompt->SetOutline();
     nameField = MakeLabel(createPanel, cString(), BODY_FONT, 0.0f, 192.0f, 800.0f, 72.0f);
     nameField->SetStyle(cText::ALIGN_CENTER, WHITE, 48.0f, 48.0f, 0.0f, 0xFFCFCF00u, 0.0f);
     createOk = MakeButton(createPanel, Text("GUI_OK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
@@ -55,7 +55,7 @@ void cMenuInterface::BuildProfilePages() {
     nameWarning = MakeLabel(this, Text("GUI_EXISTS"), BODY_FONT, W - 660.0f, 700.0f, 500.0f, 128.0f);
     nameWarning->SetStyle(cText::ALIGN_LEFT, 0x00FF8040u, 64.0f, 72.0f, -0.02f, 0x00FF0000u, 0.0f);
     nameWarning->SetVisible(false);
-    Outline(nameWarning);
+    nameWarning->SetOutline();
 }
 
 // ---- profile buttons ------------------------------------------------------------------------------

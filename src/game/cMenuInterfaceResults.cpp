@@ -48,7 +48,7 @@ void cMenuInterface::BuildResults() {
     resultsPanel->SetBusy(true);
     resultsTitle = MakeLabel(resultsPanel, Text("GUI_STATUS"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
     resultsTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 40.0f, 50.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
-    Outline(resultsTitle);
+    resultsTitle->SetOutline();
     resultsBody = MakeLabel(resultsPanel, cString(), BODY_FONT, 120.0f, 192.0f, 560.0f, 700.0f);
     resultsBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
     resultsOk = MakeButton(resultsPanel, Text("GUI_OK"), 40.0f, WHITE, BUTTON_HOVER, -0.05f,

@@ -251,12 +251,17 @@ void cText::SetOutline(uint32_t alpha, float reach) {
     outlineAlpha = alpha;
     outlineReach = reach;
     if (alpha != 0 && !outline) {
-        // Drawn before the glyphs: the models draw in their list's order.
+        // Drawn before the glyphs: the models draw in their list's order. Adding a model marks a
+        // body saveable; a text its owner keeps out of the saved world stays out.
+        const bool wasSaveable = IsSaveable();
         outline = NEW cModel();
         outline->SetBillboard(model->IsBillboard());
         RemoveModel(model);
         AddModel(outline);
         AddModel(model);
+        if (!wasSaveable) {
+            ClearSaveable();
+        }
     }
     dirty = true;
 }
@@ -271,9 +276,17 @@ void cText::LayOutOutline(int glyphs) {
     const int quads = glyphs * OUTLINE_COPIES;
     outline->SetVertexFormat(GLYPH_VERTEX_FORMAT);
     outline->ReserveGroups(1);
-    // The glyphs' picture and way of blending, which their owners may set after the font.
-    outline->SetMaterial(0, model->GetMaterial(0));
-    outline->SetTexture(0, model->GetTexture(0, 0), 0);
+    // The glyphs' picture and way of blending, which their owners may set after the font. A world
+    // draws a material's models in the order they took it: the glyphs take theirs again after the
+    // outline.
+    cMaterial* material = model->GetMaterial(0);
+    if (outline->GetMaterial(0) != material) {
+        outline->SetMaterial(0, material);
+        model->SetMaterial(0, material);
+    }
+    if (outline->GetTexture(0, 0) != model->GetTexture(0, 0)) {
+        outline->SetTexture(0, model->GetTexture(0, 0), 0);
+    }
     if (outline->GetVertexBytesCapacity() < quads * 4 * outline->GetStride()) {
         outline->SetVertexCount(quads * 4);
     }

@@ -53,6 +53,11 @@ public:
     // eight directions, at alpha (0-255) times the glyph's own alpha. Alpha 0: none. Only texts of
     // up to OUTLINED_GLYPHS glyphs get one.
     void SetOutline(uint32_t alpha, float reach);
+    // The interface's one outline look, that lets a text of a fixed colour read at 4.5:1 on the
+    // field, on a busy picture or on a panel of near its brightness.
+    void SetOutline() { SetOutline(OUTLINE_ALPHA, OUTLINE_REACH); }
+    static constexpr uint32_t OUTLINE_ALPHA = 0xFFu;
+    static constexpr float OUTLINE_REACH = 0.06f;
     uint32_t GetOutlineAlpha() const { return outlineAlpha; }
     cModel* GetOutlineModel() const { return outline; }
     static constexpr int OUTLINE_COPIES = 8;

@@ -126,7 +126,7 @@ TEST_P(GameInterfaceSizeTest, TheWidgetsAsBuilt) {
         {hud->clockText, hud->clockPanel, "10:00", 0, 8, 384, 72, 0x8FFFFFC0, 0xCFFFC080},
         {hud->shopLabelShadow, hud->bottomBar, "Shop", 44, 36, 512, 256, 0x00000000, 0x80000000},
         {hud->shopLabel, hud->bottomBar, "Shop", 32, 44, 512, 256, 0x20FFC000, 0xFF800000},
-        {hud->moneyShadow, hud->bottomBar, "0", 364, 56, 512, 256, 0x00000000, 0x80000000},
+        {hud->moneyShadow, hud->bottomBar, "0", 356, 68, 512, 256, 0x00000000, 0x80000000},
         {hud->moneyText, hud->bottomBar, "0", 352, 64, 512, 256, 0xCFFFFF00, 0xFF804000},
         {hud->tooltipTitle, hud, "", 0, 0, 768, 512, 0xFFFFFFC0, 0xFFFFC080},
         {hud->tooltipText, hud, "", 0, 0, 512, 768, 0xFFFFFFC0, 0xFFFFC080},

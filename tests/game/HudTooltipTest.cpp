@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceTextHolder.h"
 #include "game/HudFixture.h"
+#include "game/cMenuInterface.h"
 #include "game/cScriptedClick.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
@@ -418,6 +420,71 @@ namespace {
 
 // A hint arrow's text that would fall under the queen's frame moves on the screen until it is clear
 // of every bar and frame; one over the open field keeps its place.
+// The pause page lies over the field: a hint's text under its top edge moves clear of it while
+// the page shows, and the page is no frame once the menus are elsewhere.
+TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfThePausePage) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    cMenuInterface* menus = game->GetMenu();
+    ASSERT_NE(menus, nullptr);
+    menus->SetVisible(true);
+    menus->SetState(cMenuInterface::STATE_PAUSE);
+    for (int i = 0; i < 90; ++i) {
+        menus->Update(DT, DT);
+    }
+    const auto worldFrames = [this](int count) {
+        game->SetCurrentLevel(nullptr);
+        for (int i = 0; i < count; ++i) {
+            world->Update(DT, DT);
+            world->UpdateTransform(cMatrix(), true);
+        }
+        game->SetCurrentLevel(level);
+    };
+    worldFrames(1);
+    // The page's top edge in the middle, in window pixels (units of a 1600-wide screen on 1024 x 768).
+    const ciImagePanel* page = menus->pausePanel;
+    ASSERT_GT(page->GetWidth(), 0.0f);
+    const float scale = 1024.0f / 1600.0f;
+    const float edgeX = (page->GetX() + page->GetWidth() / 2.0f) * scale;
+    const float edgeY = page->GetY() * scale;
+    const cGameInterface::cFrame pageFrame{page->GetX(), page->GetY(), page->GetX() + page->GetWidth(),
+                                           page->GetY() + page->GetHeight()};
+    const std::vector<cGameInterface::cFrame> frames = hud->Frames();
+    ASSERT_TRUE(std::any_of(frames.begin(), frames.end(), [&pageFrame](const cGameInterface::cFrame& f) {
+        return f.x0 == pageFrame.x0 && f.y0 == pageFrame.y0 && f.x1 == pageFrame.x1 && f.y1 == pageFrame.y1;
+    }));
+    cVector at;
+    bool found = false;
+    for (float y = -50.0f; y <= 150.0f && !found; y += 0.5f) {
+        for (float x = -50.0f; x <= 150.0f && !found; x += 0.5f) {
+            int px = 0, py = 0;
+            // The arrow's point somewhat below the edge: its text stands across it.
+            if (cScriptedClick::Project(*world, cVector(x, y, 0.0f), px, py) &&
+                std::fabs(px - edgeX) < 4.0f && std::fabs(py - edgeY - 60.0f) < 4.0f) {
+                at = cVector(x, y, 0.0f);
+                found = true;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
+    auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(hint, nullptr);
+    hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, at, "Click an empty bed", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
+    worldFrames(10);
+    Run(DT);
+    cGameInterface::cFrame shown{};
+    ASSERT_TRUE(hud->HintTextRect(*hint, shown));
+    EXPECT_FALSE(shown.x0 < pageFrame.x1 && pageFrame.x0 < shown.x1 && shown.y0 < pageFrame.y1 &&
+                 pageFrame.y0 < shown.y1)
+        << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1;
+    EXPECT_GE(shown.y0, 0.0f);
+
+    menus->SetState(cMenuInterface::STATE_INGAME);
+    const std::vector<cGameInterface::cFrame> after = hud->Frames();
+    EXPECT_EQ(after.size() + 1, frames.size()) << "the page is a frame only while it shows";
+    world->DeleteEntity(hint);
+}
+
 TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
     hud->SetMode(cGameInterface::MODE_PLAY);
     Run(1.5f);

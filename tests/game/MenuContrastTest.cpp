@@ -3,7 +3,8 @@
 // at 1920 x 1080 (with the glow of wide screens), each label's
 // colour and the colour under it (the same frame drawn without the label) stand at a contrast ratio
 // of at least 4.5:1 (WCAG 2.1 AA) while the button rests, and of at least 3:1 while it is disabled;
-// the HUD's hover card reads at 4.5:1 over the field.
+// the HUD's hover card, the menus' titles, warnings and info texts, the HUD's counters and the
+// world's pop-ups, hints and talk read at 4.5:1 over what lies under them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "entities/ceBug.h"
+#include "entities/ceTextHolder.h"
 #include "game/HudTerms.h"
 #include "game/MenuFixture.h"
+#include "game/cGame.h"
 #include "game/cGameInterface.h"
+#include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
 #include "game/cProfile.h"
@@ -108,7 +113,8 @@ protected:
         }
         game->SetProfile("profile0");
         // A world of the field's green, as bright as the grass the game shows.
-        Load({"sp FogType fog_linear", "sp FogColor FF6A9A40", "sp FogStart 0", "sp FogEnd 1"});
+        Load({"sp FogType fog_linear", "sp FogColor FF6A9A40", "sp FogStart 0", "sp FogEnd 1",
+              "SpawnEntity Camera CAMERA", "> Camera", "sp Position 0 3 -20", "<"});
         gInterface->GetMousePointer()->SetVisible(false);
         gInterface->SetMouseClientPosition(GetParam().width - 1, GetParam().height / 2);  // on no button
         SkipIntro();
@@ -373,6 +379,61 @@ TEST_P(MenuContrastTest, EveryMenuTextReadsAgainstWhatLiesUnderIt) {
     ExpectReadable(menu->optionsVolumeLabel[0], "options SFX");
     ExpectReadable(menu->optionsVolumeLabel[1], "options Music");
     ExpectReadable(menu->fullScreenLabel, "Full screen");
+    game->SetCurrentLevel(nullptr);
+    delete level;
+}
+
+// The HUD's counters and the texts of the world over the field: a pop-up, a hint arrow and the words
+// of a story actor.
+TEST_P(MenuContrastTest, EveryHudAndWorldTextReadsOverTheField) {
+    cLevel* level = NEW cLevel();
+    level->SetName("level_1_01");
+    level->levelName = "level_1_01";
+    level->SetStringProperty("Type", "normal");
+    level->SetProperty("DayTime", 0, 300.0f);
+    level->SetProperty("IsTimerStarted", 0, 1.0f);
+    game->SetCurrentLevel(level);
+    game->RequestState(cGame::STATE_RUNNING);
+    // The field's green behind the world's texts, with no fog over them.
+    world->SetProperty("FogEnd", 0, 6000.0f);
+    world->SetProperty("FogStart", 0, 5000.0f);
+    menu->SetState(M::STATE_INGAME);
+    cGameInterface* hud = world->GetGameInterface();
+    hud->SetBusy(false);
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    level->SetProperty("LevelMoney", 0, 120.0f);  // play starts at none
+    Frames(90);
+    ExpectReadable(hud->moneyText, "money");
+    ExpectReadable(hud->clockText, "clock");
+
+    struct Shown {
+        const char* what;
+        int style;
+        cVector where;
+        float size;
+        uint32_t top, bottom;
+    };
+    for (const Shown& shown :
+         {Shown{"Click the seed box", 3, cVector(0.0f, 5.0f, -1.0f), 1.0f, 0xCFFF8000u, 0xFFFFCF80u},
+          Shown{"Order complete!", 2, cVector(0.0f, 5.0f, 0.0f), 1.0f, 0xCFFFC080u, 0xFFFFFF40u}}) {
+        ceTextHolder* holder = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        ASSERT_NE(holder, nullptr);
+        holder->Show(true, shown.style, 0.5f, 30.0f, 0.5f, true, shown.where, shown.what, shown.size,
+                     shown.top, shown.bottom);
+        Frames(30);
+        ExpectReadable(holder->text, shown.what);
+        holder->Kill();
+        Frames(2);
+    }
+
+    ceBug* queen = dynamic_cast<ceBug*>(world->SpawnEntity("queen", "BUG"));
+    ASSERT_NE(queen, nullptr);
+    queen->SetBugClass("queen", false);  // no class script: a bare actor
+    queen->HideShadow();
+    queen->SetPosition(0.0f, 5.0f, 8.0f);
+    queen->Talk("Welcome to the field!", 20.0f);
+    Frames(60);
+    ExpectReadable(queen->GetTalkText(), "queen's talk");
     game->SetCurrentLevel(nullptr);
     delete level;
 }

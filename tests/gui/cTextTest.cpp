@@ -297,7 +297,9 @@ TEST_F(cTextTest, FadeToTransparentSuspendsUntilANewFade) {
 // the glyph under the outline's alpha; gone again at alpha 0 and left out for a text too long.
 TEST_F(cTextTest, OutlineCopiesEveryGlyphInBlackUnderTheLetters) {
     text->SetStyle(0, 0x80FF8040u, 20.0f, 40.0f, 0.0f, 0xFFFF0000u, 0.0f);
+    text->ClearSaveable();
     text->SetOutline(0x80u, 0.1f);
+    EXPECT_FALSE(text->IsSaveable()) << "a text kept out of the saved world stays out";
     const std::vector<Glyph> g = Layout("AB");
     ASSERT_EQ(g.size(), 2u);
     cModel* outline = text->GetOutlineModel();
