@@ -327,6 +327,15 @@ void cMenuInterface::ReleaseMenuArt(bool intro) {
             texture->ReleaseStorage();
         }
     }
+    // The pages play shows now and then (the pause page, the popup, the results) read their art
+    // again when next drawn; back from the pause page they keep what they hold.
+    if (previousState != STATE_PAUSE) {
+        for (const ciImagePanel* panel : {pausePanel, confirmPopup, resultsPanel}) {
+            if (cTexture* texture = ArtOf(panel)) {
+                texture->ReleaseStorage();
+            }
+        }
+    }
     restoringArt = false;
 }
 

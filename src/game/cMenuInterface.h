@@ -278,8 +278,8 @@ private:
     // The art of the pages a running level never shows (the map and its path, the title, the
     // briefing, the new-player page, the trophy page) gives its storage up while a level plays and
     // is read again, one picture a frame, from the moment the menus are on their way back; the
-    // intro's logos give theirs up once the intro is over. A picture needed sooner is read at its
-    // draw.
+    // pages play shows now and then give theirs up too, and the intro's logos once the intro is
+    // over. A picture needed sooner is read at its draw.
     void ReleaseMenuArt(bool intro);
     void StepMenuArt();
     std::array<const ciImagePanel*, 6> PageArt() const;
