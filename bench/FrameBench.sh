@@ -18,7 +18,11 @@
 #     resident set while it plays, at 1920 x 1080; and the peak of a small headless window on a
 #     large desktop, as the game's own tests run.
 #
-#   bench/FrameBench.sh [build folder] [rounds] [processors]     (defaults: build 3 quiet)
+#   bench/FrameBench.sh [build folder] [rounds] [processors] [parts]   (defaults: build 3 quiet all)
+#
+# parts: "all", or a comma list of "frames" (the level, the menu, the peer and the glow), "window"
+# (the real window's CPU) and "memory" (the small window's peak; the level's memory comes with
+# frames). Every part runs once a round, and the figures are the medians over the rounds.
 #
 # processors: a list for taskset (e.g. 0-3), or "quiet" (or quiet:N), the 4 (N) processors the
 # machine used least over two seconds before the run: on a shared machine others' load lands
@@ -28,6 +32,9 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-3}
 cpus=${3:-quiet}
+parts=${4:-all}
+[ "$parts" = all ] && parts=frames,window,memory
+part() { [[ ",$parts," == *",$1,"* ]]; }
 # The busy share of each processor over two seconds, and the least busy ones in ascending order.
 quiet_cpus() {
     local count=$1 before after
@@ -54,7 +61,7 @@ done
 for tool in Xvfb xdotool /usr/bin/time taskset; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (Debian: xvfb, xdotool, time, util-linux)" >&2; exit 1; }
 done
-if [ ! -x "$peer" ]; then
+if part frames && [ ! -x "$peer" ]; then
     echo "installing the peer (Debian's neverball) ..." >&2
     if [ "$(id -u)" = 0 ]; then
         apt-get install -y neverball >/dev/null
@@ -205,65 +212,79 @@ peer_frames() {
 echo "setting up the mission ..." >&2
 make_mission
 
+# A real window under Xvfb: "<idle main menu %> <pause page %>" of one processor over 20 s each.
+display=:$((90 + RANDOM % 100))
+start_xvfb() {
+    Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 2
+}
+window_cpu() {
+    local window="$work/window" game
+    game_folder "$window" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+    (cd "$window" && exec env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
+        taskset -c "$cpus" "$program" >"$window/log.txt" 2>&1) &
+    game=$!
+    cpu_percent() {  # of the game over $1 seconds
+        local hz t0 t1 s0 s1
+        hz=$(getconf CLK_TCK)
+        t0=$(awk '{ print $14 + $15 }' "/proc/$game/stat")
+        s0=$EPOCHREALTIME
+        sleep "$1"
+        t1=$(awk '{ print $14 + $15 }' "/proc/$game/stat")
+        s1=$EPOCHREALTIME
+        awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$hz" 'BEGIN { printf "%.0f", (b - a) / hz / (e - s) * 100 }'
+    }
+    click() {  # interface units of a 1024 x 768 window (1600 x 1200 units)
+        local id
+        id=$(DISPLAY=$display xdotool search --name "Quillimet" | head -n 1)
+        DISPLAY=$display xdotool mousemove --window "$id" $(($1 * 768 / 1200)) $(($2 * 768 / 1200)) click 1
+    }
+    sleep 30
+    local menu pause
+    menu=$(cpu_percent 20)
+    click 980 606
+    sleep 3
+    click 570 600
+    sleep 40
+    DISPLAY=$display xdotool key Escape
+    sleep 5
+    pause=$(cpu_percent 20)
+    kill -TERM "$game" 2>/dev/null || true
+    wait "$game" 2>/dev/null || true
+    echo "$menu $pause"
+}
+part window && start_xvfb
+
 : >"$work/rounds"
 for ((round = 0; round < rounds; round++)); do
-    for size in 1024x768 1920x1080; do
-        w=${size%x*}
-        h=${size#*x}
-        echo "round $((round + 1)) of $rounds, $size ..." >&2
-        level=$(our_frames level "$w" "$h")
-        theirs=$(peer_frames "$w" "$h")
-        menu=$(our_frames menu "$w" "$h")
-        echo "$size $level $theirs $menu" >>"$work/rounds"
-    done
-    noglow=$(our_frames noglow 1024 768)
-    echo "noglow $noglow" >>"$work/rounds"
+    if part frames; then
+        for size in 1024x768 1920x1080; do
+            w=${size%x*}
+            h=${size#*x}
+            echo "round $((round + 1)) of $rounds, $size ..." >&2
+            level=$(our_frames level "$w" "$h")
+            theirs=$(peer_frames "$w" "$h")
+            menu=$(our_frames menu "$w" "$h")
+            echo "$size $level $theirs $menu" >>"$work/rounds"
+        done
+        noglow=$(our_frames noglow 1024 768)
+        echo "noglow $noglow" >>"$work/rounds"
+    fi
+    if part window; then
+        echo "round $((round + 1)) of $rounds, the real window ..." >&2
+        echo "window $(window_cpu)" >>"$work/rounds"
+    fi
+    if part memory; then
+        # A small window on a large desktop, headless, as the game's own tests run it: the peak.
+        small="$work/ours-small"
+        game_folder "$small" 'screensize 800 600\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+        (headless "$small" "$(scene_plan level 800 600)" 4000 QUILLIMET_DESKTOP=1920x1200 \
+            taskset -c "$cpus" /usr/bin/time -f %M -o "$small/peak" "$program" >"$small/log.txt" 2>&1) || true
+        echo "small $(tail -n 1 "$small/peak" 2>/dev/null || echo 0)" >>"$work/rounds"
+    fi
 done
 cp "$work/rounds" "$build/bench/FrameBench.rounds"
-
-# A small window on a large desktop, headless, as the game's own tests run it: the peak.
-small="$work/ours-small"
-game_folder "$small" 'screensize 800 600\r\nfullscreen 0\r\nLastProfile profile0\r\n'
-(headless "$small" "$(scene_plan level 800 600)" 4000 QUILLIMET_DESKTOP=1920x1200 \
-    taskset -c "$cpus" /usr/bin/time -f %M -o "$small/peak" "$program" >"$small/log.txt" 2>&1) || true
-smallPeak=$(tail -n 1 "$small/peak" 2>/dev/null || echo 0)
-
-# A real window under Xvfb: the CPU of the idle main menu and of the pause page.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 2
-window="$work/window"
-game_folder "$window" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
-(cd "$window" && exec env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
-    taskset -c "$cpus" "$program" >"$window/log.txt" 2>&1) &
-game=$!
-cpu_percent() {  # of the game over $1 seconds
-    local hz t0 t1 s0 s1
-    hz=$(getconf CLK_TCK)
-    t0=$(awk '{ print $14 + $15 }' "/proc/$game/stat")
-    s0=$EPOCHREALTIME
-    sleep "$1"
-    t1=$(awk '{ print $14 + $15 }' "/proc/$game/stat")
-    s1=$EPOCHREALTIME
-    awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$hz" 'BEGIN { printf "%.0f", (b - a) / hz / (e - s) * 100 }'
-}
-click() {  # interface units of a 1024 x 768 window (1600 x 1200 units)
-    local id
-    id=$(DISPLAY=$display xdotool search --name "Quillimet" | head -n 1)
-    DISPLAY=$display xdotool mousemove --window "$id" $(($1 * 768 / 1200)) $(($2 * 768 / 1200)) click 1
-}
-sleep 30
-menuCpu=$(cpu_percent 20)
-click 980 606
-sleep 3
-click 570 600
-sleep 40
-DISPLAY=$display xdotool key Escape
-sleep 5
-pauseCpu=$(cpu_percent 20)
-kill -TERM "$game" 2>/dev/null || true
-wait "$game" 2>/dev/null || true
 
 # The figures: medians over the rounds, with their ranges.
 col() { awk -v size="$1" -v c="$2" '$1 == size { print $c }' "$work/rounds"; }
@@ -283,21 +304,35 @@ report() {
     printf "  main menu / peer %.2f (range %s); cpu level / peer %.2f\n" "$mr" "$(ratio "$size" 8 6 | range)" \
         "$(ratio "$size" 3 7 | median)"
 }
+verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v != "nan" && v <= g) ? "met" : "not met" }'; }
 echo
 echo "FrameBench: $rounds rounds on processors $cpus ($threads llvmpipe threads), load $(cut -d' ' -f1-3 /proc/loadavg)"
-report 1024x768 0.6
-report 1920x1080 0.5
-glowShare=$(paste <(col 1024x768 2) <(col noglow 2) | awk '$1 > 0 { printf "%.4f\n", ($1 - $2) / $1 }' | median)
-printf "glow at 1024x768: %.1f %% of the level's frame (range %s), goal <= 8 %%: %s\n" \
-    "$(awk -v g="$glowShare" 'BEGIN { print g * 100 }')" \
-    "$(paste <(col 1024x768 2) <(col noglow 2) | awk '$1 > 0 { printf "%.3f\n", ($1 - $2) / $1 }' | range)" \
-    "$(awk -v g="$glowShare" 'BEGIN { print (g <= 0.08) ? "met" : "not met" }')"
-printf "real window 1024x768: idle main menu %s %%, pause page %s %% of one processor, goal <= 60 %%: %s\n" \
-    "$menuCpu" "$pauseCpu" "$(awk -v a="$menuCpu" -v b="$pauseCpu" 'BEGIN { print (a <= 60 && b <= 60) ? "met" : "not met" }')"
-resident=$(col 1920x1080 5 | median)
-peak=$(col 1920x1080 4 | median)
-printf "memory at 1920x1080: %.0f MiB resident in play, goal <= 200: %s; peak %.0f MiB (start-up and load), goal <= 400: %s\n" \
-    "$(awk -v k="$resident" 'BEGIN { print k / 1024 }')" "$(awk -v k="$resident" 'BEGIN { print (k <= 200 * 1024) ? "met" : "not met" }')" \
-    "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(awk -v k="$peak" 'BEGIN { print (k <= 400 * 1024) ? "met" : "not met" }')"
-printf "memory of an 800x600 headless level on a 1920x1200 desktop: peak %.0f MiB\n" "$(awk -v k="$smallPeak" 'BEGIN { print k / 1024 }')"
+if part frames; then
+    report 1024x768 0.6
+    report 1920x1080 0.5
+    shares() { paste <(col 1024x768 2) <(col noglow 2) | awk '$1 > 0 { printf "%.4f\n", ($1 - $2) / $1 }'; }
+    glowShare=$(shares | median)
+    printf "glow at 1024x768: %.1f %% of the level's frame (range %s), goal <= 8 %%: %s\n" \
+        "$(awk -v g="$glowShare" 'BEGIN { print g * 100 }')" \
+        "$(shares | awk '{ printf "%.1f\n", $1 * 100 }' | range) %" "$(verdict "$glowShare" 0.08)"
+    resident=$(col 1920x1080 5 | median)
+    peak=$(col 1920x1080 4 | median)
+    mib() { awk '{ printf "%.0f\n", $1 / 1024 }'; }
+    printf "memory at 1920x1080: %.0f MiB resident in play (range %s), goal <= 200: %s; peak %.0f MiB (range %s; start-up and load), goal <= 400: %s\n" \
+        "$(awk -v k="$resident" 'BEGIN { print k / 1024 }')" "$(col 1920x1080 5 | mib | range)" \
+        "$(verdict "$resident" $((200 * 1024)))" \
+        "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(col 1920x1080 4 | mib | range)" \
+        "$(verdict "$peak" $((400 * 1024)))"
+fi
+if part window; then
+    menuCpu=$(col window 2 | median)
+    pauseCpu=$(col window 3 | median)
+    printf "real window 1024x768: idle main menu %s %% (range %s), goal <= 60 %%: %s; pause page %s %% (range %s), goal <= 60 %%: %s (of one processor)\n" \
+        "$menuCpu" "$(col window 2 | range)" "$(verdict "$menuCpu" 60)" \
+        "$pauseCpu" "$(col window 3 | range)" "$(verdict "$pauseCpu" 60)"
+fi
+if part memory; then
+    printf "memory of an 800x600 headless level on a 1920x1200 desktop: peak %.0f MiB (range %s)\n" \
+        "$(col small 2 | median | awk '{ print $1 / 1024 }')" "$(col small 2 | awk '{ printf "%.0f\n", $1 / 1024 }' | range)"
+fi
 echo "(each round's figures: $build/bench/FrameBench.rounds)"

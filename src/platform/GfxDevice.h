@@ -79,6 +79,16 @@ public:
     // granted by the driver. A device that cannot wait answers false, and the engine paces frames.
     virtual bool IsPresentSynchronized() const { return false; }
 
+    // Frames alike. While allowed, a device may note each frame's calls and, once two drawn frames
+    // in a row asked for the same picture, leave out the clears, draws and copies of the next ones
+    // while they ask for it too: Present shows the picture that is there. A frame that then differs
+    // is stale: what it presented is the picture before it, and the frame after it is drawn whole.
+    // A copy into a render target left out keeps what the frame alike put there.
+    virtual void SetFrameReuse(bool allowed) { (void)allowed; }
+    // Whether the frame presented last was left out and differed: the caller draws the next at once.
+    virtual bool IsFrameStale() const { return false; }
+    virtual uint64_t GetReusedFrameCount() const { return 0; }  // frames left out that matched
+
 protected:
     friend class GfxTexture;
 

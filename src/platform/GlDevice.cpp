@@ -25,6 +25,46 @@ namespace plat {
 
 namespace {
 
+uint64_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A running 64-bit hash of words and bytes: what a frame asked of the device.
+constexpr uint64_t HASH_SEED = 0x243F6A8885A308D3ull;
+inline uint64_t Mix(uint64_t hash, uint64_t value) {
+    hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+uint64_t MixBytes(uint64_t hash, const void* bytes, size_t size) {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    // Four lanes, so that the multiplications overlap.
+    uint64_t lanes[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, at + i + size_t(k) * 8, 8);
+            lanes[k] = Mix(lanes[k], word);
+        }
+    }
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, at + i, 8);
+        lanes[0] = Mix(lanes[0], word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, at + i, size - i);
+    hash = Mix(lanes[0], tail ^ (uint64_t(size) << 56));
+    return Mix(Mix(Mix(hash, lanes[1]), lanes[2]), lanes[3]);
+}
+
 // What a texture holds on the GL side; made on the device's thread when first used.
 class GlTextureData : public GfxTexture::BackendData {
 public:
@@ -32,6 +72,7 @@ public:
     GLuint framebuffer = 0;            // render targets only
     GLuint depth = 0;                  // render targets: their own depth and stencil of their size
     uint64_t uploadedVersion = ~0ull;  // the CPU copy's version on the GPU
+    uint64_t serial = NextSerial();    // unique for the process: an address may be taken again
     uint64_t alphaVersion = ~0ull;     // the CPU copy's version the alpha range below was read from
     uint8_t alphaLow = 0;              // the lowest and highest alpha of the texels
     uint8_t alphaHigh = 255;
@@ -250,6 +291,89 @@ public:
     GLsync lastFrame = nullptr;   // set when the previous frame was handed over; null none
     bool backDepthClean = false;  // the back buffer's depth holds only the far plane
     Cache cache;
+
+    // Frames alike (SetFrameReuse): each frame's calls are hashed, with the versions of the texels
+    // its draws read. After two drawn frames alike the next ones are only hashed, their clears,
+    // draws and copies left out, and Present shows the picture again while they match; one that
+    // differs is stale (its picture is the one before) and the frame after it is drawn.
+    enum NoteKind : uint64_t {
+        NOTE_CLEAR = 1,
+        NOTE_RENDER_STATE,
+        NOTE_SAMPLER_STATE,
+        NOTE_STAGE_STATE,
+        NOTE_TEXTURE,
+        NOTE_TRANSFORM,
+        NOTE_MATERIAL,
+        NOTE_LIGHT,
+        NOTE_LIGHT_ENABLE,
+        NOTE_SCISSOR,
+        NOTE_FVF,
+        NOTE_DRAW,
+        NOTE_TARGET,
+        NOTE_STRETCH
+    };
+    bool reuseAllowed = false;
+    bool reusing = false;    // this frame's clears, draws and copies are left out
+    bool lastDrawn = false;  // lastHash is a drawn frame's
+    bool stale = false;      // the frame presented last was left out and differed from the picture
+    uint64_t frameHash = HASH_SEED;
+    uint64_t lastHash = 0;
+    uint64_t reusedFrames = 0;
+
+    void Note(uint64_t kind, uint64_t a = 0, uint64_t b = 0) {
+        if (reuseAllowed) {
+            frameHash = Mix(Mix(Mix(frameHash, kind), a), b);
+        }
+    }
+    void NoteBytes(uint64_t kind, const void* bytes, size_t size) {
+        if (reuseAllowed) {
+            frameHash = MixBytes(Mix(frameHash, kind), bytes, size);
+        }
+    }
+    // 0 none, 1 the back buffer, else the texture's serial.
+    static uint64_t SurfaceId(const GfxSurface* surface) {
+        if (surface == nullptr) {
+            return 0;
+        }
+        if (surface->IsBackBuffer()) {
+            return 1;
+        }
+        const auto* data = static_cast<const GlTextureData*>(surface->GetTexture()->GetBackendData());
+        return data != nullptr ? data->serial : NextSerial();
+    }
+    // The textures a draw may read, by serial and version. A render target's texels come from the
+    // frames themselves, which a hash cannot vouch for: a draw reading one never matches.
+    void NoteTextures() {
+        for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage) {
+            const GfxTexture* texture = stageTextures[stage];
+            if (texture == nullptr) {
+                continue;
+            }
+            const auto* data = static_cast<const GlTextureData*>(texture->GetBackendData());
+            const bool target = (texture->GetDesc().usage & GFX_USAGE_RENDERTARGET) != 0;
+            Note(NOTE_TEXTURE, stage, data == nullptr || target ? NextSerial() : data->serial);
+            Note(NOTE_TEXTURE, texture->GetVersion());
+        }
+    }
+    // At Present: whether the frame matched the picture shown, and whether the next is drawn.
+    void EndFrameHash() {
+        if (!reuseAllowed) {
+            reusing = lastDrawn = stale = false;
+        } else if (reusing) {
+            stale = frameHash != lastHash;
+            if (stale) {
+                reusing = lastDrawn = false;
+            } else {
+                ++reusedFrames;
+            }
+        } else {
+            stale = false;
+            reusing = lastDrawn && frameHash == lastHash;
+            lastHash = frameHash;
+            lastDrawn = true;
+        }
+        frameHash = HASH_SEED;
+    }
     // A released texture's GL object with its storage, kept for the next texture of its kind: a
     // fresh object of that size costs the driver an allocation and its clearing on every load.
     struct Spare {
@@ -857,6 +981,7 @@ GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
     }
     impl->parameters = parameters;
     impl->ApplyPresentInterval(parameters.presentationInterval);
+    impl->reusing = impl->lastDrawn = false;  // a new back buffer holds no picture
     impl->FreeBackBuffer();
     impl->MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
     impl->backBuffer->Release();
@@ -896,6 +1021,10 @@ GfxResult GlDevice::Present() {
     // A headless run's window is never seen (captures read the back buffer itself), so the copy
     // into it, which on a software rasteriser also builds a shader, is left out there.
     const bool drawn = GetFrameCapture().IsFrameDrawn();
+    if (!drawn) {
+        d.reusing = d.lastDrawn = false;  // the picture there is an older frame's
+    }
+    d.EndFrameHash();
     if (!d.headless) {
         d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
@@ -957,8 +1086,9 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
     impl->Entered("Clear");
     Impl& d = *impl;
     d.FlushPending();
-    if (!GetFrameCapture().IsFrameDrawn()) {
-        return GFX_OK;  // a frame nobody sees
+    d.Note(Impl::NOTE_CLEAR, (uint64_t(flags) << 32) | color, (uint64_t(FloatBits(z)) << 32) | stencil);
+    if (!GetFrameCapture().IsFrameDrawn() || d.reusing) {
+        return GFX_OK;  // a frame nobody sees, or one whose picture is there already
     }
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
     d.ApplyScissor();
@@ -1005,6 +1135,7 @@ GfxResult GlDevice::SetRenderState(GfxRenderState state, uint32_t value) {
         }
     }
     impl->renderStates[state] = value;
+    impl->Note(Impl::NOTE_RENDER_STATE, state, value);
     return GFX_OK;
 }
 
@@ -1014,10 +1145,12 @@ GfxResult GlDevice::SetSamplerState(uint32_t sampler, GfxSamplerState state, uin
         return sampler < 16 ? GFX_OK : GFX_ERR_INVALID_CALL;
     }
     impl->samplerStates[sampler][state] = value;
+    impl->Note(Impl::NOTE_SAMPLER_STATE, (uint64_t(sampler) << 32) | state, value);
     return GFX_OK;
 }
 
 GfxResult GlDevice::SetTextureStageState(uint32_t stage, GfxStageState state, uint32_t value) {
+    impl->Note(Impl::NOTE_STAGE_STATE, (uint64_t(stage) << 32) | state, value);
     return impl->fixed.GetState().SetTextureStageState(stage, state, value);
 }
 
@@ -1035,28 +1168,39 @@ GfxResult GlDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
 }
 
 GfxResult GlDevice::SetTransform(GfxTransform transform, const float matrix[16]) {
+    impl->Note(Impl::NOTE_TRANSFORM, transform);
+    if (matrix != nullptr) {
+        impl->NoteBytes(Impl::NOTE_TRANSFORM, matrix, 16 * sizeof(float));
+    }
     return impl->fixed.GetState().SetTransform(transform, matrix);
 }
 
 GfxResult GlDevice::SetMaterial(const GfxMaterial& material) {
+    impl->NoteBytes(Impl::NOTE_MATERIAL, &material, sizeof(material));
     return impl->fixed.GetState().SetMaterial(material);
 }
 
 GfxResult GlDevice::SetLight(uint32_t index, const GfxLight& light) {
+    impl->Note(Impl::NOTE_LIGHT, index);
+    impl->NoteBytes(Impl::NOTE_LIGHT, &light, sizeof(light));
     return impl->fixed.GetState().SetLight(index, light);
 }
 
 GfxResult GlDevice::LightEnable(uint32_t index, bool enable) {
+    impl->Note(Impl::NOTE_LIGHT_ENABLE, index, enable ? 1 : 0);
     return impl->fixed.GetState().LightEnable(index, enable);
 }
 
 GfxResult GlDevice::SetScissorRect(const GfxRect& rect) {
     impl->Entered("SetScissorRect");
     impl->scissor = rect;
+    impl->Note(Impl::NOTE_SCISSOR, (uint64_t(uint32_t(rect.left)) << 32) | uint32_t(rect.top),
+               (uint64_t(uint32_t(rect.right)) << 32) | uint32_t(rect.bottom));
     return GFX_OK;
 }
 
 GfxResult GlDevice::SetFVF(uint32_t fvf) {
+    impl->Note(Impl::NOTE_FVF, fvf);
     GfxResult result = impl->fixed.GetState().SetFVF(fvf);
     if (result == GFX_OK) {
         impl->fvf = fvf;
@@ -1079,8 +1223,18 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     }
     Impl& d = *impl;
     d.FlushPending();
-    if (!GetFrameCapture().IsFrameDrawn()) {
-        return GFX_OK;  // a frame nobody sees
+    uint32_t indexCount = IndexCount(type, primitiveCount);
+    size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
+    size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
+    if (d.reuseAllowed) {
+        d.Note(Impl::NOTE_DRAW, (uint64_t(type) << 32) | indexFormat, (uint64_t(minIndex) << 32) | stride);
+        d.NoteBytes(Impl::NOTE_DRAW, indices, indexBytes);
+        d.NoteBytes(Impl::NOTE_DRAW, static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride,
+                    size_t(vertexCount) * stride);
+        d.NoteTextures();
+    }
+    if (!GetFrameCapture().IsFrameDrawn() || d.reusing) {
+        return GFX_OK;  // a frame nobody sees, or one whose picture is there already
     }
     // The program of the current fixed-function state (which stages have a texture is part of it,
     // taken here on the device's thread), with its uniforms.
@@ -1106,9 +1260,6 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
         }
     }
     d.ApplyStages();
-    uint32_t indexCount = IndexCount(type, primitiveCount);
-    size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
-    size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
     // Fresh storage each draw: the driver need not wait for the previous draw's data.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices, GL_STREAM_DRAW);
@@ -1185,6 +1336,8 @@ GfxResult GlDevice::SetRenderTarget(uint32_t index, GfxSurface* surface) {
     }
     impl->FlushPending();
     impl->SetTarget(surface);
+    impl->Note(Impl::NOTE_TARGET, Impl::SurfaceId(surface),
+               (uint64_t(impl->targetWidth) << 32) | impl->targetHeight);
     return GFX_OK;
 }
 
@@ -1204,6 +1357,13 @@ GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
         sourceRect != nullptr ? *sourceRect : GfxRect{0, 0, int32_t(from.width), int32_t(from.height)};
     GfxRect t =
         destinationRect != nullptr ? *destinationRect : GfxRect{0, 0, int32_t(to.width), int32_t(to.height)};
+    d.Note(Impl::NOTE_STRETCH, Impl::SurfaceId(source), Impl::SurfaceId(destination));
+    d.NoteBytes(Impl::NOTE_STRETCH, &s, sizeof(s));
+    d.NoteBytes(Impl::NOTE_STRETCH, &t, sizeof(t));
+    d.Note(Impl::NOTE_STRETCH, filter);
+    if (d.reusing) {
+        return GFX_OK;  // the target holds what the frame alike left there
+    }
     d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     d.BindDrawFramebuffer(draw);
@@ -1247,6 +1407,22 @@ bool GlDevice::IsPresentSynchronized() const {
 
 size_t GlDevice::GetSpareBytes() const {
     return impl->spareBytes;
+}
+
+void GlDevice::SetFrameReuse(bool allowed) {
+    Impl& d = *impl;
+    if (!allowed) {
+        d.reusing = d.lastDrawn = false;
+    }
+    d.reuseAllowed = allowed;
+}
+
+bool GlDevice::IsFrameStale() const {
+    return impl->stale;
+}
+
+uint64_t GlDevice::GetReusedFrameCount() const {
+    return impl->reusedFrames;
 }
 
 int GlDevice::GetProgramCompileCount() const {

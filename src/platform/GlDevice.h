@@ -49,6 +49,9 @@ public:
     GfxResult GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
     bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) override;
     bool IsPresentSynchronized() const override;
+    void SetFrameReuse(bool allowed) override;
+    bool IsFrameStale() const override;
+    uint64_t GetReusedFrameCount() const override;
 
     // Fixed-function programs generated, compiled and linked so far (each state key once).
     int GetProgramCompileCount() const;

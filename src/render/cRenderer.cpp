@@ -370,6 +370,7 @@ void cRenderer::RenderFrame(float frameTime) {
     }
     currentTarget = backBuffer;
     inFrame.store(true, std::memory_order_release);
+    gDevice->SetFrameReuse(frameReuse);
     gDevice->SetRenderTarget(0, backBuffer);
     gDevice->Clear(plat::GFX_CLEAR_TARGET | plat::GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     gDevice->BeginScene();
@@ -784,6 +785,11 @@ void cRenderer::SetWindowSize(int width, int height) {
     if (screen != nullptr && screen->IsWindowed()) {
         screen->SetWindowSize(width, height);
     }
+}
+
+bool cRenderer::IsFrameStale() const {
+    plat::GfxDevice* device = GetDevice();
+    return device != nullptr && device->IsFrameStale();
 }
 
 bool cRenderer::IsPresentSynchronized() const {

@@ -53,6 +53,10 @@ public:
     bool IsPresentSynchronized() const;
     // The desktop's refresh rate in Hz, 0 when the display does not say.
     int GetRefreshRate() const;
+    // While set, a frame that asks the device for the picture it shows already is not drawn again
+    // (GfxDevice::SetFrameReuse); IsFrameStale: the last frame differed and showed the one before.
+    void SetFrameReuse(bool allowed) { frameReuse = allowed; }
+    bool IsFrameStale() const;
 
     bool HasDevice() const { return backBuffer != nullptr; }
     // Read by the job thread while the main thread draws.
@@ -157,7 +161,8 @@ private:
     uint64_t ownerThread = plat::GetCurrentThreadId();  // the thread that made the renderer
     float frameTimeSum;                                 // seconds
     int32_t frameCount;
-    float framesPerSecond;  // of the last frame
+    float framesPerSecond;    // of the last frame
+    bool frameReuse = false;  // SetFrameReuse
 };
 
 extern cRenderer* gRenderer;

@@ -40,6 +40,19 @@ constexpr Bytes ALPHA = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255,
 #define WIDE(bytes) __builtin_convertvector(LOAD(bytes), Lanes)
 #define NARROW(lanes) __builtin_convertvector(lanes, Bytes)
 
+// Whether no byte of two rows differs by more than one.
+bool WithinALevel(const uint8_t* a, const uint8_t* b, size_t bytes) {
+    if (std::memcmp(a, b, bytes) == 0) {
+        return true;
+    }
+    uint8_t most = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        const uint8_t difference = a[i] > b[i] ? uint8_t(a[i] - b[i]) : uint8_t(b[i] - a[i]);
+        most = difference > most ? difference : most;
+    }
+    return most <= 1;
+}
+
 }  // namespace
 
 cmatBlur::cmatBlur() : width(0), height(0), history(nullptr) {}
@@ -104,14 +117,33 @@ void cmatBlur::Update(float dt) {
     cTexture* input = nullptr;
     cTexture* output = nullptr;
     if (GetLocalTextures().GetCount() > 0 && ReadBack(input, output)) {
-        cTexture::cImage& out = output->Lock(false);
+        const size_t rowBytes = size_t(width) * TEXEL_BYTES;
         const cTexture::cImage& in = input->Lock(true);
-        if (out.bits && in.bits && out.width == width && in.width == width && out.height == height &&
-            in.height == height) {
-            Filter(out.bits, out.pitch, in.bits, in.pitch, history, width, height);
+        const bool filtered = in.bits && in.width == width && in.height == height;
+        if (filtered) {
+            Filter(history, int(rowBytes), in.bits, in.pitch, history, width, height);
         }
         input->Unlock();
+        // The shown texture takes the result only when it moved by more than a level somewhere: the
+        // blend's and the passes' roundings can keep a few texels of a picture at rest stepping by
+        // one, and a glow that no longer changes keeps the frames that show it alike.
+        const cTexture::cImage& shown = output->Lock(true);
+        bool same = shown.bits && shown.width == width && shown.height == height;
+        for (int y = 0; same && y < height; ++y) {
+            same = WithinALevel(shown.bits + size_t(y) * size_t(shown.pitch), history + size_t(y) * rowBytes,
+                                rowBytes);
+        }
         output->Unlock();
+        if (filtered && !same) {
+            cTexture::cImage& out = output->Lock(false);
+            if (out.bits && out.width == width && out.height == height) {
+                for (int y = 0; y < height; ++y) {
+                    std::memcpy(out.bits + size_t(y) * size_t(out.pitch), history + size_t(y) * rowBytes,
+                                rowBytes);
+                }
+            }
+            output->Unlock();
+        }
     }
     cMaterial::Update(dt);
 }

@@ -412,7 +412,9 @@ bool cOrbel::IsIdleFrame() {
 
 bool cOrbel::Tick() {
     const double interval = GetFrameInterval();
-    pacer.Wait(interval, interval > 0.0 && IsIdleFrame());
+    // A frame left out that differed showed the picture before it: the next comes at once.
+    pacer.Wait(redrawAtOnce ? 0.0 : interval, interval > 0.0 && IsIdleFrame());
+    redrawAtOnce = false;
     nowCounter = plat::QueryPerformanceCounter();
     nowTick = plat::GetTickCount();
 
@@ -448,7 +450,11 @@ bool cOrbel::Tick() {
             UpdateApplication(time);
         }
         if (renderer) {
+            // A resting picture that a player sees is drawn once and shown again while the frames
+            // ask for nothing else.
+            renderer->SetFrameReuse(stillPicture && interval > 0.0);
             renderer->RenderFrame(time);
+            redrawAtOnce = renderer->IsFrameStale();
             // Every frame counts, loads too: a run whose load hangs still ends.
             if (quitAfterFrames > 0 && ++drawnFrames >= quitAfterFrames) {
                 quit = true;  // as the "quit" command

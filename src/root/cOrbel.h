@@ -146,6 +146,7 @@ protected:
     bool stillPicture;                // the application's picture rests (SetStillPicture)
     int refreshRate;                  // Hz of the display, read once a display exists; -1 not yet
     plat::FramePacer pacer;           // holds frames to GetFrameInterval
+    bool redrawAtOnce = false;        // the last frame was left out but differed (cRenderer::IsFrameStale)
 };
 
 extern cOrbel* gEngine;

@@ -519,3 +519,84 @@ TEST_F(GlDeviceThreads, AnEntryOffTheDevicesThreadIsNamedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames alike: after two drawn frames that asked for the same picture, the next ones that ask for
+// it again are not drawn and show it; one that asks for something else presents the picture before
+// it and says so (stale), and the frame after it is drawn. A change of texels, or a draw that reads
+// a render target, is a different frame.
+TEST_F(GlDeviceTest, FramesAlikeShowThePictureAgainAndAChangeIsDrawnInTheFrameAfter) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    GfxTexture* target = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &target),
+        GFX_OK);
+    auto fill = [&](uint32_t argb) {
+        GfxLockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+        std::memcpy(locked.bits, &argb, 4);
+        texture->UnlockRect(0);
+    };
+    fill(0xFFFFFFFF);
+    // One frame: a quad of the colour, modulated by the texture (or the render target).
+    auto frame = [&](uint32_t color, GfxTexture* source) {
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        device->SetTexture(0, source);
+        Quad(8, 8, 40, 40, 0.5f, color);
+        device->SetTexture(0, nullptr);
+        device->EndScene();
+        device->Present();
+    };
+    struct Step {
+        uint32_t color;
+        uint32_t texel;  // written before the frame when not 0
+        bool readsTarget;
+        bool reused, stale;
+        uint32_t shown;  // the pixel inside the quad after the frame
+    };
+    const Step steps[] = {
+        {0xFF00FF00, 0, false, false, false, 0xFF00FF00},          // drawn
+        {0xFF00FF00, 0, false, false, false, 0xFF00FF00},          // drawn, alike
+        {0xFF00FF00, 0, false, true, false, 0xFF00FF00},           // shown again
+        {0xFF00FF00, 0, false, true, false, 0xFF00FF00},           // and again
+        {0xFFFF0000, 0, false, false, true, 0xFF00FF00},           // differs: the picture before
+        {0xFFFF0000, 0, false, false, false, 0xFFFF0000},          // drawn
+        {0xFFFF0000, 0, false, false, false, 0xFFFF0000},          // alike
+        {0xFFFF0000, 0, false, true, false, 0xFFFF0000},           // shown again
+        {0xFFFF0000, 0xFF0000FF, false, false, true, 0xFFFF0000},  // new texels: stale
+        {0xFFFF0000, 0, false, false, false, 0xFF000000},          // drawn: red on blue is black
+        {0xFFFF0000, 0, true, false, false, 0},                    // reads the render target
+        {0xFFFF0000, 0, true, false, false, 0},                    // never alike
+        {0xFFFF0000, 0, true, false, false, 0},
+    };
+    device->SetFrameReuse(true);
+    int index = 0;
+    for (const Step& step : steps) {
+        if (step.texel != 0) {
+            fill(step.texel);
+        }
+        const uint64_t before = device->GetReusedFrameCount();
+        frame(step.color, step.readsTarget ? target : texture);
+        EXPECT_EQ(device->GetReusedFrameCount() - before, step.reused ? 1u : 0u) << "step " << index;
+        EXPECT_EQ(device->IsFrameStale(), step.stale) << "step " << index;
+        if (step.shown != 0) {
+            EXPECT_EQ(At(20, 20), step.shown) << "step " << index;
+        }
+        ++index;
+    }
+    // Not allowed: every frame is drawn.
+    device->SetFrameReuse(false);
+    const uint64_t reused = device->GetReusedFrameCount();
+    for (int i = 0; i < 4; ++i) {
+        frame(0xFF00FF00, texture);
+    }
+    EXPECT_EQ(device->GetReusedFrameCount(), reused);
+    EXPECT_FALSE(device->IsFrameStale());
+    texture->Release();
+    target->Release();
+}
+
+}  // namespace

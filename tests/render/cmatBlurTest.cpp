@@ -92,16 +92,18 @@ TEST_F(cmatBlurTest, UniformInputFollowsTheBlend) {
         } else if (frame == 1) {
             ASSERT_EQ(blue, 12);
         }
+        // The history holds the blend; the shown texture follows it within a level.
         for (int i : {0, 1, N + 1, N * N / 2 + 7, N * N - 1}) {  // borders and inside alike
-            ASSERT_EQ(Output()[i * 4], blue) << frame << " " << i;
-            ASSERT_EQ(Output()[i * 4 + 1], green) << frame << " " << i;
+            ASSERT_EQ(blur->GetHistory()[i * 4], blue) << frame << " " << i;
+            ASSERT_EQ(blur->GetHistory()[i * 4 + 1], green) << frame << " " << i;
+            ASSERT_NEAR(Output()[i * 4], blue, 1) << frame << " " << i;
+            ASSERT_NEAR(Output()[i * 4 + 1], green, 1) << frame << " " << i;
             ASSERT_EQ(Output()[i * 4 + 2], 0);
             ASSERT_EQ(Output()[i * 4 + 3], 255);
         }
     }
     EXPECT_EQ(green, 224);  // settles below 255
     EXPECT_EQ(blue, 169);
-    EXPECT_EQ(std::memcmp(blur->GetHistory(), Output(), size_t(N) * N * 4), 0);
     EXPECT_EQ(state->GetLogStartingWith({"GetRenderTargetData"}).size(), 120u);
     // Only the copy: "input" takes "rt", "output" stays.
     FillTarget(1, 2, 3);
@@ -303,3 +305,33 @@ TEST_F(cmatBlurFrameTest, LayerCopyInOneFrameIsReadBackAtTheStartOfTheNext) {
         EXPECT_EQ(calls[i], frame[i % frame.size()]) << i;
     }
 }
+
+namespace {
+
+// A picture at rest: the glow settles on it, and from then on the shown texture is not written
+// again, so the frames that show it stay alike.
+TEST_F(cmatBlurTest, TheGlowOfAStillPictureSettlesAndIsNotWrittenAgain) {
+    blur->CreateTextures();
+    plat::GfxTexture* rt = manager->FindTexture("GAME/Blur/rt", false)->GetD3DTexture();
+    uint32_t seed = 12345;
+    for (int i = 0; i < N * N * 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        rt->GetTexels()[i] = uint8_t(seed >> 24);
+    }
+    const plat::GfxTexture* shown = manager->FindTexture("GAME/Blur/output", false)->GetD3DTexture();
+    // From black to the picture: the last write comes well before the end of 400 frames.
+    int lastWrite = -1;
+    for (int frame = 0; frame < 400; ++frame) {
+        const uint64_t version = shown->GetVersion();
+        blur->Update(0.1f);
+        if (shown->GetVersion() != version) {
+            lastWrite = frame;
+        }
+    }
+    EXPECT_LT(lastWrite, 300) << "the glow never settles";
+    for (int i = 0; i < N * N * 4; ++i) {
+        ASSERT_NEAR(blur->GetHistory()[i], Output()[i], 1) << i;
+    }
+}
+
+}  // namespace
