@@ -251,11 +251,12 @@ TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
     EXPECT_TRUE(menu->IsPictureAtRest());
 }
 
-// The art of the pages a level never shows gives its storage up while the level plays and comes
-// back, a picture a frame, with the same texels once the menus return; the pause page's reads its
-// file again at its draw; the intro's logos give theirs up when the intro is over.
+// The art of the pages a level never shows gives its storage up while the level plays, once nothing
+// draws it, and comes back, a picture a frame, with the same texels once the menus return; the pause page's
+// reads its file again at its draw; the intro's logos give theirs up when the intro is over.
 TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     StartMenus({"profile0"});
+    menu->SetVisible(true);
     ciImagePanel* const art[] = {menu->mapPicture, menu->mapPath,     menu->titleLogo,
                                  menu->infoPanel,  menu->createPanel, menu->trophyBackground};
     std::vector<cTexture*> textures;
@@ -281,9 +282,15 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     Run(4.0f);
     ASSERT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
     EXPECT_TRUE(company->IsReleased());
+    menu->SetState(M::STATE_MAIN);
+    Run(4.0f);
+    ASSERT_EQ(menu->GetState(), M::STATE_MAIN);
 
     menu->SetState(M::STATE_INGAME);
-    Run(1.0f);
+    Run(DT);
+    // The title fades out over a second: drawn until then, it keeps its art.
+    EXPECT_FALSE(textures[2]->IsReleased());
+    Run(1.5f);
     Key(1);
     EXPECT_EQ(menu->GetState(), M::STATE_PAUSE);
     Run(1.0f);
