@@ -2,6 +2,7 @@
 // of the engine whenever no message is pending, shuts down, and last opens the farewell link.
 #include "game/cGame.h"
 #include "platform/Files.h"
+#include "platform/MemoryPages.h"
 #include "platform/MessagePump.h"
 #include "platform/QuitSignals.h"
 #include "platform/UrlFile.h"
@@ -9,6 +10,7 @@
 #include "root/cOrbel.h"
 
 int main() {
+    plat::ReturnLargeBlocksToSystem();
     plat::InstallQuitSignals();  // SIGTERM and SIGINT: quit as a window close does
     cGame* game = NEW cGame();
     gEngine->Init();

@@ -102,7 +102,7 @@ cMenuInterface::cMenuInterface()
       volumeCooldown(0.0f), resultsPanel(nullptr), resultsTitle(nullptr), resultsBody(nullptr),
       resultsOk(nullptr), tryAgain(nullptr), state(STATE_NONE), previousState(STATE_NONE),
       nextState(STATE_COMPANY), stateTimer(0.1f), clock(0.0f), blinkPhase(0.0f), selectedMain(-1),
-      restoringArt(false) {
+      releasingArt(false), releasingPlayArt(false), restoringArt(false) {
     SetName("MenuInterface");
     type = "MENUINTERFACE";
     className = "MenuInterface";
@@ -286,12 +286,17 @@ void cMenuInterface::SetState(int s) {
     Enter(s);
     state = s;
     if (s == STATE_INGAME) {
-        ReleaseMenuArt(false);
+        releasingArt = true;
+        restoringArt = false;
+        if (previousState != STATE_PAUSE) {
+            releasingPlayArt = true;
+        }
     } else if (s != STATE_PAUSE && (previousState == STATE_INGAME || previousState == STATE_PAUSE)) {
+        releasingArt = releasingPlayArt = false;
         restoringArt = true;
     }
     if (s == STATE_ENTER_MAIN && previousState == STATE_COMPANY) {
-        ReleaseMenuArt(true);
+        ReleaseIntroArt();
     }
 }
 
@@ -306,31 +311,56 @@ cTexture* ArtOf(const ciImagePanel* panel) {
     return gResourceManager->FindTexture(panel->GetImageName(), false);
 }
 
+// Whether the widget is drawn: it and every body above it neither hidden nor suspended.
+bool IsDrawn(const cBody* widget) {
+    for (const cModule* at = widget; at; at = at->GetParent()) {
+        const cBody* body = dynamic_cast<const cBody*>(at);
+        if (body && !body->IsActive()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Releases the panel's art once nothing draws the panel; true when it holds none now.
+bool ReleaseWhenHidden(const ciImagePanel* panel) {
+    cTexture* texture = ArtOf(panel);
+    if (!texture || texture->IsReleased()) {
+        return true;
+    }
+    return !IsDrawn(panel) && texture->ReleaseStorage();
+}
+
 }  // namespace
 
 std::array<const ciImagePanel*, 6> cMenuInterface::PageArt() const {
     return {mapPicture, mapPath, titleLogo, infoPanel, createPanel, trophyBackground};
 }
 
-void cMenuInterface::ReleaseMenuArt(bool intro) {
-    const ciImagePanel* const introArt[] = {introLogos[0], introLogos[1], introLogos[2], companyLogo};
-    for (const ciImagePanel* panel : introArt) {
+void cMenuInterface::ReleaseIntroArt() {
+    for (const ciImagePanel* panel : {introLogos[0], introLogos[1], introLogos[2], companyLogo}) {
         if (cTexture* texture = ArtOf(panel)) {
             texture->ReleaseStorage();
         }
     }
-    if (intro) {
-        return;
-    }
-    for (const ciImagePanel* panel : PageArt()) {
-        if (cTexture* texture = ArtOf(panel)) {
-            texture->ReleaseStorage();
-        }
-    }
-    restoringArt = false;
 }
 
 void cMenuInterface::StepMenuArt() {
+    if (releasingArt) {
+        // A page still fading out keeps its art until it is gone.
+        bool pending = false;
+        for (const ciImagePanel* panel : PageArt()) {
+            pending = !ReleaseWhenHidden(panel) || pending;
+        }
+        releasingArt = pending;
+    }
+    if (releasingPlayArt) {
+        bool pending = false;
+        for (const ciImagePanel* panel : {pausePanel, confirmPopup, resultsPanel}) {
+            pending = !ReleaseWhenHidden(panel) || pending;
+        }
+        releasingPlayArt = pending;
+    }
     if (!restoringArt) {
         return;
     }

@@ -27,6 +27,7 @@ void cMenuInterface::BuildTrophies() {
     trophyBackground = MakeImage(this, "gui/main/trophy_bg", halfW - 512.0f, 152.0f);
     trophyBackground->SetColor(CLEAR_WHITE);
     trophyBackground->SetHitTransparent(true);
+    trophyBackground->SetBusy(true);  // not drawn while clear: the page resumes when it fades in
     static const float TROPHY_AT[TROPHIES][2] = {{618, 439}, {456, 439}, {538, 583}, {294, 439},
                                                  {697, 583}, {213, 583}, {292, 724}, {454, 724}};
     for (int i = 0; i < TROPHIES; ++i) {

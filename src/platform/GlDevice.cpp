@@ -383,9 +383,13 @@ public:
         size_t bytes;
     };
     static constexpr size_t SPARE_BYTES = 32u << 20;  // at most this much storage waits
-    std::vector<Spare> spares;                        // oldest first
+    // Spares no texture took over this many frames are deleted: a load that left them is over, and
+    // they would otherwise be held for the rest of the level.
+    static constexpr int SPARE_FRAMES = 300;
+    std::vector<Spare> spares;  // oldest first
     size_t spareBytes = 0;
-    std::mutex pendingMutex;  // guards the lists: released on another thread
+    int framesSinceSpareUse = 0;  // presents since a spare was last added or taken
+    std::mutex pendingMutex;      // guards the lists: released on another thread
     std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers;
     std::vector<Spare> pendingSpares;
     std::atomic<bool> anyPending{false};  // the lists above are not empty
@@ -474,6 +478,7 @@ public:
         for (const Spare& spare : released) {
             spares.push_back(spare);
             spareBytes += spare.bytes;
+            framesSinceSpareUse = 0;
         }
         while (spareBytes > SPARE_BYTES && !spares.empty()) {
             textures.push_back(spares.front().name);
@@ -516,6 +521,7 @@ public:
             data->name = spare.name;
             spareBytes -= spare.bytes;
             spares.erase(spares.begin() + std::ptrdiff_t(i));
+            framesSinceSpareUse = 0;
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, data->name);
             cache.boundTexture[0] = data->name;
@@ -992,6 +998,14 @@ GfxResult GlDevice::Present() {
     }
     RunTextureQueue();
     d.FlushPending();
+    if (!d.spares.empty() && ++d.framesSinceSpareUse > Impl::SPARE_FRAMES) {
+        for (const Impl::Spare& spare : d.spares) {
+            glDeleteTextures(1, &spare.name);
+        }
+        d.spares.clear();
+        d.spareBytes = 0;
+        std::fill(std::begin(d.cache.boundTexture), std::end(d.cache.boundTexture), ~0u);
+    }
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(d.window, &windowWidth, &windowHeight);
     // Scaled to the window; full screen keeps the aspect with black bars.
@@ -1389,6 +1403,10 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
 
 bool GlDevice::IsPresentSynchronized() const {
     return impl->synchronized;
+}
+
+size_t GlDevice::GetSpareBytes() const {
+    return impl->spareBytes;
 }
 
 void GlDevice::SetFrameReuse(bool allowed) {

@@ -55,6 +55,8 @@ public:
 
     // Fixed-function programs generated, compiled and linked so far (each state key once).
     int GetProgramCompileCount() const;
+    // Storage of released textures kept for the next texture of their kind (bytes).
+    size_t GetSpareBytes() const;
 
     class Impl;  // the GL objects and caches
 

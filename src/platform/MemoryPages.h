@@ -9,5 +9,14 @@ namespace plat {
 // The whole pages inside [data, data + bytes) go back to the system; they read as zeros when next
 // touched. The bytes of partial pages at either end are kept.
 void ReleasePages(void* data, size_t bytes);
+// Zeroes [data, data + bytes): its whole pages go back to the system (reading as zeros) instead of
+// being written, the bytes of partial pages at either end are cleared.
+void ZeroPages(void* data, size_t bytes);
+
+// From now on the C library's heap serves every block of 256 KiB or more with pages of its own that
+// go back to the system when the block is freed. Left to itself the heap raises that bound to the
+// size of the largest such block freed so far, after which a driver's texture storage or a
+// picture's copy freed later stays resident in the heap for the rest of the run. Call it first.
+void ReturnLargeBlocksToSystem();
 
 }  // namespace plat

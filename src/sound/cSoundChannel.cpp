@@ -7,6 +7,7 @@
 
 #include "engine/cConsole.h"
 #include "platform/Files.h"
+#include "platform/MemoryPages.h"
 #include "platform/SoundBuffer.h"
 #include "platform/SoundDevice.h"
 #include "sound/VorbisRead.h"
@@ -50,7 +51,8 @@ void cSoundChannel::CopyEffect(uint8_t* out, int bytes) {
         return;
     }
     if (!loop || size == 0) {
-        std::memset(out + done, 0, static_cast<size_t>(bytes - done));
+        // Silence: the pages of a long stretch go back to the system rather than hold zeros.
+        plat::ZeroPages(out + done, static_cast<size_t>(bytes - done));
         return;
     }
     while (bytes - done > size) {
@@ -187,6 +189,7 @@ void cSoundChannel::RefillEffect() {
     if (!loop && (buffer->GetCurrentPosition() > size || !IsPlaying())) {
         effect = nullptr;  // a non-looping buffer runs out by itself
         busy = false;
+        ClearIdleBuffer();
         return;
     }
     if (IsInSecondHalf() == nextHalf) {
@@ -198,6 +201,7 @@ void cSoundChannel::RefillEffect() {
             buffer->Stop();
             effect = nullptr;
             busy = false;
+            ClearIdleBuffer();
             return;
         }
         silentHalves++;
@@ -334,6 +338,16 @@ bool cSoundChannel::IsPlaying() const {
 
 bool cSoundChannel::IsInSecondHalf() const {
     return buffer != nullptr && buffer->GetCurrentPosition() >= bufferSize / 2;
+}
+
+void cSoundChannel::ClearIdleBuffer() {
+    buffer->Stop();  // what is left to play is silence
+    void* bytes = nullptr;
+    int count = 0;
+    if (buffer->Lock(0, bufferSize, &bytes, &count, nullptr, nullptr)) {
+        plat::ZeroPages(bytes, static_cast<size_t>(count));
+        buffer->Unlock(bytes, count, nullptr, 0);
+    }
 }
 
 uint8_t* cSoundChannel::LockHalf(bool second) {

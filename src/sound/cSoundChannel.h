@@ -75,6 +75,9 @@ private:
     void CopyEffect(uint8_t* out, int bytes);
     void RefillEffect();
     void RefillStream();
+    // An effect channel gone idle: its buffer stops and is zeroed, its pages given back, so the
+    // 31 effect buffers hold memory only while they play.
+    void ClearIdleBuffer();
     void StartPendingTrack();
     void FailStream();
 

@@ -251,11 +251,12 @@ TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
     EXPECT_TRUE(menu->IsPictureAtRest());
 }
 
-// The art of the pages a level never shows gives its storage up while the level plays (the pause
-// page too) and comes back, a picture a frame, with the same texels once the menus return; the
-// intro's logos give theirs up when the intro is over.
+// The art of the pages a level never shows gives its storage up while the level plays, once nothing
+// draws it, and comes back, a picture a frame, with the same texels once the menus return; the pause page's
+// reads its file again at its draw; the intro's logos give theirs up when the intro is over.
 TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     StartMenus({"profile0"});
+    menu->SetVisible(true);
     ciImagePanel* const art[] = {menu->mapPicture, menu->mapPath,     menu->titleLogo,
                                  menu->infoPanel,  menu->createPanel, menu->trophyBackground};
     std::vector<cTexture*> textures;
@@ -271,15 +272,25 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     }
     cTexture* pause = gResourceManager->FindTexture(menu->pausePanel->GetImageName(), false);
     ASSERT_NE(pause, nullptr);
+    const cTexture::cImage& pauseImage = pause->Lock(true);
+    const std::vector<uint8_t> pauseTexels(pauseImage.bits, pauseImage.bits + size_t(pauseImage.pitch) *
+                                                                                  size_t(pauseImage.height));
+    pause->Unlock();
     cTexture* company = gResourceManager->FindTexture(menu->companyLogo->GetImageName(), false);
     ASSERT_NE(company, nullptr);
     menu->stateTimer = 0.1f;  // the intro as at start-up
     Run(4.0f);
     ASSERT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
     EXPECT_TRUE(company->IsReleased());
+    menu->SetState(M::STATE_MAIN);
+    Run(4.0f);
+    ASSERT_EQ(menu->GetState(), M::STATE_MAIN);
 
     menu->SetState(M::STATE_INGAME);
-    Run(1.0f);
+    Run(DT);
+    // The title fades out over a second: drawn until then, it keeps its art.
+    EXPECT_FALSE(textures[2]->IsReleased());
+    Run(1.5f);
     Key(1);
     EXPECT_EQ(menu->GetState(), M::STATE_PAUSE);
     Run(1.0f);
@@ -287,7 +298,15 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
         EXPECT_TRUE(texture->IsReleased()) << texture->GetName().GetText();
         EXPECT_EQ(texture->GetD3DTexture(), nullptr) << texture->GetName().GetText();
     }
-    EXPECT_FALSE(pause->IsReleased());  // the pause page is play's own
+    // The pause page's art reads its file again at its draw, to the same texels.
+    EXPECT_TRUE(pause->IsReleased());
+    pause->Prepare();
+    EXPECT_FALSE(pause->IsReleased());
+    EXPECT_TRUE(std::equal(pauseTexels.begin(), pauseTexels.end(), pause->Lock(true).bits));
+    pause->Unlock();
+    Key(1);
+    Key(1);
+    EXPECT_FALSE(pause->IsReleased());  // back from the pause page it keeps what it holds
 
     menu->SetState(M::STATE_RESULTS);
     Run(DT * float(std::size(art)));

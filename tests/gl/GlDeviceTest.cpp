@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/GlAdapter.h"
+#include "platform/GlDevice.h"
 
 using namespace plat;
 
@@ -237,6 +238,32 @@ TEST_F(GlDeviceTest, ARefillableTextureKeepsNoCopyOnceUploaded) {
     EXPECT_TRUE(texture->HasTexels());
     device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// A drawn texture's storage waits among the spares once it is released, unless its owner released
+// it to save memory; spares no texture takes are deleted after 300 frames.
+TEST_F(GlDeviceTest, SparesWaitAFewFramesAndNotForTexturesReleasedToSaveMemory) {
+    auto* gl = static_cast<GlDevice*>(device);
+    auto drawn = [&](bool reusable) {
+        GfxTexture* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+        device->SetTexture(0, texture);
+        EXPECT_EQ(Quad(1.5f, 1.5f, 3.5f, 3.5f, 0.5f, 0xFFFFFFFF), GFX_OK);
+        device->SetTexture(0, nullptr);
+        texture->SetReusable(reusable);
+        texture->Release();
+        EXPECT_EQ(device->Present(), GFX_OK);
+    };
+    drawn(false);
+    EXPECT_EQ(gl->GetSpareBytes(), 0u);
+    drawn(true);
+    EXPECT_EQ(gl->GetSpareBytes(), 64u);
+    for (int frame = 1; frame < 300; ++frame) {
+        ASSERT_EQ(device->Present(), GFX_OK);
+    }
+    EXPECT_EQ(gl->GetSpareBytes(), 64u);
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(gl->GetSpareBytes(), 0u);
 }
 
 TEST_F(GlDeviceTest, CullModes) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -149,6 +153,43 @@ TEST_F(SoundChannelTest, AShortEffectPlaysOnceThenItsChannelGoesIdle) {
     const std::vector<int16_t> left = LeftSide(out);
     EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), left.begin()));
     EXPECT_TRUE(std::all_of(left.begin() + 500, left.end(), [](int16_t s) { return s == 0; }));
+}
+
+// Pages of a channel's buffer the system holds for it.
+size_t ResidentPages(cSoundChannel* channel) {
+    plat::SoundBuffer* buffer = channel->GetBuffer();
+    void* bytes = nullptr;
+    int count = 0;
+    buffer->Lock(0, buffer->GetSize(), &bytes, &count, nullptr, nullptr);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = uintptr_t(bytes) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(bytes) + size_t(count) + page - 1) & ~(page - 1);
+    std::vector<unsigned char> resident((end - begin) / page);
+    mincore(reinterpret_cast<void*>(begin), end - begin, resident.data());
+    buffer->Unlock(bytes, count, nullptr, 0);
+    return size_t(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+}
+
+// A short effect's silence and a finished effect's buffer are zeros the system gives back: the
+// 31 effect buffers hold memory only for what they play.
+TEST_F(SoundChannelTest, SilenceAndAnIdleBufferHoldNoPages) {
+    const int n = cSoundChannel::EFFECT_BUFFER_BYTES;
+    const size_t pages = size_t(n) / size_t(sysconf(_SC_PAGESIZE));
+    Effect("long", n + 30000, 300.0);
+    Effect("blip", 1000);
+    cSoundChannel* channel = manager->PlaySound(cString("long"), 1.0f, 0.0f, 1.0f, false);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_GE(ResidentPages(channel), pages);
+    Frames(600);
+    ASSERT_TRUE(channel->IsIdle());
+    EXPECT_LE(ResidentPages(channel), 2u);
+    const std::vector<uint8_t> idle = BufferBytes(channel);
+    EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](uint8_t b) { return b == 0; }));
+
+    // The same channel again, with 1,000 bytes: the rest of the buffer is silence without pages.
+    ASSERT_EQ(manager->PlaySound(cString("blip"), 1.0f, 0.0f, 1.0f, false), channel);
+    EXPECT_LE(ResidentPages(channel), 3u);
 }
 
 TEST_F(SoundChannelTest, ChannelsAreTakenInIndexOrderUntilAllThirtyOneAreBusy) {
