@@ -9,9 +9,9 @@
 
 #include <btBulletCollisionCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -305,8 +305,18 @@ void BulletStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// The two engines step by step in turn, each step timed on its own: on a shared machine both see
-// the same load, which separate runs do not. The ratio printed at the end comes from here.
+// Processor time of the calling thread: on a shared machine a step that waits for a processor is
+// not charged the wait, which wall time would be.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The two engines in turn, a block of steps each, each block timed on its own in processor time:
+// both see the same load, which separate runs do not. The ratio printed at the end comes from here.
+constexpr int BLOCK = 8;  // steps per timed block: the clock is read once per block, not per step
+
 void Interleaved(benchmark::State& state) {
     Ours ours;
     Bullet bullet;
@@ -314,18 +324,22 @@ void Interleaved(benchmark::State& state) {
     double oursSeconds = 0.0;
     double bulletSeconds = 0.0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ours.Step(step);
-        ours.EmptyContacts();
-        const auto t1 = std::chrono::steady_clock::now();
-        auto hits = bullet.Step(step);
-        const auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(hits.m_collisionObjects.size());
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bulletSeconds += std::chrono::duration<double>(t2 - t1).count();
-        step = (step + 1) % STEPS;
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < BLOCK; ++k) {
+            ours.Step((step + k) % STEPS);
+            ours.EmptyContacts();
+        }
+        const double t1 = ThreadSeconds();
+        for (int k = 0; k < BLOCK; ++k) {
+            auto hits = bullet.Step((step + k) % STEPS);
+            benchmark::DoNotOptimize(hits.m_collisionObjects.size());
+        }
+        const double t2 = ThreadSeconds();
+        oursSeconds += t1 - t0;
+        bulletSeconds += t2 - t1;
+        step = (step + BLOCK) % STEPS;
     }
-    const double steps = static_cast<double>(state.iterations());
+    const double steps = static_cast<double>(state.iterations()) * BLOCK;
     state.counters["ours_us"] = oursSeconds * 1e6 / steps;
     state.counters["bullet_us"] = bulletSeconds * 1e6 / steps;
     state.counters["ratio"] = oursSeconds / bulletSeconds;
@@ -349,7 +363,8 @@ int main(int argc, char** argv) {
     if (gInterleaved.second > 0.0) {
         const double ratio = gInterleaved.first / gInterleaved.second;
         std::printf(
-            "per step, interleaved: ours %.2f us, Bullet %.2f us, ours/Bullet %.3f (goal <= 1.0) %s\n",
+            "per step, interleaved, processor time: ours %.2f us, Bullet %.2f us, ours/Bullet %.3f (goal <= "
+            "1.0) %s\n",
             gInterleaved.first, gInterleaved.second, ratio, ratio <= 1.0 ? "met" : "NOT met");
     }
     benchmark::Shutdown();

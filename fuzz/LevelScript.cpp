@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FuzzGame.h"
+#include "FuzzMemoScope.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -65,6 +66,7 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    const FuzzMemoScope memo;
     cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;
@@ -103,5 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resumed->Load(SAVED, true);
     cString again;
     resumed->WriteScript(again, cString(), false);
+    // Cleared before the input ends, so that what it made is freed within it: an input that frees
+    // all it takes is not run a second time for libFuzzer's leak check.
+    setup->WaitForJobs();
+    if (cGameWorld* left = setup->game->GetWorld()) {
+        left->ClearWorld();
+    }
     return 0;
 }

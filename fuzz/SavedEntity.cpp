@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "FuzzGame.h"
+#include "FuzzMemoScope.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -90,6 +91,7 @@ void WaitForJobs() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    const FuzzMemoScope memo;
     WaitForJobs();
     cGameWorld* world = setup->game->GetWorld();
     if (!world) {
@@ -159,5 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cString script;
         left->WriteScript(script, "", false);
     }
+    // Cleared before the input ends, so that what it made is freed within it: an input that frees
+    // all it takes is not run a second time for libFuzzer's leak check.
+    WaitForJobs();
+    world->ClearWorld();
     return 0;
 }

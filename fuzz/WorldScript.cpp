@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "FuzzGame.h"
+#include "FuzzMemoScope.h"
 #include "base/cMatrix.h"
 #include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
@@ -112,6 +113,7 @@ bool BugJobsPending() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    const FuzzMemoScope memo;
     cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;
@@ -155,5 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gInterpreter->SetCurrentModule(world);
         world->SetupWorld();
     }
+    // Cleared before the input ends, so that what it made is freed within it: an input that frees
+    // all it takes is not run a second time for libFuzzer's leak check.
+    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    world->ClearWorld();
     return 0;
 }

@@ -47,7 +47,7 @@ cString cFS_File::GetFullPath() const {
     return path;
 }
 
-void cFS_File::Load(const cString& newName, const cString& newRoot) {
+void cFS_File::SetMissing(const cString& newName, const cString& newRoot) {
     MemFree(data);
     data = nullptr;
     size = 0;
@@ -56,14 +56,17 @@ void cFS_File::Load(const cString& newName, const cString& newRoot) {
     root = newRoot;
     dirty = false;
     unreadable = false;
+    exists = false;
+    writable = true;
+    loaded = false;
+}
 
+void cFS_File::Load(const cString& newName, const cString& newRoot) {
+    SetMissing(newName, newRoot);
     const cString path = GetFullPath();
     cFile file;
     if (!file.Open(path.GetText(), cFile::ACCESS_READ, cFile::OPEN_EXISTING)) {
         unreadable = plat::PathExists(path.GetText());
-        exists = false;
-        writable = true;
-        loaded = false;
         return;
     }
     file.Close();

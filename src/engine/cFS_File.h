@@ -21,6 +21,8 @@ public:
 
     cString GetFullPath() const;  // root + "/" + name, backslashes as slashes
     void Load(const cString& name, const cString& root);
+    // As Load of a file that is not there, without looking.
+    void SetMissing(const cString& name, const cString& root);
     bool Exists() const { return exists; }
     // Something is there by that name that cannot be read as a file (no permission, a folder).
     // Exists is false for it.

@@ -37,10 +37,57 @@ cFS_File* cFileSystem::Open(const char* name) {
     }
 
     cFS_File* file = NEW cFS_File();
-    file->Load(rest, root);
+    file->SetMissing(rest, root);
+    const bool data = root == "Data";
+    const std::string path = data ? std::string(file->GetFullPath().GetText()) : std::string();
+    if (!data || !KnownMissing(path)) {
+        const uint64_t creations = plat::CreationCount();
+        file->Load(rest, root);
+        if (data && !file->Exists() && !file->IsUnreadable()) {
+            RememberMissing(path, creations);
+        }
+    }
     std::lock_guard<std::mutex> guard(openLock);
     openFiles.Add(file);
     return file;
+}
+
+void cFileSystem::BeginMissingMemo() {
+    std::lock_guard<std::mutex> guard(openLock);
+    ++memoDepth;
+}
+
+void cFileSystem::EndMissingMemo() {
+    std::lock_guard<std::mutex> guard(openLock);
+    if (memoDepth > 0 && --memoDepth == 0) {
+        missing.clear();
+    }
+}
+
+bool cFileSystem::KnownMissing(const std::string& path) {
+    std::lock_guard<std::mutex> guard(openLock);
+    if (memoDepth == 0) {
+        return false;
+    }
+    const uint64_t creations = plat::CreationCount();
+    if (creations != missingCreations) {
+        missing.clear();
+        missingCreations = creations;
+    }
+    return missing.count(path) > 0;
+}
+
+void cFileSystem::RememberMissing(const std::string& path, uint64_t creationsBefore) {
+    constexpr size_t MAX_MISSING = 4096;  // names a script makes up need not pile up
+    std::lock_guard<std::mutex> guard(openLock);
+    // Something made while the file was looked for may be the file itself.
+    if (memoDepth == 0 || creationsBefore != missingCreations || plat::CreationCount() != creationsBefore) {
+        return;
+    }
+    if (missing.size() >= MAX_MISSING) {
+        missing.clear();
+    }
+    missing.insert(path);
 }
 
 void cFileSystem::Close(cFS_File* file) {

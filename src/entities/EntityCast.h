@@ -14,3 +14,8 @@ template <class T>
 T* EntityCast(cModule* module) {
     return IsType(module, T::TYPE) ? dynamic_cast<T*>(module) : nullptr;
 }
+
+template <class T>
+const T* EntityCast(const cModule* module) {
+    return IsType(module, T::TYPE) ? dynamic_cast<const T*>(module) : nullptr;
+}

@@ -318,6 +318,11 @@ private:
     // Pests, power-ups and talk.
     void StepMarkers(float mdt);
     void StepWalk(float mdt, State& next);
+    // A walking pest's meal within reach of p: a caterpillar's free seed, a runner's bed; null none.
+    cBody* FindFood(const cVector& p, bool caterpillar, bool runner) const;
+    // The way on from the waypoint (a caterpillar prefers a seed place); null at a dead end.
+    cBody* NextWaypoint(cBody* waypoint, bool caterpillar);
+    void YieldToOncoming(const cVector& p);
     void StepEat(float mdt, State& next);
     void StepDying();
     void StepEffects();

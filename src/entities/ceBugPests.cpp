@@ -334,6 +334,78 @@ void ceBug::StepEffects() {
 // ---------------------------------------------------------------------------------------------------
 // Pests
 
+cBody* ceBug::FindFood(const cVector& p, bool caterpillar, bool runner) const {
+    cBody* food = nullptr;
+    float nearest = 0.0f;
+    cNamedList<cModule>* group = cGroup::MembersOf(caterpillar ? "Collectibles" : "Flowers");
+    if (!group || !(caterpillar || runner)) {
+        return nullptr;
+    }
+    cNamedList<cModule>& members = *group;
+    for (int i = 0; i < members.GetCount(); ++i) {
+        cBody* candidate = dynamic_cast<cBody*>(members[i]);
+        if (!candidate || candidate->IsDead()) {
+            continue;
+        }
+        const float d2 = DistanceSquared(candidate->GetPosition(), p);
+        if (caterpillar) {
+            ceCollectible* seed = dynamic_cast<ceCollectible*>(candidate);
+            if (!seed || seed->GetClassID() != ceCollectible::CLASS_SEED || !seed->IsClickable() ||
+                !(d2 < 225.0f)) {
+                continue;
+            }
+        } else {
+            ceFlower* bed = dynamic_cast<ceFlower*>(candidate);
+            if (!bed || bed->GetState() == ceFlower::STATE_EMPTY ||
+                bed->GetState() == ceFlower::STATE_PLANNED || bed->flowerIndex == ceFlower::CACTUS) {
+                continue;
+            }
+            if (!((hungerTimer == 0.0f && d2 < 225.0f) || d2 < 16.0f)) {
+                continue;
+            }
+        }
+        if (!food || d2 < nearest) {
+            food = candidate;
+            nearest = d2;
+        }
+    }
+    return food;
+}
+
+cBody* ceBug::NextWaypoint(cBody* waypoint, bool caterpillar) {
+    cBody* first = waypoint ? waypoint->GetConnection(0) : nullptr;
+    if (!first) {
+        return nullptr;
+    }
+    cBody* second = waypoint->GetConnection(1);
+    if (!second) {
+        return first;
+    }
+    const bool firstPlace = first->GetProperty("IsSeedPlace") != 0.0f;
+    const bool secondPlace = second->GetProperty("IsSeedPlace") != 0.0f;
+    if (caterpillar && firstPlace != secondPlace) {
+        return firstPlace ? first : second;
+    }
+    return ((random.Step() >> 1) % 100u) < 50u ? first : second;
+}
+
+void ceBug::YieldToOncoming(const cVector& p) {
+    // Traffic: of two pests head-on, the one further behind the other waits.
+    cArray<cContact>& contacts = GetContacts();
+    for (int i = 0; i < contacts.GetCount(); ++i) {
+        ceBug* other = dynamic_cast<ceBug*>(contacts[i].GetOther(this));
+        if (!other || other == this || !IsType(other, TYPE) || other->IsBee()) {
+            continue;
+        }
+        const float u = (other->GetPhysicsPosition() - p).Dot(GetDirection());
+        const float v = (p - other->GetPhysicsPosition()).Dot(other->GetDirection());
+        if (v < u) {
+            wait = RandomRange(1.0f, 2.0f);
+            break;
+        }
+    }
+}
+
 void ceBug::StepWalk(float mdt, State& next) {
     (void)mdt;
     if (wait == 0.0f) {
@@ -351,41 +423,8 @@ void ceBug::StepWalk(float mdt, State& next) {
     const bool runner = className == "runner";
     const bool arrived = d < GetRadius() || (runner && d < 1.2f * GetRadius());
     if (arrived) {
-        cBody* food = nullptr;
-        float nearest = 0.0f;
         const bool caterpillar = className == "caterpillar";
-        cNamedList<cModule>* group = cGroup::MembersOf(caterpillar ? "Collectibles" : "Flowers");
-        if (group && (caterpillar || runner)) {
-            cNamedList<cModule>& members = *group;
-            for (int i = 0; i < members.GetCount(); ++i) {
-                cBody* candidate = dynamic_cast<cBody*>(members[i]);
-                if (!candidate || candidate->IsDead()) {
-                    continue;
-                }
-                const float d2 = DistanceSquared(candidate->GetPosition(), p);
-                if (caterpillar) {
-                    ceCollectible* seed = dynamic_cast<ceCollectible*>(candidate);
-                    if (!seed || seed->GetClassID() != ceCollectible::CLASS_SEED || !seed->IsClickable() ||
-                        !(d2 < 225.0f)) {
-                        continue;
-                    }
-                } else {
-                    ceFlower* bed = dynamic_cast<ceFlower*>(candidate);
-                    if (!bed || bed->GetState() == ceFlower::STATE_EMPTY ||
-                        bed->GetState() == ceFlower::STATE_PLANNED || bed->flowerIndex == ceFlower::CACTUS) {
-                        continue;
-                    }
-                    if (!((hungerTimer == 0.0f && d2 < 225.0f) || d2 < 16.0f)) {
-                        continue;
-                    }
-                }
-                if (!food || d2 < nearest) {
-                    food = candidate;
-                    nearest = d2;
-                }
-            }
-        }
-        if (food) {
+        if (cBody* food = FindFood(p, caterpillar, runner)) {
             SetReference(REF_TARGETSEED, caterpillar ? food : nullptr);
             SetReference(REF_TARGETFLOWER, caterpillar ? nullptr : food);
             const cVector toward = Flat(food->GetPosition() - p);
@@ -393,18 +432,7 @@ void ceBug::StepWalk(float mdt, State& next) {
             targetPosition = food->GetPosition() - toward * back;
             targetPosition.z = waypoint ? waypoint->GetPosition().z : p.z;
             next = STATE_EAT;
-        } else if (cBody* first = waypoint ? waypoint->GetConnection(0) : nullptr) {
-            cBody* chosen = first;
-            cBody* second = waypoint->GetConnection(1);
-            if (second) {
-                const bool firstPlace = first->GetProperty("IsSeedPlace") != 0.0f;
-                const bool secondPlace = second->GetProperty("IsSeedPlace") != 0.0f;
-                if (caterpillar && firstPlace != secondPlace) {
-                    chosen = firstPlace ? first : second;
-                } else {
-                    chosen = ((random.Step() >> 1) % 100u) < 50u ? first : second;
-                }
-            }
+        } else if (cBody* chosen = NextWaypoint(waypoint, caterpillar)) {
             SetReference(REF_TARGETWP, chosen);
             waypoint = chosen;
             targetPosition = chosen->GetPosition();
@@ -414,20 +442,7 @@ void ceBug::StepWalk(float mdt, State& next) {
             next = STATE_WAIT;
         }
     } else if (wait == 0.0f) {
-        // Traffic: of two pests head-on, the one further behind the other waits.
-        cArray<cContact>& contacts = GetContacts();
-        for (int i = 0; i < contacts.GetCount(); ++i) {
-            ceBug* other = dynamic_cast<ceBug*>(contacts[i].GetOther(this));
-            if (!other || other == this || !IsType(other, TYPE) || other->IsBee()) {
-                continue;
-            }
-            const float u = (other->GetPhysicsPosition() - p).Dot(GetDirection());
-            const float v = (p - other->GetPhysicsPosition()).Dot(other->GetDirection());
-            if (v < u) {
-                wait = RandomRange(1.0f, 2.0f);
-                break;
-            }
-        }
+        YieldToOncoming(p);
     }
     cVector at = GetPhysicsPosition();
     at.z = targetPosition.z;

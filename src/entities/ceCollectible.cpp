@@ -8,8 +8,10 @@
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cProperty.h"
+#include "entities/EntityCast.h"
 #include "entities/GameLinks.h"
 #include "entities/ceBug.h"
+#include "entities/ceFlower.h"
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
 #include "platform/Clock.h"
@@ -17,10 +19,6 @@
 #include "scene/cSprite.h"
 
 namespace {
-
-bool IsOfType(const cModule* module, const char* typeName) {
-    return module && module->GetType() == typeName;
-}
 
 void SetSheet(cSprite* sprite, int picture) {
     sprite->SetFramesPerRow(2);
@@ -287,93 +285,19 @@ void ceCollectible::Deliver(float dt) {
         return;
     }
     if (classId == CLASS_THORN) {
-        if (size > 3.5f) {
-            targetSize = 1.0f;
-        }
-        endPosition = to->GetPosition();
-        const cVector facing = endPosition - GetPhysicsPosition();
-        if (facing.LengthSquared() > 0.0f) {
-            SetDirection(facing);
-        }
-        if (arrived) {
-            if (ceBug* pest = dynamic_cast<ceBug*>(to)) {
-                pest->TakeDamage(1.0f, true);
-            }
-            Kill();
-        }
-        return;
-    }
-    if (classId == CLASS_SPORE) {
-        if (size > 4.5f) {
-            targetSize = 2.0f;
-        }
-        endPosition = to->GetPosition();
-        if (arrived) {
-            if (ceBug* bee = dynamic_cast<ceBug*>(to)) {
-                bee->SlowDown();
-            }
-            PlayEffect("sfx/bug_kill", 1.0f, 0.0f, 2.0f);
-            Kill();
-        }
-        return;
-    }
-    if (IsOfType(to, "ITEM")) {
-        if (classId != CLASS_NECTAR) {
-            targetSize = 2.0f;
-            if (arrived) {
-                AddToNumber(to, "Save_Seeds", 1.0f);  // a seed back in its box
-                Kill();
-            }
-            return;
-        }
-        targetSize = 1.0f;
-        if (!arrived) {
-            return;
-        }
-        cGameWorld* world = CurrentWorld();
-        if (!world) {
-            Kill();
-            return;
-        }
-        if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
-            for (int i = 0; i < items->GetCount(); ++i) {
-                ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
-                if (item && item->GetKind() == ceItem::KIND_FUNNEL) {
-                    item->PlayUseEffect();
-                }
-            }
-        }
-        PlayEffect("sfx/item_funnel4", 1.0f, 0.0f, 1.0f);
-        ceJar* chosen = nullptr;
-        for (int index = 2; index >= 0 && !chosen; --index) {
-            ceJar* jar = world->GetJar(index);
-            if (jar && jar->GetState() == ceJar::STATE_STANDING && jar->GetFlowerIndex() == subIndex &&
-                jar->fillLevel < ceJar::SLOTS) {
-                chosen = jar;
-            }
-        }
-        if (!chosen) {
-            chosen = world->GetJar(-1);
-        }
-        if (!chosen) {
-            Kill();
-            return;
-        }
-        const cVector at = chosen->GetPhysicsPosition();
-        Launch(at + cVector(0.0f, 0.0f, -10.0f), at, chosen, 0.5f, FLIGHT_STRAIGHT);
-        chosen->AddHoney(subIndex);
-        return;
-    }
-    if (IsOfType(to, "JAR")) {
+        StrikePest(to, arrived);
+    } else if (classId == CLASS_SPORE) {
+        SlowBee(to, arrived);
+    } else if (IsType(to, ceItem::TYPE)) {
+        ReachItem(to, arrived);
+    } else if (IsType(to, ceJar::TYPE)) {
         if (classId == CLASS_NECTAR) {
             targetSize = 0.0f;
             if (arrived) {
                 Kill();
             }
         }
-        return;
-    }
-    if (IsOfType(to, "FLOWER")) {
+    } else if (IsType(to, ceFlower::TYPE)) {
         targetSize = 3.0f;
         if (arrived) {
             if (ceFlower* bed = dynamic_cast<ceFlower*>(to)) {
@@ -382,6 +306,87 @@ void ceCollectible::Deliver(float dt) {
             Kill();
         }
     }
+}
+
+void ceCollectible::StrikePest(cBody* to, bool arrived) {
+    if (size > 3.5f) {
+        targetSize = 1.0f;
+    }
+    endPosition = to->GetPosition();
+    const cVector facing = endPosition - GetPhysicsPosition();
+    if (facing.LengthSquared() > 0.0f) {
+        SetDirection(facing);
+    }
+    if (arrived) {
+        if (ceBug* pest = dynamic_cast<ceBug*>(to)) {
+            pest->TakeDamage(1.0f, true);
+        }
+        Kill();
+    }
+}
+
+void ceCollectible::SlowBee(cBody* to, bool arrived) {
+    if (size > 4.5f) {
+        targetSize = 2.0f;
+    }
+    endPosition = to->GetPosition();
+    if (arrived) {
+        if (ceBug* bee = dynamic_cast<ceBug*>(to)) {
+            bee->SlowDown();
+        }
+        PlayEffect("sfx/bug_kill", 1.0f, 0.0f, 2.0f);
+        Kill();
+    }
+}
+
+void ceCollectible::ReachItem(cBody* to, bool arrived) {
+    if (classId != CLASS_NECTAR) {
+        targetSize = 2.0f;
+        if (arrived) {
+            AddToNumber(to, "Save_Seeds", 1.0f);  // a seed back in its box
+            Kill();
+        }
+        return;
+    }
+    targetSize = 1.0f;
+    if (arrived) {
+        PourIntoJar();
+    }
+}
+
+void ceCollectible::PourIntoJar() {
+    cGameWorld* world = CurrentWorld();
+    if (!world) {
+        Kill();
+        return;
+    }
+    if (cNamedList<cModule>* items = cGroup::MembersOf("Items")) {
+        for (int i = 0; i < items->GetCount(); ++i) {
+            ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+            if (item && item->GetKind() == ceItem::KIND_FUNNEL) {
+                item->PlayUseEffect();
+            }
+        }
+    }
+    PlayEffect("sfx/item_funnel4", 1.0f, 0.0f, 1.0f);
+    ceJar* chosen = nullptr;
+    for (int index = 2; index >= 0 && !chosen; --index) {
+        ceJar* jar = world->GetJar(index);
+        if (jar && jar->GetState() == ceJar::STATE_STANDING && jar->GetFlowerIndex() == subIndex &&
+            jar->fillLevel < ceJar::SLOTS) {
+            chosen = jar;
+        }
+    }
+    if (!chosen) {
+        chosen = world->GetJar(-1);
+    }
+    if (!chosen) {
+        Kill();
+        return;
+    }
+    const cVector at = chosen->GetPhysicsPosition();
+    Launch(at + cVector(0.0f, 0.0f, -10.0f), at, chosen, 0.5f, FLIGHT_STRAIGHT);
+    chosen->AddHoney(subIndex);
 }
 
 void ceCollectible::SeekBee() {
@@ -451,10 +456,10 @@ void ceCollectible::HandleClick() {
         }
         SetClickable(false);
         PlayEffect("sfx/event_hiddencollected", 1.0f, 0.0f, 2.0f);
-        const cString group = "PowerUpFound" + cString(subIndex / 4, 0);
-        level->SetProperty(group + cString(subIndex % 4, 0), 0, 1.0f);
+        const cString group = "PowerUpFound" + cString(subIndex / POWERUP_PICKUPS, 0);
+        level->SetProperty(group + cString(subIndex % POWERUP_PICKUPS, 0), 0, 1.0f);
         bool complete = true;
-        for (int piece = 0; piece < 4; ++piece) {
+        for (int piece = 0; piece < POWERUP_PICKUPS; ++piece) {
             complete = complete && level->GetProperty(group + cString(piece, 0)) != 0.0f;
         }
         if (complete) {
@@ -462,6 +467,113 @@ void ceCollectible::HandleClick() {
         }
         level->CompleteTutorialStep("HINT_ARROW_POWERUP");
         AddToNumber(CurrentProfile(), "TrophyValue7", 1.0f);
+    }
+}
+
+void ceCollectible::TintSeed() {
+    if (classId != CLASS_SEED || subIndex == -1) {
+        return;
+    }
+    const bool eaten = eatTimer != 0.0f;
+    const uint32_t c = eaten ? 0x00FF0000u : SpeciesColour(subIndex);
+    if (glow) {
+        glow->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
+    }
+    if (mainSprite) {
+        mainSprite->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.5f) - 0x01000000u, 0.5f);
+    }
+}
+
+void ceCollectible::Fly(float dt) {
+    if ((state != FLIGHT_STRAIGHT && state != FLIGHT_ARC) || maxFlyTime == 0.0f) {
+        return;
+    }
+    flyTime += dt;
+    if (flyTime >= maxFlyTime) {
+        flyTime = maxFlyTime = 0.0f;
+        state = FLIGHT_NONE;
+        SetPosition(endPosition);
+    } else {
+        const float t = flyTime / maxFlyTime;
+        const cVector D = endPosition - startPosition;
+        cVector at = startPosition + D * t;
+        if (state == FLIGHT_ARC) {
+            at.z -= 2.0f * D.Length() * t * (1.0f - t);
+        }
+        SetPosition(at);
+    }
+}
+
+void ceCollectible::Grow(float dt) {
+    if (size == targetSize) {
+        return;
+    }
+    const float k = classId == CLASS_POWERUP && targetSize == 0.0f ? 6.0f : 2.0f;
+    size += (targetSize - size) * dt * k;
+    for (cSprite* sprite : {mainSprite, outline}) {
+        if (sprite) {
+            sprite->SetSize(size, size);
+            sprite->Build();
+        }
+    }
+}
+
+void ceCollectible::StepPowerUp(float dt) {
+    if (twinkleTimer == 0.0f) {
+        twinkleTimer = 10.0f + 30.0f * static_cast<float>(random.Step() / 4294967296.0);
+    } else {
+        twinkleTimer = twinkleTimer - dt > 0.0f ? twinkleTimer - dt : 0.0f;
+        float b;
+        if (twinkleTimer < 1.0f) {
+            b = twinkleTimer;
+        } else if (twinkleTimer <= 2.0f) {
+            b = 1.0f;
+        } else if (twinkleTimer <= 2.5f) {
+            b = (2.5f - twinkleTimer) * 2.0f;
+        } else {
+            b = 0.0f;
+        }
+        Tint(glow, (static_cast<uint32_t>(TruncateToInt(b * 160.0f)) << 24) | 0x00FFFFFFu);
+    }
+    if (targetSize != 0.0f) {
+        const float y = GetPhysicsPosition().y;
+        targetSize = y < -75.0f ? 30.0f : (y < -50.0f ? 17.0f : (y < -25.0f ? 8.0f : 7.0f));
+    }
+    if (size < 0.5f && targetSize == 0.0f) {
+        Kill();
+    }
+}
+
+void ceCollectible::PulseGlow() {
+    if (!glow) {
+        return;
+    }
+    const float a = age * PI;
+    float w = 2.0f;
+    float v = 1.0f;
+    if (classId == CLASS_POWERUP) {
+        w = 1.5f;
+        v = 0.6f;
+    } else if (classId == CLASS_NECTAR) {
+        w = 3.5f;
+    }
+    glow->SetSize(w * size + v * size * std::sin(a), w * size + v * size * std::cos(a));
+    glow->Build();
+}
+
+void ceCollectible::ShowOutline() {
+    if (!outline) {
+        return;
+    }
+    const bool seed = classId == CLASS_SEED;
+    if (seed && (hovered || clickable)) {
+        outline->SetColor(hovered ? 0xCFFFFFFFu : 0x60FFFFFFu);
+        outline->SetVisible(true);
+        if (eatTimer == 0.0f) {
+            targetSize = 6.0f;
+        }
+    } else if (!hovered || seed) {
+        outline->SetVisible(false);
     }
 }
 
@@ -482,32 +594,8 @@ void ceCollectible::Update(float dt, float modelDt) {
     if (eatTimer != 0.0f) {
         eatTimer = eatTimer - dt > 0.0f ? eatTimer - dt : 0.0f;
     }
-    if (classId == CLASS_SEED && subIndex != -1) {
-        const bool eaten = eatTimer != 0.0f;
-        const uint32_t c = eaten ? 0x00FF0000u : SpeciesColour(subIndex);
-        if (glow) {
-            glow->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.3f) + (eaten ? 0x80000000u : 0x40000000u), 0.5f);
-        }
-        if (mainSprite) {
-            mainSprite->FadeToColor(LerpColor(c, CLEAR_WHITE, 0.5f) - 0x01000000u, 0.5f);
-        }
-    }
-    if ((state == FLIGHT_STRAIGHT || state == FLIGHT_ARC) && maxFlyTime != 0.0f) {
-        flyTime += dt;
-        if (flyTime >= maxFlyTime) {
-            flyTime = maxFlyTime = 0.0f;
-            state = FLIGHT_NONE;
-            SetPosition(endPosition);
-        } else {
-            const float t = flyTime / maxFlyTime;
-            const cVector D = endPosition - startPosition;
-            cVector at = startPosition + D * t;
-            if (state == FLIGHT_ARC) {
-                at.z -= 2.0f * D.Length() * t * (1.0f - t);
-            }
-            SetPosition(at);
-        }
-    }
+    TintSeed();
+    Fly(dt);
     Deliver(dt);
     if (IsDead()) {
         return;
@@ -515,67 +603,15 @@ void ceCollectible::Update(float dt, float modelDt) {
     if (classId == CLASS_SPORE && !GetTarget() && size > 3.0f) {
         SeekBee();
     }
-    if (size != targetSize) {
-        const float k = classId == CLASS_POWERUP && targetSize == 0.0f ? 6.0f : 2.0f;
-        size += (targetSize - size) * dt * k;
-        for (cSprite* sprite : {mainSprite, outline}) {
-            if (sprite) {
-                sprite->SetSize(size, size);
-                sprite->Build();
-            }
-        }
-    }
+    Grow(dt);
     if (classId == CLASS_POWERUP) {
-        if (twinkleTimer == 0.0f) {
-            twinkleTimer = 10.0f + 30.0f * static_cast<float>(random.Step() / 4294967296.0);
-        } else {
-            twinkleTimer = twinkleTimer - dt > 0.0f ? twinkleTimer - dt : 0.0f;
-            float b;
-            if (twinkleTimer < 1.0f) {
-                b = twinkleTimer;
-            } else if (twinkleTimer <= 2.0f) {
-                b = 1.0f;
-            } else if (twinkleTimer <= 2.5f) {
-                b = (2.5f - twinkleTimer) * 2.0f;
-            } else {
-                b = 0.0f;
-            }
-            Tint(glow, (static_cast<uint32_t>(TruncateToInt(b * 160.0f)) << 24) | 0x00FFFFFFu);
-        }
-        if (targetSize != 0.0f) {
-            const float y = GetPhysicsPosition().y;
-            targetSize = y < -75.0f ? 30.0f : (y < -50.0f ? 17.0f : (y < -25.0f ? 8.0f : 7.0f));
-        }
-        if (size < 0.5f && targetSize == 0.0f) {
-            Kill();
-            return;
+        StepPowerUp(dt);
+        if (IsDead()) {
+            return;  // shrunk away
         }
     }
-    if (glow) {
-        const float a = age * PI;
-        float w = 2.0f;
-        float v = 1.0f;
-        if (classId == CLASS_POWERUP) {
-            w = 1.5f;
-            v = 0.6f;
-        } else if (classId == CLASS_NECTAR) {
-            w = 3.5f;
-        }
-        glow->SetSize(w * size + v * size * std::sin(a), w * size + v * size * std::cos(a));
-        glow->Build();
-    }
-    if (outline) {
-        const bool seed = classId == CLASS_SEED;
-        if (seed && (hovered || clickable)) {
-            outline->SetColor(hovered ? 0xCFFFFFFFu : 0x60FFFFFFu);
-            outline->SetVisible(true);
-            if (eatTimer == 0.0f) {
-                targetSize = 6.0f;
-            }
-        } else if (!hovered || seed) {
-            outline->SetVisible(false);
-        }
-    }
+    PulseGlow();
+    ShowOutline();
     HandleClick();
     cPhysicsEntity::Update(dt, modelDt);
     hovered = false;

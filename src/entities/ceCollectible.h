@@ -104,7 +104,20 @@ public:
 private:
     void MakeThornModel();
     void LoadThorn(const char* modelName, float scale);
+    // What reaching the target does: a thorn strikes its pest, a spore slows its bee, a seed goes
+    // back into its box, nectar pours through the funnel into a jar, a pick-up lands in its bed.
     void Deliver(float dt);
+    void StrikePest(cBody* to, bool arrived);
+    void SlowBee(cBody* to, bool arrived);
+    void ReachItem(cBody* to, bool arrived);
+    void PourIntoJar();
+    // The frame's steps.
+    void TintSeed();             // a seed's colours: its species', red while a pest eats it
+    void Fly(float dt);          // along the straight or arced flight
+    void Grow(float dt);         // the size toward the target size
+    void StepPowerUp(float dt);  // the twinkle and the size by depth; dies once shrunk away
+    void PulseGlow();
+    void ShowOutline();  // a clickable seed's outline, brighter under the pointer
     void SeekBee();
     void HandleClick();
     cString Text(const char* id) const;

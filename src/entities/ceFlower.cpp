@@ -356,6 +356,26 @@ void ceFlower::SetFlowerIndex(int species, bool async) {
         std::snprintf(name, sizeof(name), "Scripts/Flowers/flower_%02d", species + 1);
         gInterpreter->RunFile(name, this);
     }
+    LoadStages(species, yaw);
+    SetDirection(cVector(1.0f, 0.0f, 0.0f));
+    if (species == WEED) {
+        // A queued load hands the weed's start to the main thread, which reads these fields.
+        if (onJobThread && loadPending.load(std::memory_order_acquire)) {
+            weedStartPending = true;
+        } else {
+            StartWeed();
+        }
+    }
+    // A queued load leaves the busy flag to the main thread, which reads it every frame.
+    if (!onJobThread) {
+        busy = false;
+        heldBusy = false;
+    }
+    speciesReady.store(true, std::memory_order_release);
+    loadPending.store(false, std::memory_order_release);
+}
+
+void ceFlower::LoadStages(int species, float yaw) {
     const float scale = GetProperty("ScaleFactor");
     cMaterial* bright =
         gResourceManager ? gResourceManager->FindMaterial("SYSTEM/blendedlightedbright", true) : nullptr;
@@ -392,22 +412,6 @@ void ceFlower::SetFlowerIndex(int species, bool async) {
         stage->ClearSaveable();
         stage->SetPosition(0.0f, 0.0f, species == WEED ? -1.0f : 0.0f);
     }
-    SetDirection(cVector(1.0f, 0.0f, 0.0f));
-    if (species == WEED) {
-        // A queued load hands the weed's start to the main thread, which reads these fields.
-        if (onJobThread && loadPending.load(std::memory_order_acquire)) {
-            weedStartPending = true;
-        } else {
-            StartWeed();
-        }
-    }
-    // A queued load leaves the busy flag to the main thread, which reads it every frame.
-    if (!onJobThread) {
-        busy = false;
-        heldBusy = false;
-    }
-    speciesReady.store(true, std::memory_order_release);
-    loadPending.store(false, std::memory_order_release);
 }
 
 void ceFlower::StartWeed() {

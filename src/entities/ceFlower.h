@@ -187,6 +187,8 @@ private:
     bool IsHovered() const;
     bool TestClick();
     void RestartStage(int k);
+    // The growth stages' models and animations from the species script just run, turned to yaw.
+    void LoadStages(int species, float yaw);
     void StartWeed();
     void Bloom();
     void StartWater();

@@ -240,16 +240,9 @@ void ceJar::Dismiss() {
     }
 }
 
-void ceJar::Complete() {
-    cLevel* level = RunningLevel();
-    cProfile* profile = CurrentProfile();
-    cGameWorld* world = CurrentWorld();
-    cString text = gInterpreter ? gInterpreter->GetText("SCORE_COMPLETED") : cString("SCORE_COMPLETED");
-    auto say = [](const char* id) { return gInterpreter ? gInterpreter->GetText(id) : cString(id); };
-    AddToNumber(profile, "TrophyValue2", 1.0f);
-
-    int sum = 0;
-    int variety = 0;
+void ceJar::HoneyWorth(int& sum, int& variety) const {
+    sum = 0;
+    variety = 0;
     for (int i = 0; i < SLOTS; ++i) {
         if (ceFlower* species = SpeciesEntry(honeyKinds[i])) {
             sum += TruncateToInt(species->GetProperty("Value") / 5.0f);
@@ -260,6 +253,65 @@ void ceJar::Complete() {
         }
         variety += seen ? 0 : 1;
     }
+}
+
+int ceJar::MixBonus(cLevel* level, const cVector& where, int sum, int variety, cString& text) const {
+    struct cBonus {
+        const char* line;
+        const char* colour;  // the text's colour escape
+        const char* textId;  // null: no bonus line
+        int factor;
+        uint32_t light;
+        float intensity;
+    };
+    static const cBonus BONUSES[] = {
+        {"bonusspot 1 1", "0", nullptr, 1, 0xFFFFC040u, 4.0f},
+        {"bonusspot 2 1", "c", "SCORE_DELICIOUSBONUS", 2, 0xFF00FFFFu, 4.0f},
+        {"bonusspot 3 1", "m", "SCORE_PREMIUMBONUS", 3, 0xFFFF00FFu, 5.0f},
+        {"bonusspot 4 1", "r", "SCORE_UNBVBBONUS", 4, 0xFFFF0000u, 6.0f},
+    };
+    const cBonus& bonus = BONUSES[variety >= 3 ? variety - 2 : 0];
+    // The bonus spot needs a running level.
+    if (level) {
+        level->Execute(bonus.line);
+    }
+    if (bonus.textId) {
+        text = text + "\n#C" + bonus.colour;
+        text = text + (gInterpreter ? gInterpreter->GetText(bonus.textId) : cString(bonus.textId));
+    }
+    text = text + "\n#Ca#ca$#C" + bonus.colour + "#c0";
+    FlashExplosion(CurrentWorld(), where, bonus.light, bonus.intensity);
+    return bonus.factor * sum;
+}
+
+void ceJar::Pay(cLevel* level, cProfile* profile, const cVector& where, int money, const cString& text) {
+    const float paid = static_cast<float>(money);
+    AddToNumber(level, "LevelMoney", paid);
+    AddToNumber(profile, "TrophyValue3", paid);
+    cGameWorld* world = CurrentWorld();
+    if (ceTextHolder* popUp =
+            world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr) {
+        popUp->Show(true, 2, 1.0f, 4.0f, 1.0f, true, where + cVector(0.0f, 0.0f, -6.0f), text, 2.5f,
+                    0xCFFF6040u, 0xFFFFFF40u);
+        popUp->SetVelocity(cVector(0.0f, 0.0f, -1.0f));
+    }
+    if (flowerKind == -1) {
+        AddToNumber(level, "Stat_MixMoney", paid);
+        AddToNumber(level, "Stat_MixMade", 1.0f);
+    } else {
+        AddToNumber(level, "Stat_OrderMoney", paid);
+    }
+}
+
+void ceJar::Complete() {
+    cLevel* level = RunningLevel();
+    cProfile* profile = CurrentProfile();
+    cString text = gInterpreter ? gInterpreter->GetText("SCORE_COMPLETED") : cString("SCORE_COMPLETED");
+    AddToNumber(profile, "TrophyValue2", 1.0f);
+
+    int sum = 0;
+    int variety = 0;
+    HoneyWorth(sum, variety);
     if (profile && static_cast<float>(variety) > profile->GetProperty("TrophyValue4")) {
         profile->SetProperty("TrophyValue4", 0, static_cast<float>(variety));
     }
@@ -270,37 +322,12 @@ void ceJar::Complete() {
         if (level) {
             level->CompleteTutorialStep("HINT_ARROW_FILLMIXJAR");
         }
-        struct cBonus {
-            const char* line;
-            const char* colour;  // the text's colour escape
-            const char* textId;  // null: no bonus line
-            int factor;
-            uint32_t light;
-            float intensity;
-        };
-        static const cBonus BONUSES[] = {
-            {"bonusspot 1 1", "0", nullptr, 1, 0xFFFFC040u, 4.0f},
-            {"bonusspot 2 1", "c", "SCORE_DELICIOUSBONUS", 2, 0xFF00FFFFu, 4.0f},
-            {"bonusspot 3 1", "m", "SCORE_PREMIUMBONUS", 3, 0xFFFF00FFu, 5.0f},
-            {"bonusspot 4 1", "r", "SCORE_UNBVBBONUS", 4, 0xFFFF0000u, 6.0f},
-        };
-        const cBonus& bonus = BONUSES[variety >= 3 ? variety - 2 : 0];
-        // The bonus spot needs a running level.
-        if (level) {
-            level->Execute(bonus.line);
-        }
-        if (bonus.textId) {
-            text = text + "\n#C" + bonus.colour;
-            text = text + say(bonus.textId);
-        }
-        text = text + "\n#Ca#ca$#C" + bonus.colour + "#c0";
-        money = bonus.factor * sum;
-        FlashExplosion(world, where, bonus.light, bonus.intensity);
+        money = MixBonus(level, where, sum, variety, text);
     } else {
         if (level) {
             level->CompleteTutorialStep("HINT_ARROW_FILLORDER");
         }
-        FlashExplosion(world, where, 0xFFFFC040u, 4.0f);
+        FlashExplosion(CurrentWorld(), where, 0xFFFFC040u, 4.0f);
         text += "\n#Ca#ca$#C0#c0";
         if (label) {
             label->FadeToColor(0x40FFFFFFu, 1.0f);
@@ -316,21 +343,7 @@ void ceJar::Complete() {
     if (!level || !(level->GetProperty("DayTime") > 0.0f)) {
         return;  // after the day nothing is paid, and no pop-up is made that would never show
     }
-    const float paid = static_cast<float>(money);
-    AddToNumber(level, "LevelMoney", paid);
-    AddToNumber(profile, "TrophyValue3", paid);
-    if (ceTextHolder* popUp =
-            world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr) {
-        popUp->Show(true, 2, 1.0f, 4.0f, 1.0f, true, where + cVector(0.0f, 0.0f, -6.0f), text, 2.5f,
-                    0xCFFF6040u, 0xFFFFFF40u);
-        popUp->SetVelocity(cVector(0.0f, 0.0f, -1.0f));
-    }
-    if (flowerKind == -1) {
-        AddToNumber(level, "Stat_MixMoney", paid);
-        AddToNumber(level, "Stat_MixMade", 1.0f);
-    } else {
-        AddToNumber(level, "Stat_OrderMoney", paid);
-    }
+    Pay(level, profile, where, money, text);
 }
 
 void ceJar::StepConveyor(float dt) {

@@ -11,6 +11,8 @@
 #include "scene/cpeSimplePointEmitter.h"
 
 class cAnimatedObject;
+class cLevel;
+class cProfile;
 class cSoundChannel;
 class cSprite;
 
@@ -81,6 +83,12 @@ public:
     float age;                  // seconds
 
 private:
+    // A full jar's worth: a fifth of each portion's species value, and the count of its kinds.
+    void HoneyWorth(int& sum, int& variety) const;
+    // The mix jar's bonus for its kinds: the bonus spot, the bonus line and the flash; the money.
+    int MixBonus(cLevel* level, const cVector& where, int sum, int variety, cString& text) const;
+    // The money into the level, the trophy and the statistics, with its pop-up over the jar.
+    void Pay(cLevel* level, cProfile* profile, const cVector& where, int money, const cString& text);
     void SetWaypoint(cEntityHandle& slot, cBody* waypoint);
     cBody* FindStartWaypoint(int jarWaypointId) const;
     void ShowLabelForState();

@@ -7,6 +7,7 @@
 #include "game/cGameWorld.h"
 #include "game/cLevel.h"
 #include "game/cProfile.h"
+#include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
@@ -68,6 +69,10 @@ void FadeTo(ciImagePanel* panel, uint32_t color, float seconds) {
         panel->SetBusy(false);
     }
     panel->FadeColor(color, seconds);
+}
+
+void Outline(cText* text) {
+    text->SetOutline(0xFFu, 0.06f);
 }
 
 void Show(cInterfaceObject* widget, float x, float y, float seconds, float delay) {

@@ -12,6 +12,7 @@ class cGame;
 class cGameInterface;
 class cInterfaceObject;
 class cLevel;
+class cText;
 class ciImagePanel;
 
 namespace menu {
@@ -39,6 +40,9 @@ void FadeTo(ciImagePanel* panel, uint32_t color, float seconds);
 // on arrival. Pages move in a second unless stated.
 void Show(cInterfaceObject* widget, float x, float y, float seconds = 1.0f, float delay = 0.0f);
 void Hide(cInterfaceObject* widget, float x, float y, float seconds = 1.0f);
+// The dark outline the menus draw with a text of a fixed colour that lies on the field or on a busy
+// picture (the panels' titles, the name warning, the info texts), so that it reads at 4.5:1.
+void Outline(cText* text);
 // The colour's RGB with alpha a, clamped to 0 .. 255.
 uint32_t Alpha(float a, uint32_t rgb);
 int32_t Whole(float value);

@@ -11,6 +11,7 @@
 
 #include "base/cRandom.h"
 #include "base/cString.h"
+#include "game/PowerUps.h"
 #include "gui/cEventHandler.h"
 #include "gui/cInterfaceObject.h"
 
@@ -39,13 +40,10 @@ public:
     static constexpr int ORDER_KEY = 10;
     static constexpr int TOOLTIP_ROWS = 6;
     static constexpr int COINS = 20;
-    static constexpr int SLOTS = 3;
-    static constexpr int PIECES = 4 * SLOTS;
+    static constexpr int PIECES = POWERUP_PICKUPS * POWERUP_SLOTS;
     static constexpr int PORTRAITS = 32;
     static constexpr int FIRST_TROPHY_PORTRAIT = 8;
     static constexpr int ORDER_ICONS = 3;
-    static constexpr int POWER_UP_TYPES = 6;
-    static constexpr int NO_POWER_UP = 6;            // a slot's type when it holds no power-up
     static constexpr float COIN_PAUSE = 0.3f;        // seconds between two coins
     static constexpr float DETAIL_WAIT = 0.7f;       // seconds before a seed box shows its counts
     static constexpr float TOOLTIP_FADE_OUT = 0.3f;  // seconds
@@ -117,9 +115,9 @@ public:
     ciImagePanel* goalArrow;
     cText* goalLabel;
     ciImagePanel* coinLight;
-    ciImagePanel* powerUpBox[SLOTS];
-    ciImagePanel* powerUpGlow[SLOTS];
-    ciImagePanel* powerUpSlot[SLOTS];
+    ciImagePanel* powerUpBox[POWERUP_SLOTS];
+    ciImagePanel* powerUpGlow[POWERUP_SLOTS];
+    ciImagePanel* powerUpSlot[POWERUP_SLOTS];
     cSprite* powerUpPiece[PIECES];  // in their slot's models
     ciImagePanel* queenTextPanel;
     cText* queenText;
@@ -156,8 +154,8 @@ public:
     bool levelWon;
     float orderIconTimer;  // seconds
 
-    int orderKinds[ORDER_ICONS];  // the last order display's arguments
-    int slotTypes[SLOTS];         // the power-up type each slot's pictures show; -1 none yet
+    int orderKinds[ORDER_ICONS];   // the last order display's arguments
+    int slotTypes[POWERUP_SLOTS];  // the power-up type each slot's pictures show; -1 none yet
 
     // A rectangle of the screen in interface units.
     struct cFrame {
@@ -169,6 +167,17 @@ public:
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
 
 private:
+    // The constructor's steps, one a HUD part, in the order they draw.
+    void BuildTooltipRows();
+    void BuildCarriedSeedAndFade();
+    void BuildLetterbox();
+    void BuildBottomBar();
+    void BuildPowerUpSlots();
+    void BuildHintBox();
+    void BuildClock();
+    void BuildMoney();
+    void BuildTooltipTexts();
+    void BuildOrderIcons();
     // A hint arrow's text that would fall under a bar or frame is shifted on the screen, by the
     // shortest way, until it is clear; the arrow keeps pointing where the hint is.
     void KeepHintsClearOfFrames();

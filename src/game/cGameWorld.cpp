@@ -321,14 +321,16 @@ void cGameWorld::ClearWorld() {
     rayCast = nullptr;
     grassBody = nullptr;
 
+    // The physics world lets go of every body at once first: taken out one at a time, each body
+    // would leave its hash cells and neighbour lists singly and be looked for in every contact list.
+    if (physicsWorld) {
+        physicsWorld->Clear();
+    }
     DeleteAllEntities();
     if (layer) {
         layer->ClearBodies();
     }
     lights.SetCount(0);
-    if (physicsWorld) {
-        physicsWorld->Clear();
-    }
     if (GetChildCount() > 0) {
         Log("Warning! Some world object were not cleared!", LOG_PROGRESS);
     }

@@ -2,6 +2,7 @@
 // the particle holders and their views of the camera.
 #include "game/cGameWorld.h"
 
+#include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
 #include "entities/EntityCast.h"
 #include "entities/ceCamera.h"
@@ -147,6 +148,9 @@ void cGameWorld::CreateParticleSystems() {
     if (!layer) {
         return;
     }
+    if (gFileSystem) {
+        gFileSystem->BeginMissingMemo();  // the jars and items ask for the same models
+    }
     layer->AddBody(this);
     for (const cSystemRow& row : SYSTEMS) {
         cpsFlow* system = NEW cpsFlow();
@@ -210,19 +214,21 @@ void cGameWorld::CreateParticleSystems() {
 
     cLevel* level = RunningLevel();
     cGame* game = cGame::GetGame();
-    if (!level || !game) {
-        return;
-    }
-    const cString levelWorld = level->GetStringProperty("World");
-    cNamedList<ceItem>& classes = game->GetItemClasses();
-    for (int i = 0; i < classes.GetCount(); ++i) {
-        ceItem* prototype = classes[i];
-        const cString worldId = prototype->GetStringProperty("WorldID");
-        if (worldId == levelWorld || worldId == "all") {
-            if (ceItem* item = dynamic_cast<ceItem*>(SpawnEntity(prototype->GetName(), "ITEM"))) {
-                item->Build(prototype->GetScriptName());
+    if (level && game) {
+        const cString levelWorld = level->GetStringProperty("World");
+        cNamedList<ceItem>& classes = game->GetItemClasses();
+        for (int i = 0; i < classes.GetCount(); ++i) {
+            ceItem* prototype = classes[i];
+            const cString worldId = prototype->GetStringProperty("WorldID");
+            if (worldId == levelWorld || worldId == "all") {
+                if (ceItem* item = dynamic_cast<ceItem*>(SpawnEntity(prototype->GetName(), "ITEM"))) {
+                    item->Build(prototype->GetScriptName());
+                }
             }
         }
+    }
+    if (gFileSystem) {
+        gFileSystem->EndMissingMemo();
     }
 }
 

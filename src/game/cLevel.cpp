@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <span>
 
 #include "base/MathUtil.h"
 #include "engine/cArgument.h"
@@ -102,7 +103,7 @@ const cPropertyRow PROPERTIES[] = {
     Row::Member("Save_PestTimer", cLevel::PROP_SAVE_PESTTIMER, &cLevel::pestTimer),
     Row::Member("Save_WeedTimer", cLevel::PROP_SAVE_WEEDTIMER, &cLevel::weedTimer),
 };
-static_assert(cLevel::POWERUP_SLOTS == 3 && cLevel::SEED_KINDS == 8, "the table's power-up and seed rows");
+static_assert(POWERUP_SLOTS == 3 && cLevel::SEED_KINDS == 8, "the table's power-up and seed rows");
 
 const char* const CRLF = "\r\n";
 constexpr float SEED_PAYOUT_TIME = 2.0f;  // seconds left when the seed boxes pay out
@@ -191,53 +192,6 @@ cLevel::~cLevel() {
     queue.Free();
     prerequisites.Free();
     hints.Clear();
-}
-
-void cLevel::RegisterCommands() {
-    static const struct {
-        int id;
-        const char* templ;
-    } commands[] = {
-        {CMD_UNLOCKLEVEL, "UnlockLevel null"},
-        {CMD_SCRIPT, "Script null"},
-        {CMD_ORDERSETUP, "OrderSetup 0 -1 -1 -1 60 100 10 10"},
-        {CMD_WAIT, "wait 1"},
-        {CMD_WAITUNTILMONEY, "waituntilmoney 1"},
-        {CMD_WAITUNTILINTERACTION, "waituntilinteraction"},
-        {CMD_SETORDER, "setorder 0 0"},
-        {CMD_SETORDERWAIT, "setorderwait 60 60"},
-        {CMD_ADDHINT, "addhint null null"},
-        {CMD_REMOVEHINT, "removehint null"},
-        {CMD_SETHINTFREQ, "sethintfreq 20"},
-        {CMD_MENUMODE, "menumode 1"},
-        {CMD_SETLIGHT, "setlight 0 ff000000 80808080 ffffffff 1 60 0 30 0"},
-        {CMD_SHOP, "shop"},
-        {CMD_ADDSEED, "addseed 0 1"},
-        {CMD_START, "start"},
-        {CMD_MOVIE, "movie 1"},
-        {CMD_WAITFORLOAD, "waitforload"},
-        {CMD_FADE, "fade 00000000 1.0"},
-        {CMD_CAM, "cam jump wp0 1 1 1"},
-        {CMD_CAMT, "camt jump wp0 1 1 1"},
-        {CMD_ACTOR, "actor flyto actor0 wp0 0 10"},
-        {CMD_STARTTIMER, "starttimer"},
-        {CMD_TALK, "talk 0 GUI_NONE"},
-        {CMD_GUITEXT, "guitext 0 GUI_NONE 64 0 0 ffffffff ffffffff 5 0"},
-        {CMD_CHANGEMUSIC, "changemusic none 1"},
-        {CMD_UNLOCKITEM, "unlockitem none"},
-        {CMD_INITPOWERUP, "initpowerup 0"},
-        {CMD_AUTOPOWERUP, "autopowerup 10 15 100 0 0 0 0 0"},
-        {CMD_SPAWNPEST, "spawnpest 0"},
-        {CMD_AUTOSPAWNPESTS, "autospawnpests 10 15 100 0 0"},
-        {CMD_BONUSSPOT, "bonusspot 1 0 -1"},
-        {CMD_ENDSKIP, "endskip"},
-        {CMD_SPAWNWEED, "spawnweed 1"},
-        {CMD_AUTOSPAWNWEED, "autospawnweed 20 30 1"},
-        {CMD_RAIN, "rain"},
-    };
-    for (const auto& command : commands) {
-        gInterpreter->AddCommand(this, command.id, command.templ);
-    }
 }
 
 void cLevel::Load(const cString& fileName, bool fromSave) {
@@ -497,186 +451,265 @@ void cLevel::FlashExplosionLight(const cVector& where, int form, uint32_t colour
 // ---------------------------------------------------------------------------------------------------
 // Commands
 
-void cLevel::ExecuteCommand(cCommand* command) {
-    const int id = command->GetId();  // an id no case names does nothing
-    cGameInterface* hud = Hud();
-    switch (id) {
-        case CMD_UNLOCKLEVEL:
-            prerequisites.Add(NEW cString(Text(command, 0)));
-            return;
-        case CMD_SCRIPT:
-            queue.Add(NEW cString(Text(command, 0)));
-            return;
-        case CMD_ORDERSETUP: {
-            const int set = Integer(command, 0);
-            if (!CheckSetIndex(set, "OrderSetup")) {
-                return;
-            }
-            cOrder order;
-            for (int i = 0; i < 3; ++i) {
-                order.kinds[i] = Integer(command, 1 + i);
-            }
-            order.time = Number(command, 4);
-            order.weight = Number(command, 5);
-            order.orderBonus = Integer(command, 6);
-            order.timeBonus = Integer(command, 7);
-            AddOrder(set, order);
-            return;
-        }
-        case CMD_WAIT:
-            if (skipClock < SKIP_FULL) {
-                waitMode = WAIT_TIME;
-                waitValue = Number(command, 0);
-            }
-            running = false;
-            return;
-        case CMD_WAITUNTILMONEY:
-            EndSkipIfSkipping();
-            waitMode = WAIT_MONEY;
-            waitValue = Number(command, 0);
-            running = false;
-            return;
-        case CMD_WAITUNTILINTERACTION:
-            EndSkipIfSkipping();
-            waitMode = WAIT_INTERACTION;
-            running = false;
-            return;
-        case CMD_SETORDER: {
-            const int set = Integer(command, 0);
-            if (CheckSetIndex(set, "setorder") && set < orderSets.GetCount()) {
-                orderSets[set]->weight = Number(command, 1);
-            }
-            return;
-        }
-        case CMD_SETORDERWAIT:
-            orderWaitMin = Number(command, 0);
-            orderWaitMax = Number(command, 1);
-            return;
-        case CMD_ADDHINT: {
-            const cString& hint = Text(command, 0);
-            if (hint != "null" && !hints.Find(hint)) {
-                cSearchable* record = NEW cSearchable();
-                record->SetName(hint);
-                hints.Add(record);
-            }
-            return;
-        }
-        case CMD_REMOVEHINT:
-            if (cSearchable* record = hints.Find(Text(command, 0))) {
-                hints.Remove(record);
-                delete record;
-            }
-            return;
-        case CMD_SETHINTFREQ:
-            hintInterval = Number(command, 0);
-            return;
-        case CMD_MENUMODE:
-            menuMode = Number(command, 0) != 0.0f;
-            return;
-        case CMD_SETLIGHT:
-            SetLight(command);
-            return;
-        case CMD_SHOP:
-            EndSkipIfSkipping();
-            running = false;
-            if (hud) {
-                hud->SetMode(cGameInterface::MODE_SHOP);
-            }
-            waitMode = WAIT_SHOP;
-            return;
-        case CMD_START:
-            EndSkipIfSkipping();
-            running = false;
-            skipLock = true;
-            return;
-        case CMD_MOVIE:
-            Movie(Number(command, 0) != 0.0f);
-            return;
-        case CMD_WAITFORLOAD:
-            running = false;
-            return;
-        case CMD_FADE:
-            if (!IsSkipping() && hud) {
-                hud->Fade(Hex(command, 0), Number(command, 1));
-            }
-            return;
-        case CMD_CAM:
-        case CMD_CAMT:
-            Camera(command, id == CMD_CAMT);
-            return;
-        case CMD_ACTOR:
-            Actor(command);
-            return;
-        case CMD_STARTTIMER:
-            EndSkipIfSkipping();
-            timerStarted = true;
-            CompleteTutorialStep("GUI_CLICKTOBUY");
-            CompleteTutorialStep("GUI_CLICKTOUPGRADE");
-            return;
-        case CMD_TALK:
-            if (!IsSkipping() && hud) {
-                hud->SetHintText(Integer(command, 0), Text(command, 1));
-            }
-            return;
-        case CMD_GUITEXT:
-            if (!IsSkipping()) {
-                GuiText(command);
-            }
-            return;
-        case CMD_CHANGEMUSIC:
-            SetStringProperty("Music", Text(command, 0));
-            if (gSoundManager) {
-                gSoundManager->PlayMusic("music/" + Text(command, 0), 1.0f, 1, Number(command, 1), 0);
-            }
-            return;
-        case CMD_AUTOPOWERUP:
-            for (int i = 0; i < 8; ++i) {
-                autoPowerUp[i] = Number(command, i);
-            }
-            return;
-        case CMD_AUTOSPAWNPESTS:
-            for (int i = 0; i < 5; ++i) {
-                autoPests[i] = Number(command, i);
-            }
-            pestTimer = 0.0f;
-            return;
-        case CMD_AUTOSPAWNWEED:
-            for (int i = 0; i < 3; ++i) {
-                autoWeed[i] = Number(command, i);
-            }
-            return;
-        case CMD_INITPOWERUP:
-            InitPowerUp(Integer(command, 0));
-            return;
-        case CMD_SPAWNPEST:
-            SpawnPest(Integer(command, 0));
-            return;
-        case CMD_SPAWNWEED:
-            SpawnWeed(Integer(command, 0));
-            return;
-        case CMD_ENDSKIP:
-            EndSkipIfSkipping();
-            return;
-        case CMD_RAIN:
-            rainTimer += 0.1f;
-            return;
-        case CMD_ADDSEED:
-            AddSeeds(Integer(command, 0), Integer(command, 1));
-            return;
-        case CMD_UNLOCKITEM: {
-            cProfile* profile = CurrentProfile();
-            const cString& item = Text(command, 0);
-            if (profile && profile->GetItemState(item) < ceItem::STATE_OFFERED) {
-                profile->SetItemState(item, ceItem::STATE_OFFERED);
-            }
-            return;
-        }
-        case CMD_BONUSSPOT:
-            BonusSpots(Integer(command, 0), Number(command, 1) != 0.0f, Integer(command, 2));
-            return;
-        default:
-            return;
+// The commands the level's scripts give: the id, the template (the name and the default
+// arguments) and the method that runs it.
+std::span<const cLevel::cCommandRow> cLevel::Commands() {
+    static const cCommandRow ROWS[] = {
+        {CMD_UNLOCKLEVEL, "UnlockLevel null", &cLevel::CmdUnlockLevel},
+        {CMD_SCRIPT, "Script null", &cLevel::CmdScript},
+        {CMD_ORDERSETUP, "OrderSetup 0 -1 -1 -1 60 100 10 10", &cLevel::CmdOrderSetup},
+        {CMD_WAIT, "wait 1", &cLevel::CmdWait},
+        {CMD_WAITUNTILMONEY, "waituntilmoney 1", &cLevel::CmdWaitUntilMoney},
+        {CMD_WAITUNTILINTERACTION, "waituntilinteraction", &cLevel::CmdWaitUntilInteraction},
+        {CMD_SETORDER, "setorder 0 0", &cLevel::CmdSetOrder},
+        {CMD_SETORDERWAIT, "setorderwait 60 60", &cLevel::CmdSetOrderWait},
+        {CMD_ADDHINT, "addhint null null", &cLevel::CmdAddHint},
+        {CMD_REMOVEHINT, "removehint null", &cLevel::CmdRemoveHint},
+        {CMD_SETHINTFREQ, "sethintfreq 20", &cLevel::CmdSetHintFreq},
+        {CMD_MENUMODE, "menumode 1", &cLevel::CmdMenuMode},
+        {CMD_SETLIGHT, "setlight 0 ff000000 80808080 ffffffff 1 60 0 30 0", &cLevel::SetLight},
+        {CMD_SHOP, "shop", &cLevel::CmdShop},
+        {CMD_ADDSEED, "addseed 0 1", &cLevel::CmdAddSeed},
+        {CMD_START, "start", &cLevel::CmdStart},
+        {CMD_MOVIE, "movie 1", &cLevel::CmdMovie},
+        {CMD_WAITFORLOAD, "waitforload", &cLevel::CmdWaitForLoad},
+        {CMD_FADE, "fade 00000000 1.0", &cLevel::CmdFade},
+        {CMD_CAM, "cam jump wp0 1 1 1", &cLevel::CmdCam},
+        {CMD_CAMT, "camt jump wp0 1 1 1", &cLevel::CmdCamT},
+        {CMD_ACTOR, "actor flyto actor0 wp0 0 10", &cLevel::Actor},
+        {CMD_STARTTIMER, "starttimer", &cLevel::CmdStartTimer},
+        {CMD_TALK, "talk 0 GUI_NONE", &cLevel::CmdTalk},
+        {CMD_GUITEXT, "guitext 0 GUI_NONE 64 0 0 ffffffff ffffffff 5 0", &cLevel::CmdGuiText},
+        {CMD_CHANGEMUSIC, "changemusic none 1", &cLevel::CmdChangeMusic},
+        {CMD_UNLOCKITEM, "unlockitem none", &cLevel::CmdUnlockItem},
+        {CMD_INITPOWERUP, "initpowerup 0", &cLevel::CmdInitPowerUp},
+        {CMD_AUTOPOWERUP, "autopowerup 10 15 100 0 0 0 0 0", &cLevel::CmdAutoPowerUp},
+        {CMD_SPAWNPEST, "spawnpest 0", &cLevel::CmdSpawnPest},
+        {CMD_AUTOSPAWNPESTS, "autospawnpests 10 15 100 0 0", &cLevel::CmdAutoSpawnPests},
+        {CMD_BONUSSPOT, "bonusspot 1 0 -1", &cLevel::CmdBonusSpot},
+        {CMD_ENDSKIP, "endskip", &cLevel::CmdEndSkip},
+        {CMD_SPAWNWEED, "spawnweed 1", &cLevel::CmdSpawnWeed},
+        {CMD_AUTOSPAWNWEED, "autospawnweed 20 30 1", &cLevel::CmdAutoSpawnWeed},
+        {CMD_RAIN, "rain", &cLevel::CmdRain},
+    };
+    return ROWS;
+}
+
+void cLevel::RegisterCommands() {
+    for (const cCommandRow& row : Commands()) {
+        gInterpreter->AddCommand(this, row.id, row.templ);
     }
+}
+
+void cLevel::ExecuteCommand(cCommand* command) {
+    const int id = command->GetId();  // an id no row names does nothing
+    for (const cCommandRow& row : Commands()) {
+        if (row.id == id) {
+            (this->*row.run)(command);
+            return;
+        }
+    }
+}
+
+void cLevel::CmdUnlockLevel(const cCommand* command) {
+    prerequisites.Add(NEW cString(Text(command, 0)));
+}
+
+void cLevel::CmdScript(const cCommand* command) {
+    queue.Add(NEW cString(Text(command, 0)));
+}
+
+void cLevel::CmdOrderSetup(const cCommand* command) {
+    const int set = Integer(command, 0);
+    if (!CheckSetIndex(set, "OrderSetup")) {
+        return;
+    }
+    cOrder order;
+    for (int i = 0; i < 3; ++i) {
+        order.kinds[i] = Integer(command, 1 + i);
+    }
+    order.time = Number(command, 4);
+    order.weight = Number(command, 5);
+    order.orderBonus = Integer(command, 6);
+    order.timeBonus = Integer(command, 7);
+    AddOrder(set, order);
+}
+
+void cLevel::CmdWait(const cCommand* command) {
+    if (skipClock < SKIP_FULL) {
+        waitMode = WAIT_TIME;
+        waitValue = Number(command, 0);
+    }
+    running = false;
+}
+
+void cLevel::CmdWaitUntilMoney(const cCommand* command) {
+    EndSkipIfSkipping();
+    waitMode = WAIT_MONEY;
+    waitValue = Number(command, 0);
+    running = false;
+}
+
+void cLevel::CmdWaitUntilInteraction(const cCommand*) {
+    EndSkipIfSkipping();
+    waitMode = WAIT_INTERACTION;
+    running = false;
+}
+
+void cLevel::CmdSetOrder(const cCommand* command) {
+    const int set = Integer(command, 0);
+    if (CheckSetIndex(set, "setorder") && set < orderSets.GetCount()) {
+        orderSets[set]->weight = Number(command, 1);
+    }
+}
+
+void cLevel::CmdSetOrderWait(const cCommand* command) {
+    orderWaitMin = Number(command, 0);
+    orderWaitMax = Number(command, 1);
+}
+
+void cLevel::CmdAddHint(const cCommand* command) {
+    const cString& hint = Text(command, 0);
+    if (hint != "null" && !hints.Find(hint)) {
+        cSearchable* record = NEW cSearchable();
+        record->SetName(hint);
+        hints.Add(record);
+    }
+}
+
+void cLevel::CmdRemoveHint(const cCommand* command) {
+    if (cSearchable* record = hints.Find(Text(command, 0))) {
+        hints.Remove(record);
+        delete record;
+    }
+}
+
+void cLevel::CmdSetHintFreq(const cCommand* command) {
+    hintInterval = Number(command, 0);
+}
+
+void cLevel::CmdMenuMode(const cCommand* command) {
+    menuMode = Number(command, 0) != 0.0f;
+}
+
+void cLevel::CmdShop(const cCommand*) {
+    EndSkipIfSkipping();
+    running = false;
+    if (cGameInterface* hud = Hud()) {
+        hud->SetMode(cGameInterface::MODE_SHOP);
+    }
+    waitMode = WAIT_SHOP;
+}
+
+void cLevel::CmdStart(const cCommand*) {
+    EndSkipIfSkipping();
+    running = false;
+    skipLock = true;
+}
+
+void cLevel::CmdMovie(const cCommand* command) {
+    Movie(Number(command, 0) != 0.0f);
+}
+
+void cLevel::CmdWaitForLoad(const cCommand*) {
+    running = false;
+}
+
+void cLevel::CmdFade(const cCommand* command) {
+    cGameInterface* hud = Hud();
+    if (!IsSkipping() && hud) {
+        hud->Fade(Hex(command, 0), Number(command, 1));
+    }
+}
+
+void cLevel::CmdCam(const cCommand* command) {
+    Camera(command, false);
+}
+
+void cLevel::CmdCamT(const cCommand* command) {
+    Camera(command, true);
+}
+
+void cLevel::CmdStartTimer(const cCommand*) {
+    EndSkipIfSkipping();
+    timerStarted = true;
+    CompleteTutorialStep("GUI_CLICKTOBUY");
+    CompleteTutorialStep("GUI_CLICKTOUPGRADE");
+}
+
+void cLevel::CmdTalk(const cCommand* command) {
+    cGameInterface* hud = Hud();
+    if (!IsSkipping() && hud) {
+        hud->SetHintText(Integer(command, 0), Text(command, 1));
+    }
+}
+
+void cLevel::CmdGuiText(const cCommand* command) {
+    if (!IsSkipping()) {
+        GuiText(command);
+    }
+}
+
+void cLevel::CmdChangeMusic(const cCommand* command) {
+    SetStringProperty("Music", Text(command, 0));
+    if (gSoundManager) {
+        gSoundManager->PlayMusic("music/" + Text(command, 0), 1.0f, 1, Number(command, 1), 0);
+    }
+}
+
+void cLevel::CmdAutoPowerUp(const cCommand* command) {
+    for (int i = 0; i < 8; ++i) {
+        autoPowerUp[i] = Number(command, i);
+    }
+}
+
+void cLevel::CmdAutoSpawnPests(const cCommand* command) {
+    for (int i = 0; i < 5; ++i) {
+        autoPests[i] = Number(command, i);
+    }
+    pestTimer = 0.0f;
+}
+
+void cLevel::CmdAutoSpawnWeed(const cCommand* command) {
+    for (int i = 0; i < 3; ++i) {
+        autoWeed[i] = Number(command, i);
+    }
+}
+
+void cLevel::CmdInitPowerUp(const cCommand* command) {
+    InitPowerUp(Integer(command, 0));
+}
+
+void cLevel::CmdSpawnPest(const cCommand* command) {
+    SpawnPest(Integer(command, 0));
+}
+
+void cLevel::CmdSpawnWeed(const cCommand* command) {
+    SpawnWeed(Integer(command, 0));
+}
+
+void cLevel::CmdEndSkip(const cCommand*) {
+    EndSkipIfSkipping();
+}
+
+void cLevel::CmdRain(const cCommand*) {
+    rainTimer += 0.1f;
+}
+
+void cLevel::CmdAddSeed(const cCommand* command) {
+    AddSeeds(Integer(command, 0), Integer(command, 1));
+}
+
+void cLevel::CmdUnlockItem(const cCommand* command) {
+    cProfile* profile = CurrentProfile();
+    const cString& item = Text(command, 0);
+    if (profile && profile->GetItemState(item) < ceItem::STATE_OFFERED) {
+        profile->SetItemState(item, ceItem::STATE_OFFERED);
+    }
+}
+
+void cLevel::CmdBonusSpot(const cCommand* command) {
+    BonusSpots(Integer(command, 0), Number(command, 1) != 0.0f, Integer(command, 2));
 }
 
 void cLevel::Movie(bool on) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/cArray.h"
 #include "base/cSearchableArray.h"
@@ -14,6 +15,7 @@
 #include "base/cTracked.h"
 #include "base/cVector.h"
 #include "engine/cModule.h"
+#include "game/PowerUps.h"
 
 class cBody;
 class cCommand;
@@ -114,8 +116,6 @@ public:
         WAIT_NONE = 5,
     };
     static constexpr int SEED_KINDS = 8;
-    static constexpr int POWERUP_SLOTS = 3;
-    static constexpr int POWERUP_EMPTY = 6;
     static constexpr int MAX_ORDER_SET = 255;  // higher or negative set indices are refused
     static constexpr float HINT_INTERVAL = 20.0f;
 
@@ -278,7 +278,50 @@ private:
     bool PopLine(cString& line);
     void ClearLists();
 
+    // A command the scripts may give: its id, its template (the name and the default arguments)
+    // and the method that runs it.
+    struct cCommandRow {
+        int id;
+        const char* templ;
+        void (cLevel::*run)(const cCommand* command);
+    };
+    static std::span<const cCommandRow> Commands();
     void RegisterCommands();
+    // The commands, one method each.
+    void CmdUnlockLevel(const cCommand* command);
+    void CmdScript(const cCommand* command);
+    void CmdOrderSetup(const cCommand* command);
+    void CmdWait(const cCommand* command);
+    void CmdWaitUntilMoney(const cCommand* command);
+    void CmdWaitUntilInteraction(const cCommand* command);
+    void CmdSetOrder(const cCommand* command);
+    void CmdSetOrderWait(const cCommand* command);
+    void CmdAddHint(const cCommand* command);
+    void CmdRemoveHint(const cCommand* command);
+    void CmdSetHintFreq(const cCommand* command);
+    void CmdMenuMode(const cCommand* command);
+    void CmdShop(const cCommand* command);
+    void CmdAddSeed(const cCommand* command);
+    void CmdStart(const cCommand* command);
+    void CmdMovie(const cCommand* command);
+    void CmdWaitForLoad(const cCommand* command);
+    void CmdFade(const cCommand* command);
+    void CmdCam(const cCommand* command);
+    void CmdCamT(const cCommand* command);
+    void CmdStartTimer(const cCommand* command);
+    void CmdTalk(const cCommand* command);
+    void CmdGuiText(const cCommand* command);
+    void CmdChangeMusic(const cCommand* command);
+    void CmdUnlockItem(const cCommand* command);
+    void CmdInitPowerUp(const cCommand* command);
+    void CmdAutoPowerUp(const cCommand* command);
+    void CmdSpawnPest(const cCommand* command);
+    void CmdAutoSpawnPests(const cCommand* command);
+    void CmdBonusSpot(const cCommand* command);
+    void CmdEndSkip(const cCommand* command);
+    void CmdSpawnWeed(const cCommand* command);
+    void CmdAutoSpawnWeed(const cCommand* command);
+    void CmdRain(const cCommand* command);
     void SetLight(const cCommand* command);
     void Movie(bool on);
     void Camera(const cCommand* command, bool lookAt);

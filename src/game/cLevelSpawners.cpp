@@ -21,9 +21,6 @@
 namespace {
 
 const char* const PEST_CLASSES[3] = {"bumblebee", "runner", "caterpillar"};
-const char* const POWERUP_WORDS[6] = {"rain_", "speed_", "pesticide_", "money_", "time_", "seeds_"};
-constexpr int POWERUP_TYPES = 6;
-constexpr int POWERUP_PICKUPS = 4;
 constexpr float RESCUE_TIME = 2.0f;  // seconds left below which no rescue seeds come
 
 cString SlotTypeName(int slot) {
@@ -309,7 +306,7 @@ void cLevel::UsePowerUp(int slot) {
         }
     };
     switch (powerUpType) {
-        case 0:
+        case POWERUP_RAIN:
             if (cParticleSystem* rain = world->FindParticleSystem(RAIN_SYSTEM)) {
                 rain->ResetParticles(0, 1500);
             }
@@ -320,15 +317,15 @@ void cLevel::UsePowerUp(int slot) {
             }
             flash(0xFF0000FFu);
             break;
-        case 1:
+        case POWERUP_SPEED:
             eachLiveBug(true, [](ceBug* bee) { bee->SpeedUp(20.0f); });
             flash(0xFFFF6000u);
             break;
-        case 2:
+        case POWERUP_PESTICIDE:
             eachLiveBug(false, [](ceBug* pest) { pest->TakeDamage(10.0f, false); });
             flash(0xFF00FF00u);
             break;
-        case 3: {
+        case POWERUP_MONEY: {
             const float money = Prop("MoneyGoal") / 10.0f;
             SetProp("LevelMoney", Prop("LevelMoney") + money);
             AddTrophyMoney(money);
@@ -336,7 +333,7 @@ void cLevel::UsePowerUp(int slot) {
             PowerUpText("+$" + cString(TruncateToInt(money), 1), 200.0f);
             break;
         }
-        case 4:
+        case POWERUP_TIME:
             levelClock += 30.0f;
             orderTimeOut = orderTimeOut + 30.0f > orderTimeOutMax ? orderTimeOutMax : orderTimeOut + 30.0f;
             if (waitMode == WAIT_TIME) {
@@ -348,7 +345,7 @@ void cLevel::UsePowerUp(int slot) {
             flash(0xFFC0FF80u);
             PowerUpText(LangText("GUI_PLUSTIME"), 128.0f);
             break;
-        case 5:
+        case POWERUP_SEEDS:
             for (int i = 0; i < 3; ++i) {
                 DropSeed();
             }

@@ -250,12 +250,12 @@ void cLevel::TutorialBoxes() {
         return;
     }
     const int powerUp = TruncateToInt(Prop("CompletionLevel_PowerUp"));
-    const bool rain = TruncateToInt(Prop("PowerUpType0")) == 0;
+    const bool rain = TruncateToInt(Prop("PowerUpType0")) == POWERUP_RAIN;
     int found = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < POWERUP_PICKUPS; ++i) {
         found += Prop(("PowerUpFound0" + cString(i, 1)).GetText()) != 0.0f ? 1 : 0;
     }
-    if (powerUp == 1 && rain && found < 4) {
+    if (powerUp == 1 && rain && found < POWERUP_PICKUPS) {
         Box(4, "HINT_BOX_POWERUP_01");
         SetProp("CompletionLevel_PowerUp", 2.0f);
     } else if (powerUp == 2 && rain && found == 4) {

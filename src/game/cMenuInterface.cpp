@@ -5,6 +5,7 @@
 // trophies) and cMenuInterfaceOptions.cpp (options, play, pause, the confirm popup, quitting).
 #include "game/cMenuInterface.h"
 
+#include <array>
 #include <cmath>
 
 #include "base/Color.h"
@@ -21,6 +22,8 @@
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "render/cTexture.h"
 #include "scene/cSprite.h"
 #include "sound/cSoundManager.h"
 
@@ -98,7 +101,8 @@ cMenuInterface::cMenuInterface()
       popupQuestion(nullptr), yesButton(nullptr), noButton(nullptr), inGameMenuButton(nullptr),
       volumeCooldown(0.0f), resultsPanel(nullptr), resultsTitle(nullptr), resultsBody(nullptr),
       resultsOk(nullptr), tryAgain(nullptr), state(STATE_NONE), previousState(STATE_NONE),
-      nextState(STATE_COMPANY), stateTimer(0.1f), clock(0.0f), blinkPhase(0.0f), selectedMain(-1) {
+      nextState(STATE_COMPANY), stateTimer(0.1f), clock(0.0f), blinkPhase(0.0f), selectedMain(-1),
+      restoringArt(false) {
     SetName("MenuInterface");
     type = "MENUINTERFACE";
     className = "MenuInterface";
@@ -281,6 +285,63 @@ void cMenuInterface::SetState(int s) {
     previousState = state;
     Enter(s);
     state = s;
+    if (s == STATE_INGAME) {
+        ReleaseMenuArt(false);
+    } else if (s != STATE_PAUSE && (previousState == STATE_INGAME || previousState == STATE_PAUSE)) {
+        restoringArt = true;
+    }
+    if (s == STATE_ENTER_MAIN && previousState == STATE_COMPANY) {
+        ReleaseMenuArt(true);
+    }
+}
+
+// ---- art held while a level plays ---------------------------------------------------------------
+
+namespace {
+
+cTexture* ArtOf(const ciImagePanel* panel) {
+    if (!panel || !gResourceManager || panel->GetImageName().GetLength() == 0) {
+        return nullptr;
+    }
+    return gResourceManager->FindTexture(panel->GetImageName(), false);
+}
+
+}  // namespace
+
+std::array<const ciImagePanel*, 6> cMenuInterface::PageArt() const {
+    return {mapPicture, mapPath, titleLogo, infoPanel, createPanel, trophyBackground};
+}
+
+void cMenuInterface::ReleaseMenuArt(bool intro) {
+    const ciImagePanel* const introArt[] = {introLogos[0], introLogos[1], introLogos[2], companyLogo};
+    for (const ciImagePanel* panel : introArt) {
+        if (cTexture* texture = ArtOf(panel)) {
+            texture->ReleaseStorage();
+        }
+    }
+    if (intro) {
+        return;
+    }
+    for (const ciImagePanel* panel : PageArt()) {
+        if (cTexture* texture = ArtOf(panel)) {
+            texture->ReleaseStorage();
+        }
+    }
+    restoringArt = false;
+}
+
+void cMenuInterface::StepMenuArt() {
+    if (!restoringArt) {
+        return;
+    }
+    for (const ciImagePanel* panel : PageArt()) {
+        cTexture* texture = ArtOf(panel);
+        if (texture && texture->IsReleased()) {
+            texture->Prepare();
+            return;
+        }
+    }
+    restoringArt = false;
 }
 
 void cMenuInterface::Enter(int s) {
@@ -407,6 +468,7 @@ void cMenuInterface::Update(float dt, float modelDt) {
         nameField->SetText(typedName + (blinkPhase < 0.25f ? "#o3#O3|" : "#o1#O1|"));
     }
     StepInfo(dt);
+    StepMenuArt();
     cInterfaceObject::Update(dt, modelDt);
 }
 

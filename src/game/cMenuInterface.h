@@ -5,6 +5,7 @@
 // slides and fades the pages in and out, picks the level to load and the music to play.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "base/cString.h"
@@ -192,10 +193,11 @@ public:
     int state;
     int previousState;
     int nextState;
-    float stateTimer;  // seconds; 0 not running
-    float clock;       // seconds since construction
-    float blinkPhase;  // 0..0.5 s
-    int selectedMain;  // 0-4, -1 none
+    float stateTimer;   // seconds; 0 not running
+    float clock;        // seconds since construction
+    float blinkPhase;   // 0..0.5 s
+    int selectedMain;   // 0-4, -1 none
+    bool restoringArt;  // menu art released for play is being read again
 
 private:
     // The pages and bars that the states slide in and away, each between its shown and its away
@@ -273,6 +275,14 @@ private:
     void StepMapZoom(float dt);
     void StepMissionButtons(float fade);
     void StepInfo(float dt);
+    // The art of the pages a running level never shows (the map and its path, the title, the
+    // briefing, the new-player page, the trophy page) gives its storage up while a level plays and
+    // is read again, one picture a frame, from the moment the menus are on their way back; the
+    // intro's logos give theirs up once the intro is over. A picture needed sooner is read at its
+    // draw.
+    void ReleaseMenuArt(bool intro);
+    void StepMenuArt();
+    std::array<const ciImagePanel*, 6> PageArt() const;
     void ShowMissionInfo(cInterfaceObject* w);
     // The map, the results and the trophies show the info texts at the top without the panel.
     bool InfoPanelClear() const;

@@ -158,9 +158,11 @@ void cMenuInterface::BuildInfoArea() {
     infoPanel->SetColor(0xE0FFFFFFu);
     infoTitle = MakeLabel(infoPanel, Text("GUI_BRIEFING"), MAIN_FONT, 0.0f, 0.0f, 1024.0f, 72.0f);
     infoTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
+    Outline(infoTitle);
     // The body starts under the title's line, so that a name and its description never overlap.
     infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 72.0f, 1024.0f, 600.0f);
     infoBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
+    Outline(infoBody);
 }
 
 cString cMenuInterface::BackgroundLevel() const {

@@ -41,6 +41,7 @@ void cMenuInterface::BuildPauseAndOptions() {
             labels[i] =
                 MakeLabel(panel, Text(VOLUME_TEXTS[i]), MAIN_FONT, labelX, labelY + step, 112.0f, 72.0f);
             labels[i]->SetStyle(cText::ALIGN_LEFT, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFFFFFFFu, 0.0f);
+            Outline(labels[i]);
         }
     };
 
@@ -49,6 +50,7 @@ void cMenuInterface::BuildPauseAndOptions() {
     pausePanel->SetBusy(true);
     pauseTitle = MakeLabel(pausePanel, Text("GUI_PAUSED"), MAIN_FONT, 0.0f, 112.0f, 800.0f, 72.0f);
     pauseTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
+    Outline(pauseTitle);
     continueButton = MakeButton(pausePanel, Text("GUI_CONTINUEGAME"), 42.0f, WHITE, BUTTON_HOVER, 0.0f,
                                 "gui/menu/menu_pause_button", 140.0f, 480.0f);
     continueButton->SetTextOffset(0.0f, -4.0f, 0.0f);
@@ -63,6 +65,7 @@ void cMenuInterface::BuildPauseAndOptions() {
     optionsPanel->SetBusy(true);
     optionsTitle = MakeLabel(optionsPanel, Text("GUI_OPTIONS"), MAIN_FONT, 0.0f, 104.0f, 800.0f, 72.0f);
     optionsTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
+    Outline(optionsTitle);
     optionsOk = MakeButton(optionsPanel, Text("GUI_OK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                            "gui/menu/menu_popup_button", 220.0f, 528.0f);
     optionsOk->SetTextOffset(0.0f, -6.0f, 0.0f);
@@ -82,6 +85,7 @@ void cMenuInterface::BuildPauseAndOptions() {
         cText* label =
             MakeLabel(optionsPanel, Text(BOX_TEXTS[i]), MAIN_FONT, 261.0f, 350.0f + step, 400.0f, 72.0f);
         label->SetStyle(cText::ALIGN_LEFT, 0xCFFFFFFFu, 32.0f, 48.0f, 0.0f, 0xCFFFFFFFu, 0.0f);
+        Outline(label);
         *labels[i] = label;
     }
 
@@ -90,6 +94,7 @@ void cMenuInterface::BuildPauseAndOptions() {
     confirmPopup->SetBusy(true);
     popupTitle = MakeLabel(confirmPopup, cString(), MAIN_FONT, 0.0f, 80.0f, 1024.0f, 72.0f);
     popupTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
+    Outline(popupTitle);
     popupQuestion = MakeLabel(confirmPopup, cString(), BODY_FONT, 210.0f, 152.0f, 604.0f, 96.0f);
     popupQuestion->SetStyle(cText::ALIGN_CENTER, 0xCFFFFF00u, 48.0f, 64.0f, 0.0f, 0xCF00CF00u, -0.3f);
     yesButton = MakeButton(confirmPopup, Text("GUI_YES"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,

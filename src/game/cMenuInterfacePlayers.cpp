@@ -33,6 +33,7 @@ void cMenuInterface::BuildProfilePages() {
     choosePanel->SetBusy(true);
     chooseTitle = MakeLabel(choosePanel, Text("GUI_CHOOSEPLAYER"), MAIN_FONT, 0.0f, 80.0f, 800.0f, 120.0f);
     chooseTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
+    Outline(chooseTitle);
     chooseBack = MakeButton(choosePanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 272.0f, 692.0f);
     chooseBack->SetTextOffset(0.0f, -4.0f, 0.0f);
@@ -41,6 +42,7 @@ void cMenuInterface::BuildProfilePages() {
     createPanel->SetBusy(true);
     namePrompt = MakeLabel(createPanel, Text("GUI_ENTERNAME"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
     namePrompt->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
+    Outline(namePrompt);
     nameField = MakeLabel(createPanel, cString(), BODY_FONT, 0.0f, 192.0f, 800.0f, 72.0f);
     nameField->SetStyle(cText::ALIGN_CENTER, WHITE, 48.0f, 48.0f, 0.0f, 0xFFCFCF00u, 0.0f);
     createOk = MakeButton(createPanel, Text("GUI_OK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
@@ -53,6 +55,7 @@ void cMenuInterface::BuildProfilePages() {
     nameWarning = MakeLabel(this, Text("GUI_EXISTS"), BODY_FONT, W - 660.0f, 700.0f, 500.0f, 128.0f);
     nameWarning->SetStyle(cText::ALIGN_LEFT, 0x00FF8040u, 64.0f, 72.0f, -0.02f, 0x00FF0000u, 0.0f);
     nameWarning->SetVisible(false);
+    Outline(nameWarning);
 }
 
 // ---- profile buttons ------------------------------------------------------------------------------
@@ -257,7 +260,9 @@ void cMenuInterface::JudgeName() {
     if (taken || (blanksOnly && typedName.GetLength() > 0)) {
         nameWarning->SetText(Text(taken ? "GUI_EXISTS" : "GUI_BLANKWARNING"));
         nameWarning->SetVisible(true);
-        nameWarning->FadeColors(0xCFFF8040u, 0xCFFF0000u, 0.5f);
+        // Fully shown, its foot orange-red: the red at part opacity read under 4.5:1 on any
+        // ground, outlined or not.
+        nameWarning->FadeColors(0xFFFF8040u, 0xFFFF4020u, 0.5f);
     }
     createOk->SetEnabled(valid);
 }

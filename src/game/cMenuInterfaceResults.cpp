@@ -48,6 +48,7 @@ void cMenuInterface::BuildResults() {
     resultsPanel->SetBusy(true);
     resultsTitle = MakeLabel(resultsPanel, Text("GUI_STATUS"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
     resultsTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 40.0f, 50.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
+    Outline(resultsTitle);
     resultsBody = MakeLabel(resultsPanel, cString(), BODY_FONT, 120.0f, 192.0f, 560.0f, 700.0f);
     resultsBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
     resultsOk = MakeButton(resultsPanel, Text("GUI_OK"), 40.0f, WHITE, BUTTON_HOVER, -0.05f,
@@ -143,8 +144,10 @@ void cMenuInterface::EnterTrophies() {
     }
     if (cProfile* profile = CurrentProfile()) {
         static const char* const LEVEL_TEXTS[3] = {"TROPHY_BRONZE", "TROPHY_SILVER", "TROPHY_GOLD"};
-        static const uint32_t TOP[4] = {0xFFB0B0B0u, 0xFFFFC080u, 0xFFFFFFFFu, 0xFFFFFF00u};
-        static const uint32_t BOTTOM[4] = {0xFF808080u, 0xFFC04020u, 0xFFC0C0C0u, 0xFFFF8000u};
+        // Not reached and bronze a shade lighter than their first look: the thin letters of the
+        // trophy's text read at 4.5:1 on their outline also at 800 x 600.
+        static const uint32_t TOP[4] = {0xFFC0C0C0u, 0xFFFFC080u, 0xFFFFFFFFu, 0xFFFFFF00u};
+        static const uint32_t BOTTOM[4] = {0xFF909090u, 0xFFD06030u, 0xFFC0C0C0u, 0xFFFF8000u};
         for (int i = 0; i < TROPHIES; ++i) {
             const cString n = Number(i + 1);
             const int32_t v = Whole(profile->GetProperty("TrophyValue" + Number(i)));

@@ -11,18 +11,20 @@
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceMouseRayCast.h"
 #include "game/cGame.h"
+#include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
 #include "gui/cButton.h"
 #include "gui/cInterface.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
+#include "scene/cpSphere.h"
 
 namespace {
 
 cScriptedClick gScriptedClick;
 
 bool IsPest(const cBody* entity) {
-    const ceBug* bug = IsType(entity, ceBug::TYPE) ? dynamic_cast<const ceBug*>(entity) : nullptr;
+    const ceBug* bug = EntityCast<ceBug>(entity);
     return bug && !bug->IsBee();
 }
 
@@ -122,6 +124,58 @@ bool cScriptedClick::Inside(int px, int py) {
     return px >= w / EDGE_PART && px < w - w / EDGE_PART && py >= h / EDGE_PART && py < h - h / EDGE_PART;
 }
 
+bool cScriptedClick::ReachesWorld(const cGameWorld& world, float ux, float uy) {
+    if (!gInterface) {
+        return false;
+    }
+    // The interface's hit test, top widget first: a press goes to the world only where it meets the
+    // in-game interface itself, not one of its bars, buttons or cards, nor a page over it.
+    cInterfaceObject* hit = nullptr;
+    for (int i = gInterface->GetWidgetCount() - 1; i >= 0 && !hit; --i) {
+        hit = gInterface->GetWidget(i)->FindChildAt(ux, uy);
+    }
+    return hit != nullptr && hit == world.GetGameInterface();
+}
+
+bool cScriptedClick::PixelReachesWorld(const cGameWorld& world, int px, int py) {
+    if (!gInterface || gInterface->GetClientWidth() <= 0 || gInterface->GetClientHeight() <= 0) {
+        return false;
+    }
+    const float ux = (static_cast<float>(px) + 0.5f) * gInterface->GetWidth() /
+                     static_cast<float>(gInterface->GetClientWidth());
+    const float uy = (static_cast<float>(py) + 0.5f) * cInterface::HEIGHT /
+                     static_cast<float>(gInterface->GetClientHeight());
+    return ReachesWorld(world, ux, uy);
+}
+
+bool cScriptedClick::Aim(const cGameWorld& world, const cBody* target, const cVector& offset, int& px,
+                         int& py) {
+    const cVector middle = target->GetWorldMatrix().GetTranslation() + offset;
+    const bool seen = Project(world, middle, px, py);
+    if (seen && PixelReachesWorld(world, px, py)) {
+        return true;
+    }
+    // Covered by the interface: another point of the detector sphere, well inside its outline.
+    const cpSphere* sphere = dynamic_cast<const cpSphere*>(target);
+    const float r = sphere ? sphere->GetRadius() * 0.6f : 0.0f;
+    if (r > 0.0f) {
+        static const float WAYS[][3] = {{1, 0, 0},        {-1, 0, 0},       {0, 0, 1},       {0, 0, -1},
+                                        {0, 1, 0},        {0, -1, 0},       {0.7f, 0, 0.7f}, {-0.7f, 0, 0.7f},
+                                        {0.7f, 0, -0.7f}, {-0.7f, 0, -0.7f}};
+        for (const auto& way : WAYS) {
+            int x = 0;
+            int y = 0;
+            if (Project(world, middle + cVector(way[0], way[1], way[2]) * r, x, y) &&
+                PixelReachesWorld(world, x, y)) {
+                px = x;
+                py = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool cScriptedClick::IsHovered(const cGameWorld& world, const cBody* entity, const cBody* target) {
     ceMouseRayCast* ray = world.GetRayCast();
     // A collectible under the pointer is clicked by a press even behind what the ray picks, and a
@@ -140,10 +194,13 @@ std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
         return head + " none";
     }
     cBody* target = Target(world, entity);
-    if (!Project(world, target->GetWorldMatrix().GetTranslation(), px, py)) {
+    if (!Aim(world, target, cVector(0.0f, 0.0f, 0.0f), px, py) &&
+        !Project(world, target->GetWorldMatrix().GetTranslation(), px, py)) {
         return head + " none";
     }
-    const bool hovered = IsHovered(world, entity, target);
+    // Hovered where a press would reach it: the world hovers it and no widget lies under the pointer.
+    const cVector pointer = gInterface ? gInterface->GetMousePosition() : cVector(0.0f, 0.0f, 0.0f);
+    const bool hovered = IsHovered(world, entity, target) && ReachesWorld(world, pointer.x, pointer.y);
     return head + " " + std::to_string(px) + " " + std::to_string(py) + (hovered ? " 1" : " 0");
 }
 
@@ -241,7 +298,10 @@ bool cScriptedClick::Step() {
     cBody* target = Target(*world, entity);
     const bool hovered = IsHovered(*world, entity, target);
     hoveredFrames = hovered ? hoveredFrames + 1 : 0;
-    if (hoveredFrames >= (hasOffset ? 2 : 1)) {
+    // Hovered through the interface (the world picks by the ray wherever the pointer is) is not
+    // enough: a press there would go to the interface's button or bar over the entity.
+    const cVector pointer = gInterface ? gInterface->GetMousePosition() : cVector(0.0f, 0.0f, 0.0f);
+    if (hoveredFrames >= (hasOffset ? 2 : 1) && ReachesWorld(*world, pointer.x, pointer.y)) {
         pickUpClick = pickUp != nullptr;
         clicksBefore = pickUp ? pickUp->GetClicksTaken() : 0;
         plat::InjectMouseButton(button, true);
@@ -255,8 +315,9 @@ bool cScriptedClick::Step() {
     // and the camera follows it back; from then on the pointer follows the entity.
     int px = 0;
     int py = 0;
-    const bool seen = Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
-    seenInside = seenInside || (seen && Inside(px, py)) || frames > REST_FRAMES;
+    const bool clear = Aim(*world, target, offset, px, py);
+    const bool seen = clear || Project(*world, target->GetWorldMatrix().GetTranslation() + offset, px, py);
+    seenInside = seenInside || (clear && Inside(px, py)) || frames > REST_FRAMES;
     if (!seenInside) {
         if (gRenderer) {
             plat::InjectMouseMove(gRenderer->GetScreenWidth() / 2, gRenderer->GetScreenHeight() / 2);

@@ -1,6 +1,8 @@
 // cScriptedClick: drives the click lines of a test-input file. Each frame it aims the pointer at
 // the entity through the play camera (its detector sphere, else the entity itself, plus the line's
-// offset); once the world hovers the entity it presses the button, and releases it a frame later.
+// offset); once the world hovers the entity, and a press there would go to the world rather than to
+// the interface over it, it presses the button, and releases it a frame later. Where the interface
+// covers the entity's middle it aims at another point of its detector sphere.
 // A pick-up that has not taken the click by the next frame is aimed at and pressed again. A pick-up,
 // or a pest, on the mouse ray counts as hovered behind what the ray picks: the press clicks every
 // collectible and hurts every pest the ray crosses.
@@ -39,8 +41,17 @@ public:
     static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
     // The window pixel lies inside the window's edge.
     static bool Inside(int px, int py);
+    // A press at the point (interface units) or the window pixel goes to the world: the interface's
+    // hit test there meets the world's in-game interface itself, no widget over it.
+    static bool ReachesWorld(const cGameWorld& world, float ux, float uy);
+    static bool PixelReachesWorld(const cGameWorld& world, int px, int py);
+    // The window pixel to aim at: the target's middle (plus the offset) where a press there reaches
+    // the world, else another point inside its detector sphere that does; false when none does.
+    static bool Aim(const cGameWorld& world, const cBody* target, const cVector& offset, int& px, int& py);
     // "Locate <name> <x> <y> <hovered 0 or 1>": the window pixel under which the entity (its
-    // detector sphere, else itself) is seen, and whether the world hovers it; "Locate <name> none"
+    // detector sphere, else itself) is seen, at a point no interface widget covers where there is
+    // one (as Aim), and whether a press now would click it (the world hovers it and no widget lies
+    // under the pointer); "Locate <name> none"
     // when it is not there or out of view.
     static std::string Describe(cGameWorld& world, const cString& name);
     // "Locate <label> <x> <y> <hit> <enabled>": the window pixel at the middle of the visible part of

@@ -150,7 +150,7 @@ cText::cText()
       color(0xFFFFFFFFu), color2(0xFFFFFFFFu), alignment(ALIGN_LEFT), proportional(true), model(nullptr),
       textLength(0), offset{0.0f, 0.0f, 0.0f}, fadeElapsed(0.0f), fadeDuration(0.0f), fadeFrom(0),
       fadeFrom2(0), fadeTo(0), fadeTo2(0), textWidth(0.0f), textHeight(0.0f), indexedStorage(nullptr),
-      indexedGlyphs(0) {
+      indexedGlyphs(0), outlineAlpha(0), outlineReach(0.0f), outline(nullptr) {
     type = "TEXT";
     clipToRect = false;
     dirty = true;
@@ -238,6 +238,76 @@ void cText::Update(float dt, float modelDt) {
 
 void cText::SetBillboard(bool value) {
     model->SetBillboard(value);
+    if (outline) {
+        outline->SetBillboard(value);
+    }
+}
+
+void cText::SetOutline(uint32_t alpha, float reach) {
+    alpha = std::min(alpha, 255u);
+    if (alpha == outlineAlpha && reach == outlineReach) {
+        return;
+    }
+    outlineAlpha = alpha;
+    outlineReach = reach;
+    if (alpha != 0 && !outline) {
+        // Drawn before the glyphs: the models draw in their list's order.
+        outline = NEW cModel();
+        outline->SetBillboard(model->IsBillboard());
+        RemoveModel(model);
+        AddModel(outline);
+        AddModel(model);
+    }
+    dirty = true;
+}
+
+void cText::LayOutOutline(int glyphs) {
+    if (!outline) {
+        return;
+    }
+    if (outlineAlpha == 0 || glyphs > OUTLINED_GLYPHS) {
+        glyphs = 0;
+    }
+    const int quads = glyphs * OUTLINE_COPIES;
+    outline->SetVertexFormat(GLYPH_VERTEX_FORMAT);
+    outline->ReserveGroups(1);
+    // The glyphs' picture and way of blending, which their owners may set after the font.
+    outline->SetMaterial(0, model->GetMaterial(0));
+    outline->SetTexture(0, model->GetTexture(0, 0), 0);
+    if (outline->GetVertexBytesCapacity() < quads * 4 * outline->GetStride()) {
+        outline->SetVertexCount(quads * 4);
+    }
+    if (outline->GetIndexBytesCapacity(0) < quads * 6 * outline->GetIndexSize()) {
+        outline->SetIndexCount(0, quads * 6);
+    }
+    const auto* from = reinterpret_cast<const GlyphVertex*>(model->GetVertexData());
+    auto* to = reinterpret_cast<GlyphVertex*>(outline->GetVertexData());
+    auto* indices = reinterpret_cast<uint16_t*>(outline->GetIndexData(0));
+    const float d = outlineReach * glyphHeight;
+    const float diagonal = d * 0.7071f;
+    const float shifts[OUTLINE_COPIES][2] = {{-d, 0.0f},
+                                             {d, 0.0f},
+                                             {0.0f, -d},
+                                             {0.0f, d},
+                                             {-diagonal, -diagonal},
+                                             {diagonal, -diagonal},
+                                             {-diagonal, diagonal},
+                                             {diagonal, diagonal}};
+    int k = 0;
+    for (const auto& shift : shifts) {
+        for (int g = 0; g < glyphs; ++g, ++k) {
+            for (int c = 0; c < 4; ++c) {
+                GlyphVertex v = from[g * 4 + c];
+                v.x += shift[0];
+                v.y += shift[1];
+                v.color = ((v.color >> 24) * outlineAlpha / 255u) << 24;
+                to[k * 4 + c] = v;
+            }
+            WriteGlyphIndices(indices + k * 6, k);
+        }
+    }
+    outline->SetUsedVertexCount(quads * 4, false);
+    outline->SetUsedIndexCount(0, quads * 6, false);
 }
 
 cText::Step cText::Decode(int at, const Pen& pen) const {
@@ -496,5 +566,6 @@ void cText::Rebuild() {
         model->SetUsedVertexCount(glyphs * 4, false);
         model->SetUsedIndexCount(0, glyphs * 6, false);
     }
+    LayOutOutline(font ? glyphs : 0);
     cInterfaceObject::Rebuild();
 }

@@ -48,6 +48,15 @@ public:
     float GetTextWidth() const { return textWidth; }
     float GetTextHeight() const { return textHeight; }
     cModel* GetGlyphModel() const { return model; }
+    // A dark outline drawn with the letters, under them, so that a text of a fixed colour reads on a
+    // bright or busy ground: every glyph again in black, shifted by reach times the glyph height in
+    // eight directions, at alpha (0-255) times the glyph's own alpha. Alpha 0: none. Only texts of
+    // up to OUTLINED_GLYPHS glyphs get one.
+    void SetOutline(uint32_t alpha, float reach);
+    uint32_t GetOutlineAlpha() const { return outlineAlpha; }
+    cModel* GetOutlineModel() const { return outline; }
+    static constexpr int OUTLINE_COPIES = 8;
+    static constexpr int OUTLINED_GLYPHS = MAX_GLYPHS / OUTLINE_COPIES;
 
 private:
     // One step through the text: a glyph, an escape applied, a line feed, or the end.
@@ -70,6 +79,8 @@ private:
     Row RowAt(const Pen& pen, int line) const;
     // The line from start: its end (the line feed, the space it wraps at, or the text's end) and width.
     int MeasureLine(int start, float glyphWidth, float* lineWidth) const;
+    // The outline's quads from the glyph model's first glyphs quads.
+    void LayOutOutline(int glyphs);
 
     cString text;
     cFont* font;  // owned by the interface's font list
@@ -87,4 +98,7 @@ private:
     float textWidth, textHeight;
     const uint16_t* indexedStorage;  // the glyph model's index storage at the last layout
     int indexedGlyphs;               // quads whose indices that storage holds
+    uint32_t outlineAlpha;
+    float outlineReach;  // in glyph heights
+    cModel* outline;     // in the body's model list before the glyphs; null until an outline is set
 };

@@ -149,13 +149,16 @@ std::string GetHomeFolder() {
     return ".";
 }
 
+// Entries this program has brought into being: read by lookup memos of files found missing.
+std::atomic<uint64_t> gCreations{0};
+
 // mkdir -p; each folder it creates gets the mode.
 void MakeFolders(const std::string& path, mode_t mode) {
     for (size_t at = 1; at <= path.size(); at++) {
         if (at == path.size() || path[at] == '/') {
             std::string prefix = path.substr(0, at);
-            if (!prefix.empty() && prefix.back() != '/') {
-                ::mkdir(prefix.c_str(), mode);
+            if (!prefix.empty() && prefix.back() != '/' && ::mkdir(prefix.c_str(), mode) == 0) {
+                gCreations.fetch_add(1);
             }
         }
     }
@@ -366,7 +369,15 @@ bool DeleteFile(const char* path) {
 
 bool CreateFolder(const char* path) {
     std::string resolved = ResolvePath(path);
-    return !resolved.empty() && ::mkdir(resolved.c_str(), 0777) == 0;
+    if (resolved.empty() || ::mkdir(resolved.c_str(), 0777) != 0) {
+        return false;
+    }
+    gCreations.fetch_add(1);
+    return true;
+}
+
+uint64_t CreationCount() {
+    return gCreations.load();
 }
 
 std::vector<std::string> FindFiles(const char* pattern) {
@@ -534,6 +545,7 @@ bool ReplaceFile(const char* from, const char* to) {
     if (::rename(source.c_str(), target.c_str()) != 0) {
         return false;
     }
+    gCreations.fetch_add(1);
     SyncFolder(target);
     return true;
 }
@@ -580,6 +592,7 @@ bool CloseFile(FileHandle& file) {
         ::unlink(writer.tempPath.c_str());
         return false;
     }
+    gCreations.fetch_add(1);
     SyncFolder(writer.targetPath);
     int left = gCommitsBeforeFailure.load();
     while (left > 0 && !gCommitsBeforeFailure.compare_exchange_weak(left, left - 1)) {

@@ -31,6 +31,9 @@ bool PathExists(const char* path);    // an entry of any kind (file, folder, lin
 bool IsReadOnly(const char* path);    // exists and has no write permission bit at all
 bool DeleteFile(const char* path);    // false, deleting nothing, for a read-only or missing file
 bool CreateFolder(const char* path);  // one level; false when it exists or cannot be made
+// How many files and folders this program has made or put in place (committed writers, replaces,
+// new folders) since it started: a memo of names found missing holds while the count stands.
+uint64_t CreationCount();
 
 // Names (not paths) of the regular files in the pattern's folder whose names match the wildcards
 // of its last component ('*' any run, '?' one character, ignoring ASCII case), sorted ignoring case

@@ -66,6 +66,10 @@ public:
     void DropTexels();                                // hold GetMutex; not while locked
     bool HasTexels() const;
     void Refill(const uint8_t* rows);
+    // Whether a backend may keep the GPU storage for a later texture of the same kind once this one
+    // is gone; an owner that releases a texture to save memory says no.
+    void SetReusable(bool value) { reusable.store(value, std::memory_order_relaxed); }
+    bool IsReusable() const { return reusable.load(std::memory_order_relaxed); }
 
 private:
     friend class GfxDevice;
@@ -89,9 +93,10 @@ private:
     std::unique_ptr<BackendData> backendData;
     std::atomic<uint32_t> references;
     std::atomic<uint64_t> version;
-    bool locked;               // under mutex
-    bool lockWrites;           // the current lock may write
-    bool refillable = false;   // under mutex: the owner can give the texels again
+    bool locked;              // under mutex
+    bool lockWrites;          // the current lock may write
+    bool refillable = false;  // under mutex: the owner can give the texels again
+    std::atomic<bool> reusable{true};
     mutable std::mutex mutex;  // guards the texels, the lock and the surfaces list
 };
 

@@ -1404,7 +1404,7 @@ void GlDevice::TextureDestroyed(GfxTexture* texture) {
     const GfxSurfaceDesc& desc = texture->GetDesc();
     const size_t bytes = size_t(texture->GetPitch()) * desc.height *
                          ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0 ? 4 : 3) / 3;  // a chain adds a third
-    if (data->name != 0 && Impl::Reusable(desc) && data->uploadedVersion != ~0ull &&
+    if (data->name != 0 && Impl::Reusable(desc) && texture->IsReusable() && data->uploadedVersion != ~0ull &&
         bytes <= Impl::SPARE_BYTES) {
         d.pendingSpares.push_back({data->name, desc.width, desc.height, desc.usage, desc.format, bytes});
     } else if (data->name != 0) {

@@ -30,6 +30,27 @@ float* NewPlane(int width, int height) {
     return plane;
 }
 
+// A decoded picture (R, G, B, A) into texture rows (B, G, R, A) of width x height, the rest opaque
+// white.
+void PadPicture(const uint8_t* pixels, int width, int height, uint8_t* rows, size_t pitch, int textureWidth,
+                int textureHeight) {
+    for (int y = 0; y < textureHeight; ++y) {
+        uint8_t* row = rows + size_t(y) * pitch;
+        if (y >= height) {
+            std::memset(row, 0xFF, size_t(textureWidth) * 4);
+            continue;
+        }
+        const uint8_t* from = pixels + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            row[x * 4 + 0] = from[x * 4 + 2];
+            row[x * 4 + 1] = from[x * 4 + 1];
+            row[x * 4 + 2] = from[x * 4 + 0];
+            row[x * 4 + 3] = from[x * 4 + 3];
+        }
+        std::memset(row + size_t(width) * 4, 0xFF, size_t(textureWidth - width) * 4);
+    }
+}
+
 int BytesPerTexel(int format) {
     if (format < 0 || format >= cDeviceInfo::FORMAT_COUNT) {
         return 0;
@@ -137,6 +158,10 @@ void cTexture::Prepare() {
         return;
     }
     d3dTexture = created;
+    if (released) {
+        released = false;
+        RefillFromFile(true);
+    }
 }
 
 void cTexture::ReleaseD3DTexture() {
@@ -158,8 +183,29 @@ void cTexture::Unprepare() {
     ReleaseD3DTexture();
 }
 
+bool cTexture::CanReleaseStorage() const {
+    return sourceFile.GetLength() > 0 && !channelData && !image.locked &&
+           (textureType == TYPE_NORMAL || textureType == TYPE_MIPMAPPED);
+}
+
+bool cTexture::ReleaseStorage() {
+    if (released) {
+        return true;
+    }
+    if (!d3dTexture || !CanReleaseStorage()) {
+        return false;
+    }
+    d3dTexture->SetReusable(false);  // its storage goes back, not into the device's spares
+    ReleaseD3DTexture();
+    prepared = false;
+    released = true;
+    return true;
+}
+
 void cTexture::Destroy() {
     sourceFile = cString();
+    sourceIsPicture = false;
+    released = false;
     FreeChannelData();
     if (image.locked) {
         Unlock();
@@ -178,13 +224,14 @@ cTexture::cImage& cTexture::Lock(bool readOnly) {
     const uint32_t flags = readOnly ? uint32_t(plat::GFX_LOCK_READONLY) : 0u;
     if (d3dTexture->LockRect(0, locked, nullptr, flags) != plat::GFX_OK) {
         // A picture that left its copy to the GPU alone reads its file again.
-        if (d3dTexture->HasTexels() || !RefillFromFile() ||
+        if (d3dTexture->HasTexels() || !RefillFromFile(false) ||
             d3dTexture->LockRect(0, locked, nullptr, flags) != plat::GFX_OK) {
             return image;
         }
     }
     if (!readOnly) {
         sourceFile = cString();  // the texels are the texture's own from now on
+        sourceIsPicture = false;
     }
     image.pitch = locked.pitch;
     image.bits = static_cast<uint8_t*>(locked.bits);
@@ -495,22 +542,64 @@ void cTexture::StoreTexels(const uint8_t* texels) {
     ReadChannels();
 }
 
-bool cTexture::RefillFromFile() {
-    if (sourceFile.GetLength() == 0 || !gFileSystem || !d3dTexture) {
+void cTexture::WriteRows(const uint8_t* rows) {
+    plat::GfxLockedRect locked{};
+    if (d3dTexture->LockRect(0, locked, nullptr, 0) != plat::GFX_OK) {
+        return;
+    }
+    const size_t rowBytes = size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) {
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
+                    rows + size_t(y) * rowBytes, rowBytes);
+    }
+    d3dTexture->UnlockRect(0);
+    d3dTexture->SetRefillable(true);  // the file's texels again: the copy may go once uploaded
+}
+
+bool cTexture::RefillFromFile(bool fresh) {
+    if (sourceFile.GetLength() == 0 || !d3dTexture || image.bytesPerTexel != 4) {
         return false;
     }
-    cFS_File* file = gFileSystem->Open(("Textures/" + sourceFile + ".otx").GetText());
     bool refilled = false;
-    if (file->Exists()) {
-        cOtxFile otx;
-        if (otx.Read(file->GetData(), size_t(file->GetSize()), gDeviceInfo.maxTextureSize) ==
-                cOtxFile::RESULT_OK &&
-            otx.width == image.width && otx.height == image.height && image.bytesPerTexel == 4) {
-            d3dTexture->Refill(otx.texelData);
-            refilled = true;
+    auto put = [&](const uint8_t* rows) {
+        if (fresh) {
+            WriteRows(rows);
+        } else {
+            d3dTexture->Refill(rows);
         }
+        refilled = true;
+    };
+    if (sourceIsPicture) {
+        FILE* stream = std::fopen(plat::ResolvePath(sourceFile.GetText()).c_str(), "rb");
+        int width = 0;
+        int height = 0;
+        uint8_t* pixels = stream ? StbImageLoad(stream, &width, &height) : nullptr;
+        if (pixels && width == contentWidth && height == contentHeight && width <= image.width &&
+            height <= image.height) {
+            cArray<uint8_t> rows;
+            rows.SetCount(image.width * image.height * 4);
+            PadPicture(pixels, width, height, rows.GetData(), size_t(image.width) * 4, image.width,
+                       image.height);
+            put(rows.GetData());
+        }
+        if (pixels) {
+            StbImageFree(pixels);
+        }
+        if (stream) {
+            std::fclose(stream);
+        }
+    } else if (gFileSystem) {
+        cFS_File* file = gFileSystem->Open(("Textures/" + sourceFile + ".otx").GetText());
+        if (file->Exists()) {
+            cOtxFile otx;
+            if (otx.Read(file->GetData(), size_t(file->GetSize()), gDeviceInfo.maxTextureSize) ==
+                    cOtxFile::RESULT_OK &&
+                otx.width == image.width && otx.height == image.height) {
+                put(otx.texelData);
+            }
+        }
+        gFileSystem->Close(file);
     }
-    gFileSystem->Close(file);
     if (!refilled) {
         Log("Texture file '" + sourceFile + "' cannot be read again.", LOG_MISSING);
     }
@@ -564,6 +653,12 @@ bool cTexture::LoadImage(const cString& path, const cString& textureName) {
     }
     const bool loaded = LoadImageStream(stream, textureName);
     std::fclose(stream);
+    // Its texels are the picture's: the CPU copy may go once the GPU holds them.
+    if (loaded && d3dTexture) {
+        sourceFile = path;
+        sourceIsPicture = true;
+        d3dTexture->SetRefillable(true);
+    }
     return loaded;
 }
 
@@ -595,21 +690,7 @@ bool cTexture::LoadImageStream(FILE* stream, const cString& textureName) {
     Prepare();
     const cImage& locked = Lock(false);
     if (locked.bits) {
-        for (int y = 0; y < textureHeight; ++y) {
-            uint8_t* row = locked.bits + size_t(y) * size_t(locked.pitch);
-            if (y >= height) {
-                std::memset(row, 0xFF, size_t(textureWidth) * 4);
-                continue;
-            }
-            const uint8_t* from = pixels + size_t(y) * size_t(width) * 4;
-            for (int x = 0; x < width; ++x) {
-                row[x * 4 + 0] = from[x * 4 + 2];
-                row[x * 4 + 1] = from[x * 4 + 1];
-                row[x * 4 + 2] = from[x * 4 + 0];
-                row[x * 4 + 3] = from[x * 4 + 3];
-            }
-            std::memset(row + size_t(width) * 4, 0xFF, size_t(textureWidth - width) * 4);
-        }
+        PadPicture(pixels, width, height, locked.bits, size_t(locked.pitch), textureWidth, textureHeight);
         Unlock();
         ReadChannels();
     }

@@ -76,6 +76,13 @@ public:
                 bool withChannelData);
     void Prepare();
     void Unprepare();
+    // Gives the device texture and every copy of the texels up while nothing needs them (art of a
+    // page that is not shown); the handle, its size and its users stay, and the next Prepare (a
+    // draw, a lock) reads the file again. Only a texture whose texels are still its file's can;
+    // false for any other, which keeps what it holds.
+    bool ReleaseStorage();
+    bool IsReleased() const { return released; }
+    bool CanReleaseStorage() const;
     void Destroy();
     cImage& Lock(bool readOnly);
     void Unlock();
@@ -136,9 +143,14 @@ private:
     void MakeEmpty(const cString& textureName, int type);
     // Texels (B, G, R, A) into the device texture or, for a temporary texture, into the planes.
     void StoreTexels(const uint8_t* texels);
-    // Reads the texture's file again into a device texture that gave its CPU copy up; false when
-    // the file is gone or no longer fits the texture.
-    bool RefillFromFile();
+    // Reads the texture's file again into a device texture that gave its CPU copy up (refill) or
+    // into a fresh one (after ReleaseStorage); false when the file is gone or no longer fits.
+    bool RefillFromFile(bool fresh);
+    // A decoded picture (R, G, B, A rows of width x height) into the device texture, padded with
+    // opaque white to the texture's size.
+    void WritePicture(const uint8_t* pixels, int width, int height);
+    // Rows of width x 4 bytes (B, G, R, A) into a fresh device texture's copy.
+    void WriteRows(const uint8_t* rows);
     int PlaneCount() const { return image.bytesPerTexel == 1 ? 1 : PLANE_COUNT; }
     void FillPlane(int plane, float value);
 
@@ -156,6 +168,8 @@ private:
     bool persistent;             // never purged
     cArray<cModelUser> modelUsers;
     cArray<cMaterialUser> materialUsers;
-    bool managed;        // loaded on demand by the resource manager
-    cString sourceFile;  // the ".otx" the texels were read from and are again; empty once written
+    bool managed;                  // loaded on demand by the resource manager
+    cString sourceFile;            // the ".otx" the texels were read from and are again; empty once written
+    bool sourceIsPicture = false;  // sourceFile is a picture's path (decoded, padded), not an ".otx"
+    bool released = false;         // ReleaseStorage gave the storage up; Prepare reads the file again
 };

@@ -32,6 +32,7 @@ public:
     cSearchableArray& GetCells() { return cells; }
     cBodyList& GetNeighbours() { return neighbours; }
     int GetMaxCells() const { return maxCells; }
+    bool IsParked() const { return parked; }
 
 protected:
     friend class cHashSpace;

@@ -56,7 +56,7 @@ bool IsFinite(const cBox& b) {
 
 }  // namespace
 
-cHashSpace::cHashSpace() : rootSize(100.0f), capacity(CAPACITY) {
+cHashSpace::cHashSpace() : rootSize(100.0f), capacity(CAPACITY), objectCount(0) {
     cells.Resize(1);
     cells.Resize(BUCKETS);
 }
@@ -194,6 +194,7 @@ void cHashSpace::AddObject(cBoundedObject* object) {
         rootSize = largest;
     }
     object->space = this;
+    ++objectCount;
     File(object);
 }
 
@@ -221,6 +222,11 @@ void cHashSpace::RemoveObject(cBoundedObject* object) {
     }
     Unfile(object);
     object->space = nullptr;
+    --objectCount;
+}
+
+bool cHashSpace::Holds(const cBoundedObject* object) const {
+    return object->space == this;
 }
 
 void cHashSpace::UpdateObject(cBoundedObject* object) {
@@ -276,6 +282,7 @@ void cHashSpace::DetachAll() {
         Detach(static_cast<cBoundedObject*>(parkedObjects[k]));
     }
     parkedObjects.RemoveAll();
+    objectCount = 0;
 }
 
 void cHashSpace::Clear() {

@@ -43,6 +43,8 @@ public:
     void SetRootSize(float size) { rootSize = size; }
     int GetCapacity() const { return capacity; }
     int GetCellCount() const;
+    int GetObjectCount() const { return objectCount; }  // added and not removed, parked ones too
+    bool Holds(const cBoundedObject* object) const;     // added here and not removed
 
 private:
     // Files an object that is in no cell, from level 0, or parks it when its box is not sane.
@@ -57,4 +59,5 @@ private:
     cHashTable cells;  // cHashSection*, by name; owned
     int capacity;
     cBodyList parkedObjects;  // cBoundedObject*: added, but kept out of the cells; not owned
+    int objectCount;
 };

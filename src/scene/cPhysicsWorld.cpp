@@ -2,8 +2,8 @@
 #include "scene/cPhysicsWorld.h"
 
 #include <algorithm>
-
 #include <cmath>
+#include <utility>
 
 #include "scene/cPhysicsEntity.h"
 
@@ -70,50 +70,127 @@ void cPhysicsWorld::Route(const cContact& c, cPhysicsEntity* p, cPhysicsEntity* 
     }
 }
 
+void cPhysicsWorld::TestHashedPair(cPhysicsEntity* p, cPhysicsEntity* q) {
+    if (!q->Collides() || q->IsBusy() || !p->CanInteract(q)) {
+        return;
+    }
+    const cContact c = p->Collide(q, true);
+    if (c.hit) {
+        Route(c, p, q, false);
+    }
+}
+
+void cPhysicsWorld::WalkNeighbours(cPhysicsEntity* p) {
+    const uint64_t serial = p->GetSerial();
+    // Each pair once: only neighbours made before p.
+    cBodyList& neighbours = p->GetNeighbours();
+    const int neighbourCount = neighbours.GetCount();
+    const cBox box = p->GetWorldBox();  // held in registers across the walk
+    // The list keeps the serials, so half the neighbours are passed over unread: first those made
+    // before p are gathered without a branch (which of them are earlier follows no pattern a branch
+    // could learn), a block at a time; of those the flags are read only when the boxes overlap.
+    int earlier[64];
+    for (int start = 0; start < neighbourCount; start += 64) {
+        const int end = std::min(neighbourCount, start + 64);
+        int found = 0;
+        for (int n = start; n < end; ++n) {
+            earlier[found] = n;
+            found += neighbours.GetSerial(n) < serial ? 1 : 0;
+        }
+        for (int e = 0; e < found; ++e) {
+            cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[earlier[e]]);
+            if (cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox())) {
+                TestHashedPair(p, q);
+            }
+        }
+    }
+}
+
+bool cPhysicsWorld::SweepHashedPairs() {
+    hashedPairs.SetCount(0);
+    // The walk tests a neighbour whose box overlaps, and the sweep finds every pair of overlapping
+    // boxes among the entities; the pairs found that are neighbours are then the walk's. That holds
+    // when every object of the hash space is an entity listed here once, and when no box holds a NaN
+    // (which overlaps everything and cannot be sorted).
+    const int count = entities.GetCount();
+    int hashed = 0;
+    sweep.Begin();
+    sweptEntities.SetCount(0);
+    for (int i = 0; i < count; ++i) {
+        cPhysicsEntity* e = GetEntity(i);
+        if (e->IsGlobal()) {
+            continue;
+        }
+        ++hashed;
+        const cBox& box = e->GetWorldBox();
+        const bool nan = (box.minX != box.minX) | (box.maxX != box.maxX) | (box.minY != box.minY) |
+                         (box.maxY != box.maxY) | (box.minZ != box.minZ) | (box.maxZ != box.maxZ);
+        if (nan || !hashSpace.Holds(e)) {
+            return false;
+        }
+        // A parked entity has no neighbours and is no one's; the others take part only when they
+        // collide and are not busy, on either side of a pair.
+        if (!e->IsParked() && e->Collides() && !e->IsBusy()) {
+            sweep.Add(box);
+            sweptEntities.Add(i);
+        }
+    }
+    if (hashed != hashSpace.GetObjectCount()) {
+        return false;
+    }
+    overlaps.SetCount(0);
+    sweep.FindPairs(overlaps);
+    for (int k = 0; k < overlaps.GetCount(); ++k) {
+        int pi = sweptEntities[overlaps[k].first];
+        int qi = sweptEntities[overlaps[k].second];
+        cPhysicsEntity* p = GetEntity(pi);
+        cPhysicsEntity* q = GetEntity(qi);
+        // The entity made later tests the one made before.
+        if (p->GetSerial() == q->GetSerial()) {
+            continue;
+        }
+        if (p->GetSerial() < q->GetSerial()) {
+            std::swap(p, q);
+            std::swap(pi, qi);
+        }
+        const int n = p->GetNeighbours().IndexOf(q);
+        if (n >= 0) {
+            hashedPairs.Add(cHashedPair{pi, n, q});
+        }
+    }
+    cHashedPair* pairs = hashedPairs.GetData();
+    std::sort(pairs, pairs + hashedPairs.GetCount(), [](const cHashedPair& x, const cHashedPair& y) {
+        return x.entity != y.entity ? x.entity < y.entity : x.neighbour < y.neighbour;
+    });
+    return true;
+}
+
 void cPhysicsWorld::DetectCollisions() {
     const int count = entities.GetCount();
     for (int i = 0; i < count; ++i) {
         GetEntity(i)->GetContacts().SetCount(0);
     }
+    const bool swept = SweepHashedPairs();
+    int next = 0;  // the first pair of hashedPairs not yet tested
     for (int i = 0; i < count; ++i) {
         cPhysicsEntity* p = GetEntity(i);
         // A busy body is being set up on the job thread: its shape is not read until it is done.
         if (!p->Collides() || p->IsBusy()) {
             continue;
         }
-        const uint64_t serial = p->GetSerial();
         if (!p->IsGlobal()) {
-            // Each pair once: only neighbours made before p.
-            cBodyList& neighbours = p->GetNeighbours();
-            const int neighbourCount = neighbours.GetCount();
-            const cBox box = p->GetWorldBox();  // held in registers across the walk
-            // The list keeps the serials, so half the neighbours are passed over unread: first
-            // those made before p are gathered without a branch (which of them are earlier
-            // follows no pattern a branch could learn), a block at a time; of those the flags are
-            // read only when the boxes overlap.
-            int earlier[64];
-            for (int start = 0; start < neighbourCount; start += 64) {
-                const int end = std::min(neighbourCount, start + 64);
-                int found = 0;
-                for (int n = start; n < end; ++n) {
-                    earlier[found] = n;
-                    found += neighbours.GetSerial(n) < serial ? 1 : 0;
-                }
-                for (int e = 0; e < found; ++e) {
-                    const int n = earlier[e];
-                    cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
-                    if (!cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox()) || !q->Collides() ||
-                        q->IsBusy() || !p->CanInteract(q)) {
-                        continue;
-                    }
-                    const cContact c = p->Collide(q, true);
-                    if (c.hit) {
-                        Route(c, p, q, false);
-                    }
+            if (!swept) {
+                WalkNeighbours(p);
+                continue;
+            }
+            for (; next < hashedPairs.GetCount() && hashedPairs[next].entity <= i; ++next) {
+                if (hashedPairs[next].entity == i) {
+                    TestHashedPair(p, hashedPairs[next].q);
                 }
             }
             continue;
         }
+        const uint64_t serial = p->GetSerial();
         for (int k = 0; k < count; ++k) {
             cPhysicsEntity* q = GetEntity(k);
             if (q == p || !q->Collides() || q->IsBusy() || (q->IsGlobal() && q->GetSerial() >= serial) ||

@@ -6,6 +6,7 @@
 
 #include "base/cArray.h"
 #include "render/cBodyList.h"
+#include "scene/cBoxSweep.h"
 #include "scene/cContact.h"
 #include "scene/cHashSpace.h"
 
@@ -32,10 +33,31 @@ public:
     cHashSpace& GetHashSpace() { return hashSpace; }
 
 private:
+    // A pair of hashed entities to test: q is the neighbour at index neighbour of p's list, and p is
+    // entities[entity].
+    struct cHashedPair {
+        int entity;
+        int neighbour;
+        cPhysicsEntity* q;
+    };
+
     // Appends a contact of the pair (p tests q) where it belongs; toWorld: the world's list as well.
     void Route(const cContact& c, cPhysicsEntity* p, cPhysicsEntity* q, bool toWorld);
+    // Fills hashedPairs with the pairs of hashed entities that the walk of the neighbour lists would
+    // test, in the walk's order, found by a sweep over their boxes. False (nothing found) when the
+    // hash space holds objects that are not listed entities or a box holds a NaN: then the
+    // neighbours are walked.
+    bool SweepHashedPairs();
+    // p's neighbours made before it whose boxes overlap its own, in the order of its list.
+    void WalkNeighbours(cPhysicsEntity* p);
+    void TestHashedPair(cPhysicsEntity* p, cPhysicsEntity* q);
 
     cBodyList entities;  // cPhysicsEntity*, by name, equal names by serial; not owned
     cHashSpace hashSpace;
     cArray<cContact> contacts;  // to resolve in this step
+    // Scratch of the detection, kept for its storage.
+    cBoxSweep sweep;
+    cArray<int> sweptEntities;  // the entity index of each box of the sweep
+    cArray<cBoxSweep::cPair> overlaps;
+    cArray<cHashedPair> hashedPairs;
 };

@@ -109,6 +109,50 @@ TEST_F(cFileSystemTest, MissingFileReadsNothing) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Within a world build a data file found missing is not looked for again until the program makes
+// a file or folder, whoever then made the file; outside one, and outside the data, every open looks.
+TEST_F(cFileSystemTest, DataFileFoundMissingInABuildIsFoundOnceSomethingIsMade) {
+    fs::create_directories("Data/Models");
+    auto exists = [this](const char* name) {
+        cFS_File* file = fileSystem->Open(name);
+        const bool there = file->Exists() && file->IsLoaded();
+        fileSystem->Close(file);
+        return there;
+    };
+    fileSystem->BeginMissingMemo();
+    fileSystem->BeginMissingMemo();  // nested: the memo holds until the outer end
+    fileSystem->EndMissingMemo();
+    ASSERT_FALSE(exists("Models/a.o3d"));
+    cFS_File* written = fileSystem->Open("Models/a.o3d");
+    ASSERT_TRUE(written->WriteLine(cString("a")));
+    fileSystem->Close(written);
+    EXPECT_TRUE(exists("Models/a.o3d"));  // written by the file system itself
+
+    ASSERT_FALSE(exists("Models/b.o3d"));
+    WriteBytes("Data/Models/b.o3d", "b\r\n");  // made behind the program's back: the memo holds
+    EXPECT_FALSE(exists("Models/b.o3d"));
+    plat::FileHandle other = plat::CreateFileForWriting((userData / "other.osc").c_str());
+    ASSERT_TRUE(plat::CloseFile(other));  // any file the program makes, anywhere
+    EXPECT_TRUE(exists("Models/b.o3d"));
+
+    ASSERT_FALSE(exists("Models/c.o3d"));
+    WriteBytes("Data/Models/c.o3d", "c\r\n");
+    ASSERT_TRUE(plat::CreateFolder((userData / "made").c_str()));  // a folder counts too
+    EXPECT_TRUE(exists("Models/c.o3d"));
+
+    ASSERT_FALSE(exists("#Levels/u.osc"));  // outside the data nothing is remembered
+    WriteBytes("User/Levels/u.osc", "u\r\n");
+    EXPECT_TRUE(exists("#Levels/u.osc"));
+
+    ASSERT_FALSE(exists("Models/d.o3d"));
+    WriteBytes("Data/Models/d.o3d", "d\r\n");
+    fileSystem->EndMissingMemo();  // the build is over: every open looks again
+    EXPECT_TRUE(exists("Models/d.o3d"));
+    ASSERT_FALSE(exists("Models/e.o3d"));
+    WriteBytes("Data/Models/e.o3d", "e\r\n");
+    EXPECT_TRUE(exists("Models/e.o3d"));
+}
+
 struct LineCase {
     const char* label;
     std::string bytes;

@@ -11,6 +11,7 @@
 #include "entities/ceItem.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "game/GameFixture.h"
+#include "game/LanguageFile.h"
 #include "game/cLevel.h"
 
 // A player's profile that owns every item.
@@ -26,11 +27,11 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         // Every text id reads as itself.
-        std::string texts;
+        LanguageTexts texts;
         for (const char* id : TEXT_IDS) {
-            texts += std::string(id) + '\0' + id + '\0';
+            texts.emplace_back(id, id);
         }
-        WriteBytes("Data/Scripts/lang0.oln", texts);
+        WriteBytes("Data/Scripts/lang0.oln", LanguageBytes(texts));
         Start();
         Load({});
         level = NEW cObservedLevel();

@@ -99,7 +99,7 @@ TEST_P(GameInterfaceSizeTest, TheWidgetsAsBuilt) {
         EXPECT_EQ(row.panel->IsBusy(), row.suspended);
         EXPECT_TRUE(row.panel->IsHitTransparent());
     }
-    for (int k = 0; k < cGameInterface::SLOTS; ++k) {
+    for (int k = 0; k < POWERUP_SLOTS; ++k) {
         const ciImagePanel* slot = hud->powerUpSlot[k];
         ExpectAt(slot, W - 256, 192.0f * static_cast<float>(k));
         EXPECT_FLOAT_EQ(slot->GetWidth(), 256.0f);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "game/LanguageFile.h"
 #include "platform/TempFolder.h"
 #include "stb_image.h"
 
@@ -219,7 +220,7 @@ struct Picture {
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
+        WriteBytes(work / "Data/Scripts/lang0.oln", LanguageBytes({{"GUI_OK", "OK"}}));
         SetInit({"echo \"init ran\"", "quit"});
     }
 

@@ -821,7 +821,7 @@ TEST_F(HeadlessTest, ALevelMovesTheCameraAndShowsAScreenText) {
     std::filesystem::create_directories(work / "Data/Textures");
     std::filesystem::create_directory_symlink(built / "Textures/Fonts", work / "Data/Textures/Fonts");
     std::filesystem::create_directory_symlink(built / "FontMetrics", work / "Data/FontMetrics");
-    WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0T_POP\0Pop!\0", 20));
+    WriteBytes(work / "Data/Scripts/lang0.oln", LanguageBytes({{"GUI_OK", "OK"}, {"T_POP", "Pop!"}}));
     WriteBytes(work / "Data/Worlds/props.osc", CrLf(PropsWorld()));
     WriteBytes(work / "Data/Scripts/Levels/props.osc",
                CrLf({"sp World props", "Script \"cam jump wpEye 1\"", "Script \"camt jump wpLook 1\"",
@@ -1024,7 +1024,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
         std::filesystem::create_directories(link.parent_path());
         std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder, link);
     }
-    const char* const texts[][2] = {
+    const LanguageTexts texts = {
         {"GUI_START", "Start"},
         {"GUI_SHOP", "Shop"},
         {"GUI_GOAL", "Goal"},
@@ -1041,11 +1041,7 @@ TEST_F(HeadlessTest, ALevelPlaysThroughTheShopToTheEndOfItsDay) {
         {"HINT_BOX_END_GOAL_A", "Well done."},
         {"HINT_BOX_END_GOAL_B", "Nicely done."},
     };
-    std::string language;
-    for (const auto& text : texts) {
-        language += std::string(text[0]) + '\0' + text[1] + '\0';
-    }
-    WriteBytes(work / "Data/Scripts/lang0.oln", language);
+    WriteBytes(work / "Data/Scripts/lang0.oln", LanguageBytes(texts));
     WriteBytes(work / "Data/Scripts/Levels/hudtest.osc",
                CrLf({"sp World hudtest", "sp DayTime 8", "sp MoneyGoal 100", "sp MoneyExpert 200",
                      "sp PowerUpType0 6", "sp PowerUpType1 6", "sp PowerUpType2 6",
@@ -1190,7 +1186,7 @@ TEST_F(HeadlessTest, TheSkipButtonOfACutSceneIsClickedThroughTheInputFile) {
         std::filesystem::create_directories(link.parent_path());
         std::filesystem::create_symlink(std::string(QUILLIMET_BUILD_DIR) + "/Data/" + folder, link);
     }
-    WriteBytes(work / "Data/Scripts/lang0.oln", std::string("GUI_SKIP\0Skip\0", 14));
+    WriteBytes(work / "Data/Scripts/lang0.oln", LanguageBytes({{"GUI_SKIP", "Skip"}}));
     WriteBytes(work / "Data/Scripts/Levels/movietest.osc",
                CrLf({"sp World movietest", "sp DayTime 60", "sp PowerUpType0 6", "sp PowerUpType1 6",
                      "sp PowerUpType2 6", "setlight 0 ff4080c0 ff404040 ffffffff 0.7 60 0 30 50 150",

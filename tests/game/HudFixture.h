@@ -12,6 +12,7 @@
 
 #include "base/Color.h"
 #include "game/GameFixture.h"
+#include "game/LanguageFile.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "game/cProfile.h"
@@ -22,7 +23,7 @@
 constexpr float DT = 0.02f;
 
 inline std::string Language() {
-    const char* const pairs[][2] = {
+    return LanguageBytes({
         {"GUI_SKIP", "Skip"},
         {"GUI_START", "Start"},
         {"GUI_SHOP", "Shop"},
@@ -78,12 +79,7 @@ inline std::string Language() {
         {"GUI_NOTENOUGHMONEY", "Not enough money"},
         {"GUI_RIGHTCLICKSEED", "Right-click"},
         {"FLOWERSTATE_PLANNED", "Planned"},
-    };
-    std::string bytes;
-    for (const auto& pair : pairs) {
-        bytes += std::string(pair[0]) + '\0' + pair[1] + '\0';
-    }
-    return bytes;
+    });
 }
 
 class GameInterfaceTest : public GameFixture {

@@ -9,6 +9,7 @@
 
 #include "entities/ceTextHolder.h"
 #include "game/GameFixture.h"
+#include "game/LanguageFile.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
 #include "render/cRenderer.h"
@@ -18,18 +19,13 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         // The language texts the level shows, as id and text pairs.
-        std::string texts;
-        const char* const pairs[][2] = {{"GUI_OK", "OK"},
-                                        {"GUI_MAKE", "Make this"},
-                                        {"GUI_MAKEMORE", "Make these"},
-                                        {"GUI_NEWORDER", "New order"},
-                                        {"SCORE_ORDERCOMPLETED", "Done"},
-                                        {"TWO_LINES", "upper\nlower"},
-                                        {"HELLO", "Hello"}};
-        for (const auto& pair : pairs) {
-            texts += std::string(pair[0]) + '\0' + pair[1] + '\0';
-        }
-        WriteBytes("Data/Scripts/lang0.oln", texts);
+        WriteBytes("Data/Scripts/lang0.oln", LanguageBytes({{"GUI_OK", "OK"},
+                                                            {"GUI_MAKE", "Make this"},
+                                                            {"GUI_MAKEMORE", "Make these"},
+                                                            {"GUI_NEWORDER", "New order"},
+                                                            {"SCORE_ORDERCOMPLETED", "Done"},
+                                                            {"TWO_LINES", "upper\nlower"},
+                                                            {"HELLO", "Hello"}}));
     }
 
     // The level's lines, then a world from the world lines, set up.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/HudTerms.h"
 #include "game/MenuFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
@@ -62,29 +63,45 @@ protected:
         display->desktop.height = 1600;
         WriteConfig(
             {"screensize " + std::to_string(GetParam().width) + " " + std::to_string(GetParam().height)});
-        WriteMenuData({
-            {"GUI_OK", "OK"},
-            {"GUI_BACK", "Back"},
-            {"GUI_YES", "Yes"},
-            {"GUI_NO", "No"},
-            {"GUI_CONTINUEGAME", "Continue"},
-            {"GUI_SAVEQUIT", "Save and quit"},
-            {"GUI_TRYAGAIN", "Try again"},
-            {"GUI_GOTOMAP", "To the map"},
-            {"GUI_SKIP", "Skip"},
-            {"GUI_START", "Start"},
-            {"GUI_MENU", "Menu"},
-            {"GUI_CHANGEPLAYER", "Change player"},
-            {"GUI_NEWPLAYER", "New player"},
-            {"GUI_PLAY", "Play"},
-            {"GUI_CHALLENGES", "Challenges"},
-            {"GUI_OPTIONS", "Options"},
-            {"GUI_TROPHIES", "Trophies"},
-            {"GUI_QUIT", "Quit"},
-        });
+        WriteMenuData(
+            {
+                {"GUI_OK", "OK"},
+                {"GUI_BACK", "Back"},
+                {"GUI_YES", "Yes"},
+                {"GUI_NO", "No"},
+                {"GUI_CONTINUEGAME", "Continue"},
+                {"GUI_SAVEQUIT", "Save and quit"},
+                {"GUI_TRYAGAIN", "Try again"},
+                {"GUI_GOTOMAP", "To the map"},
+                {"GUI_SKIP", "Skip"},
+                {"GUI_START", "Start"},
+                {"GUI_MENU", "Menu"},
+                {"GUI_CHANGEPLAYER", "Change player"},
+                {"GUI_NEWPLAYER", "New player"},
+                {"GUI_PLAY", "Play"},
+                {"GUI_CHALLENGES", "Challenges"},
+                {"GUI_OPTIONS", "Options"},
+                {"GUI_TROPHIES", "Trophies"},
+                {"GUI_QUIT", "Quit"},
+                {"GUI_CHOOSEPLAYER", "Who is playing?"},
+                {"GUI_ENTERNAME", "Type your name:"},
+                {"GUI_EXISTS", "Name taken!"},
+                {"GUI_BLANKWARNING", "Type a name!"},
+                {"GUI_PAUSED", "Paused"},
+                {"GUI_SFX", "SFX"},
+                {"GUI_MUSIC", "Music"},
+                {"GUI_FULLSCREEN", "Full screen"},
+                {"TROPHY_NAME_01", "Challenge Champion"},
+                {"TROPHY_MAIN_01", "Challenges done at expert level: %d"},
+                {"TROPHY_BRONZE", "Bronze at %d."},
+                {"TROPHY_SILVER", "Silver at %d."},
+                {"TROPHY_GOLD", "Gold at %d."},
+            },
+            std::string(ADA_CHARS) + "char 0020 32\r\n");
         for (const char* file : {"profile0", "profile1"}) {
             WriteProfile(file, file);
         }
+        WriteProfile("profile2", "A");
         StartGame(REAL_DEVICE, true);
         if (HasFatalFailure()) {
             return;
@@ -148,6 +165,27 @@ protected:
         const double ratio = Contrast(button);
         EXPECT_GE(ratio, disabled ? 3.0 : 4.5) << what << (disabled ? " (disabled)" : "") << ": " << ratio;
         std::printf("%-28s %s %.2f\n", what, disabled ? "disabled" : "resting ", ratio);
+    }
+
+    // The window pixel at the middle of a widget.
+    void PointAt(const cInterfaceObject* widget) {
+        float x = widget->GetWidth() / 2.0f, y = widget->GetHeight() / 2.0f;
+        for (const cInterfaceObject* w = widget; w; w = w->GetParentWidget()) {
+            x += w->GetX();
+            y += w->GetY();
+        }
+        const float scale = static_cast<float>(GetParam().height) / cInterface::HEIGHT;
+        gInterface->SetMouseClientPosition(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+    void Type(const char* typed) {
+        for (const char* c = typed; *c; ++c) {
+            menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, float(*c), 0, 0);
+        }
+    }
+    void Erase(int n) {
+        for (int i = 0; i < n; ++i) {
+            menu->HandleEvent(menu, cInterfaceObject::EVENT_CHAR, 0, 8.0f, 0, 0);
+        }
     }
 
     void ExpectReadable(cText* text, const char* what) {
@@ -273,6 +311,68 @@ TEST_P(MenuContrastTest, EveryButtonLabelReadsAgainstItsButton) {
     }
     hud->RemoveChild(spot);
     delete spot;
+    game->SetCurrentLevel(nullptr);
+    delete level;
+}
+
+// The menus' own texts: titles and warnings on their panels, and the info texts the trophies show
+// over the field.
+TEST_P(MenuContrastTest, EveryMenuTextReadsAgainstWhatLiesUnderIt) {
+    cLevel* level = NEW cLevel();
+    level->SetName("level_1_01");
+    level->levelName = "level_1_01";
+    level->SetStringProperty("Type", "normal");
+    game->SetCurrentLevel(level);
+
+    menu->SetState(M::STATE_CHOOSE);
+    Frames(60);
+    ExpectReadable(menu->chooseTitle, "Who is playing?");
+
+    menu->SetState(M::STATE_CREATE);
+    Frames(60);
+    ExpectReadable(menu->namePrompt, "Type your name:");
+    Type(" ");
+    Frames(30);
+    ASSERT_EQ(menu->nameWarning->GetText(), "Type a name!");
+    ExpectReadable(menu->nameWarning, "Type a name!");
+    Erase(1);
+    Type("A");
+    Frames(30);
+    ASSERT_EQ(menu->nameWarning->GetText(), "Name taken!");
+    ExpectReadable(menu->nameWarning, "Name taken!");
+
+    // A trophy's name and text over the field, in the colours of each level it can have reached.
+    for (int reached = 0; reached <= 3; ++reached) {
+        SCOPED_TRACE(reached);
+        game->GetCurrentProfile()->SetProperty(
+            "TrophyValue0", 0,
+            reached == 0 ? 0.0f : static_cast<float>(hud::TrophyThreshold(0, reached - 1)));
+        menu->SetState(M::STATE_MAIN);
+        Frames(30);
+        menu->SetState(M::STATE_TROPHIES);
+        Frames(30);
+        PointAt(menu->trophies[0]);
+        Frames(40);
+        ASSERT_EQ(menu->infoTitle->GetText(), "Challenge Champion");
+        ExpectReadable(menu->infoTitle, "trophy name");
+        ExpectReadable(menu->infoBody, "trophy text");
+        gInterface->SetMouseClientPosition(GetParam().width - 1, GetParam().height / 2);
+    }
+
+    menu->SetState(M::STATE_INGAME);
+    Frames(30);
+    menu->SetState(M::STATE_PAUSE);
+    Frames(60);
+    ExpectReadable(menu->pauseTitle, "Paused");
+    ExpectReadable(menu->pauseVolumeLabel[0], "SFX");
+    ExpectReadable(menu->pauseVolumeLabel[1], "Music");
+
+    menu->SetState(M::STATE_OPTIONS);
+    Frames(60);
+    ExpectReadable(menu->optionsTitle, "Options");
+    ExpectReadable(menu->optionsVolumeLabel[0], "options SFX");
+    ExpectReadable(menu->optionsVolumeLabel[1], "options Music");
+    ExpectReadable(menu->fullScreenLabel, "Full screen");
     game->SetCurrentLevel(nullptr);
     delete level;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameFixture.h"
+#include "game/LanguageFile.h"
 #include "game/MapPlaces.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
@@ -18,8 +19,7 @@
 
 class MenuFixture : public GameFixture {
 public:
-    // Text ids and their texts, as the language file pairs them.
-    using Texts = std::vector<std::pair<const char*, const char*>>;
+    using Texts = LanguageTexts;
 
 protected:
     // The characters 'A', 'a' and 'd': enough to type "Ada".
@@ -28,11 +28,7 @@ protected:
 
     // The language of the texts, its character table and the build's menu pictures.
     void WriteMenuData(const Texts& texts, const std::string& chars = ADA_CHARS) {
-        std::string language;
-        for (const auto& [id, text] : texts) {
-            language += std::string(id) + '\0' + text + '\0';
-        }
-        WriteBytes("Data/Scripts/lang0.oln", language);
+        WriteBytes("Data/Scripts/lang0.oln", LanguageBytes(texts));
         WriteBytes("Data/Scripts/lang0_chars.osc", chars);
         std::filesystem::create_directories("Data/Textures");
         for (const char* folder : {"Textures/gui", "Textures/Fonts", "FontMetrics"}) {

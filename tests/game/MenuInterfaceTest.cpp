@@ -251,6 +251,56 @@ TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
     EXPECT_TRUE(menu->IsPictureAtRest());
 }
 
+// The art of the pages a level never shows gives its storage up while the level plays (the pause
+// page too) and comes back, a picture a frame, with the same texels once the menus return; the
+// intro's logos give theirs up when the intro is over.
+TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
+    StartMenus({"profile0"});
+    ciImagePanel* const art[] = {menu->mapPicture, menu->mapPath,     menu->titleLogo,
+                                 menu->infoPanel,  menu->createPanel, menu->trophyBackground};
+    std::vector<cTexture*> textures;
+    std::vector<std::vector<uint8_t>> before;
+    for (ciImagePanel* panel : art) {
+        cTexture* texture = gResourceManager->FindTexture(panel->GetImageName(), false);
+        ASSERT_NE(texture, nullptr) << panel->GetImageName().GetText();
+        ASSERT_NE(texture->GetD3DTexture(), nullptr) << panel->GetImageName().GetText();
+        const cTexture::cImage& image = texture->Lock(true);
+        before.emplace_back(image.bits, image.bits + size_t(image.pitch) * size_t(image.height));
+        texture->Unlock();
+        textures.push_back(texture);
+    }
+    cTexture* pause = gResourceManager->FindTexture(menu->pausePanel->GetImageName(), false);
+    ASSERT_NE(pause, nullptr);
+    cTexture* company = gResourceManager->FindTexture(menu->companyLogo->GetImageName(), false);
+    ASSERT_NE(company, nullptr);
+    menu->stateTimer = 0.1f;  // the intro as at start-up
+    Run(4.0f);
+    ASSERT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
+    EXPECT_TRUE(company->IsReleased());
+
+    menu->SetState(M::STATE_INGAME);
+    Run(1.0f);
+    Key(1);
+    EXPECT_EQ(menu->GetState(), M::STATE_PAUSE);
+    Run(1.0f);
+    for (const cTexture* texture : textures) {
+        EXPECT_TRUE(texture->IsReleased()) << texture->GetName().GetText();
+        EXPECT_EQ(texture->GetD3DTexture(), nullptr) << texture->GetName().GetText();
+    }
+    EXPECT_FALSE(pause->IsReleased());  // the pause page is play's own
+
+    menu->SetState(M::STATE_RESULTS);
+    Run(DT * float(std::size(art)));
+    for (size_t i = 0; i < textures.size(); ++i) {
+        SCOPED_TRACE(textures[i]->GetName().GetText());
+        EXPECT_FALSE(textures[i]->IsReleased());
+        const cTexture::cImage& image = textures[i]->Lock(true);
+        ASSERT_NE(image.bits, nullptr);
+        EXPECT_TRUE(std::equal(before[i].begin(), before[i].end(), image.bits));
+        textures[i]->Unlock();
+    }
+}
+
 // ---- map ----
 
 TEST_F(MenuInterfaceTest, TheMapShowsLocksPathAndButtonsByTheProfilesLevelStates) {

@@ -17,6 +17,7 @@
 #include "gui/cButton.h"
 #include "gui/ciImagePanel.h"
 #include "platform/RecordingState.h"
+#include "render/cOtxFile.h"
 
 namespace {
 
@@ -123,11 +124,29 @@ protected:
         EXPECT_FALSE(at.Meets(On(menu->mapMenuButton))) << where << " under the Menu button";
     }
 
+    // A new player's map: the three worlds after the first are locked.
+    void OpenNewPlayersMap() {
+        WriteBytes(UserFolder() + "/profile1.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Bo\"\r\n");
+        game->SetProfile("profile1");
+        OpenMap(false);
+    }
+    void Stop() {
+        delete game;
+        game = nullptr;
+        placed.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(UserFolder())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        std::filesystem::remove_all("Data");
+    }
+
     std::vector<Place> placed;
 };
 
+const Shape SHAPES[] = {{800, 600}, {1280, 1024}, {1440, 900}, {1920, 1080}, {1366, 768}};
+
 TEST_F(MenuMapLayoutTest, EveryMissionStartAndLockLiesOnTheMapInsideTheWindowAtEveryShape) {
-    for (const Shape shape : {Shape{800, 600}, Shape{1280, 1024}, Shape{1440, 900}, Shape{1920, 1080}}) {
+    for (const Shape shape : SHAPES) {
         StartAt(shape);
         if (HasFatalFailure()) {
             return;
@@ -155,21 +174,68 @@ TEST_F(MenuMapLayoutTest, EveryMissionStartAndLockLiesOnTheMapInsideTheWindowAtE
                 EXPECT_TRUE(start.Inside({0.0f, 0.0f, menu->GetWidth(), 1200.0f})) << start.Text();
             }
         }
-        // A new player's map: the three worlds after the first are locked.
-        WriteBytes(UserFolder() + "/profile1.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Bo\"\r\n");
-        game->SetProfile("profile1");
-        OpenMap(false);
+        OpenNewPlayersMap();
         for (int i = 0; i < M::LOCKS; ++i) {
             ASSERT_FALSE(menu->locks[i]->IsBusy()) << i;
             ExpectOnTheMap(menu->locks[i], "lock " + std::to_string(i + 1), shape);
         }
-        delete game;
-        game = nullptr;
-        placed.clear();
-        for (const auto& entry : std::filesystem::directory_iterator(UserFolder())) {
-            std::filesystem::remove_all(entry.path());
+        Stop();
+    }
+}
+
+// A world's lock is a cloud on a square picture: what must stay clear of the shown mission buttons
+// is the cloud itself, its texels of at least half opacity where they are drawn, not the square.
+TEST_F(MenuMapLayoutTest, LockCloudsLieClearOfTheShownMissionButtonsAtEveryShape) {
+    std::ifstream file(std::string(QUILLIMET_BUILD_DIR) + "/Data/Textures/gui/map/map_loc_lock.otx",
+                       std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    cOtxFile cloud;
+    ASSERT_EQ(cloud.Read(bytes.data(), bytes.size(), 4096), cOtxFile::RESULT_OK);
+    constexpr int OPAQUE = 128;
+    for (const Shape shape : SHAPES) {
+        StartAt(shape);
+        if (HasFatalFailure()) {
+            return;
         }
-        std::filesystem::remove_all("Data");
+        OpenNewPlayersMap();
+        std::vector<std::pair<std::string, Rect>> buttons;
+        for (int i = 0; i < menu->mapPicture->GetChildCount(); ++i) {
+            const auto* button = dynamic_cast<const cButton*>(menu->mapPicture->GetChild(i));
+            // The game's own levels (the stations repeat their places).
+            if (button && button->IsVisible() && !button->IsBusy() &&
+                std::string(button->GetName().GetText()).rfind("level_", 0) == 0) {
+                buttons.emplace_back(button->GetName().GetText(), On(button));
+            }
+        }
+        EXPECT_GT(buttons.size(), 30u);
+        for (int i = 0; i < M::LOCKS; ++i) {
+            const Rect at = On(menu->locks[i]);
+            const float sx = (at.x1 - at.x0) / static_cast<float>(cloud.contentWidth);
+            const float sy = (at.y1 - at.y0) / static_cast<float>(cloud.contentHeight);
+            std::vector<std::string> covered;
+            for (const auto& [name, rect] : buttons) {
+                bool meets = false;
+                for (int ty = 0; ty < cloud.contentHeight && !meets; ++ty) {
+                    for (int tx = 0; tx < cloud.contentWidth && !meets; ++tx) {
+                        const uint8_t alpha = cloud.texelData[(ty * cloud.width + tx) * 4 + 3];
+                        const float x = at.x0 + (static_cast<float>(tx) + 0.5f) * sx;
+                        const float y = at.y0 + (static_cast<float>(ty) + 0.5f) * sy;
+                        meets = alpha >= OPAQUE && x > rect.x0 && x < rect.x1 && y > rect.y0 && y < rect.y1;
+                    }
+                }
+                if (meets) {
+                    covered.push_back(name);
+                }
+            }
+            std::string names;
+            for (const std::string& name : covered) {
+                names += " " + name;
+            }
+            EXPECT_TRUE(covered.empty()) << "lock " << i + 1 << " at " << shape.width << "x" << shape.height
+                                         << " " << at.Text() << " meets" << names;
+        }
+        Stop();
     }
 }
 

@@ -2,6 +2,9 @@
 // procedure, the interface and the in-game interface to the world's picking.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceMouseDetectorSphere.h"
@@ -102,6 +105,68 @@ TEST_F(RealInputTest, AClickLineOnAnEntityOutOfViewBringsThePlayCameraBack) {
         << at.x << " " << at.y;
     game->SetCurrentLevel(nullptr);
     delete level;
+}
+
+// The world picks by the mouse ray wherever the pointer is, also under the interface: a bed or an
+// item whose middle lies under a button of the HUD (the Menu button at the top edge) is hovered
+// there, but a press there is the button's. A click line aims at a part of the entity's detector
+// sphere that the button leaves clear, and presses there: the entity is clicked, the button not.
+TEST_F(RealInputTest, AClickLineOnAnEntityUnderAButtonPressesBesideTheButton) {
+    Start();
+    gInterface->SetClientSize(1280, 800);
+    Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
+          "SpawnEntity stop MOUSEDETECTORSPHERE", "> stop", "sp Position 60 45 0", "<"});
+    game->RequestState(cGame::STATE_RUNNING);
+    for (int i = 0; i < 5; ++i) {
+        Tick(0.02);
+    }
+    ceMouseDetectorSphere* stop = Find<ceMouseDetectorSphere>("stop");
+    ASSERT_NE(stop, nullptr);
+    stop->SetRadius(3.0f);  // as an item sets its detector's, from its RefSize
+    Tick(0.02);
+    int px = 0, py = 0;
+    ASSERT_TRUE(cScriptedClick::Project(*world, stop->GetWorldMatrix().GetTranslation(), px, py));
+    // A button over the sphere's middle, smaller than the sphere looks (about 20 pixels across).
+    RecordingHandler handler;
+    cButton* menuButton = NEW cButton();
+    menuButton->SetName("menuButton");
+    const float unitsPerPixel = gInterface->GetWidth() / 1280.0f;
+    menuButton->SetRect((static_cast<float>(px) - 8.0f) * unitsPerPixel,
+                        (static_cast<float>(py) - 8.0f) * unitsPerPixel, 16.0f * unitsPerPixel,
+                        16.0f * unitsPerPixel);
+    menuButton->SetEventHandler(&handler);
+    gInterface->AddWidget(menuButton);
+    Tick(0.02);
+    ASSERT_FALSE(cScriptedClick::PixelReachesWorld(*world, px, py)) << "the button covers the middle";
+
+    cScriptedClick driver;
+    driver.Begin(ClickLine("stop"));
+    int frames = 0;
+    while (frames <= cScriptedClick::MAX_FRAMES && driver.Step()) {
+        Tick(0.02);
+        frames++;
+    }
+    Tick(0.02);  // the release's frame
+    EXPECT_FALSE(Logged("not reached"));
+    EXPECT_TRUE(stop->TestAndClearClicked()) << "the press reached the world";
+    EXPECT_EQ(handler.Count(cInterfaceObject::EVENT_CLICK), 0) << "the button took no press";
+    // The editor link's locate names a clear point, and says a press would click the stop only where
+    // the pointer is clear of the button.
+    const auto locate = [&](int& lx, int& ly, int& hovered) {
+        const std::string located = cScriptedClick::Describe(*world, cString("stop"));
+        EXPECT_EQ(std::sscanf(located.c_str(), "Locate stop %d %d %d", &lx, &ly, &hovered), 3) << located;
+        EXPECT_TRUE(cScriptedClick::PixelReachesWorld(*world, lx, ly)) << located;
+    };
+    int lx = 0, ly = 0, hovered = 0;
+    locate(lx, ly, hovered);
+    EXPECT_EQ(hovered, 1);
+    ASSERT_TRUE(plat::InjectMouseMove(px, py));
+    for (int i = 0; i < 3; ++i) {
+        Tick(0.02);
+    }
+    EXPECT_TRUE(stop->IsHovered()) << "the ray picks it under the button";
+    locate(lx, ly, hovered);
+    EXPECT_EQ(hovered, 0);
 }
 
 // The power-up's four pick-ups, each spawned as "hidden", lie on the field's tutorial hiding places,

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "base/Color.h"
 #include "engine/InterpreterFixture.h"
+#include "gui/GlyphQuad.h"
 #include "gui/cFont.h"
 #include "gui/cInterface.h"
 #include "render/cModel.h"
@@ -288,6 +291,43 @@ TEST_F(cTextTest, FadeToTransparentSuspendsUntilANewFade) {
     text->FadeColors(0xFFFFFFFFu, 0xFFFFFFFFu, 1.0f);
     text->Update(0.5f, 0.5f);
     EXPECT_FALSE(text->IsBusy());
+}
+
+// The outline: drawn before the glyphs, eight black copies of each shifted about it, as opaque as
+// the glyph under the outline's alpha; gone again at alpha 0 and left out for a text too long.
+TEST_F(cTextTest, OutlineCopiesEveryGlyphInBlackUnderTheLetters) {
+    text->SetStyle(0, 0x80FF8040u, 20.0f, 40.0f, 0.0f, 0xFFFF0000u, 0.0f);
+    text->SetOutline(0x80u, 0.1f);
+    const std::vector<Glyph> g = Layout("AB");
+    ASSERT_EQ(g.size(), 2u);
+    cModel* outline = text->GetOutlineModel();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(text->GetModelCount(), 2);
+    EXPECT_EQ(text->GetModel(0), outline) << "the outline draws first";
+    EXPECT_EQ(text->GetModel(1), text->GetGlyphModel());
+    ASSERT_EQ(outline->GetVertexCount(), 2 * 8 * 4);
+    ASSERT_EQ(outline->GetIndexCount(0), 2 * 8 * 6);
+    const auto* v = reinterpret_cast<const GlyphVertex*>(outline->GetVertexData());
+    float minLeft = 1e9f, maxTop = -1e9f;
+    for (int k = 0; k < 16; ++k) {
+        const Glyph& of = g[k % 2];
+        const float dx = v[4 * k].x - of.left, dy = v[4 * k].y - of.top;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 4.0f, 0.01f) << k;  // a tenth of the glyph height
+        EXPECT_EQ(v[4 * k].color, 0x40000000u) << k;                  // 0x80 of the top's 0x80
+        EXPECT_EQ(v[4 * k + 2].color, 0x80000000u) << k;              // 0x80 of the bottom's 0xFF
+        EXPECT_FLOAT_EQ(v[4 * k].u, of.u);
+        minLeft = std::min(minLeft, dx);
+        maxTop = std::max(maxTop, dy);
+    }
+    EXPECT_FLOAT_EQ(minLeft, -4.0f);
+    EXPECT_FLOAT_EQ(maxTop, 4.0f);
+
+    text->SetOutline(0u, 0.1f);
+    Layout("AB");
+    EXPECT_EQ(outline->GetVertexCount(), 0);
+    text->SetOutline(0x80u, 0.1f);
+    Layout(std::string(cText::OUTLINED_GLYPHS + 1, 'A'));
+    EXPECT_EQ(outline->GetVertexCount(), 0) << "a text too long keeps no outline";
 }
 
 }  // namespace

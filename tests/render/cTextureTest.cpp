@@ -278,6 +278,59 @@ TEST_F(cTextureTest, APictureThatGaveItsCopyUpReadsItsFileAgain) {
     EXPECT_TRUE(d3d->HasTexels());
 }
 
+// A texture whose texels are still its file's (an .otx, a picture) gives its device texture up and
+// reads the file again when it is next prepared, to the same texels, with its name, size and users
+// kept; one whose texels were written, or whose file no longer fits, keeps what it holds or says so.
+TEST_F(cTextureTest, AReleasedTextureReadsItsFileAgainWhenNextPrepared) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 4 * 2 * 4; ++i) {
+        texels.push_back(uint8_t(3 + i * 5));
+    }
+    WriteBytes("Data/Textures/art.otx", OtxBytes(4, 2, 3, 2, texels));
+    ASSERT_TRUE(WritePng("two.png", 2, 1, {10, 20, 30, 40, 50, 60, 70, 80}));
+    cTexture otx;
+    ASSERT_TRUE(otx.LoadOtx("art", "art", cTexture::TYPE_MIPMAPPED, false));
+    cTexture picture;
+    ASSERT_TRUE(picture.LoadImage("two.png", "picture"));
+    for (cTexture* texture : {&otx, &picture}) {
+        SCOPED_TRACE(texture->GetName().GetText());
+        const std::vector<uint8_t> before = DeviceTexels(*texture);
+        const int released = int(state->GetLogStartingWith({"ReleaseTexture"}).size());
+        ASSERT_TRUE(texture->ReleaseStorage());
+        EXPECT_TRUE(texture->IsReleased());
+        EXPECT_FALSE(texture->IsPrepared());
+        EXPECT_EQ(texture->GetD3DTexture(), nullptr);
+        EXPECT_GT(int(state->GetLogStartingWith({"ReleaseTexture"}).size()), released);
+        EXPECT_TRUE(texture->ReleaseStorage());  // once released, again is nothing
+        texture->Prepare();
+        EXPECT_FALSE(texture->IsReleased());
+        EXPECT_EQ(DeviceTexels(*texture), before);
+        // Its copy may go again once uploaded: the owner can still give it back.
+        std::lock_guard<std::mutex> lock(texture->GetD3DTexture()->GetMutex());
+        EXPECT_TRUE(texture->GetD3DTexture()->IsRefillable());
+    }
+    EXPECT_EQ(otx.GetContentWidth(), 3);
+
+    // Written: the texels are its own, and it stays.
+    ASSERT_NE(otx.Lock(false).bits, nullptr);
+    otx.Unlock();
+    EXPECT_FALSE(otx.ReleaseStorage());
+    EXPECT_NE(otx.GetD3DTexture(), nullptr);
+    cTexture made;
+    made.Create("made", cTexture::FORMAT_ARGB32, 2, 2, cTexture::TYPE_NORMAL, false);
+    made.Prepare();
+    EXPECT_FALSE(made.ReleaseStorage());
+
+    // A file that changed its size meanwhile is named; the texture comes back empty, not torn.
+    cTexture changed;
+    ASSERT_TRUE(changed.LoadOtx("art", "changed", cTexture::TYPE_NORMAL, false));
+    ASSERT_TRUE(changed.ReleaseStorage());
+    WriteBytes("Data/Textures/art.otx", OtxBytes(2, 2, 2, 2, std::vector<uint8_t>(16, 7)));
+    changed.Prepare();
+    EXPECT_TRUE(LogHas(log, "Texture file 'art' cannot be read again."));
+    EXPECT_EQ(DeviceTexels(changed), std::vector<uint8_t>(texels.size(), 0));
+}
+
 TEST_F(cTextureTest, LoadOtxReadsExactTexels) {
     std::vector<uint8_t> texels;
     for (int i = 0; i < 3 * 2 * 4; ++i) {

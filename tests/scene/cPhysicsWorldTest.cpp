@@ -240,6 +240,120 @@ TEST_F(cPhysicsWorldTest, DetectionFindsWhatAnAllPairsTestFinds) {
     }
 }
 
+using PairList = std::vector<std::pair<const void*, const void*>>;
+
+// The detection's rule as a walk: every colliding entity p in list order; a hashed p tests the
+// neighbours made before it, in the order of its neighbour list, whose boxes overlap its own; a
+// global p every other entity. The pairs that hit, in order: those for the world's list and those of
+// the entity that keeps its own.
+void WalkContacts(cPhysicsWorld& world, const cPhysicsEntity* keeper, PairList& toWorld, PairList& kept) {
+    auto test = [&](cPhysicsEntity* p, cPhysicsEntity* q) {
+        if (!q->Collides() || q->IsBusy() || !p->CanInteract(q) || !p->Collide(q, true).hit) {
+            return;
+        }
+        if (p->IsGlobal() || (!p->KeepsOwnContacts() && !q->KeepsOwnContacts())) {
+            toWorld.push_back({p, q});
+        }
+        if (p == keeper || q == keeper) {
+            kept.push_back({p, q});
+        }
+    };
+    for (int i = 0; i < world.GetEntityCount(); ++i) {
+        cPhysicsEntity* p = world.GetEntity(i);
+        if (!p->Collides() || p->IsBusy()) {
+            continue;
+        }
+        if (!p->IsGlobal()) {
+            cBodyList& neighbours = p->GetNeighbours();
+            for (int n = 0; n < neighbours.GetCount(); ++n) {
+                cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
+                if (q->GetSerial() < p->GetSerial() && cPhysicsEntity::BoxesOverlap(p, q)) {
+                    test(p, q);
+                }
+            }
+            continue;
+        }
+        for (int k = 0; k < world.GetEntityCount(); ++k) {
+            cPhysicsEntity* q = world.GetEntity(k);
+            if (q != p && !(q->IsGlobal() && q->GetSerial() >= p->GetSerial())) {
+                test(p, q);
+            }
+        }
+    }
+}
+
+PairList Pairs(const cArray<cContact>& contacts) {
+    PairList pairs;
+    for (int i = 0; i < contacts.GetCount(); ++i) {
+        pairs.push_back({contacts[i].a, contacts[i].b});
+    }
+    return pairs;
+}
+
+// A crowded scene, filed on three levels, of spheres of a few shared names with a plane, a ray that
+// keeps its contacts, entities that do not collide, cannot be hit or are busy: every step's contacts
+// come in the walk's order, also while the filing lags the boxes, with a box of NaN, and with a
+// sphere filed in the hash space alone.
+TEST_F(cPhysicsWorldTest, ContactsComeInTheOrderOfTheNeighbourWalk) {
+    cRandom random(5);
+    cpSphere* loner = Sphere(cVector(0, 0, 0), 10.0f, 1.0f, "Loner");  // made first: the others test it
+    const char* names[] = {"Bee", "Sphere", "Jar", "Bee"};
+    std::vector<cpSphere*> spheres;
+    for (int i = 0; i < 400; ++i) {
+        const cVector at(random.FloatRange(-60, 60), random.FloatRange(-60, 60), random.FloatRange(-8, 8));
+        cpSphere* s = Sphere(at, random.FloatRange(0.3f, 4.0f), 1.0f, names[i % 4]);
+        s->SetVelocity(
+            cVector(random.FloatRange(-40, 40), random.FloatRange(-40, 40), random.FloatRange(-4, 4)));
+        s->SetCollides(i % 17 != 0);
+        s->SetCanBeHit(i % 19 != 0);
+        s->SetBusy(i % 29 == 0);
+        spheres.push_back(s);
+        World().AddEntity(s);
+        if (i == 150) {
+            World().AddEntity(Plane());
+        }
+    }
+    cpLine* ray = Line(cVector(-50, -50, -30), cVector(50, 40, 30));
+    ray->SetOwnContacts(true);
+    World().AddEntity(ray);
+    std::set<int> levels;
+    for (cpSphere* s : spheres) {
+        levels.insert(s->GetCellRange().level);
+    }
+    EXPECT_GE(levels.size(), 2u);
+    size_t total = 0;
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        World().UpdateObjects();
+        if (step % 10 == 9) {
+            // Moved after the filing: the neighbours are those of the old places.
+            for (int i = 0; i < 400; i += 7) {
+                spheres[i]->SetPosition(spheres[i]->GetPhysicsPosition() + cVector(30, 0, 0));
+                spheres[i]->UpdateBoundingBox();
+            }
+        }
+        if (step == 25 || step == 26) {
+            spheres[3]->SetPosition(step == 25 ? cVector(NAN, 0, 0) : cVector(0, 0, 0));
+            spheres[3]->UpdateBoundingBox();
+        }
+        if (step == 30) {
+            World().GetHashSpace().AddObject(loner);  // a neighbour that is not listed
+        }
+        PairList toWorld, kept;
+        WalkContacts(World(), ray, toWorld, kept);
+        World().DetectCollisions();
+        EXPECT_EQ(Pairs(World().GetContacts()), toWorld);
+        EXPECT_EQ(Pairs(ray->GetContacts()), kept);
+        total += toWorld.size() + kept.size();
+        World().ResolveContacts();
+        for (int i = 0; i < World().GetEntityCount(); ++i) {
+            World().GetEntity(i)->Update(0.01f, 0.01f);
+        }
+    }
+    EXPECT_GT(total, 1000u);
+    World().GetHashSpace().RemoveObject(loner);
+}
+
 // 200 spheres bouncing for 500 steps; the positions as raw bits.
 std::vector<uint32_t> RunScene(cPhysicsWorld& world, std::vector<std::unique_ptr<cPhysicsEntity>>& owned,
                                int heapNoise) {

@@ -303,28 +303,30 @@ void AddMapArt(RecipeBook& book) {
                         cairo_set_line_width(cr, 13);
                         cairo_stroke(cr);
                     }});
-    // A closed world: a cloud with a padlock.
-    book.push_back(
-        {"gui/map/map_loc_lock", 256, 256, 256, 256, [](Canvas& c) {
-             cairo_t* cr = c.Cr();
-             c.WithShadow(0, 8, 8, 0.4, [&](bool) {
-                 for (const auto& b :
-                      {std::array<double, 3>{80, 150, 60}, {150, 120, 72}, {190, 165, 52}, {120, 180, 56}}) {
-                     c.Circle(b[0], b[1], b[2]);
-                 }
-                 motif::FillOutlined(c, art::CREAM.Lighter(0.5), 48, 232, 6);
-             });
-             c.RoundedRect(92, 130, 72, 60, 10);
-             motif::FillOutlined(c, art::HONEY, 130, 190, 6);
-             cairo_arc(cr, 128, 130, 24, M_PI, 2 * M_PI);
-             c.SetColour(art::BEE_DARK);
-             cairo_set_line_width(cr, 12);
-             cairo_stroke_preserve(cr);
-             c.SetColour(art::METAL);
-             cairo_set_line_width(cr, 6);
-             cairo_stroke(cr);
-             c.Circle(128, 156, 8);
-             c.SetColour(art::BEE_DARK);
-             cairo_fill(cr);
-         }});
+    // A closed world: a cloud with a padlock in the middle of its square, small enough that the
+    // world's mission buttons, which ring it, stay clear of it.
+    book.push_back({"gui/map/map_loc_lock", 256, 256, 256, 256, [](Canvas& c) {
+                        cairo_t* cr = c.Cr();
+                        c.WithShadow(0, 6, 6, 0.4, [&](bool) {
+                            for (const auto& b : {std::array<double, 3>{97.6, 146.8, 36},
+                                                  {139.6, 128.8, 43.2},
+                                                  {163.6, 155.8, 31.2},
+                                                  {121.6, 164.8, 33.6}}) {
+                                c.Circle(b[0], b[1], b[2]);
+                            }
+                            motif::FillOutlined(c, art::CREAM.Lighter(0.5), 84, 200, 5);
+                        });
+                        c.RoundedRect(103, 136, 50, 42, 7);
+                        motif::FillOutlined(c, art::HONEY, 136, 178, 5);
+                        cairo_arc(cr, 128, 136, 17, M_PI, 2 * M_PI);
+                        c.SetColour(art::BEE_DARK);
+                        cairo_set_line_width(cr, 9);
+                        cairo_stroke_preserve(cr);
+                        c.SetColour(art::METAL);
+                        cairo_set_line_width(cr, 4.5);
+                        cairo_stroke(cr);
+                        c.Circle(128, 154, 6);
+                        c.SetColour(art::BEE_DARK);
+                        cairo_fill(cr);
+                    }});
 }

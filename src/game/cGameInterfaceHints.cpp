@@ -1,0 +1,297 @@
+// cGameInterface, the hints: the queen's hint box with its portraits, the floating texts, and the
+// hint arrows' texts kept clear of the HUD's bars and frames.
+#include "game/cGameInterface.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/MathUtil.h"
+#include "engine/cGroup.h"
+#include "engine/cInterpreter.h"
+#include "entities/ceTextHolder.h"
+#include "game/GameInterfaceTerms.h"
+#include "game/HudTerms.h"
+#include "game/cGameWorld.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
+#include "gui/ciImagePanel.h"
+
+using namespace gameinterface;
+
+namespace {
+
+constexpr uint32_t PORTRAIT_SHOWN = 0xCFFFFFFFu;
+constexpr uint32_t LIGHT_SHOWN = 0x9FFFFFFFu;
+const char* const TROPHY_LEVEL_WORDS[hud::TROPHY_LEVELS] = {"TROPHY_NEWBRONZE", "TROPHY_NEWSILVER",
+                                                            "TROPHY_NEWGOLD"};
+
+bool IsPortrait(int index) {
+    return index >= 0 && index < cGameInterface::PORTRAITS;
+}
+
+// The shift (sideways, down; interface units) that takes the area clear of the frame by the
+// shortest way that keeps it on a screen width units wide; none when they do not meet.
+void ShiftClear(const Area& area, const Area& frame, float width, float& dx, float& dy) {
+    dx = 0.0f;
+    dy = 0.0f;
+    if (!area.Meets(frame)) {
+        return;
+    }
+    const float ways[4][2] = {{0.0f, frame.y0 - area.y1},
+                              {0.0f, frame.y1 - area.y0},
+                              {frame.x0 - area.x1, 0.0f},
+                              {frame.x1 - area.x0, 0.0f}};
+    float best = -1.0f;
+    for (const auto& way : ways) {
+        const Area moved{area.x0 + way[0], area.y0 + way[1], area.x1 + way[0], area.y1 + way[1]};
+        const bool onScreen =
+            moved.x0 >= 0.0f && moved.x1 <= width && moved.y0 >= 0.0f && moved.y1 <= cInterface::HEIGHT;
+        const float length = std::fabs(way[0]) + std::fabs(way[1]);
+        if (onScreen && (best < 0.0f || length < best)) {
+            best = length;
+            dx = way[0];
+            dy = way[1];
+        }
+    }
+}
+
+// The panel's area in interface units, its parents' places added; false when it draws at most
+// half opaque or has no size.
+bool FrameArea(const ciImagePanel* panel, const cInterfaceObject* top, Area& area) {
+    if (!panel || !panel->IsActive() || (panel->GetColor() >> 24) <= 0x80u || panel->GetWidth() <= 0.0f ||
+        panel->GetHeight() <= 0.0f) {
+        return false;
+    }
+    float x = 0.0f, y = 0.0f;
+    for (const cInterfaceObject* w = panel; w && w != top; w = w->GetParentWidget()) {
+        x += w->GetX();
+        y += w->GetY();
+    }
+    area = {x, y, x + panel->GetWidth(), y + panel->GetHeight()};
+    return true;
+}
+
+}  // namespace
+
+cString cGameInterface::HintText(int portrait, const cString& textId) {
+    const cString main = gInterpreter ? gInterpreter->GetText(textId) : cString();
+    if (portrait < FIRST_TROPHY_PORTRAIT || portrait >= PORTRAITS) {
+        return main;  // a mood, a pest, or an index outside the pictures: the text alone
+    }
+    const int trophy = (portrait - FIRST_TROPHY_PORTRAIT) % hud::TROPHIES;
+    const int level = (portrait - FIRST_TROPHY_PORTRAIT) / hud::TROPHIES;
+    const int32_t threshold = hud::TrophyThreshold(trophy, level);
+    return Text(TROPHY_LEVEL_WORDS[level]) + " " + Text(("TROPHY_NAME_0" + Number(trophy + 1)).GetText()) +
+           "\n\n" + hud::FormatInts(main, &threshold, 1);
+}
+
+bool cGameInterface::IsHintBoxBusy() const {
+    return hintState != 0 && (pendingHintId.GetLength() > 0 || hintTimer >= 8.0f);
+}
+
+void cGameInterface::FadeOutPortrait(int index, float seconds) {
+    if (IsPortrait(index)) {
+        hud::Fade(portraits[index], CLEAR_WHITE, seconds);
+        hud::Fade(queenLight, CLEAR_WHITE, seconds);
+    }
+}
+
+void cGameInterface::StepHintBox(float dt) {
+    if (hintTimer != 0.0f) {
+        hintTimer -= dt;
+        if (hintTimer <= 0.0f) {
+            hintTimer = 0.0f;
+        }
+    }
+    const bool queued = pendingHintId.GetLength() > 0;
+    const bool elapsed = hintTimer == 0.0f;
+    switch (hintState) {
+        case 0:
+            if (!queued) {
+                break;
+            }
+            hintTimer = 2.0f;
+            hintTextId = pendingHintId;
+            pendingHintId = cString();
+            hintPortrait = pendingPortrait;
+            pendingPortrait = -1;
+            queenText->SetText(HintText(hintPortrait, hintTextId));
+            hud::Fade(queenTextPanel, 0xFFFFFFFFu, 1.0f);
+            hud::Fade(queenText, HUD_PALE_TOP, HUD_PALE_BOTTOM, 2.0f);
+            if (IsPortrait(hintPortrait)) {
+                hud::Fade(portraits[hintPortrait], PORTRAIT_SHOWN, 2.0f);
+                hud::Fade(queenLight, LIGHT_SHOWN, 2.0f);
+            }
+            hintState = 1;
+            break;
+        case 1:
+            if (elapsed) {
+                hintTimer = 15.0f;
+                hintState = 2;
+            }
+            break;
+        case 2:
+            if (elapsed && queued) {
+                hintTimer = 1.0f;
+                hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
+                if (pendingPortrait != hintPortrait) {
+                    FadeOutPortrait(hintPortrait, 1.0f);
+                }
+                hintState = 3;
+            } else if (elapsed) {
+                hintTimer = 2.0f;
+                hud::Fade(queenTextPanel, CLEAR_WHITE, 2.0f);
+                hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
+                FadeOutPortrait(hintPortrait, 3.0f);
+                hintState = 5;
+            } else {
+                const int c = TruncateToInt(96.0f * Cos(PI * runTime));
+                hud::Set(queenLight, (static_cast<uint32_t>(159 + c) << 24) | 0x00FFFFFFu);
+                if (queued && hintTimer <= 13.0f) {
+                    hintTimer = 0.0f;  // a queued hint cuts the shown one short after its first 2
+                }
+            }
+            break;
+        case 3:
+            if (!elapsed) {
+                break;
+            }
+            hintTextId = pendingHintId;
+            pendingHintId = cString();
+            hud::Fade(queenText, HUD_PALE_TOP, HUD_PALE_BOTTOM, 1.0f);
+            if (pendingPortrait != hintPortrait) {
+                if (IsPortrait(hintPortrait)) {
+                    hud::Fade(portraits[hintPortrait], CLEAR_WHITE, 1.0f);
+                }
+                if (IsPortrait(pendingPortrait)) {
+                    hud::Fade(portraits[pendingPortrait], PORTRAIT_SHOWN, 1.0f);
+                }
+                hud::Fade(queenLight, LIGHT_SHOWN, 1.0f);
+                hintPortrait = pendingPortrait;
+            }
+            pendingPortrait = -1;
+            queenText->SetText(HintText(hintPortrait, hintTextId));
+            hintState = 4;
+            break;
+        case 4:
+            if (elapsed) {
+                hintTimer = 10.0f;
+                hintState = 2;
+            }
+            break;
+        case 5:
+            if (elapsed) {
+                queenText->SetText(cString());
+                hintState = 0;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void cGameInterface::WobblePortrait() {
+    if (hintPortrait >= 0 && hintPortrait <= 5) {
+        const float px = 32.0f + 16.0f * Sin(PI * runTime / 7.0f);
+        const float py = 40.0f + 16.0f * Sin(PI * runTime / 3.0f);
+        hud::Place(portraits[hintPortrait], px, py);
+        hud::Place(queenLight, px, py);
+    } else {
+        hud::Place(queenLight, 32.0f, 40.0f);
+    }
+}
+
+ceTextHolder* cGameInterface::FloatingText(int style, float appear, float hold, float fade, float x, float y,
+                                           const cString& shown, float size, uint32_t top, uint32_t bottom) {
+    ceTextHolder* holder =
+        world ? dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER")) : nullptr;
+    if (holder) {
+        holder->Show(false, style, appear, hold, fade, true, cVector(x, y, 0.0f), shown, size, top, bottom);
+    }
+    return holder;
+}
+
+void cGameInterface::AnnounceCrossing(const char* textId, float y1, float y2, uint32_t top) {
+    // The text's first line drifts right, the rest left; a text of one line is shown alone.
+    const cString shown = Text(textId);
+    const char* lineFeed = std::strchr(shown.GetText(), '\n');
+    const int split = lineFeed ? static_cast<int>(lineFeed - shown.GetText()) : shown.GetLength();
+    const float halfW = static_cast<float>(width / 2);
+    if (ceTextHolder* first = FloatingText(4, 1.0f, 4.0f, 1.0f, halfW - 816.0f, y1, shown.Left(split), 96.0f,
+                                           top, 0xFFFFC080u)) {
+        first->SetVelocity(cVector(8.0f, 0.0f, 0.0f));
+    }
+    if (lineFeed) {
+        if (ceTextHolder* second = FloatingText(5, 1.0f, 4.0f, 1.0f, halfW - 752.0f, y2, shown.Mid(split + 1),
+                                                96.0f, top, 0xFFFFC080u)) {
+            second->SetVelocity(cVector(-8.0f, 0.0f, 0.0f));
+        }
+    }
+}
+
+std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
+    std::vector<cFrame> frames;
+    const ciImagePanel* const panels[] = {bottomBar,     queenFrame,    queenTextPanel, clockPanel,
+                                          coinGauge,     coinGaugeTop,  letterboxTop,   letterboxBottom,
+                                          powerUpBox[0], powerUpBox[1], powerUpBox[2]};
+    static_assert(POWERUP_SLOTS == 3, "one power-up box a slot");
+    for (const ciImagePanel* panel : panels) {
+        Area area{};
+        if (FrameArea(panel, this, area)) {
+            frames.push_back({area.x0, area.y0, area.x1, area.y1});
+        }
+    }
+    return frames;
+}
+
+bool cGameInterface::HintTextRect(const ceTextHolder& hint, cFrame& rect) const {
+    HintView view{};
+    if (!world || !ViewHint(*world, &hint, static_cast<float>(width), view)) {
+        return false;
+    }
+    const Area area = HintTextArea(hint, view);
+    const float dx = hint.screenShiftX * view.perUnit, dy = -hint.screenShiftY * view.perUnit;
+    rect = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+    return true;
+}
+
+void cGameInterface::KeepHintsClearOfFrames() {
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
+    if (!group || !world) {
+        return;
+    }
+    const std::vector<cFrame> frames = Frames();
+    const float W = static_cast<float>(width);
+    cNamedList<cModule>& holders = group->GetMembers();
+    for (int i = 0; i < holders.GetCount(); ++i) {
+        ceTextHolder* hint = dynamic_cast<ceTextHolder*>(holders[i]);
+        HintView view{};
+        if (!ViewHint(*world, hint, W, view) || !(view.perUnit > 0.0f)) {
+            continue;
+        }
+        // From the text's own place each frame, so a shift is never built on the last one.
+        Area area = HintTextArea(*hint, view);
+        float shiftX = 0.0f, shiftY = 0.0f;
+        for (int pass = 0; pass < 3; ++pass) {
+            bool moved = false;
+            for (const cFrame& f : frames) {
+                float dx = 0.0f, dy = 0.0f;
+                ShiftClear(area, {f.x0, f.y0, f.x1, f.y1}, W, dx, dy);
+                if (dx != 0.0f || dy != 0.0f) {
+                    area = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+                    shiftX += dx;
+                    shiftY += dy;
+                    moved = true;
+                }
+            }
+            if (!moved) {
+                break;
+            }
+        }
+        // Interface units down become world units up the billboard.
+        hint->screenShiftX = shiftX / view.perUnit;
+        hint->screenShiftY = -shiftY / view.perUnit;
+    }
+}
