@@ -346,15 +346,142 @@ void Interleaved(benchmark::State& state) {
     gInterleaved = {oursSeconds * 1e6 / steps, bulletSeconds * 1e6 / steps};
 }
 
+// ---------------------------------------------------------------------------------------------------
+// A field's crowd, ours alone: 40 entities of their own names with large boxes that overlap often
+// and a ray across the field, as a level has them, and the same at 160 and 320 on larger fields.
+// Timed as the detection runs (from 128 entities a sweep over the boxes) and as the walk of every
+// neighbour list it falls back to, which an object filed in the hash space alone forces; both find
+// the same contacts in the same order.
+
+constexpr int CROWD = 40;
+
+struct Crowd {
+    cPhysicsWorld world;
+    std::vector<std::unique_ptr<cpSphere>> spheres;
+    std::unique_ptr<cpLine> ray;
+    std::unique_ptr<cpSphere> loner;  // filed in the hash space alone: the detection walks the lists
+    std::vector<cVector> base;
+    int count;
+
+    explicit Crowd(bool walk, int size = CROWD) : count(size) {
+        cRandom random(20261219);
+        const char* kinds[] = {"Bee", "Collectible", "Jar", "FlowerBed", "Pest"};
+        const float side = 40.0f * std::sqrt(static_cast<float>(count) / CROWD);  // the same density
+        for (int i = 0; i < count; ++i) {
+            cpSphere* sphere = NEW cpSphere();
+            sphere->SetName((std::string(kinds[i % 5]) + std::to_string(i)).c_str());
+            sphere->SetRadius(random.FloatRange(2.0f, 8.0f));
+            sphere->SetMass(1.0f);
+            base.push_back(cVector(random.FloatRange(-side, side), random.FloatRange(-side, side),
+                                   random.FloatRange(0, 5)));
+            sphere->SetPosition(base.back());
+            sphere->Update(0.0f, 0.0f);
+            spheres.emplace_back(sphere);
+            world.AddEntity(sphere);
+        }
+        ray.reset(NEW cpLine());
+        ray->SetName("MouseRay");
+        ray->SetOwnContacts(true);
+        ray->SetPosition(cVector(0, -60, 60));
+        ray->SetEnd(cVector(0, 0, 0));
+        ray->ComputeBoundingBox();
+        world.AddEntity(ray.get());
+        if (walk) {
+            loner.reset(NEW cpSphere());
+            loner->SetName("Loner");
+            loner->SetPosition(cVector(5000, 5000, 5000));
+            loner->Update(0.0f, 0.0f);
+            world.GetHashSpace().AddObject(loner.get());
+        }
+    }
+    ~Crowd() {
+        if (loner) {
+            world.GetHashSpace().RemoveObject(loner.get());
+        }
+        world.Clear();
+    }
+    void Step(int step) {
+        const float t = static_cast<float>(step) * DT;
+        for (int i = 0; i < count; ++i) {
+            const float phase = static_cast<float>(i);
+            spheres[i]->SetPosition(
+                base[i] + cVector(10.0f * std::sin(t + phase), 10.0f * std::cos(0.7f * t + phase), 0));
+            spheres[i]->UpdateBoundingBox();
+        }
+        ray->SetEnd(cVector(40.0f * std::sin(0.3f * t), 40.0f * std::cos(0.3f * t), 0));
+        ray->ComputeBoundingBox();
+        world.UpdateObjects();
+        world.DetectCollisions();
+    }
+    // The contacts of the step in their order, then emptied.
+    std::vector<std::pair<const void*, const void*>> Take() {
+        std::vector<std::pair<const void*, const void*>> taken;
+        for (cArray<cContact>* list : {&world.GetContacts(), &ray->GetContacts()}) {
+            for (int i = 0; i < list->GetCount(); ++i) {
+                taken.push_back({(*list)[i].a, (*list)[i].b});
+            }
+            list->SetCount(0);
+        }
+        return taken;
+    }
+};
+
+bool CheckCrowd() {
+    Crowd swept(false, 160);  // swept: above the size that is walked
+    Crowd walked(true, 160);
+    long contacts = 0;
+    for (int step = 0; step < STEPS; ++step) {
+        swept.Step(step);
+        walked.Step(step);
+        const auto a = swept.Take();
+        const auto b = walked.Take();
+        contacts += static_cast<long>(a.size());
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            // The crowds are apart: compare by place in their lists of entities.
+            auto place = [](Crowd& crowd, const void* e) {
+                for (int k = 0; k < crowd.world.GetEntityCount(); ++k) {
+                    if (crowd.world.GetEntity(k) == e) {
+                        return k;
+                    }
+                }
+                return -1;
+            };
+            if (place(swept, a[i].first) != place(walked, b[i].first) ||
+                place(swept, a[i].second) != place(walked, b[i].second)) {
+                return false;
+            }
+        }
+    }
+    std::printf("crowd of 160: %ld contacts in %d steps, the same in the same order swept and walked\n",
+                contacts, STEPS);
+    return true;
+}
+
+void CrowdStep(benchmark::State& state) {
+    Crowd crowd(state.range(0) == 1, static_cast<int>(state.range(1)));
+    int step = 0;
+    for (auto _ : state) {
+        crowd.Step(step);
+        crowd.world.GetContacts().SetCount(0);
+        crowd.ray->GetContacts().SetCount(0);
+        step = (step + 1) % STEPS;
+    }
+    state.SetLabel(state.range(0) == 1 ? "walk of the neighbour lists" : "detection");
+}
+
 BENCHMARK(OursStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(Interleaved)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(CrowdStep)->ArgsProduct({{0, 1}, {40, 160, 320}})->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    const bool agreed = CheckAgreement();
+    const bool agreed = CheckAgreement() && CheckCrowd();
     if (!agreed) {
         std::printf("the two engines disagree: no timing\n");
         return 1;

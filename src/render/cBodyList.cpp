@@ -98,7 +98,7 @@ bool cBodyList::AddUnique(cBody* body) {
     return true;
 }
 
-int cBodyList::Search(const cBody* body) const {
+int cBodyList::IndexOf(const cBody* body) const {
     const char* name = body->GetName().GetText();
     for (int i = LowerBound(name, body->GetSerial()); i < count; ++i) {
         if (items[i].body == body) {
@@ -111,34 +111,25 @@ int cBodyList::Search(const cBody* body) const {
     return -1;
 }
 
-int cBodyList::IndexOf(const cBody* body) const {
-    if (!body) {
-        return -1;
-    }
-    const int index = Search(body);
-    if (index >= 0) {
-        return index;
-    }
-    // A body renamed while listed sits at the place of its old name.
-    for (int i = count - 1; i >= 0; --i) {
-        if (items[i].body == body) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 bool cBodyList::Contains(const cBody* body) const {
-    return body && Search(body) >= 0;
+    return body && IndexOf(body) >= 0;
 }
 
 bool cBodyList::Remove(cBody* body) {
     if (!body) {
         return false;
     }
-    const int index = IndexOf(body);
+    int index = IndexOf(body);
     if (index < 0) {
-        return false;
+        // A body renamed while listed sits at the place of its old name.
+        for (int i = count - 1; i >= 0 && index < 0; --i) {
+            if (items[i].body == body) {
+                index = i;
+            }
+        }
+        if (index < 0) {
+            return false;
+        }
     }
     std::memmove(items + index, items + index + 1, static_cast<size_t>(count - index - 1) * sizeof(cEntry));
     --count;

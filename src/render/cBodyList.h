@@ -30,9 +30,6 @@ public:
     bool Contains(const cBody* body) const;
     // The first listed body of that name, or null.
     cBody* Find(const cString& name) const;
-    // Index of an entry of this very body, or -1: by binary search, else (a body renamed while listed)
-    // by a walk from the end.
-    int IndexOf(const cBody* body) const;
 
     void RemoveAll() { count = 0; }  // storage kept
     void Clear();                    // storage freed
@@ -46,7 +43,7 @@ public:
 private:
     // Index of the first entry that does not sort before (name, serial).
     int LowerBound(const char* name, uint64_t serial) const;
-    int Search(const cBody* body) const;  // by binary search; -1 when absent
+    int IndexOf(const cBody* body) const;  // by binary search; -1 when absent
     void Insert(int position, cBody* body);
 
     struct cEntry {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "scene/cPhysicsEntity.h"
@@ -106,16 +108,36 @@ void cPhysicsWorld::WalkNeighbours(cPhysicsEntity* p) {
     }
 }
 
+namespace {
+
+// Up to this many partners are matched by a plain scan, more by a binary search.
+constexpr int SCANNED = 8;
+// Fewer entities are walked: their lists are short and stay in the cache, where the walk costs less
+// than the sweep.
+constexpr int SWEPT_FROM = 128;
+
+// One of 64 bits by the body's address: a list entry whose bit is not among the partners' is none of
+// them, found without a comparison with each.
+uint64_t AddressBit(const void* body) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(body);
+    return uint64_t{1} << (((a >> 4) ^ (a >> 10)) & 63u);
+}
+
+}  // namespace
+
 bool cPhysicsWorld::SweepHashedPairs() {
-    hashedPairs.SetCount(0);
-    // The walk tests a neighbour whose box overlaps, and the sweep finds every pair of overlapping
-    // boxes among the entities; the pairs found that are neighbours are then the walk's. That holds
-    // when every object of the hash space is an entity listed here once, and when no box holds a NaN
-    // (which overlaps everything and cannot be sorted).
+    // The walk tests the neighbours whose boxes overlap, and the sweep finds every pair of
+    // overlapping boxes among the entities: the walk's tests are then the entries of each list that
+    // are among those the sweep paired with its entity. That holds when every object of the hash
+    // space is an entity listed here once, and when no box holds a NaN (which overlaps everything and
+    // cannot be sorted).
     const int count = entities.GetCount();
+    if (count < SWEPT_FROM) {
+        return false;
+    }
     int hashed = 0;
     sweep.Begin();
-    sweptEntities.SetCount(0);
+    swept.SetCount(0);
     for (int i = 0; i < count; ++i) {
         cPhysicsEntity* e = GetEntity(i);
         if (e->IsGlobal()) {
@@ -132,7 +154,7 @@ bool cPhysicsWorld::SweepHashedPairs() {
         // collide and are not busy, on either side of a pair.
         if (!e->IsParked() && e->Collides() && !e->IsBusy()) {
             sweep.Add(box);
-            sweptEntities.Add(i);
+            swept.Add(cSwept{e, e->GetSerial(), i, 0, 0});
         }
     }
     if (hashed != hashSpace.GetObjectCount()) {
@@ -140,29 +162,68 @@ bool cPhysicsWorld::SweepHashedPairs() {
     }
     overlaps.SetCount(0);
     sweep.FindPairs(overlaps);
-    for (int k = 0; k < overlaps.GetCount(); ++k) {
-        int pi = sweptEntities[overlaps[k].first];
-        int qi = sweptEntities[overlaps[k].second];
-        cPhysicsEntity* p = GetEntity(pi);
-        cPhysicsEntity* q = GetEntity(qi);
-        // The entity made later tests the one made before.
-        if (p->GetSerial() == q->GetSerial()) {
-            continue;
+    // The entity made later tests the one made before: first = the tester. Then the partners of
+    // each tester together, in the order of the testers.
+    cSwept* s = swept.GetData();
+    cBoxSweep::cPair* pair = overlaps.GetData();
+    const int pairCount = overlaps.GetCount();
+    for (int k = 0; k < pairCount; ++k) {
+        if (s[pair[k].first].serial < s[pair[k].second].serial) {
+            std::swap(pair[k].first, pair[k].second);
         }
-        if (p->GetSerial() < q->GetSerial()) {
-            std::swap(p, q);
-            std::swap(pi, qi);
-        }
-        const int n = p->GetNeighbours().IndexOf(q);
-        if (n >= 0) {
-            hashedPairs.Add(cHashedPair{pi, n, q});
+        s[pair[k].first].count += s[pair[k].first].serial != s[pair[k].second].serial ? 1 : 0;
+    }
+    int total = 0;
+    for (int i = 0; i < swept.GetCount(); ++i) {
+        s[i].first = total;
+        total += s[i].count;
+        s[i].count = 0;
+    }
+    partners.SetCount(total);
+    cPhysicsEntity** partner = partners.GetData();
+    for (int k = 0; k < pairCount; ++k) {
+        cSwept& tester = s[pair[k].first];
+        if (tester.serial != s[pair[k].second].serial) {
+            partner[tester.first + tester.count++] = s[pair[k].second].entity;
         }
     }
-    cHashedPair* pairs = hashedPairs.GetData();
-    std::sort(pairs, pairs + hashedPairs.GetCount(), [](const cHashedPair& x, const cHashedPair& y) {
-        return x.entity != y.entity ? x.entity < y.entity : x.neighbour < y.neighbour;
-    });
+    for (int i = 0; i < swept.GetCount(); ++i) {
+        if (s[i].count > SCANNED) {
+            std::sort(partner + s[i].first, partner + s[i].first + s[i].count, std::less<const cBody*>());
+        }
+    }
     return true;
+}
+
+void cPhysicsWorld::WalkSweptNeighbours(cPhysicsEntity* p, const cSwept& group) {
+    // The walk of p's list, in its order, testing the entries that are among p's partners: the same
+    // tests as the walk, with no neighbour's box read. The entries are matched by identity.
+    cPhysicsEntity* const* begin = partners.GetData() + group.first;
+    cPhysicsEntity* const* end = begin + group.count;
+    uint64_t bits = 0;
+    for (cPhysicsEntity* const* q = begin; q != end; ++q) {
+        bits |= AddressBit(*q);
+    }
+    const cBodyList& neighbours = p->GetNeighbours();
+    const int neighbourCount = neighbours.GetCount();
+    for (int n = 0; n < neighbourCount; ++n) {
+        const cBody* body = neighbours[n];
+        if ((bits & AddressBit(body)) == 0) {
+            continue;
+        }
+        bool partnered = false;
+        if (group.count <= SCANNED) {
+            for (cPhysicsEntity* const* q = begin; q != end; ++q) {
+                partnered |= *q == body;
+            }
+        } else {
+            cPhysicsEntity* const* at = std::lower_bound(begin, end, body, std::less<const cBody*>());
+            partnered = at != end && *at == body;
+        }
+        if (partnered) {
+            TestHashedPair(p, static_cast<cPhysicsEntity*>(neighbours[n]));
+        }
+    }
 }
 
 void cPhysicsWorld::DetectCollisions() {
@@ -170,8 +231,8 @@ void cPhysicsWorld::DetectCollisions() {
     for (int i = 0; i < count; ++i) {
         GetEntity(i)->GetContacts().SetCount(0);
     }
-    const bool swept = SweepHashedPairs();
-    int next = 0;  // the first pair of hashedPairs not yet tested
+    const bool sweptPairs = SweepHashedPairs();
+    int next = 0;  // the first of swept not yet passed
     for (int i = 0; i < count; ++i) {
         cPhysicsEntity* p = GetEntity(i);
         // A busy body is being set up on the job thread: its shape is not read until it is done.
@@ -179,14 +240,15 @@ void cPhysicsWorld::DetectCollisions() {
             continue;
         }
         if (!p->IsGlobal()) {
-            if (!swept) {
+            if (!sweptPairs) {
                 WalkNeighbours(p);
                 continue;
             }
-            for (; next < hashedPairs.GetCount() && hashedPairs[next].entity <= i; ++next) {
-                if (hashedPairs[next].entity == i) {
-                    TestHashedPair(p, hashedPairs[next].q);
-                }
+            while (next < swept.GetCount() && swept[next].index < i) {
+                ++next;
+            }
+            if (next < swept.GetCount() && swept[next].index == i && swept[next].count > 0) {
+                WalkSweptNeighbours(p, swept[next]);
             }
             continue;
         }

@@ -33,23 +33,26 @@ public:
     cHashSpace& GetHashSpace() { return hashSpace; }
 
 private:
-    // A pair of hashed entities to test: q is the neighbour at index neighbour of p's list, and p is
-    // entities[entity].
-    struct cHashedPair {
-        int entity;
-        int neighbour;
-        cPhysicsEntity* q;
+    // A hashed entity in the sweep, with the entities made before it whose boxes overlap its own:
+    // partners[first] to partners[first + count - 1].
+    struct cSwept {
+        cPhysicsEntity* entity;
+        uint64_t serial;
+        int index;  // in entities
+        int first;
+        int count;
     };
 
     // Appends a contact of the pair (p tests q) where it belongs; toWorld: the world's list as well.
     void Route(const cContact& c, cPhysicsEntity* p, cPhysicsEntity* q, bool toWorld);
-    // Fills hashedPairs with the pairs of hashed entities that the walk of the neighbour lists would
-    // test, in the walk's order, found by a sweep over their boxes. False (nothing found) when the
-    // hash space holds objects that are not listed entities or a box holds a NaN: then the
-    // neighbours are walked.
+    // Fills swept and partners by a sweep over the boxes of the hashed entities. False for a world of
+    // few entities, or when the hash space holds objects that are not listed entities or a box holds
+    // a NaN: then the neighbours are walked.
     bool SweepHashedPairs();
-    // p's neighbours made before it whose boxes overlap its own, in the order of its list.
+    // Tests p with its neighbours made before it whose boxes overlap its own, in the order of its
+    // list: all of them (walk), or those among p's partners (a group of swept).
     void WalkNeighbours(cPhysicsEntity* p);
+    void WalkSweptNeighbours(cPhysicsEntity* p, const cSwept& group);
     void TestHashedPair(cPhysicsEntity* p, cPhysicsEntity* q);
 
     cBodyList entities;  // cPhysicsEntity*, by name, equal names by serial; not owned
@@ -57,7 +60,7 @@ private:
     cArray<cContact> contacts;  // to resolve in this step
     // Scratch of the detection, kept for its storage.
     cBoxSweep sweep;
-    cArray<int> sweptEntities;  // the entity index of each box of the sweep
+    cArray<cSwept> swept;  // by the ids of the boxes in the sweep, in the order of entities
     cArray<cBoxSweep::cPair> overlaps;
-    cArray<cHashedPair> hashedPairs;
+    cArray<cPhysicsEntity*> partners;  // by swept entity; a group of more than a few by address
 };
