@@ -85,6 +85,10 @@ public:
     // is stale: what it presented is the picture before it, and the frame after it is drawn whole.
     // A copy into a render target left out keeps what the frame alike put there.
     virtual void SetFrameReuse(bool allowed) { (void)allowed; }
+    // A point of the frame where the picture so far may be kept: when the calls up to it were alike
+    // in the last two drawn frames, the device may keep the back buffer there and let the next
+    // frames that are alike up to it start from that picture.
+    virtual void Mark() {}
     // Whether the frame presented last was left out and differed: the caller draws the next at once.
     virtual bool IsFrameStale() const { return false; }
     virtual uint64_t GetReusedFrameCount() const { return 0; }  // frames left out that matched

@@ -313,13 +313,26 @@ public:
         NOTE_STRETCH
     };
     bool reuseAllowed = false;
-    bool reusing = false;    // this frame's clears, draws and copies are left out
-    bool lastDrawn = false;  // lastHash is a drawn frame's
+    bool reusing = false;    // this whole frame's clears, draws and copies are left out
+    bool lastDrawn = false;  // lastHash and lastMarks are a drawn frame's
     bool stale = false;      // the frame presented last was left out and differed from the picture
+    bool missed = false;     // this frame left out what came before its kept mark, and it differed there
     uint64_t frameHash = HASH_SEED;
     uint64_t lastHash = 0;
     uint64_t reusedFrames = 0;
+    // Marks (GfxDevice::Mark): when the calls up to a mark were alike in the last two drawn frames,
+    // the next frame keeps the back buffer there (colour, depth and stencil), and the frames after
+    // it leave out what comes before that mark and put the kept picture back while they match.
+    std::vector<uint64_t> marks, lastMarks;  // the hash at each mark: this frame's, the last drawn one's
+    int keepMark = -1;                       // this frame starts from the picture kept at this mark
+    int snapshotWanted = -1;                 // this frame keeps its picture at this mark
+    int snapshotMark = -1;                   // the kept picture is of this mark
+    uint64_t snapshotHash = 0;               // of frames whose calls up to it hashed to this
+    bool snapshotDepthClean = false;
+    GLuint snapshotFramebuffer = 0, snapshotColor = 0, snapshotDepth = 0;
 
+    // Whether the clears, draws and copies asked for now are left out.
+    bool LeftOut() const { return reusing || missed || keepMark >= int(marks.size()); }
     void Note(uint64_t kind, uint64_t a = 0, uint64_t b = 0) {
         if (reuseAllowed) {
             frameHash = Mix(Mix(Mix(frameHash, kind), a), b);
@@ -355,24 +368,119 @@ public:
             Note(NOTE_TEXTURE, texture->GetVersion());
         }
     }
-    // At Present: whether the frame matched the picture shown, and whether the next is drawn.
+    // At Present: whether the frame matched the picture shown, and what the next one leaves out.
     void EndFrameHash() {
         if (!reuseAllowed) {
             reusing = lastDrawn = stale = false;
+            keepMark = snapshotWanted = -1;
+            lastMarks.clear();
         } else if (reusing) {
             stale = frameHash != lastHash;
             if (stale) {
                 reusing = lastDrawn = false;
+                lastMarks.clear();
             } else {
                 ++reusedFrames;
             }
+        } else if (missed) {
+            stale = true;
+            lastDrawn = false;
+            keepMark = snapshotWanted = -1;
+            lastMarks.clear();
         } else {
             stale = false;
+            if (keepMark >= 0) {
+                ++reusedFrames;
+            }
             reusing = lastDrawn && frameHash == lastHash;
+            keepMark = snapshotWanted = -1;
+            if (!reusing && lastDrawn) {
+                // The last mark alike: the hashes run on, so the calls before it were alike too.
+                int k = int(std::min(marks.size(), lastMarks.size())) - 1;
+                while (k >= 0 && marks[size_t(k)] != lastMarks[size_t(k)]) {
+                    --k;
+                }
+                if (k >= 0 && snapshotMark == k && snapshotHash == marks[size_t(k)]) {
+                    keepMark = k;
+                } else if (k >= 0) {
+                    snapshotWanted = k;
+                }
+            }
             lastHash = frameHash;
             lastDrawn = true;
+            lastMarks.swap(marks);
         }
+        marks.clear();
+        missed = false;
         frameHash = HASH_SEED;
+    }
+
+    // The back buffer's whole picture, depth and stencil into the other framebuffer.
+    void CopyPicture(GLuint from, GLuint to) {
+        Enable(GL_SCISSOR_TEST, false, cache.scissorTest);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        BindDrawFramebuffer(to);
+        glBlitFramebuffer(0, 0, GLint(backWidth), GLint(backHeight), 0, 0, GLint(backWidth),
+                          GLint(backHeight),
+                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        BindDrawFramebuffer(FramebufferOf(renderTarget));
+    }
+    void MakeSnapshot() {
+        glGenTextures(1, &snapshotColor);
+        glBindTexture(GL_TEXTURE_2D, snapshotColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(backWidth), GLsizei(backHeight), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        std::fill(std::begin(cache.boundTexture), std::end(cache.boundTexture), ~0u);
+        glGenRenderbuffers(1, &snapshotDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, snapshotDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(backWidth), GLsizei(backHeight));
+        glGenFramebuffers(1, &snapshotFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, snapshotFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  snapshotDepth);
+        cache.drawFramebuffer = ~0u;
+    }
+    void FreeSnapshot() {
+        if (snapshotFramebuffer != 0) {
+            glDeleteFramebuffers(1, &snapshotFramebuffer);
+            glDeleteRenderbuffers(1, &snapshotDepth);
+            glDeleteTextures(1, &snapshotColor);
+            snapshotFramebuffer = snapshotDepth = snapshotColor = 0;
+            cache.drawFramebuffer = ~0u;
+        }
+        snapshotMark = keepMark = snapshotWanted = -1;
+    }
+    // A mark: where the picture is kept, or put back.
+    void Mark() {
+        if (!reuseAllowed) {
+            return;
+        }
+        const int k = int(marks.size());
+        // Only a mark on the back buffer can keep its picture.
+        const uint64_t hash = renderTarget == backBuffer ? Mix(frameHash, uint64_t(k)) : NextSerial();
+        marks.push_back(hash);
+        if (reusing || missed) {
+            return;
+        }
+        if (k == keepMark) {
+            if (snapshotMark == k && snapshotHash == hash && snapshotFramebuffer != 0) {
+                CopyPicture(snapshotFramebuffer, backFramebuffer);
+                backDepthClean = snapshotDepthClean;
+            } else {
+                missed = true;  // the frame left out what differed: it shows the picture before it
+            }
+        } else if (k == snapshotWanted && keepMark < 0) {
+            if (snapshotFramebuffer == 0) {
+                MakeSnapshot();
+            }
+            CopyPicture(backFramebuffer, snapshotFramebuffer);
+            snapshotMark = k;
+            snapshotHash = hash;
+            snapshotDepthClean = backDepthClean;
+        }
     }
     // A released texture's GL object with its storage, kept for the next texture of its kind: a
     // fresh object of that size costs the driver an allocation and its clearing on every load.
@@ -454,6 +562,7 @@ public:
     }
 
     void FreeBackBuffer() {
+        FreeSnapshot();
         glDeleteFramebuffers(1, &backFramebuffer);
         glDeleteRenderbuffers(1, &backDepth);
         glDeleteTextures(1, &backColor);
@@ -982,6 +1091,7 @@ GfxResult GlDevice::Reset(GfxPresentParameters& parameters) {
     impl->parameters = parameters;
     impl->ApplyPresentInterval(parameters.presentationInterval);
     impl->reusing = impl->lastDrawn = false;  // a new back buffer holds no picture
+    impl->lastMarks.clear();
     impl->FreeBackBuffer();
     impl->MakeBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
     impl->backBuffer->Release();
@@ -1023,6 +1133,8 @@ GfxResult GlDevice::Present() {
     const bool drawn = GetFrameCapture().IsFrameDrawn();
     if (!drawn) {
         d.reusing = d.lastDrawn = false;  // the picture there is an older frame's
+        d.lastMarks.clear();
+        d.keepMark = d.snapshotWanted = -1;
     }
     d.EndFrameHash();
     if (!d.headless) {
@@ -1087,7 +1199,7 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
     Impl& d = *impl;
     d.FlushPending();
     d.Note(Impl::NOTE_CLEAR, (uint64_t(flags) << 32) | color, (uint64_t(FloatBits(z)) << 32) | stencil);
-    if (!GetFrameCapture().IsFrameDrawn() || d.reusing) {
+    if (!GetFrameCapture().IsFrameDrawn() || d.LeftOut()) {
         return GFX_OK;  // a frame nobody sees, or one whose picture is there already
     }
     d.BindDrawFramebuffer(d.FramebufferOf(d.renderTarget));
@@ -1233,7 +1345,7 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
                     size_t(vertexCount) * stride);
         d.NoteTextures();
     }
-    if (!GetFrameCapture().IsFrameDrawn() || d.reusing) {
+    if (!GetFrameCapture().IsFrameDrawn() || d.LeftOut()) {
         return GFX_OK;  // a frame nobody sees, or one whose picture is there already
     }
     // The program of the current fixed-function state (which stages have a texture is part of it,
@@ -1361,7 +1473,7 @@ GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
     d.NoteBytes(Impl::NOTE_STRETCH, &s, sizeof(s));
     d.NoteBytes(Impl::NOTE_STRETCH, &t, sizeof(t));
     d.Note(Impl::NOTE_STRETCH, filter);
-    if (d.reusing) {
+    if (d.LeftOut()) {
         return GFX_OK;  // the target holds what the frame alike left there
     }
     d.Enable(GL_SCISSOR_TEST, false, d.cache.scissorTest);
@@ -1413,8 +1525,18 @@ void GlDevice::SetFrameReuse(bool allowed) {
     Impl& d = *impl;
     if (!allowed) {
         d.reusing = d.lastDrawn = false;
+        if (d.reuseAllowed) {
+            d.FreeSnapshot();  // the picture kept goes with the rest
+        }
+        d.marks.clear();
+        d.lastMarks.clear();
     }
     d.reuseAllowed = allowed;
+}
+
+void GlDevice::Mark() {
+    impl->Entered("Mark");
+    impl->Mark();
 }
 
 bool GlDevice::IsFrameStale() const {

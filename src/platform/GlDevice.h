@@ -50,6 +50,7 @@ public:
     bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) override;
     bool IsPresentSynchronized() const override;
     void SetFrameReuse(bool allowed) override;
+    void Mark() override;
     bool IsFrameStale() const override;
     uint64_t GetReusedFrameCount() const override;
 

@@ -427,6 +427,7 @@ void cRenderer::DrawLayer(cLayer* layer, float frameTime) {
             SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_NONE);
             for (int i = 0; i < layer->GetBodyCount(); ++i) {
                 DrawTree(layer->GetBody(i));
+                gDevice->Mark();  // a widget of the interface: what comes after it may change alone
             }
         } else {
             DrawByMaterial(layer);
@@ -446,6 +447,7 @@ void cRenderer::DrawLayer(cLayer* layer, float frameTime) {
             gDevice->BeginScene();
         }
     }
+    gDevice->Mark();
 }
 
 void cRenderer::SendFog(const cLayer* layer) {

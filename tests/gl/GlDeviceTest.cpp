@@ -599,4 +599,55 @@ TEST_F(GlDeviceTest, FramesAlikeShowThePictureAgainAndAChangeIsDrawnInTheFrameAf
     target->Release();
 }
 
+// Alike up to a mark: the frames after two such keep the picture at the mark and leave out what
+// comes before it, drawing only the rest; a frame that differs before the mark is stale.
+TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyWhatComesAfterIt) {
+    auto frame = [&](uint32_t first, uint32_t second) {
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        Quad(8, 8, 24, 24, 0.5f, first);
+        device->Mark();
+        // Added over the first: a frame that did not start from the kept picture would add twice.
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
+        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+        device->SetRenderState(GFX_RS_ZENABLE, 0);
+        Quad(16, 16, 40, 40, 0.5f, second);
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+        device->SetRenderState(GFX_RS_ZENABLE, 1);
+        device->Mark();
+        device->EndScene();
+        device->Present();
+    };
+    struct Step {
+        uint32_t first, second;
+        bool reused, stale;
+        uint32_t shownFirst, shownSecond;  // the pixels inside the quads after the frame
+    };
+    const Step steps[] = {
+        {0xFF00FF00, 0xFF000010, false, false, 0xFF00FF00, 0xFF000010},  // drawn
+        {0xFF00FF00, 0xFF000020, false, false, 0xFF00FF00, 0xFF000020},  // alike to the first mark
+        {0xFF00FF00, 0xFF000030, false, false, 0xFF00FF00, 0xFF000030},  // keeps the picture there
+        {0xFF00FF00, 0xFF000040, true, false, 0xFF00FF00, 0xFF000040},   // starts from it
+        {0xFF00FF00, 0xFF000050, true, false, 0xFF00FF00, 0xFF000050},
+        {0xFFFF0000, 0xFF000060, false, true, 0xFF00FF00, 0xFF000050},   // differs before it
+        {0xFFFF0000, 0xFF000070, false, false, 0xFFFF0000, 0xFF000070},  // drawn whole
+    };
+    device->SetFrameReuse(true);
+    int index = 0;
+    for (const Step& step : steps) {
+        const uint64_t before = device->GetReusedFrameCount();
+        frame(step.first, step.second);
+        EXPECT_EQ(device->GetReusedFrameCount() - before, step.reused ? 1u : 0u) << "step " << index;
+        EXPECT_EQ(device->IsFrameStale(), step.stale) << "step " << index;
+        const std::vector<uint32_t> pixels = Pixels();
+        EXPECT_EQ(pixels[12 * SIZE + 12], step.shownFirst) << "step " << index;
+        EXPECT_EQ(pixels[20 * SIZE + 20], step.shownFirst | step.shownSecond) << "step " << index;
+        EXPECT_EQ(pixels[32 * SIZE + 32], step.shownSecond) << "step " << index;
+        EXPECT_EQ(pixels[48 * SIZE + 48], 0xFF000000u) << "step " << index;
+        ++index;
+    }
+    device->SetFrameReuse(false);
+}
+
 }  // namespace
