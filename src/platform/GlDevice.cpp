@@ -425,23 +425,27 @@ public:
                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
         BindDrawFramebuffer(FramebufferOf(renderTarget));
     }
-    void MakeSnapshot() {
-        glGenTextures(1, &snapshotColor);
-        glBindTexture(GL_TEXTURE_2D, snapshotColor);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(backWidth), GLsizei(backHeight), 0, GL_BGRA,
+    // A colour texture and a depth-stencil buffer of the back buffer's size, bound as one target.
+    void MakeColorDepthTarget(uint32_t width, uint32_t height, GLuint& framebuffer, GLuint& color,
+                              GLuint& depth) {
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                      GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
         std::fill(std::begin(cache.boundTexture), std::end(cache.boundTexture), ~0u);
-        glGenRenderbuffers(1, &snapshotDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, snapshotDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(backWidth), GLsizei(backHeight));
-        glGenFramebuffers(1, &snapshotFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, snapshotFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, snapshotColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  snapshotDepth);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         cache.drawFramebuffer = ~0u;
+    }
+    void MakeSnapshot() {
+        MakeColorDepthTarget(backWidth, backHeight, snapshotFramebuffer, snapshotColor, snapshotDepth);
     }
     void FreeSnapshot() {
         if (snapshotFramebuffer != 0) {
@@ -544,21 +548,7 @@ public:
         backWidth = width;
         backHeight = height;
         backDepthClean = false;
-        glGenTextures(1, &backColor);
-        glBindTexture(GL_TEXTURE_2D, backColor);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        std::fill(std::begin(cache.boundTexture), std::end(cache.boundTexture), ~0u);
-        glGenRenderbuffers(1, &backDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
-        glGenFramebuffers(1, &backFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, backFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
-        cache.drawFramebuffer = ~0u;
+        MakeColorDepthTarget(width, height, backFramebuffer, backColor, backDepth);
     }
 
     void FreeBackBuffer() {

@@ -58,6 +58,16 @@ protected:
         }
     }
 
+    // World frames without the level, whose camera would follow the pointer away.
+    void WorldFrames(int count) {
+        game->SetCurrentLevel(nullptr);
+        for (int i = 0; i < count; ++i) {
+            world->Update(DT, DT);
+            world->UpdateTransform(cMatrix(), true);
+        }
+        game->SetCurrentLevel(level);
+    }
+
     // World frames until the world hovers the entity (or 10 have run); then the pointer as the world
     // keeps it is the middle of the screen. The frames run without the level, whose camera would
     // follow the pointer away.
@@ -432,15 +442,7 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfThePausePage) {
     for (int i = 0; i < 90; ++i) {
         menus->Update(DT, DT);
     }
-    const auto worldFrames = [this](int count) {
-        game->SetCurrentLevel(nullptr);
-        for (int i = 0; i < count; ++i) {
-            world->Update(DT, DT);
-            world->UpdateTransform(cMatrix(), true);
-        }
-        game->SetCurrentLevel(level);
-    };
-    worldFrames(1);
+    WorldFrames(1);
     // The page's top edge in the middle, in window pixels (units of a 1600-wide screen on 1024 x 768).
     const ciImagePanel* page = menus->pausePanel;
     ASSERT_GT(page->GetWidth(), 0.0f);
@@ -470,7 +472,7 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfThePausePage) {
     auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
     ASSERT_NE(hint, nullptr);
     hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, at, "Click an empty bed", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
-    worldFrames(10);
+    WorldFrames(10);
     Run(DT);
     cGameInterface::cFrame shown{};
     ASSERT_TRUE(hud->HintTextRect(*hint, shown));
@@ -488,16 +490,7 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfThePausePage) {
 TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
     hud->SetMode(cGameInterface::MODE_PLAY);
     Run(1.5f);
-    // World frames without the level, whose camera would follow the pointer away.
-    const auto worldFrames = [this](int count) {
-        game->SetCurrentLevel(nullptr);
-        for (int i = 0; i < count; ++i) {
-            world->Update(DT, DT);
-            world->UpdateTransform(cMatrix(), true);
-        }
-        game->SetCurrentLevel(level);
-    };
-    worldFrames(1);
+    WorldFrames(1);
     const std::vector<cGameInterface::cFrame> frames = hud->Frames();
     ASSERT_FALSE(frames.empty());
     const auto underFrame = [&frames](const cGameInterface::cFrame& r) {
@@ -540,7 +533,7 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
         auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
         ASSERT_NE(hint, nullptr);
         hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, c.at, "Click it!", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
-        worldFrames(10);
+        WorldFrames(10);
         Run(DT);
         cGameInterface::cFrame shown{};
         ASSERT_TRUE(hud->HintTextRect(*hint, shown));
@@ -552,7 +545,7 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
         // The arrow still points at the hint's place.
         EXPECT_NEAR(hint->GetPosition().x, c.at.x, 1e-3f);
         world->DeleteEntity(hint);
-        worldFrames(1);
+        WorldFrames(1);
     }
 }
 
