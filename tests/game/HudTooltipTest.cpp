@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ protected:
         }
     }
 
+    // The first ground point (z 0) of the area, in half-unit steps, whose window pixel passes the test.
+    bool FindGroundPoint(float xMin, float xMax, float yMin, float yMax, cVector& found,
+                         const std::function<bool(int, int)>& test) {
+        for (float y = yMin; y <= yMax; y += 0.5f) {
+            for (float x = xMin; x <= xMax; x += 0.5f) {
+                int px = 0, py = 0;
+                if (cScriptedClick::Project(*world, cVector(x, y, 0.0f), px, py) && test(px, py)) {
+                    found = cVector(x, y, 0.0f);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     // World frames without the level, whose camera would follow the pointer away.
     void WorldFrames(int count) {
         game->SetCurrentLevel(nullptr);
@@ -316,18 +331,9 @@ TEST_F(HudTooltipTest, ACardLeavesAHintArrowsTextToBeRead) {
     const float titleX = hud->tooltipTitle->GetX() * scale, titleY = hud->tooltipTitle->GetY() * scale;
     // A world point under the card's title, and one far from it.
     cVector under, away(10.0f, 10.0f, 0.0f);
-    bool found = false;
-    for (float y = 30.0f; y <= 70.0f && !found; y += 0.5f) {
-        for (float x = 50.0f; x <= 80.0f && !found; x += 0.5f) {
-            int px = 0, py = 0;
-            if (cScriptedClick::Project(*world, cVector(x, y, 0.0f), px, py) && px > titleX + 40.0f &&
-                px < titleX + 80.0f && py > titleY + 8.0f && py < titleY + 24.0f) {
-                under = cVector(x, y, 0.0f);
-                found = true;
-            }
-        }
-    }
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(FindGroundPoint(50.0f, 80.0f, 30.0f, 70.0f, under, [&](int px, int py) {
+        return px > titleX + 40.0f && px < titleX + 80.0f && py > titleY + 8.0f && py < titleY + 24.0f;
+    }));
     struct Case {
         const char* name;
         cVector at;
@@ -509,19 +515,10 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
     const float midX = (frameX + hud->queenFrame->GetWidth() / 2.0f) * scale;
     const float midY = (frameY + hud->queenFrame->GetHeight() / 2.0f) * scale;
     cVector under;
-    bool found = false;
     // The camera looks down on (50, 50) from 100 units.
-    for (float y = -50.0f; y <= 150.0f && !found; y += 0.5f) {
-        for (float x = -50.0f; x <= 150.0f && !found; x += 0.5f) {
-            int px = 0, py = 0;
-            if (cScriptedClick::Project(*world, cVector(x, y, 0.0f), px, py) && std::fabs(px - midX) < 4.0f &&
-                std::fabs(py - midY) < 4.0f) {
-                under = cVector(x, y, 0.0f);
-                found = true;
-            }
-        }
-    }
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(FindGroundPoint(-50.0f, 150.0f, -50.0f, 150.0f, under, [&](int px, int py) {
+        return std::fabs(px - midX) < 4.0f && std::fabs(py - midY) < 4.0f;
+    }));
     struct Case {
         const char* name;
         cVector at;
