@@ -10,10 +10,10 @@
 #include <string>
 
 #include "FuzzGame.h"
-#include "FuzzMemoScope.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
+#include "engine/cMissingMemoScope.h"
 #include "game/cGame.h"
 #include "game/cGameInterface.h"
 #include "game/cGameWorld.h"
@@ -66,7 +66,7 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
-    const FuzzMemoScope memo;
+    const cMissingMemoScope memo;
     cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;

@@ -17,10 +17,10 @@
 #include <tuple>
 
 #include "FuzzGame.h"
-#include "FuzzMemoScope.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
+#include "engine/cMissingMemoScope.h"
 #include "entities/ceBug.h"
 #include "entities/ceCollectible.h"
 #include "entities/ceFlower.h"
@@ -91,7 +91,7 @@ void WaitForJobs() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
-    const FuzzMemoScope memo;
+    const cMissingMemoScope memo;
     WaitForJobs();
     cGameWorld* world = setup->game->GetWorld();
     if (!world) {

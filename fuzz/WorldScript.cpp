@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "FuzzGame.h"
-#include "FuzzMemoScope.h"
 #include "base/cMatrix.h"
 #include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
+#include "engine/cMissingMemoScope.h"
 #include "entities/ceBug.h"
 #include "entities/ceItem.h"
 #include "game/cGame.h"
@@ -113,7 +113,7 @@ bool BugJobsPending() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
-    const FuzzMemoScope memo;
+    const cMissingMemoScope memo;
     cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
     if (!world) {
         return 0;

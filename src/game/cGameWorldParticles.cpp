@@ -2,8 +2,8 @@
 // the particle holders and their views of the camera.
 #include "game/cGameWorld.h"
 
-#include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
+#include "engine/cMissingMemoScope.h"
 #include "entities/EntityCast.h"
 #include "entities/ceCamera.h"
 #include "entities/ceJar.h"
@@ -148,9 +148,7 @@ void cGameWorld::CreateParticleSystems() {
     if (!layer) {
         return;
     }
-    if (gFileSystem) {
-        gFileSystem->BeginMissingMemo();  // the jars and items ask for the same models
-    }
+    const cMissingMemoScope memo;  // the jars and items ask for the same models
     layer->AddBody(this);
     for (const cSystemRow& row : SYSTEMS) {
         cpsFlow* system = NEW cpsFlow();
@@ -226,9 +224,6 @@ void cGameWorld::CreateParticleSystems() {
                 }
             }
         }
-    }
-    if (gFileSystem) {
-        gFileSystem->EndMissingMemo();
     }
 }
 

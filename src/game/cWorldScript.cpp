@@ -6,8 +6,8 @@
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
 #include "engine/cFS_File.h"
-#include "engine/cFileSystem.h"
 #include "engine/cInterpreter.h"
+#include "engine/cMissingMemoScope.h"
 #include "entities/EntityCast.h"
 #include "entities/ceItem.h"
 #include "entities/ceJar.h"
@@ -105,9 +105,7 @@ void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
     }
     cModule* before = gInterpreter->GetCurrentModule();
     gInterpreter->SetCurrentModule(world);
-    if (gFileSystem) {
-        gFileSystem->BeginMissingMemo();  // its entities ask for the same models again and again
-    }
+    const cMissingMemoScope memo;  // its entities ask for the same models again and again
     cCommand tokens;
     cString line;
     int skipDepth = 0;  // above 0: inside a block whose module was not found
@@ -137,9 +135,6 @@ void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
         if (gInterpreter->ExecuteLine(line)) {
             break;  // terminate
         }
-    }
-    if (gFileSystem) {
-        gFileSystem->EndMissingMemo();
     }
     gInterpreter->SetCurrentModule(before);
 }
