@@ -347,10 +347,14 @@ protected:
                                  std::to_string(window.y + window.height / 2)});
             WaitGameSeconds(2);
         }
+        aims.clear();
         for (int attempt = 0; attempt < 80; ++attempt) {
             int x = 0, y = 0;
             bool hovered = false;
-            if (!run->Locate(name, x, y, hovered)) {
+            const bool seen = run->Locate(name, x, y, hovered);
+            aims += seen ? std::to_string(x) + "," + std::to_string(y) + (hovered ? " hovered\n" : "\n")
+                         : std::string("unseen\n");
+            if (!seen) {
                 run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
                                      std::to_string(window.y + window.height / 2)});
             } else if (hovered) {
@@ -450,9 +454,12 @@ protected:
         };
         const int near = std::max(4, window.height / 60);
         const auto alike = [near](const audit::Entry& a, const audit::Entry& b) {
+            // A caret's blink changes its opacity codes and with them the opacity its ink is listed
+            // at: a text whose codes alone changed is compared without its opacity.
+            const bool blinked = a.shown != b.shown;
             return a.path == b.path && Steady(a.shown) == Steady(b.shown) &&
-                   (a.opacity >= audit::SEEN) == (b.opacity >= audit::SEEN) &&
-                   (a.opacity > audit::COVERS) == (b.opacity > audit::COVERS) &&
+                   (blinked || (a.opacity >= audit::SEEN) == (b.opacity >= audit::SEEN)) &&
+                   (blinked || (a.opacity > audit::COVERS) == (b.opacity > audit::COVERS)) &&
                    std::abs(a.x0 - b.x0) <= near && std::abs(a.y0 - b.y0) <= near &&
                    std::abs(a.x1 - b.x1) <= near && std::abs(a.y1 - b.y1) <= near;
         };
@@ -555,6 +562,7 @@ protected:
     std::string shape;
     std::string captures;
     std::string lastAnswer;  // the last answer to a button's search
+    std::string aims;        // where the last entity's click found it, locate by locate
     std::unique_ptr<WindowRun> run;
     XServer::Geometry window;
 };
@@ -635,8 +643,15 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
                 said += lines[i] + "\n";
             }
         }
-        std::fprintf(stderr, "%s: the first click on the seed box picked no seed; the log said:\n%s",
-                     shape.c_str(), said.c_str());
+        int bx = 0, by = 0;
+        bool boxHovered = false;
+        run->Locate("seed_w1_1", bx, by, boxHovered);
+        std::filesystem::create_directories(FAILURES);
+        run->server.Capture(FAILURES + "/seedbox_" + shape + ".png");
+        std::fprintf(stderr,
+                     "%s: the first click on the seed box picked no seed; the box was found at\n%sand is "
+                     "now at %d,%d%s; the log said:\n%s",
+                     shape.c_str(), aims.c_str(), bx, by, boxHovered ? " hovered" : "", said.c_str());
         ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1", false));
         EXPECT_TRUE(WaitForSeedHeld()) << "two clicks on the seed box picked no seed at " << shape;
     }
