@@ -22,6 +22,7 @@ class cLayer;
 class cLevel;
 class cLight;
 class cParticleSystem;
+class cPhysicsEntity;
 class cPhysicsWorld;
 class cSoundChannel;
 class ceBug;
@@ -163,6 +164,10 @@ public:
     cLayer* GetLayer() const { return layer; }
     cPhysicsWorld* GetPhysicsWorld() const { return physicsWorld; }
     ceMouseRayCast* GetRayCast() const { return rayCast; }
+    // What a press reaches through a bee hovered in front: the nearest thing on the mouse ray that is
+    // no bug (a bee does not shield what lies behind it); null when no bee is hovered or nothing lies
+    // behind it.
+    cPhysicsEntity* FoundBehindHoveredBee() const;
     cBody* GetGrassBody() const { return grassBody; }
     ceLight* GetExplosionLight() const { return explosionLight; }
     ceLight* GetProjectileLight() const { return projectileLight; }

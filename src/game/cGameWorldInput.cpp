@@ -86,21 +86,8 @@ void cGameWorld::LeftButtonDown() {
             if (!shop) {
                 bug->TakeDamage(1.0f, false);
             }
-        } else if (contacts) {
-            // A bee in front does not shield what lies behind it on the ray.
-            cPhysicsEntity* nearest = nullptr;
-            float best = 0.0f;
-            for (int i = 0; i < contacts->GetCount(); ++i) {
-                cPhysicsEntity* e = (*contacts)[i].GetOther(rayCast);
-                if (!e || IsType(e, ceBug::TYPE)) {
-                    continue;
-                }
-                const float d = (e->GetPosition() - rayCast->GetPosition()).LengthSquared();
-                if (!nearest || d < best) {
-                    nearest = e;
-                    best = d;
-                }
-            }
+        } else {
+            cPhysicsEntity* nearest = FoundBehindHoveredBee();
             if (IsType(nearest, ceMouseDetectorSphere::TYPE)) {
                 if (ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(nearest)) {
                     sphere->SetClicked();
@@ -139,6 +126,28 @@ void cGameWorld::LeftButtonDown() {
             }
         }
     }
+}
+
+cPhysicsEntity* cGameWorld::FoundBehindHoveredBee() const {
+    const ceBug* bee = EntityCast<ceBug>(hovered);
+    if (!bee || !bee->IsBee() || !rayCast) {
+        return nullptr;
+    }
+    const cArray<cContact>& contacts = rayCast->GetContacts();
+    cPhysicsEntity* nearest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < contacts.GetCount(); ++i) {
+        cPhysicsEntity* e = contacts[i].GetOther(rayCast);
+        if (!e || IsType(e, ceBug::TYPE)) {
+            continue;
+        }
+        const float d = (e->GetPosition() - rayCast->GetPosition()).LengthSquared();
+        if (!nearest || d < best) {
+            nearest = e;
+            best = d;
+        }
+    }
+    return nearest;
 }
 
 void cGameWorld::RightButtonDown() {

@@ -203,9 +203,13 @@ std::string cScriptedClick::Describe(cGameWorld& world, const cString& name) {
         !Project(world, target->GetWorldMatrix().GetTranslation(), px, py)) {
         return head + " none";
     }
-    // Hovered where a press would reach it: the world hovers it and no widget lies under the pointer.
+    // Hovered where a press would reach it: the world hovers it, or a bee in front of it, which does
+    // not shield it from the press, and no widget lies under the pointer.
     const cVector pointer = gInterface ? gInterface->GetMousePosition() : cVector(0.0f, 0.0f, 0.0f);
-    const bool hovered = IsHovered(world, entity, target) && ReachesWorld(world, pointer.x, pointer.y);
+    const bool letterbox = world.GetGameInterface() && world.GetGameInterface()->IsLetterboxOn();
+    const bool behindBee = !letterbox && world.FoundBehindHoveredBee() == target;
+    const bool hovered =
+        (IsHovered(world, entity, target) || behindBee) && ReachesWorld(world, pointer.x, pointer.y);
     return head + " " + std::to_string(px) + " " + std::to_string(py) + (hovered ? " 1" : " 0");
 }
 

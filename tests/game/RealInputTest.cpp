@@ -213,6 +213,41 @@ TEST_F(RealInputTest, AClickLineWaitsOutTheLetterbox) {
     EXPECT_TRUE(box->TestAndClearClicked()) << "pressed once the letterbox went";
 }
 
+// A bee hovering in front of a seed box or a bed, as one does while it plants there, does not shield
+// it: the world hovers the bee, a press clicks what lies behind it, and locate says a press now would
+// click the box.
+TEST_F(RealInputTest, ABeeInFrontOfASphereLeavesItToThePress) {
+    Start();
+    gInterface->SetClientSize(1280, 800);
+    Load({"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<",
+          "SpawnEntity box MOUSEDETECTORSPHERE", "> box", "sp Position 60 45 0", "sp Radius 3", "<",
+          "SpawnEntity worker BUG", "> worker", "SetBugClass bee", "sp Radius 2", "sp Position 60 45 -4",
+          "<"});
+    game->RequestState(cGame::STATE_RUNNING);
+    for (int i = 0; i < 5; ++i) {
+        Tick(0.02);
+    }
+    ceMouseDetectorSphere* box = Find<ceMouseDetectorSphere>("box");
+    ceBug* bee = Find<ceBug>("worker");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(bee, nullptr);
+    ASSERT_TRUE(bee->IsBee());
+    int px = 0, py = 0;
+    ASSERT_TRUE(cScriptedClick::Project(*world, box->GetWorldMatrix().GetTranslation(), px, py));
+    ASSERT_TRUE(plat::InjectMouseMove(px, py));
+    for (int i = 0; i < 3; ++i) {
+        Tick(0.02);
+    }
+    ASSERT_EQ(world->GetHoveredEntity(), bee) << "the bee in front is what the ray picks";
+    const std::string located = cScriptedClick::Describe(*world, cString("box"));
+    EXPECT_EQ(located.substr(located.size() - 2), " 1") << located;
+    ASSERT_TRUE(plat::InjectMouseButton(0, true));
+    Tick(0.02);
+    ASSERT_TRUE(plat::InjectMouseButton(0, false));
+    Tick(0.02);
+    EXPECT_TRUE(box->TestAndClearClicked()) << "the press went through the bee to the box";
+}
+
 // The power-up's four pick-ups, each spawned as "hidden", lie on the field's tutorial hiding places,
 // near its rim, some out of the view the middle of the window gives. Click lines on their names, as a
 // plan gives them, collect each in turn.
