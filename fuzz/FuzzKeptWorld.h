@@ -1,12 +1,12 @@
 // cKeptWorld: a game world built once and put back to that state after every input of a fuzz
 // target, through the game's own paths: what the input added is deleted, a kept entity's property
-// that changed gets its kept value back (as a saved world's block sets it), the world's own
-// properties and name likewise, and the world is taken back to before its set-up. The world's saved form is
-// then checked against the kept one (after every input of a replay, every CHECK_EVERY-th reset
-// while fuzzing); what the reset cannot put back (a kept entity deleted, grown a property, a child
-// or a connection) is rebuilt whole by the target's own build, and a rebuilt world that still
-// differs stops the run with both forms, so that a reset that misses something never drifts into
-// later inputs.
+// that changed gets its kept value back (as a saved world's block sets it, with as many components
+// as it had), the world's own properties and name likewise, and the world is taken back to before
+// its set-up. The world's saved form is then checked against the kept one (after every input of a
+// replay, every CHECK_EVERY-th reset while fuzzing); what the reset cannot put back (a kept entity
+// deleted, given a property, a child or a connection) is rebuilt whole by the target's own build,
+// and a rebuilt world that still differs stops the run with both forms, so that a reset that misses
+// something never drifts into later inputs.
 #pragma once
 
 #include <cstdio>
@@ -69,6 +69,7 @@ public:
         }
         world->ClearWorld();
         build(world);
+        worldState.Restore(world);  // the world module itself outlives the clear
         Keep(world);
         const std::string rebuilt = SavedForm(world);
         if (rebuilt != form) {
@@ -112,8 +113,7 @@ private:
             for (int i = 0; i < properties.GetCount(); ++i) {
                 const cValue& kept = values[static_cast<size_t>(i)];
                 cProperty* property = properties.GetByKey(i);
-                if (property != kept.property || property->IsString() != kept.isString ||
-                    static_cast<size_t>(property->GetComponentCount()) != kept.components.size()) {
+                if (property != kept.property || property->IsString() != kept.isString) {
                     return false;
                 }
                 if (property->IsLocked()) {
@@ -123,6 +123,7 @@ private:
                 if (Same(property, kept)) {
                     continue;
                 }
+                property->SetComponentCount(static_cast<int>(kept.components.size()));
                 if (kept.isString) {
                     property->SetText(kept.text.c_str());
                 }
@@ -146,7 +147,8 @@ private:
             std::vector<float> components;
         };
         static bool Same(const cProperty* property, const cValue& kept) {
-            if (kept.text != property->GetText().GetText()) {
+            if (kept.text != property->GetText().GetText() ||
+                static_cast<size_t>(property->GetComponentCount()) != kept.components.size()) {
                 return false;
             }
             for (size_t c = 0; c < kept.components.size(); ++c) {

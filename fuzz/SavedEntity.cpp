@@ -3,9 +3,9 @@
 // two flower species and a conveyor of waypoints to refer to), then two frames. The entity is a
 // "BUG", or, when the first line names the type (the line is not run), a "FLOWER", "ITEM", "JAR" or
 // "COLLECTIBLE" beside a restored bug. One game object on the recording display serves the whole
-// run; the world (its jars and particle systems) is built once and put back after every input, once
-// the job thread has run what the input queued. SavedEntity.dict lists the lines and property names
-// of the classes.
+// run; the world (the entities to refer to, its jars and particle systems) is built once and put
+// back after every input, once the job thread has run what the input queued. SavedEntity.dict lists
+// the lines and property names of the classes.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -95,30 +95,9 @@ void WaitForJobs() {
     }
 }
 
-cGameWorld* Setup::KeptWorld() {
-    cGameWorld* world = game->GetWorld();
-    if (world && world != keptFor) {
-        WaitForJobs();
-        world->ClearWorld();
-        kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
-            built->ResetFog();
-            built->CreateParticleSystems();
-            built->SetupJars();  // as the level's start has them
-        });
-        keptFor = world;
-    }
-    return world;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Setup* setup = new Setup();
-    const cMissingMemoScope memo;
-    cGameWorld* world = setup->KeptWorld();
-    if (!world) {
-        return 0;
-    }
+// What the input's entity refers to: a bed that needs water with its nectar, a faucet, a funnel and
+// a seed box, a nectar drop and a conveyor of waypoints whose start parks the first order jar.
+void SpawnFixture(cGameWorld* world) {
     if (ceFlower* bed = Spawn<ceFlower>(world, "bed1", "FLOWER")) {
         bed->state = ceFlower::STATE_PLANNED;
         bed->waterTimer = bed->waterTimerMax = 10.0f;  // needs water
@@ -146,6 +125,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 waypoint->Execute(std::string("ConnectTo ").append(next).c_str());
             }
         }
+    }
+}
+
+cGameWorld* Setup::KeptWorld() {
+    cGameWorld* world = game->GetWorld();
+    if (world && world != keptFor) {
+        WaitForJobs();
+        world->ClearWorld();
+        kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
+            built->ResetFog();
+            built->CreateParticleSystems();
+            SpawnFixture(built);
+            built->SetupJars();  // as the level's start has them
+        });
+        keptFor = world;
+    }
+    return world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup* setup = new Setup();
+    const cMissingMemoScope memo;
+    cGameWorld* world = setup->KeptWorld();
+    if (!world) {
+        return 0;
     }
     ceBug* bug = Spawn<ceBug>(world, "bug", "BUG");
     if (!bug) {

@@ -20,6 +20,9 @@ public:
     void SetValue(int index, float value);
     float GetValue(int index) const;  // 0 at or past the count
     int GetComponentCount() const { return components.GetCount(); }
+    // Cuts or grows the components to count (new ones 0): a line with more components than the
+    // property had leaves them, and only this takes them away again.
+    void SetComponentCount(int count) { components.SetCount(count < 0 ? 0 : count); }
     void SetVector(const cVector& v);
     cVector GetVector() const;
 
