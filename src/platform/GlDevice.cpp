@@ -77,6 +77,7 @@ public:
     uint8_t alphaLow = 0;              // the lowest and highest alpha of the texels
     uint8_t alphaHigh = 255;
     bool depthClean = false;  // render targets: the depth holds only the far plane
+    bool whiteAlpha = false;  // 32-bit texels all white: the GL object holds their alpha alone
 };
 
 // The lowest and highest alpha of a texture's texels as a stage samples them (level 0; the chain's
@@ -138,11 +139,44 @@ TexelLayout LayoutOf(GfxFormat format, bool withTexels) {
     return {withTexels ? GL_RGBA : GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
 }
 
-// Levels 1 and down of the texture bound on unit 0, made from level 0's texels on the CPU; into the
-// storage the levels have already when `replace` is set.
-void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const TexelLayout& layout,
-                    bool replace) {
-    const uint32_t bytes = GfxBytesPerTexel(desc.format);
+// Whether every texel of a 32-bit texture is white, so that its alpha alone is the picture (a
+// font's or a soft shape's): such a texture is stored in a quarter of the memory, its alpha as one
+// channel and the colour read as one, which samples to the same values. The mutex is held.
+bool IsWhite(const GfxTexture* texture) {
+    const GfxSurfaceDesc& desc = texture->GetDesc();
+    const uint8_t* texels = texture->GetTexels();
+    if (desc.format != GFX_FMT_A8R8G8B8 || texels == nullptr) {
+        return false;
+    }
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint8_t* row = texels + size_t(y) * texture->GetPitch();
+        for (uint32_t x = 0; x < desc.width; ++x) {
+            if ((row[x * 4] & row[x * 4 + 1] & row[x * 4 + 2]) != 0xFF) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The alpha bytes of a 32-bit texture's level 0, rows tightly packed. The mutex is held.
+std::vector<uint8_t> AlphaOf(const GfxTexture* texture) {
+    const GfxSurfaceDesc& desc = texture->GetDesc();
+    std::vector<uint8_t> alpha(size_t(desc.width) * desc.height);
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint8_t* row = texture->GetTexels() + size_t(y) * texture->GetPitch();
+        uint8_t* out = alpha.data() + size_t(y) * desc.width;
+        for (uint32_t x = 0; x < desc.width; ++x) {
+            out[x] = row[x * 4 + 3];
+        }
+    }
+    return alpha;
+}
+
+// Levels 1 and down of the texture bound on unit 0, made from level 0's texels on the CPU (of
+// `bytes` per texel); into the storage the levels have already when `replace` is set.
+void UploadMipChain(const uint8_t* texels, uint32_t bytes, const GfxSurfaceDesc& desc,
+                    const TexelLayout& layout, bool replace) {
     uint32_t width = desc.width, height = desc.height;
     const uint8_t* above = texels;
     std::vector<uint8_t> levels[2];  // the level made and the one it was made from
@@ -161,6 +195,50 @@ void UploadMipChain(const uint8_t* texels, const GfxSurfaceDesc& desc, const Tex
         width = w;
         height = h;
     }
+}
+
+// The CPU copy of a texture that is not a render target into its GL object, bound on unit 0: level
+// 0 and the chain, into the storage it has when `replace` is set, else into new storage, which for
+// a white texture holds its alpha alone. A white texture whose texels are no longer white gets
+// 32-bit storage again. Its CPU copy may go afterwards. The texture's mutex is held.
+void UploadTexels(GfxTexture* texture, GlTextureData* data, bool replace) {
+    const GfxSurfaceDesc& desc = texture->GetDesc();
+    const bool white = IsWhite(texture);
+    const bool swizzle = replace ? data->whiteAlpha && !white : white;
+    if (!replace) {
+        data->whiteAlpha = white;
+    } else if (data->whiteAlpha && !white) {
+        data->whiteAlpha = false;
+        replace = false;
+    }
+    TexelLayout layout = LayoutOf(desc.format, true);
+    uint32_t bytes = GfxBytesPerTexel(desc.format);
+    const uint8_t* texels = texture->GetTexels();
+    std::vector<uint8_t> alpha;
+    if (data->whiteAlpha) {
+        alpha = AlphaOf(texture);
+        texels = alpha.data();
+        layout = {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+        bytes = 1;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (replace) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height), layout.format,
+                        layout.type, texels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, GLsizei(desc.width), GLsizei(desc.height), 0,
+                     layout.format, layout.type, texels);
+    }
+    if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
+        UploadMipChain(texels, bytes, desc, layout, replace);
+    }
+    if (swizzle) {
+        const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, data->whiteAlpha ? white : plain);
+    }
+    data->uploadedVersion = texture->GetVersion();
+    DropUploaded(texture, data);
 }
 
 GLenum CompareFunction(uint32_t value) {
@@ -635,15 +713,7 @@ public:
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, data->name);
             cache.boundTexture[0] = data->name;
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            const TexelLayout layout = LayoutOf(desc.format, true);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height), layout.format,
-                            layout.type, texture->GetTexels());
-            if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                UploadMipChain(texture->GetTexels(), desc, layout, true);
-            }
-            data->uploadedVersion = texture->GetVersion();
-            DropUploaded(texture, data);
+            UploadTexels(texture, data, true);  // a spare's storage is 32-bit
             return true;
         }
         return false;
@@ -671,19 +741,13 @@ public:
                 std::unique_lock<std::mutex> lock(texture->GetMutex(), std::defer_lock);
                 if (withTexels) {
                     lock.lock();
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
                 }
-                const bool upload = withTexels && !texture->IsLocked() && texture->GetTexels() != nullptr;
-                const TexelLayout layout = LayoutOf(desc.format, withTexels);
-                glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, GLsizei(desc.width),
-                             GLsizei(desc.height), 0, layout.format, layout.type,
-                             upload ? texture->GetTexels() : nullptr);
-                if (upload) {
-                    data->uploadedVersion = texture->GetVersion();
-                    if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                        UploadMipChain(texture->GetTexels(), desc, layout, false);
-                    }
-                    DropUploaded(texture, data);
+                if (withTexels && !texture->IsLocked() && texture->GetTexels() != nullptr) {
+                    UploadTexels(texture, data, false);
+                } else {
+                    const TexelLayout layout = LayoutOf(desc.format, withTexels);
+                    glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, GLsizei(desc.width),
+                                 GLsizei(desc.height), 0, layout.format, layout.type, nullptr);
                 }
             }
             if (alphaOnly) {
@@ -716,15 +780,7 @@ public:
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, data->name);
                 cache.boundTexture[0] = data->name;
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                const TexelLayout layout = LayoutOf(desc.format, true);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(desc.width), GLsizei(desc.height),
-                                layout.format, layout.type, texture->GetTexels());
-                if ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0) {
-                    UploadMipChain(texture->GetTexels(), desc, layout, true);
-                }
-                data->uploadedVersion = texture->GetVersion();
-                DropUploaded(texture, data);
+                UploadTexels(texture, data, true);
             }
         }
         return data;
@@ -1421,8 +1477,9 @@ void GlDevice::TextureDestroyed(GfxTexture* texture) {
     const GfxSurfaceDesc& desc = texture->GetDesc();
     const size_t bytes = size_t(texture->GetPitch()) * desc.height *
                          ((desc.usage & GFX_USAGE_AUTOGENMIPMAP) != 0 ? 4 : 3) / 3;  // a chain adds a third
+    // A white texture's storage holds its alpha alone: no spare for a texture of 32-bit texels.
     if (data->name != 0 && Impl::Reusable(desc) && texture->IsReusable() && data->uploadedVersion != ~0ull &&
-        bytes <= Impl::SPARE_BYTES) {
+        !data->whiteAlpha && bytes <= Impl::SPARE_BYTES) {
         d.pendingSpares.push_back({data->name, desc.width, desc.height, desc.usage, desc.format, bytes});
     } else if (data->name != 0) {
         d.pendingTextures.push_back(data->name);

@@ -417,6 +417,8 @@ TEST_F(GlDeviceTest, TextureFormatsReadAsTheFixedFunctionDeviceReadsThem) {
         {GFX_FMT_X8R8G8B8, 0, 0x00336699, 0xFF336699},  // alpha 1 whatever the byte
         {GFX_FMT_A8R8G8B8, 0, 0x40336699, 0x40336699},
         {GFX_FMT_A8R8G8B8, GFX_USAGE_AUTOGENMIPMAP, 0xFF336699, 0xFF336699},
+        {GFX_FMT_A8R8G8B8, 0, 0x40FFFFFF, 0x40FFFFFF},  // white: stored as its alpha alone
+        {GFX_FMT_A8R8G8B8, GFX_USAGE_AUTOGENMIPMAP, 0xC0FFFFFF, 0xC0FFFFFF},
     };
     // Minified with a mip filter: a texture without a chain still samples its level 0.
     device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR);
@@ -482,24 +484,56 @@ TEST_F(GlDeviceTest, ATextureTakingOverAReleasedOnesStorageShowsItsOwnTexels) {
     };
     device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
     device->SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_POINT);
+    // A white texture's storage holds its alpha alone: it must not serve a coloured one.
     for (uint32_t usage : {0u, uint32_t(GFX_USAGE_AUTOGENMIPMAP)}) {
-        SCOPED_TRACE(usage);
-        GfxTexture* first = make(usage, 0xFFFF0000);
-        device->SetTexture(0, first);
-        Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);
-        device->SetTexture(0, nullptr);
-        first->Release();
-        device->Present();  // the released storage waits here
-        GfxTexture* second = make(usage, 0xFF00FF00);
-        device->SetTexture(0, second);
+        for (uint32_t firstTexel : {0x80FFFFFFu, 0xFFFF0000u}) {
+            SCOPED_TRACE(usage);
+            SCOPED_TRACE(firstTexel);
+            GfxTexture* first = make(usage, firstTexel);
+            device->SetTexture(0, first);
+            Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);
+            device->SetTexture(0, nullptr);
+            first->Release();
+            device->Present();  // the released storage waits here
+            GfxTexture* second = make(usage, 0xFF00FF00);
+            device->SetTexture(0, second);
+            device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+            Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);  // level 0
+            Quad(9.5f, -0.5f, 10.5f, 0.5f, 0.5f, 0xFFFFFFFF);  // minified 8 times: the last level
+            EXPECT_EQ(At(3, 3), 0xFF00FF00u);
+            EXPECT_EQ(At(10, 0), 0xFF00FF00u);
+            device->SetTexture(0, nullptr);
+            second->Release();
+        }
+    }
+}
+
+// A white texture is stored as its alpha alone; written with colours later, it shows them at every
+// level of its chain, and white again, its alpha.
+TEST_F(GlDeviceTest, AWhiteTextureWrittenWithColoursShowsThemAtEveryLevel) {
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 1, GFX_USAGE_AUTOGENMIPMAP, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture),
+        GFX_OK);
+    device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_POINT);
+    device->SetSamplerState(0, GFX_SAMP_MIPFILTER, GFX_TEXF_POINT);
+    for (uint32_t texel : {0x80FFFFFFu, 0xFF336699u, 0x40FFFFFFu}) {
+        SCOPED_TRACE(texel);
+        GfxLockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+        for (int t = 0; t < 64; ++t) {
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + t * 4, &texel, 4);
+        }
+        texture->UnlockRect(0);
+        device->SetTexture(0, texture);  // first made here, from white texels
         device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
         Quad(-0.5f, -0.5f, 7.5f, 7.5f, 0.5f, 0xFFFFFFFF);  // level 0
-        Quad(9.5f, -0.5f, 10.5f, 0.5f, 0.5f, 0xFFFFFFFF);  // minified 8 times: the last level
-        EXPECT_EQ(At(3, 3), 0xFF00FF00u);
-        EXPECT_EQ(At(10, 0), 0xFF00FF00u);
-        device->SetTexture(0, nullptr);
-        second->Release();
+        Quad(9.5f, -0.5f, 10.5f, 0.5f, 0.5f, 0xFFFFFFFF);  // the last level
+        EXPECT_EQ(At(3, 3), texel);
+        EXPECT_EQ(At(10, 0), texel);
     }
+    device->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 TEST_F(GlDeviceTest, VertexFormatsIndexSizesAndLines) {
