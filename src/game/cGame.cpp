@@ -544,10 +544,14 @@ void cGame::UpdateApplication(float frameTime) {
         // The level's rules and clock keep step with the world's simulation, which drops a frame
         // longer than it plays (a stall): such a frame would otherwise take its whole length off
         // the day at once.
-        if (currentLevel && !world->IsPaused()) {
-            currentLevel->Update(frameTime > cGameWorld::LONGEST_FRAME ? 0.0f : frameTime);
+        const int parts = cGameWorld::FrameParts(frameTime, GetHeldInterval());
+        const float part = frameTime / static_cast<float>(parts);
+        for (int i = 0; i < parts; ++i) {
+            if (currentLevel && !world->IsPaused()) {
+                currentLevel->Update(part > cGameWorld::LONGEST_FRAME ? 0.0f : part);
+            }
+            world->Update(part, part);
         }
-        world->Update(frameTime, frameTime);
         world->UpdateTransform(cMatrix(), true);
     }
     const bool menuRuns = menu && currentState.load(std::memory_order_relaxed) == STATE_RUNNING;

@@ -131,6 +131,10 @@ public:
 
     // Per frame
     void Update(float dt, float modelDt) override;
+    // The updates a frame of frameTime seconds is played in: one the engine held for heldInterval
+    // seconds on purpose (an idle page's few frames) in equal parts no longer than LONGEST_FRAME,
+    // so that it moves as its time says; any other frame, a stall included, in one.
+    static int FrameParts(float frameTime, double heldInterval);
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
     void PlaceCamera(bool force);
     void UpdateParticleViews();

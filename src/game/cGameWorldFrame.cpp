@@ -2,6 +2,8 @@
 // placement and view, the ambient sounds and the seed watchdog.
 #include "game/cGameWorld.h"
 
+#include <cmath>
+
 #include "engine/cGroup.h"
 #include "entities/ceCamera.h"
 #include "entities/ceCollectible.h"
@@ -173,6 +175,14 @@ void cGameWorld::ScrollCreek() {
     if (offsetU < 0.0f) {
         offsetU += 1.0f;
     }
+}
+
+int cGameWorld::FrameParts(float frameTime, double heldInterval) {
+    if (!(frameTime > LONGEST_FRAME) || !(heldInterval > LONGEST_FRAME) ||
+        double(frameTime) > heldInterval + double(LONGEST_FRAME)) {
+        return 1;
+    }
+    return static_cast<int>(std::ceil(frameTime / LONGEST_FRAME));
 }
 
 void cGameWorld::PlaceCamera(bool force) {

@@ -398,9 +398,8 @@ double cOrbel::GetFrameInterval() {
     const bool synchronized = renderer->IsPresentSynchronized();
     if (stillPicture || plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
         // Half a refresh short, so that a swap that waits for the display does not miss its turn.
-        const int rate = !IsIdleFrame()    ? STILL_FRAME_RATE
-                         : driftingPicture ? DRIFT_FRAME_RATE
-                                           : IDLE_FRAME_RATE;
+        const bool drifting = driftingPicture && plat::SecondsSinceInput() >= DRIFT_AFTER;
+        const int rate = !IsIdleFrame() ? STILL_FRAME_RATE : drifting ? DRIFT_FRAME_RATE : IDLE_FRAME_RATE;
         const double still = 1.0 / double(rate);
         return synchronized ? still - 0.5 * refresh : still;
     }
@@ -416,7 +415,8 @@ bool cOrbel::IsIdleFrame() {
 bool cOrbel::Tick() {
     const double interval = GetFrameInterval();
     // A frame left out that differed showed the picture before it: the next comes at once.
-    pacer.Wait(redrawAtOnce ? 0.0 : interval, interval > 0.0 && IsIdleFrame());
+    heldInterval = redrawAtOnce ? 0.0 : interval;
+    pacer.Wait(heldInterval, interval > 0.0 && IsIdleFrame());
     redrawAtOnce = false;
     nowCounter = plat::QueryPerformanceCounter();
     nowTick = plat::GetTickCount();

@@ -41,9 +41,9 @@ public:
     static constexpr int IDLE_FRAME_RATE = 10;   // and once no input came for IDLE_AFTER seconds
     static constexpr double IDLE_AFTER = 1.0;
     // A resting picture whose only motion is a slow drift (a backdrop's sway, a title's bob) moves
-    // a pixel or less between such frames once idle. Its frames stay shorter than the longest one
-    // the world still plays (0.2 s), so the drift never stalls.
-    static constexpr int DRIFT_FRAME_RATE = 6;
+    // a pixel or so between such frames once no input came for DRIFT_AFTER seconds.
+    static constexpr int DRIFT_FRAME_RATE = 4;
+    static constexpr double DRIFT_AFTER = 5.0;
     static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
 
     cOrbel();
@@ -92,8 +92,8 @@ public:
     bool IsDisplayCreated() const { return displayCreated; }
     // The application says each frame whether its picture rests (paused, a menu page at rest):
     // such frames come at most STILL_FRAME_RATE a second, as do those of a minimised window, and
-    // IDLE_FRAME_RATE once the user gave no input for IDLE_AFTER seconds (DRIFT_FRAME_RATE for a
-    // picture that only drifts); an input event then ends the wait at once.
+    // IDLE_FRAME_RATE once the user gave no input for IDLE_AFTER seconds (DRIFT_FRAME_RATE after
+    // DRIFT_AFTER for a picture that only drifts); an input event then ends the wait at once.
     void SetStillPicture(bool still, bool drifting = false) {
         stillPicture = still;
         driftingPicture = still && drifting;
@@ -104,6 +104,8 @@ public:
     // Whether the wait before the next frame ends at an input event: the idle frames of a resting
     // picture.
     bool IsIdleFrame();
+    // Seconds the running frame was held to (its GetFrameInterval); 0 none.
+    double GetHeldInterval() const { return heldInterval; }
     float GetFrameTime() const { return frameTime; }  // seconds, of the last frame the tick ran
     float GetEffectsVolume() const { return effectsVolume; }
     float GetMusicVolume() const { return musicVolume; }
@@ -152,6 +154,7 @@ protected:
     int drawnFrames;                  // frames handed to the renderer, as the captures count them
     bool stillPicture;                // the application's picture rests (SetStillPicture)
     bool driftingPicture = false;     // and its only motion is a slow drift
+    double heldInterval = 0.0;        // GetHeldInterval
     int refreshRate;                  // Hz of the display, read once a display exists; -1 not yet
     plat::FramePacer pacer;           // holds frames to GetFrameInterval
     bool redrawAtOnce = false;        // the last frame was left out but differed (cRenderer::IsFrameStale)

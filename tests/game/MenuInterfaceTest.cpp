@@ -278,8 +278,8 @@ TEST_F(MenuInterfaceTest, TheIdleMainPageDrawsTheFewestFrames) {
         plat::SetInputIdleForTesting(-1);
         return interval;
     };
-    const double mainIdle = restingInterval(M::STATE_MAIN, 5.0);
-    const double optionsIdle = restingInterval(M::STATE_OPTIONS, 5.0);
+    const double mainIdle = restingInterval(M::STATE_MAIN, cGame::DRIFT_AFTER);
+    const double optionsIdle = restingInterval(M::STATE_OPTIONS, cGame::DRIFT_AFTER);
     // The same offset for a swap that waits for the display comes off both.
     EXPECT_NEAR(mainIdle - optionsIdle, 1.0 / cGame::DRIFT_FRAME_RATE - 1.0 / cGame::IDLE_FRAME_RATE, 1e-9);
     const double mainActive = restingInterval(M::STATE_MAIN, 0.0);

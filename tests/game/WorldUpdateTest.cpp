@@ -55,6 +55,28 @@ TEST_F(WorldUpdateTest, AShortFrameOnlyAnimatesAndALongOneMovesNothing) {
     EXPECT_NEAR(world->GetAccumulator(), 0.004f, 1e-6f);
 }
 
+// A frame the engine held on purpose (an idle page's few frames a second) is longer than the world
+// plays at once: the game plays it in parts, so it moves as its time says; a stall, longer than its
+// hold by more than a part, still moves nothing.
+TEST_F(WorldUpdateTest, AFrameHeldOnPurposeIsPlayedInPartsAndAStallIsNot) {
+    struct Case {
+        float frame;  // seconds
+        double held;  // seconds the engine held it to; 0 not held
+        int parts;
+    };
+    const Case cases[] = {{0.05f, 0.0, 1},  {0.15f, 0.25, 1}, {0.25f, 0.0, 1},
+                          {0.26f, 0.25, 2}, {0.44f, 0.25, 3}, {0.50f, 0.25, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(cGameWorld::FrameParts(c.frame, c.held), c.parts) << c.frame << " s held " << c.held;
+    }
+    const float frame = 0.26f;
+    const int parts = cGameWorld::FrameParts(frame, 0.25);
+    for (int i = 0; i < parts; ++i) {
+        world->Update(frame / float(parts), frame / float(parts));
+    }
+    EXPECT_NEAR(ball->GetPosition().x + 10.0f * world->GetAccumulator(), 10.0f * frame, 1e-3f);
+}
+
 TEST_F(WorldUpdateTest, APausedWorldStandsStillButResolvesItsContacts) {
     Script({"SpawnEntity other MOUSEDETECTORSPHERE"});
     cpSphere* other = Find<cpSphere>("other");
