@@ -35,7 +35,7 @@ ceTextHolder::ceTextHolder()
     : arrow(nullptr), text(nullptr), phase(PHASE_IDLE), style(0), appearTime(0.0f), holdTime(0.0f),
       fadeTime(0.0f), autoFade(false), inWorld(false), colourTop(0), colourBottom(0), size(0.0f),
       phaseTime(0.0f), age(0.0f), glyph(0.0f), arrowWidth(0.0f), arrowHeight(0.0f), arrowBob(0.0f),
-      screenShiftX(0.0f), screenShiftY(0.0f), onScreen(false) {
+      screenShiftX(0.0f), screenShiftY(0.0f), placeX(0.0f), placeY(0.0f), onScreen(false) {
     type = TYPE;
 }
 
@@ -168,7 +168,9 @@ void ceTextHolder::Place(float glyphSize, float f, float vertical, float across,
     if (inWorld) {
         SetPosition(position.x, position.y, position.z - rise);
     } else {
-        text->SetIPosition(position.x + across, position.y);
+        placeX = position.x + across;
+        placeY = position.y;
+        text->SetIPosition(placeX + screenShiftX, placeY + screenShiftY);
     }
 }
 

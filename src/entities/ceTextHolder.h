@@ -56,9 +56,12 @@ public:
     cVector textOffset;
     float arrowWidth, arrowHeight;
     float arrowBob;  // top and bottom edge offsets, in units of the size
-    // In the world, how far the text is moved across and up the screen (world units at its depth)
-    // to stay clear of the in-game interface's bars and frames; the interface sets it.
+    // How far the text is moved across and up the screen to stay clear of the in-game interface's
+    // bars and frames: in the world in world units at its depth, on the screen in interface units
+    // (down positive); the interface sets it.
     float screenShiftX, screenShiftY;
+    // On the screen, the widget's interface place as the last frame laid it out, before the shift.
+    float placeX, placeY;
 
 private:
     // One frame of the appear (appearing) or fade row of the style with f.

@@ -670,6 +670,7 @@ void cGameInterface::Update(float dt, float modelDt) {
         UpdateCoins(level, dt);
         UpdateCarriedSeed(px, py);
         KeepHintsClearOfFrames();
+        KeepPopUpsClear();
         if (gRenderer) {
             gRenderer->ResetStatistics();
         }

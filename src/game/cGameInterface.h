@@ -166,6 +166,10 @@ public:
     std::vector<cFrame> Frames() const;
     // Where the text of a hint arrow in the world shows, with its shift; false when it does not.
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
+    // The order icons and their shadows while they show.
+    std::vector<cFrame> OrderIconAreas() const;
+    // Where an on-screen pop-up's lines show, with its shift; false before they were measured.
+    bool PopUpRect(const ceTextHolder& holder, cFrame& rect) const;
 
 private:
     // The constructor's steps, one a HUD part, in the order they draw.
@@ -182,6 +186,9 @@ private:
     // A hint arrow's text that would fall under a bar or frame is shifted on the screen, by the
     // shortest way, until it is clear; the arrow keeps pointing where the hint is.
     void KeepHintsClearOfFrames();
+    // The pop-ups (every text but the hint arrows) hidden while the pause page shows; an on-screen
+    // one that would fall on the order icons moved clear of them by the shortest way.
+    void KeepPopUpsClear();
     void FollowUp(int m, float seconds) {
         nextMode = m;
         nextModeDelay = seconds;

@@ -2,6 +2,7 @@
 // hint arrows' texts kept clear of the HUD's bars and frames.
 #include "game/cGameInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,9 @@ namespace {
 
 constexpr uint32_t PORTRAIT_SHOWN = 0xCFFFFFFFu;
 constexpr uint32_t LIGHT_SHOWN = 0x9FFFFFFFu;
+// Interface units between a pop-up moved clear of the order icons and their row: a frame's change
+// of its glyphs never takes it back onto them.
+constexpr float ICON_GAP = 8.0f;
 const char* const TROPHY_LEVEL_WORDS[hud::TROPHY_LEVELS] = {"TROPHY_NEWBRONZE", "TROPHY_NEWSILVER",
                                                             "TROPHY_NEWGOLD"};
 
@@ -59,10 +63,10 @@ void ShiftClear(const Area& area, const Area& frame, float width, float& dx, flo
     }
 }
 
-// The panel's area in interface units, its parents' places added; false when it draws at most
-// half opaque or has no size.
-bool FrameArea(const ciImagePanel* panel, const cInterfaceObject* top, Area& area) {
-    if (!panel || !panel->IsActive() || (panel->GetColor() >> 24) <= 0x80u || panel->GetWidth() <= 0.0f ||
+// The panel's area in interface units, its parents' places added; false when it draws with an
+// alpha of at most minAlpha or has no size.
+bool PanelArea(const ciImagePanel* panel, const cInterfaceObject* top, uint32_t minAlpha, Area& area) {
+    if (!panel || !panel->IsActive() || (panel->GetColor() >> 24) <= minAlpha || panel->GetWidth() <= 0.0f ||
         panel->GetHeight() <= 0.0f) {
         return false;
     }
@@ -72,6 +76,38 @@ bool FrameArea(const ciImagePanel* panel, const cInterfaceObject* top, Area& are
         y += w->GetY();
     }
     area = {x, y, x + panel->GetWidth(), y + panel->GetHeight()};
+    return true;
+}
+
+// An area of the HUD's frames: drawn more than half opaque.
+bool FrameArea(const ciImagePanel* panel, const cInterfaceObject* top, Area& area) {
+    return PanelArea(panel, top, 0x80u, area);
+}
+
+// The menus while their pause page shows; null otherwise.
+const cMenuInterface* PausingMenus() {
+    cGame* game = cGame::GetGame();
+    const cMenuInterface* menus = game ? game->GetMenu() : nullptr;
+    return menus && menus->IsActive() && menus->GetState() == cMenuInterface::STATE_PAUSE ? menus : nullptr;
+}
+
+// A hint arrow: the tutorial's pointer in the world, which stays up while the game is paused.
+bool IsHintArrow(const ceTextHolder& holder) {
+    return holder.inWorld && holder.style == 3;
+}
+
+// An on-screen pop-up's lines as the last frame laid them out, before its shift; false before
+// they were first measured.
+bool ScreenTextArea(const ceTextHolder& holder, Area& area) {
+    const cText* text = holder.text;
+    if (holder.inWorld || !text || holder.phase == ceTextHolder::PHASE_IDLE || holder.IsDead() ||
+        text->GetTextWidth() <= 0.0f) {
+        return false;
+    }
+    // Centred lines: the widest reaches as far in from the left as it ends short of the right.
+    const float right = text->GetTextWidth();
+    area = {holder.placeX + text->GetWidth() - right, holder.placeY + holder.textOffset.y,
+            holder.placeX + right, holder.placeY + text->GetTextHeight()};
     return true;
 }
 
@@ -247,11 +283,9 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
     }
     // The pause page lies over the field while it shows: a text half under its edge reads as
     // little as one under the HUD's frames.
-    cGame* game = cGame::GetGame();
-    const cMenuInterface* menus = game ? game->GetMenu() : nullptr;
+    const cMenuInterface* menus = PausingMenus();
     Area page{};
-    if (menus && menus->IsActive() && menus->GetState() == cMenuInterface::STATE_PAUSE &&
-        FrameArea(menus->pausePanel, menus, page)) {
+    if (menus && FrameArea(menus->pausePanel, menus, page)) {
         frames.push_back({page.x0, page.y0, page.x1, page.y1});
     }
     return frames;
@@ -304,5 +338,77 @@ void cGameInterface::KeepHintsClearOfFrames() {
         // Interface units down become world units up the billboard.
         hint->screenShiftX = shiftX / view.perUnit;
         hint->screenShiftY = -shiftY / view.perUnit;
+    }
+}
+
+std::vector<cGameInterface::cFrame> cGameInterface::OrderIconAreas() const {
+    std::vector<cFrame> areas;
+    for (int k = 0; k < ORDER_ICONS; ++k) {
+        for (const ciImagePanel* icon : {orderIcon[k], orderIconShadow[k]}) {
+            Area area{};
+            if (PanelArea(icon, this, 0u, area)) {
+                areas.push_back({area.x0, area.y0, area.x1, area.y1});
+            }
+        }
+    }
+    return areas;
+}
+
+bool cGameInterface::PopUpRect(const ceTextHolder& holder, cFrame& rect) const {
+    Area area{};
+    if (!ScreenTextArea(holder, area)) {
+        return false;
+    }
+    rect = {area.x0 + holder.screenShiftX, area.y0 + holder.screenShiftY, area.x1 + holder.screenShiftX,
+            area.y1 + holder.screenShiftY};
+    return true;
+}
+
+void cGameInterface::KeepPopUpsClear() {
+    cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
+    if (!group) {
+        return;
+    }
+    // The world stands still under the pause page: its pop-ups wait, hidden, and show again where
+    // they were once play goes on; the hint arrows' texts stay up, clear of the page.
+    const bool paused = PausingMenus() != nullptr;
+    // The icons stand in one row: a text comes clear of the row as a whole.
+    const std::vector<cFrame> icons = OrderIconAreas();
+    Area row{};
+    for (size_t k = 0; k < icons.size(); ++k) {
+        const cFrame& f = icons[k];
+        row = k == 0 ? Area{f.x0, f.y0, f.x1, f.y1}
+                     : Area{std::min(row.x0, f.x0), std::min(row.y0, f.y0), std::max(row.x1, f.x1),
+                            std::max(row.y1, f.y1)};
+    }
+    const float W = static_cast<float>(width);
+    cNamedList<cModule>& holders = group->GetMembers();
+    for (int i = 0; i < holders.GetCount(); ++i) {
+        ceTextHolder* holder = dynamic_cast<ceTextHolder*>(holders[i]);
+        if (!holder || !holder->text || IsHintArrow(*holder)) {
+            continue;
+        }
+        holder->text->SetVisible(!paused);
+        Area area{};
+        if (!ScreenTextArea(*holder, area)) {
+            continue;
+        }
+        // Off the screen's sides a text is not read: only its part on the screen must come clear.
+        area.x0 = std::max(area.x0, 0.0f);
+        area.x1 = std::min(area.x1, W);
+        // A banner across the screen moves up or down, on the side of the row its held place is:
+        // the way stays the same while its glyphs shrink into the hold and grow in the fade.
+        float shiftY = 0.0f;
+        const Area clearing{row.x0, row.y0 - ICON_GAP, row.x1, row.y1 + ICON_GAP};
+        if (!icons.empty() && area.Meets(clearing) && holder->glyph > 0.0f) {
+            const float lines = (area.y1 - area.y0) / holder->glyph;
+            const float heldMiddle = holder->placeY + 0.5f * lines * holder->size;
+            const float up = clearing.y0 - area.y1;
+            const float down = clearing.y1 - area.y0;
+            const bool above = 2.0f * heldMiddle < row.y0 + row.y1;
+            shiftY = above && area.y0 + up >= 0.0f ? up : down;
+        }
+        holder->screenShiftX = 0.0f;
+        holder->screenShiftY = shiftY;
     }
 }

@@ -1,0 +1,116 @@
+// The pop-up texts over the HUD: an on-screen banner keeps clear of the order icons it announces,
+// and while the pause page shows the world's pop-ups wait hidden, where the hint arrows stay up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/ceTextHolder.h"
+#include "game/HudFixture.h"
+#include "game/cMenuInterface.h"
+#include "gui/cText.h"
+
+namespace {
+
+class HudPopUpTest : public GameInterfaceTest {
+protected:
+    void SetUp() override {
+        GameInterfaceTest::SetUp();
+        worldScript = {"SpawnEntity Camera CAMERA", "> Camera", "sp Position 50 50 -100", "<"};
+        StartAt(1024, 768);
+        hud->SetMode(cGameInterface::MODE_PLAY);
+        Run(1.5f);
+    }
+    // One frame as the game runs it: the interface, the world's entities (without the level, whose
+    // camera would follow the pointer away), then the layout that measures the texts.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            hud->Update(DT, DT);
+            game->SetCurrentLevel(nullptr);
+            world->Update(DT, DT);
+            world->UpdateTransform(cMatrix(), true);
+            game->SetCurrentLevel(level);
+            hud->UpdateTransform(cMatrix(), true);
+        }
+    }
+    ceTextHolder* Show(bool inWorld, int style, const cVector& at, const char* shown, float size) {
+        auto* holder = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        EXPECT_NE(holder, nullptr);
+        if (holder) {
+            holder->Show(inWorld, style, 1.0f, 4.0f, 2.0f, style != 3, at, shown, size, 0xCFFFFFC0u,
+                         0xFFFFE080u);
+        }
+        return holder;
+    }
+    static bool Meet(const cGameInterface::cFrame& a, const cGameInterface::cFrame& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    }
+};
+
+// The banners the level shows with an order or a power-up, at the order icons' height, from their
+// first frame (twice their size) through the hold: never on an icon, always on the screen, and in
+// the hold at their own place when that is clear.
+TEST_F(HudPopUpTest, AScreenBannerKeepsClearOfTheOrderIcons) {
+    struct Case {
+        const char* shown;
+        float y;
+        float seconds;  // into the banner's life when it is measured
+        bool atItsPlace;
+    };
+    const Case cases[] = {
+        {"New order! Fill the jar!", 128.0f, 0.06f, false},
+        {"New order! Fill the jar!", 128.0f, 0.5f, false},
+        {"New order! Fill the jar!", 128.0f, 2.0f, true},
+        {"+$50", 200.0f, 0.5f, false},
+        {"+$50", 200.0f, 2.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " at " + std::to_string(c.seconds) + " s");
+        ceTextHolder* banner = Show(false, 2, cVector(W / 2.0f - 800.0f, c.y, 0.0f), c.shown, 64.0f);
+        ASSERT_NE(banner, nullptr);
+        hud->UpdateOrderDisplay(0, 1, -1);
+        Frames(static_cast<int>(c.seconds / DT));
+        const std::vector<cGameInterface::cFrame> icons = hud->OrderIconAreas();
+        ASSERT_EQ(icons.size(), 4u);
+        cGameInterface::cFrame shown{};
+        ASSERT_TRUE(hud->PopUpRect(*banner, shown));
+        for (const cGameInterface::cFrame& icon : icons) {
+            EXPECT_FALSE(Meet(shown, icon)) << shown.x0 << " " << shown.y0 << " " << shown.x1 << " "
+                                            << shown.y1 << " on " << icon.x0 << " " << icon.y0;
+        }
+        EXPECT_GE(shown.y0, 0.0f);
+        if (c.atItsPlace) {
+            EXPECT_EQ(banner->screenShiftY, 0.0f);
+        }
+        world->DeleteEntity(banner);
+        hud->UpdateOrderDisplay(-1, -1, -1);
+        Frames(1);
+    }
+}
+
+TEST_F(HudPopUpTest, PopUpsWaitHiddenUnderThePausePage) {
+    ceTextHolder* banner = Show(false, 2, cVector(W / 2.0f - 800.0f, 128.0f, 0.0f), "New order!", 64.0f);
+    ceTextHolder* field = Show(true, 2, cVector(50.0f, 50.0f, -6.0f), "Jar full!", 2.5f);
+    ceTextHolder* hint = Show(true, 3, cVector(50.0f, 50.0f, 0.0f), "Click it!", 2.5f);
+    ASSERT_TRUE(banner && field && hint);
+    Frames(10);
+    cMenuInterface* menus = game->GetMenu();
+    ASSERT_NE(menus, nullptr);
+    menus->SetVisible(true);
+    menus->SetState(cMenuInterface::STATE_PAUSE);
+    ASSERT_TRUE(world->IsPaused());
+    const float bannerAge = banner->age;
+    Frames(30);
+    EXPECT_FALSE(banner->text->IsVisible());
+    EXPECT_FALSE(field->text->IsVisible());
+    EXPECT_TRUE(hint->text->IsVisible()) << "a hint arrow's text stays up, clear of the page";
+    EXPECT_EQ(banner->age, bannerAge) << "the world stands still";
+
+    menus->SetState(cMenuInterface::STATE_INGAME);
+    Frames(1);
+    EXPECT_TRUE(banner->text->IsVisible());
+    EXPECT_TRUE(field->text->IsVisible());
+    EXPECT_EQ(banner->phase, ceTextHolder::PHASE_APPEAR);
+}
+
+}  // namespace
