@@ -110,7 +110,6 @@ struct Scene {
         if (withGlow) {
             d->SetRenderState(plat::GFX_RS_ZENABLE, 0);
             d->SetRenderState(plat::GFX_RS_DESTBLEND, plat::GFX_BLEND_ONE);
-            d->SetSamplerState(0, plat::GFX_SAMP_MIPFILTER, plat::GFX_TEXF_NONE);
             d->SetTexture(0, glow);
             Draw(Rectangle(0, 0, WIDTH, HEIGHT, 0.0f, 0xCFFFFFFF, 1.0f));
         }

@@ -968,7 +968,12 @@ public:
             }
             const uint32_t* s = samplerStates[stage];
             int mag = s[GFX_SAMP_MAGFILTER] >= GFX_TEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-            int min = MinFilter(s[GFX_SAMP_MINFILTER], s[GFX_SAMP_MIPFILTER]);
+            // A texture without a chain samples its level 0 whatever the mip filter asks; asking for
+            // none spares a software rasteriser the level of detail of every fragment.
+            const GfxTexture* bound = stageTextures[stage];
+            const bool chain = bound != nullptr && (bound->GetDesc().usage & GFX_USAGE_AUTOGENMIPMAP) != 0;
+            int min =
+                MinFilter(s[GFX_SAMP_MINFILTER], chain ? s[GFX_SAMP_MIPFILTER] : uint32_t(GFX_TEXF_NONE));
             int u = AddressMode(s[GFX_SAMP_ADDRESSU]), v = AddressMode(s[GFX_SAMP_ADDRESSV]);
             if (cache.samplerMag[stage] != mag) {
                 glSamplerParameteri(samplers[stage], GL_TEXTURE_MAG_FILTER, mag);
