@@ -15,6 +15,7 @@
 #include <string>
 
 #include "FuzzScratch.h"
+#include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
 #include "engine/cWorker.h"
@@ -60,6 +61,15 @@ inline cGame* StartGame() {
         game->GetJobHandler()->SetPollSleep(1);
     }
     return game;
+}
+
+// Empties the console's ring of log lines, as an input ends: the lines an input logs are then freed
+// within it (libFuzzer runs an input that leaves more blocks than it found a second time, and then
+// scans the whole heap for leaks), and no repeat count of one input's warnings mutes the next's.
+inline void ClearLog() {
+    if (cConsole* console = cConsole::GetConsole()) {
+        console->Clear();
+    }
 }
 
 // The input as script lines ended by CR LF (the last one may lack it), at most maxLines of them, run

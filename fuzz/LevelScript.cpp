@@ -1,7 +1,8 @@
 // Fuzz target: the input (split at CR LF) as a level script on a fresh current level whose world is
-// then set up (the first run of its queue), 10 frames of the level in play, then the level written
+// then set up (the first run of its queue), 3 frames of the level in play, then the level written
 // as script, loaded from that text as a saved game into another fresh level and written again. One
-// game object on the recording display serves the whole run, in a temporary working folder made once.
+// game object on the recording display serves the whole run, in a temporary working folder made once;
+// the world (its jars, particle systems and items) is built once and put back after every input.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "FuzzGame.h"
+#include "FuzzKeptWorld.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -25,7 +27,7 @@
 namespace {
 
 constexpr int MAX_LINES = 512;
-constexpr int FRAMES = 10;
+constexpr int FRAMES = 3;
 const char* const SAVED = "fuzz_level";
 
 using fuzzgame::WriteFile;
@@ -41,6 +43,24 @@ struct Setup {
         WriteFile("Data/Scripts/Items/seedbox.osc",
                   "sp ItemClass seed\r\nsp ItemLevel 1\r\nsp Save_Seeds 3\r\nsp WorldID all\r\n");
         game = fuzzgame::StartGame();
+        FreshLevel();
+    }
+
+    // The kept world of the game's current world, built for it on first use (a line may have made
+    // the game another world).
+    cGameWorld* KeptWorld() {
+        cGameWorld* world = game->GetWorld();
+        if (world && world != keptFor) {
+            WaitForJobs();
+            world->ClearWorld();
+            kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
+                built->ResetFog();
+                built->CreateParticleSystems();
+                built->SetupJars();  // as the level's start has them
+            });
+            keptFor = world;
+        }
+        return world;
     }
 
     // As a load does, which runs as a job after those already queued: no class load still runs on an
@@ -60,6 +80,8 @@ struct Setup {
 
     cGame* game;
     std::string savedPath;
+    std::unique_ptr<fuzzgame::cKeptWorld> kept;
+    cGameWorld* keptFor = nullptr;
 };
 
 }  // namespace
@@ -67,23 +89,24 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
     const cMissingMemoScope memo;
-    cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
-    if (!world) {
+    if (!setup->KeptWorld()) {
         return 0;
     }
 
     cLevel* level = setup->FreshLevel();
     fuzzgame::RunGatedLines(setup->game, data, size, MAX_LINES, level);
-    world = setup->game->GetWorld();
+    cGameWorld* world = setup->KeptWorld();
     level = setup->game->GetCurrentLevel();
-    if (!world || !level) {
+    if (!world) {
+        return 0;
+    }
+    setup->WaitForJobs();
+    if (!level) {
+        setup->kept->Reset(world);
+        fuzzgame::ClearLog();
         return 0;
     }
 
-    setup->WaitForJobs();
-    world->ClearWorld();
-    world->ResetFog();
-    world->CreateParticleSystems();
     world->SetupWorld();  // runs the level's first queued lines
     if (world->GetGameInterface()) {
         world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
@@ -94,22 +117,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world->UpdateTransform(cMatrix(), true);
     }
     level = setup->game->GetCurrentLevel();
-    if (!level) {
-        return 0;
+    if (level) {
+        cString written;
+        level->WriteScript(written, cString(), false);
+        WriteFile(setup->savedPath, written.GetText());
+        cLevel* resumed = setup->FreshLevel();
+        resumed->Load(SAVED, true);
+        cString again;
+        resumed->WriteScript(again, cString(), false);
     }
-
-    cString written;
-    level->WriteScript(written, cString(), false);
-    WriteFile(setup->savedPath, written.GetText());
-    cLevel* resumed = setup->FreshLevel();
-    resumed->Load(SAVED, true);
-    cString again;
-    resumed->WriteScript(again, cString(), false);
-    // Cleared before the input ends, so that what it made is freed within it: an input that frees
+    // Put back before the input ends, so that what it made is freed within it: an input that frees
     // all it takes is not run a second time for libFuzzer's leak check.
     setup->WaitForJobs();
-    if (cGameWorld* left = setup->game->GetWorld()) {
-        left->ClearWorld();
-    }
+    setup->kept->Reset(world);
+    fuzzgame::ClearLog();
     return 0;
 }

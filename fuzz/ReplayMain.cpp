@@ -1,5 +1,7 @@
 // Replay driver for the fuzz targets in ordinary builds: runs every file of the given folders (or the
 // given files) through LLVMFuzzerTestOneInput once, so a committed corpus is a regression test.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +26,8 @@ static void RunOne(const std::filesystem::path& path) {
 }
 
 int main(int argc, char** argv) {
+    // The game's targets check every input's reset of their kept world in a replay.
+    setenv("QUILLIMET_FUZZ_REPLAY", "1", 1);
     // Absolute before the first input runs: the game's targets move into a scratch folder then.
     std::vector<std::filesystem::path> args;
     for (int i = 1; i < argc; ++i) {

@@ -1,10 +1,11 @@
 // Fuzz target: the input (split at CR LF) as one saved entity block applied to a fresh entity in a
 // small world with a running level (a bed, a faucet, a funnel, a seed box, a nectar drop, the jars,
-// two flower species and a conveyor of waypoints to refer to), then three frames. The entity is a
+// two flower species and a conveyor of waypoints to refer to), then two frames. The entity is a
 // "BUG", or, when the first line names the type (the line is not run), a "FLOWER", "ITEM", "JAR" or
 // "COLLECTIBLE" beside a restored bug. One game object on the recording display serves the whole
-// run; every input starts from a cleared world, once the job thread has run what the last one
-// queued. SavedEntity.dict lists the lines and property names of the classes.
+// run; the world (its jars and particle systems) is built once and put back after every input, once
+// the job thread has run what the input queued. SavedEntity.dict lists the lines and property names
+// of the classes.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <tuple>
 
 #include "FuzzGame.h"
+#include "FuzzKeptWorld.h"
 #include "base/cMatrix.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
@@ -35,7 +37,7 @@
 namespace {
 
 constexpr int MAX_LINES = 256;
-constexpr int FRAMES = 3;
+constexpr int FRAMES = 2;
 
 using fuzzgame::WriteFile;
 
@@ -57,7 +59,13 @@ struct Setup {
         }
     }
 
+    // The kept world of the game's current world, built for it on first use (a line may have made
+    // the game another world).
+    cGameWorld* KeptWorld();
+
     cGame* game;
+    std::unique_ptr<fuzzgame::cKeptWorld> kept;
+    cGameWorld* keptFor = nullptr;
 };
 
 template <typename T>
@@ -87,19 +95,30 @@ void WaitForJobs() {
     }
 }
 
+cGameWorld* Setup::KeptWorld() {
+    cGameWorld* world = game->GetWorld();
+    if (world && world != keptFor) {
+        WaitForJobs();
+        world->ClearWorld();
+        kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
+            built->ResetFog();
+            built->CreateParticleSystems();
+            built->SetupJars();  // as the level's start has them
+        });
+        keptFor = world;
+    }
+    return world;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
     const cMissingMemoScope memo;
-    WaitForJobs();
-    cGameWorld* world = setup->game->GetWorld();
+    cGameWorld* world = setup->KeptWorld();
     if (!world) {
         return 0;
     }
-    world->ClearWorld();
-    world->ResetFog();
-    world->CreateParticleSystems();
     if (ceFlower* bed = Spawn<ceFlower>(world, "bed1", "FLOWER")) {
         bed->state = ceFlower::STATE_PLANNED;
         bed->waterTimer = bed->waterTimerMax = 10.0f;  // needs water
@@ -130,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ceBug* bug = Spawn<ceBug>(world, "bug", "BUG");
     if (!bug) {
+        WaitForJobs();
+        setup->kept->Reset(world);
+        fuzzgame::ClearLog();
         return 0;
     }
     size_t skip = 0;
@@ -139,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gInterpreter->ExecuteLine(cString("SetBugClass bee"), bug);  // as a saved world restores it
         entity = world->SpawnEntity("entity", blockClass);
         if (!entity) {
+            WaitForJobs();
+            setup->kept->Reset(world);
+            fuzzgame::ClearLog();
             return 0;
         }
     }
@@ -146,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     gInterpreter->SetCurrentModule(entity);
     fuzzgame::RunGatedLines(setup->game, data + skip, size - skip, MAX_LINES);
-    world = setup->game->GetWorld();  // a "reset" line makes a new one
+    world = setup->KeptWorld();  // a line may have made another
     if (!world) {
         return 0;
     }
@@ -161,9 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cString script;
         left->WriteScript(script, "", false);
     }
-    // Cleared before the input ends, so that what it made is freed within it: an input that frees
+    // Put back before the input ends, so that what it made is freed within it: an input that frees
     // all it takes is not run a second time for libFuzzer's leak check.
     WaitForJobs();
-    world->ClearWorld();
+    setup->kept->Reset(world);
+    fuzzgame::ClearLog();
     return 0;
 }

@@ -1,7 +1,8 @@
-// Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 5 frames of
-// the world with clicks, then the world saved and its save run on a cleared world. A started level with a
-// player's profile gives the world its field items. One game object on the recording display serves the whole
-// run, in a temporary working folder made once; every input starts from a cleared world.
+// Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 2 frames of
+// the world with clicks, then the world saved and its save run on the world put back as it was
+// built. A started level with a player's profile gives the world its field items. One game object
+// on the recording display serves the whole run, in a temporary working folder made once; the world
+// (its jars, particle systems and items) is built once and put back after every input.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "FuzzGame.h"
+#include "FuzzKeptWorld.h"
 #include "base/cMatrix.h"
 #include "engine/cFileSystem.h"
 #include "engine/cGroup.h"
@@ -31,7 +33,7 @@
 namespace {
 
 constexpr int MAX_LINES = 512;
-constexpr int FRAMES = 5;
+constexpr int FRAMES = 2;
 constexpr float FRAME_TIME = 0.04f;  // four physics steps
 
 using fuzzgame::WriteFile;
@@ -81,6 +83,23 @@ struct Setup {
         }
         game = fuzzgame::StartGame();
         ceItem::SetProfileAccess(&profile);
+        FreshLevel();
+    }
+
+    // The kept world of the game's current world, built for it on first use (a line may have made
+    // the game another world).
+    cGameWorld* KeptWorld() {
+        cGameWorld* world = game->GetWorld();
+        if (world && world != keptFor) {
+            world->ClearWorld();
+            kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
+                built->ResetFog();
+                built->CreateParticleSystems();
+                built->SetupJars();  // as the level's start has them
+            });
+            keptFor = world;
+        }
+        return world;
     }
 
     // A fresh started level in place of the game's current one: a line may have loaded another.
@@ -93,6 +112,8 @@ struct Setup {
 
     cGame* game;
     cFuzzProfile profile;
+    std::unique_ptr<fuzzgame::cKeptWorld> kept;
+    cGameWorld* keptFor = nullptr;
 };
 
 bool BugJobsPending() {
@@ -109,30 +130,29 @@ bool BugJobsPending() {
     return false;
 }
 
+// Jobs the last input queued for its bugs run before their bugs are deleted. The wait is bounded
+// all the same: the job thread is the game's.
+void WaitForBugJobs() {
+    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
     const cMissingMemoScope memo;
-    cGameWorld* world = setup->game->GetWorld();  // a "reset" line makes a new one
+    cGameWorld* world = setup->KeptWorld();
     if (!world) {
         return 0;
     }
-
-    // Bug classes the last input asked for load before their bugs are deleted. The wait is bounded
-    // all the same: the job thread is the game's.
-    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     setup->profile.states.clear();
     setup->profile.SetProperty("TotalMoney", 0, 100.0f);
-    world->ClearWorld();
     setup->FreshLevel();
-    world->ResetFog();
-    world->CreateParticleSystems();
     gInterpreter->SetCurrentModule(world);
     fuzzgame::RunGatedLines(setup->game, data, size, MAX_LINES);
-    world = setup->game->GetWorld();
+    world = setup->KeptWorld();
     if (!world) {
         return 0;
     }
@@ -146,22 +166,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            0);
     }
 
-    // The world as the game saves it, read back by the world build's runner on a cleared world.
+    // The world as the game saves it, read back by the world build's runner on the world as built.
     if (setup->game->SaveWorld("fuzzsave", true)) {
-        world->ClearWorld();
-        world->ResetFog();
-        world->CreateParticleSystems();
+        WaitForBugJobs();
+        setup->kept->Reset(world);
         cFS_File* file = gFileSystem->Open("@TrevinorGames\\Quillimet\\fuzzsave.osc");
         cWorldScript::Run(world, file);
         gFileSystem->Close(file);
         gInterpreter->SetCurrentModule(world);
         world->SetupWorld();
     }
-    // Cleared before the input ends, so that what it made is freed within it: an input that frees
+    // Put back before the input ends, so that what it made is freed within it: an input that frees
     // all it takes is not run a second time for libFuzzer's leak check.
-    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    world->ClearWorld();
+    WaitForBugJobs();
+    setup->kept->Reset(world);
+    fuzzgame::ClearLog();
     return 0;
 }

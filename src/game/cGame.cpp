@@ -550,8 +550,8 @@ void cGame::UpdateApplication(float frameTime) {
         world->Update(frameTime, frameTime);
         world->UpdateTransform(cMatrix(), true);
     }
-    SetStillPicture(menu && currentState.load(std::memory_order_relaxed) == STATE_RUNNING &&
-                    menu->IsPictureAtRest());
+    const bool menuRuns = menu && currentState.load(std::memory_order_relaxed) == STATE_RUNNING;
+    SetStillPicture(menuRuns && menu->IsPictureAtRest(), menuRuns && menu->IsPictureDrifting());
     inUpdate.store(false, std::memory_order_release);
 }
 

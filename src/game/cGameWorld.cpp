@@ -246,12 +246,7 @@ void cGameWorld::SpawnWorldParts() {
 // is a menu's backdrop.
 void cGameWorld::StartLevel(cLevel* level) {
     if (!level->IsFromSave()) {
-        const int setups[3][2] = {{0, 0}, {1, 1}, {2, 1}};
-        for (int i = 0; i < 3; ++i) {
-            if (jars[i + 1]) {
-                jars[i + 1]->Setup(setups[i][0], setups[i][1]);
-            }
-        }
+        SetupJars();
     }
     level->RunScript();
     if (!level->IsMenuMode()) {
@@ -259,6 +254,15 @@ void cGameWorld::StartLevel(cLevel* level) {
         menuBackdrop = false;
     } else {
         menuBackdrop = true;
+    }
+}
+
+void cGameWorld::SetupJars() {
+    const int setups[3][2] = {{0, 0}, {1, 1}, {2, 1}};
+    for (int i = 0; i < 3; ++i) {
+        if (jars[i + 1]) {
+            jars[i + 1]->Setup(setups[i][0], setups[i][1]);
+        }
     }
 }
 
@@ -279,7 +283,7 @@ void cGameWorld::SetupFields() {
     }
 }
 
-void cGameWorld::ClearWorld() {
+void cGameWorld::ResetSetup() {
     // The set-up flag goes first, then the in-update flag is read: an Update either sees the world
     // not set up and keeps off it, or is seen here and waited for.
     setUp.store(false);
@@ -300,20 +304,25 @@ void cGameWorld::ClearWorld() {
     }
 
     selectedSeed = -1;
+    hovered = nullptr;
+    gameInterface->SetMode(cGameInterface::MODE_HIDDEN);
+    gameInterface->SetBusy(true);
+    if (layer) {
+        layer->SetVisible(false);
+    }
+    paused.store(false);
+}
+
+void cGameWorld::ClearWorld() {
+    ResetSetup();
     for (cpeField& field : fields) {
         field.ClearSystems();
     }
     if (layer) {
         layer->RemoveBody(this);
     }
-    hovered = nullptr;
     for (ceJar*& jar : jars) {
         jar = nullptr;
-    }
-    gameInterface->SetMode(cGameInterface::MODE_HIDDEN);
-    gameInterface->SetBusy(true);
-    if (layer) {
-        layer->SetVisible(false);
     }
     camera = nullptr;
     explosionLight = nullptr;
@@ -334,7 +343,6 @@ void cGameWorld::ClearWorld() {
     if (GetChildCount() > 0) {
         Log("Warning! Some world object were not cleared!", LOG_PROGRESS);
     }
-    paused.store(false);
 }
 
 void cGameWorld::Shutdown() {

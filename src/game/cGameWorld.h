@@ -90,8 +90,14 @@ public:
     void RegisterEntityClasses();  // once; later calls return at once
     void SetupWorld();
     void ClearWorld();
+    // Back to before SetupWorld with every entity kept (ClearWorld's first step): the next SetupWorld
+    // sets the world up again.
+    void ResetSetup();
     void Shutdown();
     void CreateParticleSystems();
+    // The three order jars at their start waypoints with their first species, as a new level has
+    // them (the mix jar is set up as it is made).
+    void SetupJars();
 
     // Entities
     cBody* SpawnEntity(const cString& entityName, const cString& className);

@@ -80,6 +80,10 @@ public:
     // Whether the picture rests: the pause page, or a menu page that is not sliding, fading or
     // changing (the engine then draws fewer frames).
     bool IsPictureAtRest() const;
+    // Whether that resting picture only drifts: the main page, where nothing moves but the
+    // backdrop's sway and the title's bob, both slow enough for the fewest frames an idle picture
+    // gets.
+    bool IsPictureDrifting() const { return state == STATE_MAIN && IsPictureAtRest(); }
     // The "LoadLevel" command (the console, a script) has made a level current: a play level has
     // the menus step aside as the map's START does.
     void LevelLoadedByCommand();

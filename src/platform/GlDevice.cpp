@@ -272,6 +272,10 @@ public:
     std::thread::id thread;  // the one that may call GL
     GfxPresentParameters parameters;
     GLuint backFramebuffer = 0, backColor = 0, backDepth = 0;
+    // The back buffer's colour alone: draws that neither test nor write depth while its depth is
+    // clean (the interface over the world, the glow) go here, where a software rasteriser can fill
+    // screen-aligned rectangles on its fast path, which a bound depth buffer rules out.
+    GLuint backColorFramebuffer = 0;
     uint32_t backWidth = 0, backHeight = 0;
     GfxSurface* backBuffer = nullptr;    // the device's own reference
     GfxSurface* renderTarget = nullptr;  // not counted
@@ -430,8 +434,10 @@ public:
                               GLuint& depth) {
         glGenTextures(1, &color);
         glBindTexture(GL_TEXTURE_2D, color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        // The base format, as the texels go (B, G, R, A): a driver may then store the colour in that
+        // order, which a software rasteriser's fast paths and the copy to the window need.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
         std::fill(std::begin(cache.boundTexture), std::end(cache.boundTexture), ~0u);
@@ -549,14 +555,19 @@ public:
         backHeight = height;
         backDepthClean = false;
         MakeColorDepthTarget(width, height, backFramebuffer, backColor, backDepth);
+        glGenFramebuffers(1, &backColorFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, backColorFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor, 0);
+        cache.drawFramebuffer = ~0u;
     }
 
     void FreeBackBuffer() {
         FreeSnapshot();
+        glDeleteFramebuffers(1, &backColorFramebuffer);
         glDeleteFramebuffers(1, &backFramebuffer);
         glDeleteRenderbuffers(1, &backDepth);
         glDeleteTextures(1, &backColor);
-        backFramebuffer = backDepth = backColor = 0;
+        backFramebuffer = backDepth = backColor = backColorFramebuffer = 0;
         cache.drawFramebuffer = ~0u;
     }
 
@@ -840,7 +851,9 @@ public:
     }
 
     void ApplyDrawStates(const GlDrawStates& states) {
-        BindDrawFramebuffer(FramebufferOf(renderTarget));
+        const bool colorOnly = renderTarget == backBuffer && backColorFramebuffer != 0 && backDepthClean &&
+                               !states.depthTest && !states.depthWrite && !states.stencil;
+        BindDrawFramebuffer(colorOnly ? backColorFramebuffer : FramebufferOf(renderTarget));
         Enable(GL_DEPTH_TEST, states.depthTest, cache.depthTest);
         GLenum function = CompareFunction(states.depthFunc);
         if (states.depthTest && cache.depthFunction != function) {

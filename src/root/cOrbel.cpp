@@ -398,7 +398,10 @@ double cOrbel::GetFrameInterval() {
     const bool synchronized = renderer->IsPresentSynchronized();
     if (stillPicture || plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
         // Half a refresh short, so that a swap that waits for the display does not miss its turn.
-        const double still = 1.0 / double(IsIdleFrame() ? IDLE_FRAME_RATE : STILL_FRAME_RATE);
+        const int rate = !IsIdleFrame()    ? STILL_FRAME_RATE
+                         : driftingPicture ? DRIFT_FRAME_RATE
+                                           : IDLE_FRAME_RATE;
+        const double still = 1.0 / double(rate);
         return synchronized ? still - 0.5 * refresh : still;
     }
     // A swap that waits keeps the pace itself; the cap only stops one whose driver claims to wait

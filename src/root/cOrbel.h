@@ -40,6 +40,10 @@ public:
     static constexpr int STILL_FRAME_RATE = 30;  // frames a second at most while the picture rests
     static constexpr int IDLE_FRAME_RATE = 10;   // and once no input came for IDLE_AFTER seconds
     static constexpr double IDLE_AFTER = 1.0;
+    // A resting picture whose only motion is a slow drift (a backdrop's sway, a title's bob) moves
+    // a pixel or less between such frames once idle. Its frames stay shorter than the longest one
+    // the world still plays (0.2 s), so the drift never stalls.
+    static constexpr int DRIFT_FRAME_RATE = 6;
     static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
 
     cOrbel();
@@ -88,9 +92,12 @@ public:
     bool IsDisplayCreated() const { return displayCreated; }
     // The application says each frame whether its picture rests (paused, a menu page at rest):
     // such frames come at most STILL_FRAME_RATE a second, as do those of a minimised window, and
-    // IDLE_FRAME_RATE once the user gave no input for IDLE_AFTER seconds; an input event then ends
-    // the wait at once.
-    void SetStillPicture(bool still) { stillPicture = still; }
+    // IDLE_FRAME_RATE once the user gave no input for IDLE_AFTER seconds (DRIFT_FRAME_RATE for a
+    // picture that only drifts); an input event then ends the wait at once.
+    void SetStillPicture(bool still, bool drifting = false) {
+        stillPicture = still;
+        driftingPicture = still && drifting;
+    }
     // Seconds the next frame is held to after the last one began; 0 uncapped. Runs that are no
     // player's (headless, a test's clock, a frame budget) are never held.
     double GetFrameInterval();
@@ -144,6 +151,7 @@ protected:
     int quitAfterFrames;              // QUILLIMET_QUIT_AFTER: quit after this many drawn frames (0 never)
     int drawnFrames;                  // frames handed to the renderer, as the captures count them
     bool stillPicture;                // the application's picture rests (SetStillPicture)
+    bool driftingPicture = false;     // and its only motion is a slow drift
     int refreshRate;                  // Hz of the display, read once a display exists; -1 not yet
     plat::FramePacer pacer;           // holds frames to GetFrameInterval
     bool redrawAtOnce = false;        // the last frame was left out but differed (cRenderer::IsFrameStale)

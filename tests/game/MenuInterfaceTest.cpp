@@ -26,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/GfxAdapter.h"
 #include "platform/MainWindow.h"
+#include "platform/MessagePump.h"
 #include "platform/ScopedCapture.h"
 #include "platform/ScopedEnv.h"
 #include "render/cRenderer.h"
@@ -243,12 +244,47 @@ TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
         EXPECT_FALSE(menu->IsPictureAtRest());
         Run(3.0f);
         EXPECT_TRUE(menu->IsPictureAtRest());
+        // Only the main page's picture does no more than drift (the backdrop's sway, the title's bob).
+        EXPECT_EQ(menu->IsPictureDrifting(), page == M::STATE_MAIN);
     }
     menu->SetState(M::STATE_INGAME);
     Run(3.0f);
     EXPECT_FALSE(menu->IsPictureAtRest());
     Key(1);
     EXPECT_TRUE(menu->IsPictureAtRest());
+    EXPECT_FALSE(menu->IsPictureDrifting());  // the pause page's light pulses and its queen wobbles
+}
+
+// In a player's run the engine draws the main page's resting picture, which only drifts, at fewer
+// frames a second once idle than a page whose widgets move; input brings it back with the rest.
+TEST_F(MenuInterfaceTest, TheIdleMainPageDrawsTheFewestFrames) {
+    ScopedEnv shown("DISPLAY", ":0");  // a run with a display is a player's
+    StartMenus({"profile0"});
+    game->RequestState(cGame::STATE_RUNNING);
+    plat::SetManualClock(1000);
+    for (int i = 0; i < 200 && game->GetCurrentState() != cGame::STATE_RUNNING; ++i) {
+        plat::AdvanceClock(0.05);
+        game->Tick();
+    }
+    ASSERT_EQ(game->GetCurrentState(), cGame::STATE_RUNNING);
+    auto restingInterval = [&](int page, double sinceInput) {
+        menu->SetState(page);
+        Run(3.0f);
+        plat::SetManualClock(1000);
+        game->Tick();  // the game tells the engine how its picture rests
+        plat::ResetClock();
+        plat::SetInputIdleForTesting(sinceInput);
+        const double interval = game->GetFrameInterval();
+        plat::SetInputIdleForTesting(-1);
+        return interval;
+    };
+    const double mainIdle = restingInterval(M::STATE_MAIN, 5.0);
+    const double optionsIdle = restingInterval(M::STATE_OPTIONS, 5.0);
+    // The same offset for a swap that waits for the display comes off both.
+    EXPECT_NEAR(mainIdle - optionsIdle, 1.0 / cGame::DRIFT_FRAME_RATE - 1.0 / cGame::IDLE_FRAME_RATE, 1e-9);
+    const double mainActive = restingInterval(M::STATE_MAIN, 0.0);
+    EXPECT_GT(mainActive, 0.0);
+    EXPECT_NEAR(mainActive, restingInterval(M::STATE_OPTIONS, 0.0), 1e-9);
 }
 
 // The art of the pages a level never shows gives its storage up while the level plays, once nothing

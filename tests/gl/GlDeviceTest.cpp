@@ -171,6 +171,36 @@ TEST_F(GlDeviceTest, DepthOrderAndADepthClearWithWritesOff) {
     EXPECT_EQ(At(32, 32), 0xFF0000FFu);
 }
 
+// Draws that leave depth alone over a cleared depth go to the colour alone; the depth they leave is the
+// one the draws after them test against.
+TEST_F(GlDeviceTest, DrawsWithoutDepthBetweenDepthWritesKeepBothPictureAndDepth) {
+    Quad(-0.5f, -0.5f, 31.5f, 63.5f, 0.25f, 0xFFFF0000);  // depth written on the left
+    device->Clear(GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+    device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.0f, 0xFF000040);  // the glow's additive pass
+    EXPECT_EQ(At(16, 16), 0xFFFF0040u);
+    EXPECT_EQ(At(48, 16), 0xFF000040u);
+    device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+    device->SetRenderState(GFX_RS_ZENABLE, 1);
+    Quad(-0.5f, 31.5f, 63.5f, 63.5f, 0.25f, 0xFF00FF00);  // depth written on the bottom half
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.5f, 0xFF808080);  // tested: behind the bottom half only
+    EXPECT_EQ(At(16, 16), 0xFF808080u);
+    EXPECT_EQ(At(48, 16), 0xFF808080u);
+    EXPECT_EQ(At(16, 48), 0xFF00FF00u);
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.0f, 0xFF000001);  // depth no longer clean: drawn over all
+    EXPECT_EQ(At(48, 48), 0xFF000001u);
+    device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(GFX_RS_ZENABLE, 1);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
+    Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
+    EXPECT_EQ(At(32, 32), 0xFF0000FFu);
+}
+
 // A blend, alpha test or depth test left out where the draw's alpha or depth makes it needless gives
 // the same pixels; where depth was written, or an invisible draw writes it, the tests stay.
 TEST_F(GlDeviceTest, StatesLeftOutWhereTheyChangeNothingKeepThePicture) {

@@ -162,8 +162,8 @@ TEST_F(OrbelTest, AMinimisedOrBackgroundWindowGetsFramesOfZero) {
 // A player's run holds its frames to the display: the swap waits where the device can (the cap then
 // only guards against a driver that does not), the refresh rate caps them where it cannot, and a
 // resting picture or a minimised window gets at most 30 frames a second, and a resting picture 10
-// once the user gave no input for a second (an input event then ends the wait). Runs of tests
-// never wait.
+// once the user gave no input for a second (6 one that only drifts; an input event then ends the
+// wait). Runs of tests never wait.
 TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
     display->desktop.refreshRate = 75;
     ScopedEnv shown("DISPLAY", ":0");  // a run with a display is a player's
@@ -171,23 +171,28 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
     struct Case {
         const char* vsync;
         bool still;
+        bool drifting;  // the resting picture only drifts
         bool minimized;
         double sinceInput;  // seconds
         double interval;    // seconds
         bool idle;          // the wait ends at an input event
     };
     const Case cases[] = {
-        {"vsync 1", false, false, 0.0, 0.75 / 75, false},
-        {"vsync 1", true, false, 0.0, 1.0 / 30 - 0.5 / 75, false},
-        {"vsync 1", true, false, 1.5, 1.0 / 10 - 0.5 / 75, true},
-        {"vsync 0", false, false, 5.0, 1.0 / 75, false},
-        {"vsync 0", true, false, 0.9, 1.0 / 30, false},
-        {"vsync 0", true, false, 1.0, 1.0 / 10, true},
-        {"vsync 0", false, true, 5.0, 1.0 / 30, false},
+        {"vsync 1", false, false, false, 0.0, 0.75 / 75, false},
+        {"vsync 1", true, false, false, 0.0, 1.0 / 30 - 0.5 / 75, false},
+        {"vsync 1", true, false, false, 1.5, 1.0 / 10 - 0.5 / 75, true},
+        {"vsync 1", true, true, false, 1.5, 1.0 / 6 - 0.5 / 75, true},
+        {"vsync 0", false, false, false, 5.0, 1.0 / 75, false},
+        {"vsync 0", true, false, false, 0.9, 1.0 / 30, false},
+        {"vsync 0", true, true, false, 0.9, 1.0 / 30, false},  // input came: a drift runs at 30 too
+        {"vsync 0", true, false, false, 1.0, 1.0 / 10, true},
+        {"vsync 0", true, true, false, 1.0, 1.0 / 6, true},
+        {"vsync 0", false, true, false, 5.0, 1.0 / 75, false},  // a drift that does not rest plays
+        {"vsync 0", false, false, true, 5.0, 1.0 / 30, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.vsync) + (c.still ? " still" : "") + (c.minimized ? " minimized" : "") +
-                     " input " + std::to_string(c.sinceInput) + " s ago");
+        SCOPED_TRACE(std::string(c.vsync) + (c.still ? " still" : "") + (c.drifting ? " drifting" : "") +
+                     (c.minimized ? " minimized" : "") + " input " + std::to_string(c.sinceInput) + " s ago");
         plat::SetInputIdleForTesting(c.sinceInput);
         engine->Execute(cString(c.vsync));
         engine->Execute(cString("reset"));  // a new display takes the setting
@@ -197,7 +202,7 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         EXPECT_EQ(engine->GetFrameInterval(), 0.0);  // a test's clock
         plat::ResetClock();
         plat::SetWindowStateForTesting(c.minimized, true);
-        engine->SetStillPicture(c.still);
+        engine->SetStillPicture(c.still, c.drifting);
         EXPECT_NEAR(engine->GetFrameInterval(), c.interval, 1e-9);
         EXPECT_EQ(engine->IsIdleFrame(), c.idle);
         {

@@ -339,21 +339,34 @@ protected:
                << lastAnswer << ")";
     }
     // The pointer after a world entity (the play camera follows the pointer, so the entity moves as
-    // the hand does) until the world hovers it, then a press of about 100 ms. A hand new to the field
-    // first rests over its middle, where the camera settles; a practised one goes straight on.
+    // the hand does) until the world hovers it under the pointer, then a press of about 100 ms. A hand
+    // new to the field first rests over its middle, where the camera settles; a practised one goes
+    // straight on. The press waits until the entity's point lies by the pointer, not only hovered: a
+    // camera still swinging after the last move carries a hovered entity on, and one hovered at its
+    // edge slides out from under the pointer before the press is seen (pinned to one processor, a
+    // frame takes a fifth of a second and the box moved 76 pixels between two looks at 1920 x 1080).
     void ClickEntity(const std::string& name, bool rest = true) {
+        const auto moveTo = [this](int x, int y) {
+            run->server.Xdotool({"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
+            pointerX = x;
+            pointerY = y;
+        };
         if (rest) {
-            run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
-                                 std::to_string(window.y + window.height / 2)});
+            moveTo(window.width / 2, window.height / 2);
             WaitGameSeconds(2);
         }
+        const int near = std::max(8, window.height / 50);
+        aims.clear();
         for (int attempt = 0; attempt < 80; ++attempt) {
             int x = 0, y = 0;
             bool hovered = false;
-            if (!run->Locate(name, x, y, hovered)) {
-                run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
-                                     std::to_string(window.y + window.height / 2)});
-            } else if (hovered) {
+            const bool seen = run->Locate(name, x, y, hovered);
+            aims +=
+                seen ? std::to_string(x) + "," + std::to_string(y) + (hovered ? " hovered" : "") : "unseen";
+            aims += " (the pointer at " + std::to_string(pointerX) + "," + std::to_string(pointerY) + ")\n";
+            if (!seen) {
+                moveTo(window.width / 2, window.height / 2);
+            } else if (hovered && std::abs(x - pointerX) <= near && std::abs(y - pointerY) <= near) {
                 ASSERT_TRUE(run->server.Xdotool({"mousedown", "1", "sleep", "0.1", "mouseup", "1"}));
                 return;
             } else if ((x < window.width / 10 || x >= window.width - window.width / 10 ||
@@ -361,15 +374,13 @@ protected:
                        attempt < 20) {
                 // At the window's edge, under the bars, a pointer there swings the camera further
                 // away: the hand stays over the middle while the view comes back.
-                run->server.Xdotool({"mousemove", std::to_string(window.x + window.width / 2),
-                                     std::to_string(window.y + window.height / 2)});
+                moveTo(window.width / 2, window.height / 2);
             } else {
-                run->server.Xdotool(
-                    {"mousemove", std::to_string(window.x + x), std::to_string(window.y + y)});
+                moveTo(x, y);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the camera follows
         }
-        FAIL() << "'" << name << "' never came under the pointer at " << shape;
+        FAIL() << "'" << name << "' never came under the pointer at " << shape << ":\n" << aims;
     }
     // A text as it stands still: the opacity codes ("#o3#O3") of a blinking caret left out.
     static std::string Steady(const std::string& shown) {
@@ -450,9 +461,12 @@ protected:
         };
         const int near = std::max(4, window.height / 60);
         const auto alike = [near](const audit::Entry& a, const audit::Entry& b) {
+            // A caret's blink changes its opacity codes and with them the opacity its ink is listed
+            // at: a text whose codes alone changed is compared without its opacity.
+            const bool blinked = a.shown != b.shown;
             return a.path == b.path && Steady(a.shown) == Steady(b.shown) &&
-                   (a.opacity >= audit::SEEN) == (b.opacity >= audit::SEEN) &&
-                   (a.opacity > audit::COVERS) == (b.opacity > audit::COVERS) &&
+                   (blinked || (a.opacity >= audit::SEEN) == (b.opacity >= audit::SEEN)) &&
+                   (blinked || (a.opacity > audit::COVERS) == (b.opacity > audit::COVERS)) &&
                    std::abs(a.x0 - b.x0) <= near && std::abs(a.y0 - b.y0) <= near &&
                    std::abs(a.x1 - b.x1) <= near && std::abs(a.y1 - b.y1) <= near;
         };
@@ -555,6 +569,9 @@ protected:
     std::string shape;
     std::string captures;
     std::string lastAnswer;  // the last answer to a button's search
+    std::string aims;        // where the last entity's click found it, locate by locate
+    int pointerX = -1000;    // where the hand last put the pointer, in window pixels
+    int pointerY = -1000;
     std::unique_ptr<WindowRun> run;
     XServer::Geometry window;
 };
@@ -626,8 +643,9 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
     const size_t clickedFrom = run->program->Lines().size();
     ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1"));
     if (!WaitForSeedHeld()) {
-        // Not yet understood: now and then the first click, hovered, picks no seed. The hand clicks
-        // again, as a player would, and the log since the first click is shown.
+        // The hand presses only with the box's point by the pointer: a click that still picks
+        // nothing fails, with where each look found the box, and the hand clicks again, as a player
+        // would, so that the rest of the walk is still seen.
         const std::vector<std::string> lines = run->program->Lines();
         std::string said;
         for (size_t i = clickedFrom; i < lines.size(); ++i) {
@@ -635,8 +653,16 @@ TEST_P(WalkTest, ANewPlayerWalksTheMenusAndPlaysLevelOne) {
                 said += lines[i] + "\n";
             }
         }
-        std::fprintf(stderr, "%s: the first click on the seed box picked no seed; the log said:\n%s",
-                     shape.c_str(), said.c_str());
+        int bx = 0, by = 0;
+        bool boxHovered = false;
+        run->Locate("seed_w1_1", bx, by, boxHovered);
+        std::filesystem::create_directories(FAILURES);
+        run->server.Capture(FAILURES + "/seedbox_" + shape + ".png");
+        ADD_FAILURE() << "the first click on the seed box picked no seed at " << shape
+                      << "; the box was found at\n"
+                      << aims << "and is now at " << bx << "," << by << (boxHovered ? " hovered" : "")
+                      << "; the log said:\n"
+                      << said;
         ASSERT_NO_FATAL_FAILURE(ClickEntity("seed_w1_1", false));
         EXPECT_TRUE(WaitForSeedHeld()) << "two clicks on the seed box picked no seed at " << shape;
     }
