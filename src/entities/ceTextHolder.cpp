@@ -35,7 +35,8 @@ ceTextHolder::ceTextHolder()
     : arrow(nullptr), text(nullptr), phase(PHASE_IDLE), style(0), appearTime(0.0f), holdTime(0.0f),
       fadeTime(0.0f), autoFade(false), inWorld(false), colourTop(0), colourBottom(0), size(0.0f),
       phaseTime(0.0f), age(0.0f), glyph(0.0f), arrowWidth(0.0f), arrowHeight(0.0f), arrowBob(0.0f),
-      screenShiftX(0.0f), screenShiftY(0.0f), placeX(0.0f), placeY(0.0f), onScreen(false) {
+      screenShiftX(0.0f), screenShiftY(0.0f), appliedShiftX(0.0f), appliedShiftY(0.0f), placeX(0.0f),
+      placeY(0.0f), onScreen(false) {
     type = TYPE;
 }
 
@@ -156,6 +157,8 @@ uint32_t ceTextHolder::FadeColour(uint32_t colour, float f) {
 
 void ceTextHolder::Place(float glyphSize, float f, float vertical, float across, float rise) {
     glyph = glyphSize;
+    appliedShiftX = screenShiftX;
+    appliedShiftY = screenShiftY;
     textOffset = inWorld ? cVector(WORLD_ACROSS + screenShiftX, vertical + screenShiftY, 0.0f)
                          : cVector(0.0f, vertical, 0.0f);
     if (!text) {

@@ -60,7 +60,9 @@ public:
     // bars and frames: in the world in world units at its depth, on the screen in interface units
     // (down positive); the interface sets it.
     float screenShiftX, screenShiftY;
-    // On the screen, the widget's interface place as the last frame laid it out, before the shift.
+    // The shift the last frame laid the text out with, and on the screen the widget's interface
+    // place before it.
+    float appliedShiftX, appliedShiftY;
     float placeX, placeY;
 
 private:

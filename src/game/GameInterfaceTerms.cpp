@@ -8,6 +8,8 @@
 #include "base/MathUtil.h"
 #include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
+#include "entities/ceItem.h"
+#include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceTextHolder.h"
 #include "game/cGameWorld.h"
 #include "game/cScriptedClick.h"
@@ -36,25 +38,42 @@ uint32_t WithAlpha(int alpha) {
     return (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
 }
 
-bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, HintView& view) {
+namespace {
+
+// The point as the screen sees it, in interface units of a screen width units wide, with the
+// interface units per world unit at its depth; false behind the camera or out of view.
+bool ViewPoint(const cGameWorld& world, const cVector& point, float width, float& cx, float& cy,
+               float& perUnit) {
     cLayer* layer = world.GetLayer();
     const float screenW = gRenderer ? static_cast<float>(gRenderer->GetScreenWidth()) : 0.0f;
     const float screenH = gRenderer ? static_cast<float>(gRenderer->GetScreenHeight()) : 0.0f;
-    if (!hint || !layer || screenW <= 0.0f || screenH <= 0.0f || !hint->text || !hint->inWorld ||
-        hint->style != 3 || hint->phase == ceTextHolder::PHASE_IDLE || hint->IsDead()) {
+    if (!layer || screenW <= 0.0f || screenH <= 0.0f) {
         return false;
     }
-    const cVector point = hint->position;  // where it shows, before its rise
     const float depth = (point * layer->GetView()).z;
     int px = 0, py = 0;
     if (!(depth > 0.0f) || !cScriptedClick::Project(world, point, px, py)) {
         return false;
     }
     // Screen units per world unit at that depth (the camera's 60 degrees up and down).
-    view.perUnit = cInterface::HEIGHT / (2.0f * depth * std::tan(PI / 6.0f));
-    view.cx = static_cast<float>(px) * width / screenW;
-    view.cy = static_cast<float>(py) * cInterface::HEIGHT / screenH;
-    const cString shown = hint->text->GetText();
+    perUnit = cInterface::HEIGHT / (2.0f * depth * std::tan(PI / 6.0f));
+    cx = static_cast<float>(px) * width / screenW;
+    cy = static_cast<float>(py) * cInterface::HEIGHT / screenH;
+    return true;
+}
+
+}  // namespace
+
+bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view) {
+    if (!holder || !holder->text || !holder->inWorld || holder->phase == ceTextHolder::PHASE_IDLE ||
+        holder->IsDead()) {
+        return false;
+    }
+    // Where it shows, before a hint's rise.
+    if (!ViewPoint(world, holder->position, width, view.cx, view.cy, view.perUnit)) {
+        return false;
+    }
+    const cString shown = holder->text->GetText();
     view.lines = 1;
     view.longest = 0;
     int run = 0;
@@ -66,12 +85,48 @@ bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, Hi
     return true;
 }
 
-Area HintTextArea(const ceTextHolder& hint, const HintView& view) {
-    const float glyph = std::max(hint.glyph, hint.size) * view.perUnit;
-    const float lift = (3.5f * hint.size + 2.0f) * view.perUnit;
-    const float half = 0.5f * glyph * static_cast<float>(view.longest + 1);
-    return {view.cx - half, view.cy - lift - 1.5f * static_cast<float>(view.lines) * glyph - 0.5f * glyph,
-            view.cx + half, view.cy - lift + 0.5f * glyph};
+bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, HintView& view) {
+    return hint && hint->style == 3 && ViewWorldText(world, hint, width, view);
+}
+
+Area WorldTextArea(const ceTextHolder& holder, const HintView& view) {
+    // The lines hang down the screen from the text's vertical offset, centred on the point across.
+    const float glyph = std::max(holder.glyph, holder.size);
+    const float offsetY = holder.textOffset.y - holder.appliedShiftY;
+    float half = 0.5f * glyph * static_cast<float>(view.longest);
+    float drop = glyph * static_cast<float>(view.lines);
+    if (const cText* text = holder.text; text && text->GetLineCount() > 0) {
+        // As the last frame laid them out.
+        half = 0.5f * text->GetWidestLine();
+        drop = glyph * static_cast<float>(text->GetLineCount());
+    }
+    const float spare = 0.25f * glyph;
+    const float top = view.cy - offsetY * view.perUnit;
+    return {view.cx - (half + spare) * view.perUnit, top - spare * view.perUnit,
+            view.cx + (half + spare) * view.perUnit, top + (drop + spare) * view.perUnit};
+}
+
+bool MeterArea(const cGameWorld& world, float width, Area& area) {
+    cNamedList<cModule>* items = cGroup::MembersOf("Items");
+    for (int i = 0; items && i < items->GetCount(); ++i) {
+        ceItem* item = dynamic_cast<ceItem*>((*items)[i]);
+        if (!item || item->GetKind() != ceItem::KIND_METER) {
+            continue;
+        }
+        // The dial about the meter's display point (its ref node, where the level's texts about the
+        // order start), as wide as the sphere a press on it hits.
+        const cBody* dial = item->GetRefNode() ? item->GetRefNode() : item;
+        const ceMouseDetectorSphere* sphere = item->GetDetector();
+        const float radius = sphere ? sphere->GetRadius() : item->GetProperty("RefSize");
+        float cx = 0.0f, cy = 0.0f, perUnit = 0.0f;
+        if (!(radius > 0.0f) || !ViewPoint(world, dial->GetWorldPosition(), width, cx, cy, perUnit)) {
+            return false;
+        }
+        const float r = radius * perUnit;
+        area = {cx - r, cy - r, cx + r, cy + r};
+        return true;
+    }
+    return false;
 }
 
 std::vector<Area> HintAreas(const cGameWorld& world, float width) {

@@ -35,17 +35,23 @@ struct Area {
     }
 };
 
-// A hint arrow showing in the world as the screen sees it, in interface units of a screen width
-// units wide: its projected point, the interface units per world unit at its depth and its text's
-// lines. False for another holder or one out of view.
+// A text showing in the world as the screen sees it, in interface units of a screen width units
+// wide: its projected point, the interface units per world unit at its depth and its text's lines.
 struct HintView {
     float cx, cy, perUnit;
     int lines, longest;
 };
 
+// False for another holder, one on the screen or one out of view.
+bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view);
+// The same for a hint arrow only.
 bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, HintView& view);
-// The hint's text lines as held, before any shift, with half a glyph to spare around them.
-Area HintTextArea(const ceTextHolder& hint, const HintView& view);
+// The text's lines as the last frame laid them out, before any shift, with a quarter glyph to spare
+// around them.
+Area WorldTextArea(const ceTextHolder& holder, const HintView& view);
+// The honey meter's dial on the screen: the square about its display point; false when there is
+// none in view.
+bool MeterArea(const cGameWorld& world, float width, Area& area);
 // Where the hint arrows showing in the world stand on the screen: about each holder's projected
 // point, its text's lines at the glyph size and the arrow, sized for their depth, with a glyph to
 // spare at the sides and an arrow's length up and down.

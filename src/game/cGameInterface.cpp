@@ -669,7 +669,7 @@ void cGameInterface::Update(float dt, float modelDt) {
         UpdateMoney(level, profile, dt, day, challenge);
         UpdateCoins(level, dt);
         UpdateCarriedSeed(px, py);
-        KeepHintsClearOfFrames();
+        KeepWorldTextsClear();
         KeepPopUpsClear();
         if (gRenderer) {
             gRenderer->ResetStatistics();

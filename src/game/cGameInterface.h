@@ -168,7 +168,8 @@ public:
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
     // The order icons and their shadows while they show.
     std::vector<cFrame> OrderIconAreas() const;
-    // Where an on-screen pop-up's lines show, with its shift; false before they were measured.
+    // Where a text's lines show, in the world or on the screen, with its shift; false when it does
+    // not show (or, on the screen, before its lines were first measured).
     bool PopUpRect(const ceTextHolder& holder, cFrame& rect) const;
 
 private:
@@ -183,9 +184,12 @@ private:
     void BuildMoney();
     void BuildTooltipTexts();
     void BuildOrderIcons();
-    // A hint arrow's text that would fall under a bar or frame is shifted on the screen, by the
-    // shortest way, until it is clear; the arrow keeps pointing where the hint is.
-    void KeepHintsClearOfFrames();
+    // The bars and frames, with the pause page while it shows or without it.
+    std::vector<cFrame> HudFrames(bool withPausePage) const;
+    // A text in the world that would fall under a bar or frame is shifted on the screen, by the
+    // shortest way, until it is clear; a hint arrow keeps pointing where the hint is. A pop-up also
+    // keeps clear of the honey meter and of the texts that came before it.
+    void KeepWorldTextsClear();
     // The pop-ups (every text but the hint arrows) hidden while the pause page shows; an on-screen
     // one that would fall on the order icons moved clear of them by the shortest way.
     void KeepPopUpsClear();

@@ -37,30 +37,66 @@ bool IsPortrait(int index) {
     return index >= 0 && index < cGameInterface::PORTRAITS;
 }
 
-// The shift (sideways, down; interface units) that takes the area clear of the frame by the
-// shortest way that keeps it on a screen width units wide; none when they do not meet.
-void ShiftClear(const Area& area, const Area& frame, float width, float& dx, float& dy) {
-    dx = 0.0f;
-    dy = 0.0f;
-    if (!area.Meets(frame)) {
+// The shortest shift that takes the area clear of every obstacle and keeps it on a screen width
+// units wide: out of the first obstacle it meets by each of the four ways, and from there on out of
+// the next, a few steps deep; the area moved by it, and the shift added up. Where no such place is
+// found it stays.
+void MoveClear(Area& area, const std::vector<Area>& obstacles, float width, float& shiftX, float& shiftY) {
+    struct Try {
+        float dx, dy;
+        int depth;
+    };
+    const auto firstMet = [&](float dx, float dy) -> const Area* {
+        const Area moved{area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+        for (const Area& f : obstacles) {
+            if (moved.Meets(f)) {
+                return &f;
+            }
+        }
+        return nullptr;
+    };
+    const Area* met = firstMet(0.0f, 0.0f);
+    if (!met) {
         return;
     }
-    const float ways[4][2] = {{0.0f, frame.y0 - area.y1},
-                              {0.0f, frame.y1 - area.y0},
-                              {frame.x0 - area.x1, 0.0f},
-                              {frame.x1 - area.x0, 0.0f}};
-    float best = -1.0f;
-    for (const auto& way : ways) {
-        const Area moved{area.x0 + way[0], area.y0 + way[1], area.x1 + way[0], area.y1 + way[1]};
-        const bool onScreen =
-            moved.x0 >= 0.0f && moved.x1 <= width && moved.y0 >= 0.0f && moved.y1 <= cInterface::HEIGHT;
-        const float length = std::fabs(way[0]) + std::fabs(way[1]);
-        if (onScreen && (best < 0.0f || length < best)) {
-            best = length;
-            dx = way[0];
-            dy = way[1];
+    constexpr int DEPTH = 4;
+    std::vector<Try> tries{{0.0f, 0.0f, 0}};
+    float bestLength = -1.0f, bestX = 0.0f, bestY = 0.0f;
+    for (size_t t = 0; t < tries.size(); ++t) {
+        const Try at = tries[t];
+        const Area* f = firstMet(at.dx, at.dy);
+        const float length = std::fabs(at.dx) + std::fabs(at.dy);
+        if (!f) {
+            if (bestLength < 0.0f || length < bestLength) {
+                bestLength = length;
+                bestX = at.dx;
+                bestY = at.dy;
+            }
+            continue;
+        }
+        if (at.depth == DEPTH || (bestLength >= 0.0f && length >= bestLength)) {
+            continue;
+        }
+        const Area moved{area.x0 + at.dx, area.y0 + at.dy, area.x1 + at.dx, area.y1 + at.dy};
+        const float ways[4][2] = {{0.0f, f->y0 - moved.y1},
+                                  {0.0f, f->y1 - moved.y0},
+                                  {f->x0 - moved.x1, 0.0f},
+                                  {f->x1 - moved.x0, 0.0f}};
+        for (const auto& way : ways) {
+            const float nx = at.dx + way[0], ny = at.dy + way[1];
+            const bool onScreen = area.x0 + nx >= 0.0f && area.x1 + nx <= width && area.y0 + ny >= 0.0f &&
+                                  area.y1 + ny <= cInterface::HEIGHT;
+            if (onScreen) {
+                tries.push_back({nx, ny, at.depth + 1});
+            }
         }
     }
+    if (bestLength < 0.0f) {
+        return;
+    }
+    area = {area.x0 + bestX, area.y0 + bestY, area.x1 + bestX, area.y1 + bestY};
+    shiftX += bestX;
+    shiftY += bestY;
 }
 
 // The panel's area in interface units, its parents' places added; false when it draws with an
@@ -101,13 +137,14 @@ bool IsHintArrow(const ceTextHolder& holder) {
 bool ScreenTextArea(const ceTextHolder& holder, Area& area) {
     const cText* text = holder.text;
     if (holder.inWorld || !text || holder.phase == ceTextHolder::PHASE_IDLE || holder.IsDead() ||
-        text->GetTextWidth() <= 0.0f) {
+        text->GetLineCount() == 0) {
         return false;
     }
-    // Centred lines: the widest reaches as far in from the left as it ends short of the right.
-    const float right = text->GetTextWidth();
-    area = {holder.placeX + text->GetWidth() - right, holder.placeY + holder.textOffset.y,
-            holder.placeX + right, holder.placeY + text->GetTextHeight()};
+    // Centred lines across the widget, hanging down from its offset.
+    const float half = 0.5f * text->GetWidestLine();
+    const float middle = holder.placeX + 0.5f * text->GetWidth();
+    const float top = holder.placeY + holder.textOffset.y;
+    area = {middle - half, top, middle + half, top + holder.glyph * static_cast<float>(text->GetLineCount())};
     return true;
 }
 
@@ -270,6 +307,10 @@ void cGameInterface::AnnounceCrossing(const char* textId, float y1, float y2, ui
 }
 
 std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
+    return HudFrames(true);
+}
+
+std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage) const {
     std::vector<cFrame> frames;
     const ciImagePanel* const panels[] = {bottomBar,     queenFrame,    queenTextPanel, clockPanel,
                                           coinGauge,     coinGaugeTop,  letterboxTop,   letterboxBottom,
@@ -283,7 +324,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
     }
     // The pause page lies over the field while it shows: a text half under its edge reads as
     // little as one under the HUD's frames.
-    const cMenuInterface* menus = PausingMenus();
+    const cMenuInterface* menus = withPausePage ? PausingMenus() : nullptr;
     Area page{};
     if (menus && FrameArea(menus->pausePanel, menus, page)) {
         frames.push_back({page.x0, page.y0, page.x1, page.y1});
@@ -292,52 +333,68 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
 }
 
 bool cGameInterface::HintTextRect(const ceTextHolder& hint, cFrame& rect) const {
+    return IsHintArrow(hint) && PopUpRect(hint, rect);
+}
+
+bool cGameInterface::PopUpRect(const ceTextHolder& holder, cFrame& rect) const {
+    Area area{};
     HintView view{};
-    if (!world || !ViewHint(*world, &hint, static_cast<float>(width), view)) {
+    if (holder.inWorld) {
+        if (!world || !ViewWorldText(*world, &holder, static_cast<float>(width), view)) {
+            return false;
+        }
+        area = WorldTextArea(holder, view);
+        const float dx = holder.screenShiftX * view.perUnit, dy = -holder.screenShiftY * view.perUnit;
+        rect = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+        return true;
+    }
+    if (!ScreenTextArea(holder, area)) {
         return false;
     }
-    const Area area = HintTextArea(hint, view);
-    const float dx = hint.screenShiftX * view.perUnit, dy = -hint.screenShiftY * view.perUnit;
-    rect = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+    rect = {area.x0 + holder.screenShiftX, area.y0 + holder.screenShiftY, area.x1 + holder.screenShiftX,
+            area.y1 + holder.screenShiftY};
     return true;
 }
 
-void cGameInterface::KeepHintsClearOfFrames() {
+void cGameInterface::KeepWorldTextsClear() {
     cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
     if (!group || !world) {
         return;
     }
-    const std::vector<cFrame> frames = Frames();
     const float W = static_cast<float>(width);
+    // Hint arrows keep clear of the frames and the pause page; then the pop-ups, in the order they
+    // came, of the frames, the honey meter and every text placed before them, so that texts that
+    // show at once each read on the field.
+    std::vector<Area> forHints;
+    for (const cFrame& f : HudFrames(true)) {
+        forHints.push_back({f.x0, f.y0, f.x1, f.y1});
+    }
+    std::vector<Area> forPopUps;
+    for (const cFrame& f : HudFrames(false)) {
+        forPopUps.push_back({f.x0, f.y0, f.x1, f.y1});
+    }
+    Area meter{};
+    if (MeterArea(*world, W, meter)) {
+        forPopUps.push_back(meter);
+    }
     cNamedList<cModule>& holders = group->GetMembers();
-    for (int i = 0; i < holders.GetCount(); ++i) {
-        ceTextHolder* hint = dynamic_cast<ceTextHolder*>(holders[i]);
-        HintView view{};
-        if (!ViewHint(*world, hint, W, view) || !(view.perUnit > 0.0f)) {
-            continue;
-        }
-        // From the text's own place each frame, so a shift is never built on the last one.
-        Area area = HintTextArea(*hint, view);
-        float shiftX = 0.0f, shiftY = 0.0f;
-        for (int pass = 0; pass < 3; ++pass) {
-            bool moved = false;
-            for (const cFrame& f : frames) {
-                float dx = 0.0f, dy = 0.0f;
-                ShiftClear(area, {f.x0, f.y0, f.x1, f.y1}, W, dx, dy);
-                if (dx != 0.0f || dy != 0.0f) {
-                    area = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
-                    shiftX += dx;
-                    shiftY += dy;
-                    moved = true;
-                }
+    for (int hints = 1; hints >= 0; --hints) {
+        for (int i = 0; i < holders.GetCount(); ++i) {
+            ceTextHolder* holder = dynamic_cast<ceTextHolder*>(holders[i]);
+            HintView view{};
+            if (!holder || IsHintArrow(*holder) != (hints == 1) || !ViewWorldText(*world, holder, W, view) ||
+                !(view.perUnit > 0.0f)) {
+                continue;
             }
-            if (!moved) {
-                break;
-            }
+            // From the text's own place each frame, so a shift is never built on the last one.
+            Area area = WorldTextArea(*holder, view);
+            float shiftX = 0.0f, shiftY = 0.0f;
+            MoveClear(area, hints == 1 ? forHints : forPopUps, W, shiftX, shiftY);
+            forPopUps.push_back(area);
+            // Interface units down become world units up the billboard.
+            holder->screenShiftX = shiftX / view.perUnit;
+            holder->screenShiftY = -shiftY / view.perUnit;
         }
-        // Interface units down become world units up the billboard.
-        hint->screenShiftX = shiftX / view.perUnit;
-        hint->screenShiftY = -shiftY / view.perUnit;
     }
 }
 
@@ -352,16 +409,6 @@ std::vector<cGameInterface::cFrame> cGameInterface::OrderIconAreas() const {
         }
     }
     return areas;
-}
-
-bool cGameInterface::PopUpRect(const ceTextHolder& holder, cFrame& rect) const {
-    Area area{};
-    if (!ScreenTextArea(holder, area)) {
-        return false;
-    }
-    rect = {area.x0 + holder.screenShiftX, area.y0 + holder.screenShiftY, area.x1 + holder.screenShiftX,
-            area.y1 + holder.screenShiftY};
-    return true;
 }
 
 void cGameInterface::KeepPopUpsClear() {

@@ -66,11 +66,15 @@ void cMenuInterface::BuildCommon() {
 
     BuildMainButtons();
     // The bar's texts stand 12 units higher than their first place, where the letters' feet ran past
-    // the screen's bottom edge.
-    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 44.0f, 10.0f, 1280.0f, 256.0f);
+    // the screen's bottom edge; the welcome 8 more, for its outline. It reads as one word on the pale
+    // bar: its letters outlined, and its shadow a small drop under them, where a shadow 12 units
+    // aside read as a second word.
+    welcomeShadow = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f + WELCOME_SHADOW_DX,
+                              10.0f + WELCOME_SHADOW_DY, 1280.0f, 256.0f);
     welcomeShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 96.0f, 112.0f, -0.02f, 0x80000000u, 0.0f);
-    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 18.0f, 1280.0f, 128.0f);
+    welcomeText = MakeLabel(bottomBar, Text("GUI_WELCOME"), BODY_FONT, 32.0f, 10.0f, 1280.0f, 128.0f);
     welcomeText->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 96.0f, 112.0f, -0.02f, 0x8FFF8000u, 0.0f);
+    welcomeText->SetOutline();
 
     titleLogo = MakeImage(this, "gui/menu/quillimet_logo_v01", 128.0f, 0.0f);
     titleLogo->SetColor(CLEAR_WHITE);

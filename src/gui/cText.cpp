@@ -149,8 +149,8 @@ cText::cText()
     : font(nullptr), glyphWidth(16.0f), glyphHeight(24.0f), spacing(0.125f), lineSpacing(0.0f),
       color(0xFFFFFFFFu), color2(0xFFFFFFFFu), alignment(ALIGN_LEFT), proportional(true), model(nullptr),
       textLength(0), offset{0.0f, 0.0f, 0.0f}, fadeElapsed(0.0f), fadeDuration(0.0f), fadeFrom(0),
-      fadeFrom2(0), fadeTo(0), fadeTo2(0), textWidth(0.0f), textHeight(0.0f), indexedStorage(nullptr),
-      indexedGlyphs(0), outlineAlpha(0), outlineReach(0.0f), outline(nullptr) {
+      fadeFrom2(0), fadeTo(0), fadeTo2(0), textWidth(0.0f), textHeight(0.0f), widestLine(0.0f), lineCount(0),
+      indexedStorage(nullptr), indexedGlyphs(0), outlineAlpha(0), outlineReach(0.0f), outline(nullptr) {
     type = "TEXT";
     clipToRect = false;
     dirty = true;
@@ -467,6 +467,8 @@ cText::Row cText::RowAt(const Pen& pen, int line) const {
 
 void cText::Rebuild() {
     textWidth = textHeight = 0.0f;
+    widestLine = 0.0f;
+    lineCount = 0;
     int glyphs = 0;
     textLength = text.GetLength();
     if (font) {
@@ -509,6 +511,8 @@ void cText::Rebuild() {
         while (!ended && !cut) {
             float lineWidth = 0.0f;
             const int lineEnd = MeasureLine(at, pen.glyphWidth, &lineWidth);
+            widestLine = std::max(widestLine, lineWidth);
+            lineCount = line + 1;
             float g = 0.0f;
             if (alignment == ALIGN_CENTER) {
                 g += (width - lineWidth) * 0.5f;

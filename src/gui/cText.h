@@ -47,6 +47,10 @@ public:
     void SetBillboard(bool value);
     float GetTextWidth() const { return textWidth; }
     float GetTextHeight() const { return textHeight; }
+    // The last layout's widest line and its lines, whatever the offset (the text's width and height
+    // above are where its glyphs end, from the widget's corner, and never below 0).
+    float GetWidestLine() const { return widestLine; }
+    int GetLineCount() const { return lineCount; }
     cModel* GetGlyphModel() const { return model; }
     // A dark outline drawn with the letters, under them, so that a text of a fixed colour reads on a
     // bright or busy ground: every glyph again in black, shifted by reach times the glyph height in
@@ -101,6 +105,8 @@ private:
     float fadeElapsed, fadeDuration;  // duration 0: no fade running
     uint32_t fadeFrom, fadeFrom2, fadeTo, fadeTo2;
     float textWidth, textHeight;
+    float widestLine;
+    int lineCount;
     const uint16_t* indexedStorage;  // the glyph model's index storage at the last layout
     int indexedGlyphs;               // quads whose indices that storage holds
     uint32_t outlineAlpha;

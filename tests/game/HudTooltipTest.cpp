@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/MathUtil.h"
 #include "entities/ceBug.h"
 #include "entities/ceCamera.h"
 #include "entities/ceFlower.h"
@@ -544,6 +545,120 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
         world->DeleteEntity(hint);
         WorldFrames(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The texts the field can show at once about an order: at the honey meter the new order, the
+// warning, the time-out and the completed order, at the jar beside it the full jar, and a hint
+// arrow over the jar. Each reads clear of the meter, of the others and of the HUD's frames, near the
+// place it was shown at; and a pop-up under the queen's frame, the bottom bar or a pick-up card
+// moves clear of it.
+TEST_F(HudTooltipTest, TextsThatShowAtOnceEachReadClearOfTheMeterAndTheFrames) {
+    ceItem* meter =
+        Item("meter", {"sp ItemClass meter", "sp NameText METER", "sp RefOffset -6", "sp RefSize 5"});
+    ASSERT_NE(meter->GetDetector(), nullptr);
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    WorldFrames(1);
+    hud->powerUpBox[0]->SetColor(0xFFFFFFFFu);  // a pick-up card showing
+    const cVector p = meter->GetRefNode() ? meter->GetRefNode()->GetWorldPosition() : meter->GetPosition();
+    const float scale = 1024.0f / 1600.0f;  // window pixels per interface unit
+    const auto ground = [&](const ciImagePanel* panel, cVector& at) {
+        float x = 0.0f, y = 0.0f;
+        for (const cInterfaceObject* w = panel; w && w != hud; w = w->GetParentWidget()) {
+            x += w->GetX();
+            y += w->GetY();
+        }
+        const float midX = (x + panel->GetWidth() / 2.0f) * scale,
+                    midY = (y + panel->GetHeight() / 2.0f) * scale;
+        return FindGroundPoint(-50.0f, 150.0f, -50.0f, 150.0f, at, [&](int px, int py) {
+            return std::fabs(px - midX) < 4.0f && std::fabs(py - midY) < 4.0f;
+        });
+    };
+    cVector underQueen, underBar, underCard;
+    ASSERT_TRUE(ground(hud->queenFrame, underQueen));
+    ASSERT_TRUE(ground(hud->bottomBar, underBar));
+    ASSERT_TRUE(ground(hud->powerUpBox[0], underCard));
+
+    // Near what it speaks of: its middle within so many interface units of its own place.
+    constexpr float BESIDE = 200.0f, OUT_OF_A_FRAME = 400.0f;
+    struct Shown {
+        const char* what;
+        int style;
+        cVector at;
+        float near;
+    };
+    const Shown atOnce[] = {
+        {"New order!", 2, p + cVector(-12.0f, 0.0f, 6.0f), BESIDE},
+        {"30 seconds left!", 2, p, BESIDE},
+        {"Time's up!", 2, p, BESIDE},
+        {"Order complete!\n$36", 2, p + cVector(-12.0f, 0.0f, 0.0f), BESIDE},
+        {"Jar full!\n$50", 2, p + cVector(-14.0f, 4.0f, -6.0f), BESIDE},
+        {"Fill the mix jar", 3, p + cVector(-14.0f, 4.0f, 0.0f), BESIDE},
+        {"Plant more seeds", 2, underCard, OUT_OF_A_FRAME},
+        {"Dried out!", 2, underQueen, OUT_OF_A_FRAME},
+        {"+$25", 2, underBar, OUT_OF_A_FRAME},
+    };
+    std::vector<ceTextHolder*> holders;
+    for (const Shown& s : atOnce) {
+        auto* holder = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        ASSERT_NE(holder, nullptr);
+        holder->Show(true, s.style, 0.1f, 30.0f, 1.0f, s.style != 3, s.at, s.what, 2.5f, 0xCFFFC080u,
+                     0xFFFFFF40u);
+        holders.push_back(holder);
+    }
+    WorldFrames(10);
+    Run(DT);
+    WorldFrames(1);
+
+    const std::vector<cGameInterface::cFrame> frames = hud->Frames();
+    // Overlapping by more than a unit of rounding: texts laid out edge to edge do not meet.
+    const auto meet = [](const cGameInterface::cFrame& a, const cGameInterface::cFrame& b) {
+        constexpr float E = 1.0f;
+        return a.x0 + E < b.x1 && b.x0 + E < a.x1 && a.y0 + E < b.y1 && b.y0 + E < a.y1;
+    };
+    // The meter's dial as the screen sees it: about the point the texts about the order start from,
+    // as wide as the sphere a press on it hits.
+    int mx = 0, my = 0;
+    ASSERT_TRUE(cScriptedClick::Project(*world, p, mx, my));
+    const float depth = p.z - world->GetCamera()->GetPosition().z;
+    const float r = meter->GetDetector()->GetRadius() * 1200.0f / (2.0f * depth * std::tan(PI / 6.0f));
+    const cGameInterface::cFrame meterArea{mx / scale - r, my / scale - r, mx / scale + r, my / scale + r};
+    std::vector<cGameInterface::cFrame> rects;
+    for (size_t i = 0; i < holders.size(); ++i) {
+        SCOPED_TRACE(atOnce[i].what);
+        cGameInterface::cFrame shown{};
+        ASSERT_TRUE(hud->PopUpRect(*holders[i], shown));
+        SCOPED_TRACE(std::to_string(shown.x0) + " " + std::to_string(shown.y0) + " " +
+                     std::to_string(shown.x1) + " " + std::to_string(shown.y1));
+        for (const cGameInterface::cFrame& f : frames) {
+            EXPECT_FALSE(meet(shown, f)) << "under a frame at " << f.x0 << " " << f.y0;
+        }
+        if (atOnce[i].style != 3) {
+            EXPECT_FALSE(meet(shown, meterArea)) << "over the meter";
+        }
+        for (size_t k = 0; k < rects.size(); ++k) {
+            EXPECT_FALSE(meet(shown, rects[k])) << "over " << atOnce[k].what;
+        }
+        EXPECT_GE(shown.x0, 0.0f);
+        EXPECT_LE(shown.x1, W);
+        EXPECT_GE(shown.y0, 0.0f);
+        EXPECT_LE(shown.y1, 1200.0f);
+        int px = 0, py = 0;
+        ASSERT_TRUE(cScriptedClick::Project(*world, atOnce[i].at, px, py));
+        EXPECT_LT(
+            std::hypot((shown.x0 + shown.x1) / 2.0f - px / scale, (shown.y0 + shown.y1) / 2.0f - py / scale),
+            atOnce[i].near);
+        rects.push_back(shown);
+    }
+    for (ceTextHolder* holder : holders) {
+        world->DeleteEntity(holder);
+    }
+    Clear(meter);
 }
 
 }  // namespace

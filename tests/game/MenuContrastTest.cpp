@@ -66,8 +66,10 @@ protected:
         GameFixture::SetUp();
         display->desktop.width = 2560;
         display->desktop.height = 1600;
+        // The player of the configuration is current from the start: the main menu's bar welcomes her.
         WriteConfig(
-            {"screensize " + std::to_string(GetParam().width) + " " + std::to_string(GetParam().height)});
+            {"screensize " + std::to_string(GetParam().width) + " " + std::to_string(GetParam().height),
+             "LastProfile profile0"});
         WriteMenuData(
             {
                 {"GUI_OK", "OK"},
@@ -96,6 +98,7 @@ protected:
                 {"GUI_SFX", "SFX"},
                 {"GUI_MUSIC", "Music"},
                 {"GUI_FULLSCREEN", "Full screen"},
+                {"GUI_WELCOMEX", "Welcome,"},
                 {"TROPHY_NAME_01", "Challenge Champion"},
                 {"TROPHY_MAIN_01", "Challenges done at expert level: %d"},
                 {"TROPHY_BRONZE", "Bronze at %d."},
@@ -329,6 +332,12 @@ TEST_P(MenuContrastTest, EveryMenuTextReadsAgainstWhatLiesUnderIt) {
     level->levelName = "level_1_01";
     level->SetStringProperty("Type", "normal");
     game->SetCurrentLevel(level);
+
+    // The welcome on the main menu's bar, the word and the player's name.
+    menu->SetState(M::STATE_MAIN);
+    Frames(90);
+    ASSERT_EQ(menu->welcomeText->GetText(), "Welcome, #o4#O4profile0#o0#O0!");
+    ExpectReadable(menu->welcomeText, "welcome");
 
     menu->SetState(M::STATE_CHOOSE);
     Frames(60);
