@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +223,38 @@ private:
     std::vector<cKept> entities;
     std::string form;
     int resets = 0;
+};
+
+// The kept world of a game's current world, built for it on first use and again when a line made
+// the game another world: the level's own set-up (the fog, the particle systems and, last, the jars
+// as a level's start has them) with what a target adds before the jars. `settle` runs before the
+// old world is cleared (the jobs a load queued).
+class cKeptWorldSlot {
+public:
+    cGameWorld* Take(cGameWorld* world, const std::function<void()>& settle = {},
+                     void (*fixture)(cGameWorld*) = nullptr) {
+        if (world && world != keptFor) {
+            if (settle) {
+                settle();
+            }
+            world->ClearWorld();
+            kept = std::make_unique<cKeptWorld>(world, [fixture](cGameWorld* built) {
+                built->ResetFog();
+                built->CreateParticleSystems();
+                if (fixture) {
+                    fixture(built);
+                }
+                built->SetupJars();
+            });
+            keptFor = world;
+        }
+        return world;
+    }
+    cKeptWorld* operator->() const { return kept.get(); }
+
+private:
+    std::unique_ptr<cKeptWorld> kept;
+    cGameWorld* keptFor = nullptr;
 };
 
 }  // namespace fuzzgame

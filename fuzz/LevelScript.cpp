@@ -46,21 +46,9 @@ struct Setup {
         FreshLevel();
     }
 
-    // The kept world of the game's current world, built for it on first use (a line may have made
-    // the game another world).
+    // The kept world of the game's current world (a line may have made the game another world).
     cGameWorld* KeptWorld() {
-        cGameWorld* world = game->GetWorld();
-        if (world && world != keptFor) {
-            WaitForJobs();
-            world->ClearWorld();
-            kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
-                built->ResetFog();
-                built->CreateParticleSystems();
-                built->SetupJars();  // as the level's start has them
-            });
-            keptFor = world;
-        }
-        return world;
+        return kept.Take(game->GetWorld(), [this] { WaitForJobs(); });
     }
 
     // As a load does, which runs as a job after those already queued: no class load still runs on an
@@ -80,8 +68,7 @@ struct Setup {
 
     cGame* game;
     std::string savedPath;
-    std::unique_ptr<fuzzgame::cKeptWorld> kept;
-    cGameWorld* keptFor = nullptr;
+    fuzzgame::cKeptWorldSlot kept;
 };
 
 }  // namespace

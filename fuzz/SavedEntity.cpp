@@ -64,8 +64,7 @@ struct Setup {
     cGameWorld* KeptWorld();
 
     cGame* game;
-    std::unique_ptr<fuzzgame::cKeptWorld> kept;
-    cGameWorld* keptFor = nullptr;
+    fuzzgame::cKeptWorldSlot kept;
 };
 
 template <typename T>
@@ -129,19 +128,7 @@ void SpawnFixture(cGameWorld* world) {
 }
 
 cGameWorld* Setup::KeptWorld() {
-    cGameWorld* world = game->GetWorld();
-    if (world && world != keptFor) {
-        WaitForJobs();
-        world->ClearWorld();
-        kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
-            built->ResetFog();
-            built->CreateParticleSystems();
-            SpawnFixture(built);
-            built->SetupJars();  // as the level's start has them
-        });
-        keptFor = world;
-    }
-    return world;
+    return kept.Take(game->GetWorld(), WaitForJobs, SpawnFixture);
 }
 
 }  // namespace

@@ -86,21 +86,8 @@ struct Setup {
         FreshLevel();
     }
 
-    // The kept world of the game's current world, built for it on first use (a line may have made
-    // the game another world).
-    cGameWorld* KeptWorld() {
-        cGameWorld* world = game->GetWorld();
-        if (world && world != keptFor) {
-            world->ClearWorld();
-            kept = std::make_unique<fuzzgame::cKeptWorld>(world, [](cGameWorld* built) {
-                built->ResetFog();
-                built->CreateParticleSystems();
-                built->SetupJars();  // as the level's start has them
-            });
-            keptFor = world;
-        }
-        return world;
-    }
+    // The kept world of the game's current world (a line may have made the game another world).
+    cGameWorld* KeptWorld() { return kept.Take(game->GetWorld()); }
 
     // A fresh started level in place of the game's current one: a line may have loaded another.
     void FreshLevel() {
@@ -112,8 +99,7 @@ struct Setup {
 
     cGame* game;
     cFuzzProfile profile;
-    std::unique_ptr<fuzzgame::cKeptWorld> kept;
-    cGameWorld* keptFor = nullptr;
+    fuzzgame::cKeptWorldSlot kept;
 };
 
 bool BugJobsPending() {
