@@ -137,6 +137,10 @@ void cGameInterface::BuildItemTooltip(cBody* entity, cString& title, cString& te
         title = title + (free > 0 ? " #Cax" + Number(free) : cString(" #Crx0"));
     }
     if (mode.load() == MODE_SHOP) {
+        // The shop's lines stand apart from a description above them (a seed box's ends mid-line).
+        if (detail.GetLength() > 0) {
+            detail = detail + "\n\n";
+        }
         if (item->IsOwned()) {
             ceItem* upgrade = item->IsUpgradeAvailable() ? item->FindUpgradeItem() : nullptr;
             if (upgrade) {

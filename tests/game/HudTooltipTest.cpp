@@ -288,6 +288,17 @@ TEST_F(HudTooltipTest, TheShopAdvisesBuyingAndUpgrading) {
     EXPECT_EQ(Detail(), "") << "outside the shop the name alone";
 }
 
+// A seed box's card in the shop: its price on a line of its own below the species' description.
+TEST_F(HudTooltipTest, TheShopsPriceStandsBelowASeedBoxsDescription) {
+    ceItem* box = Item("box", {"sp ItemClass seed", "sp ItemLevel 0", "sp NameText SEEDBOX", "sp Price 100"});
+    profile->SetItemState("box", 2);
+    profile->SetProperty("TotalMoney", 0, 150.0f);
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Hover(box);
+    Run(0.8f);
+    EXPECT_EQ(Detail(), "\n\n\n\nValue\n\n\nRed\nThorny\n\n#cy$100\n\n#cgClick to buy");
+}
+
 // A jar's card, its texts and its row of layers, stays whole above the bottom bar in play, also with
 // the pointer on the bar.
 TEST_F(HudTooltipTest, ACardStaysWholeAboveTheBottomBar) {
