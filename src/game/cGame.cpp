@@ -556,6 +556,18 @@ void cGame::UpdateApplication(float frameTime) {
     }
     const bool menuRuns = menu && currentState.load(std::memory_order_relaxed) == STATE_RUNNING;
     SetStillPicture(menuRuns && menu->IsPictureAtRest(), menuRuns && menu->IsPictureDrifting());
+    // What a page hides whole is not drawn: the layers under the interface (the world's, the glow's
+    // copy), the glow and the in-game interface under the menus.
+    const bool covered = menuRuns && interface && menu->IsWorldCovered();
+    if (renderer) {
+        renderer->SetCoveredBelow(covered ? interface->GetKey() : 0);
+    }
+    if (covered && world && world->GetGameInterface()) {
+        world->GetGameInterface()->SetBusy(true);  // the world's next update shows it again
+    }
+    if (loadScreen) {
+        loadScreen->SetCovered(covered);
+    }
     inUpdate.store(false, std::memory_order_release);
 }
 

@@ -98,6 +98,7 @@ void cLoadScreen::Create() {
         holder->AddModel(rect);
         gInterface->AddWidget(holder);
         gInterface->SortWidgets();
+        glowWidget = holder;
     }
 
     insect = NEW cAnimatedObject();
@@ -125,6 +126,12 @@ void cLoadScreen::Show() {
     }
     insect->Clear();
     Dress(NextChoice(random));
+}
+
+void cLoadScreen::SetCovered(bool covered) {
+    if (glowWidget) {
+        glowWidget->SetVisible(!covered);
+    }
 }
 
 void cLoadScreen::SetVisible(bool flag) {

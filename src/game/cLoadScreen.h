@@ -10,6 +10,7 @@
 #include "base/cTracked.h"
 
 class cAnimatedObject;
+class cInterfaceObject;
 class cLayer;
 
 class cLoadScreen : public cTracked {
@@ -25,6 +26,9 @@ public:
     void Create();
     void Show();  // a random insect
     void SetVisible(bool flag);
+    // While a page hides the whole window the glow's rectangle is not drawn (the renderer leaves the
+    // layers under the interface out, so the glow keeps the world's last picture).
+    void SetCovered(bool covered);
 
     // The seed word a start tick gives: the tick mixed, so that ticks a round step apart differ.
     static uint32_t SeedFromTick(uint32_t tick);
@@ -43,7 +47,8 @@ private:
 
     cLayer* layer;  // owned
     bool shown;
-    cAnimatedObject* insect;  // owned; the layer's only body
+    cAnimatedObject* insect;                 // owned; the layer's only body
+    cInterfaceObject* glowWidget = nullptr;  // the glow's widget, the interface's; null without the glow
     cRandom random;
     int choice;  // of the last Show
 };

@@ -19,6 +19,7 @@
 #include "game/cProfile.h"
 #include "gui/cButton.h"
 #include "gui/cFader.h"
+#include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "render/cRenderer.h"
@@ -546,6 +547,23 @@ bool cMenuInterface::IsPictureDrifting() const {
         default:
             return false;
     }
+}
+
+bool cMenuInterface::IsWorldCovered() const {
+    // The map's art is opaque over its whole picture (the content tests hold it so): shown whole at
+    // its full size over the window, it hides the world and everything drawn before it.
+    const cTexture* art = ArtOf(mapPicture);
+    if (!art || art->IsReleased() || !IsDrawn(mapPicture) || (mapPicture->GetColor() >> 24) != 0xFFu) {
+        return false;
+    }
+    float left = 0.0f;
+    float top = 0.0f;
+    for (const cInterfaceObject* at = mapPicture; at; at = at->GetParentWidget()) {
+        left += at->GetX();
+        top += at->GetY();
+    }
+    return left <= 0.0f && top <= 0.0f && left + mapPicture->GetWidth() >= width &&
+           top + mapPicture->GetHeight() >= cInterface::HEIGHT;
 }
 
 // ---- events ---------------------------------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
     // and the title's bob, both slow enough for the fewest frames an idle picture gets (not the map,
     // whose START blinks, the new player's page, whose caret blinks, the results or the pause page).
     bool IsPictureDrifting() const;
+    // Whether a page's opaque picture hides the whole window (the map at its full size): the world
+    // under it need not be drawn.
+    bool IsWorldCovered() const;
     // The "LoadLevel" command (the console, a script) has made a level current: a play level has
     // the menus step aside as the map's START does.
     void LevelLoadedByCommand();

@@ -397,6 +397,16 @@ void cRenderer::SwitchTarget(plat::GfxSurface* surface, uint32_t clearColor) {
 }
 
 void cRenderer::DrawLayer(cLayer* layer, float frameTime) {
+    if (layer->GetKey() < coveredBelow) {
+        // Nothing of it shows: its queued groups count as drawn (no later layer takes them up), its
+        // states are not sent (they would make the frame differ from one alike) and its target
+        // keeps the picture it has.
+        if (layer->IsVisible() && !layer->IsTreeOrder()) {
+            DropQueuedGroups();
+        }
+        gDevice->Mark();  // the layer's place in the frame, drawn empty
+        return;
+    }
     cTexture* target = layer->GetTarget();
     plat::GfxSurface* surface = nullptr;  // a reference of our own until it becomes current
     if (target != nullptr && !layer->IsTargetCopied()) {
@@ -426,8 +436,10 @@ void cRenderer::DrawLayer(cLayer* layer, float frameTime) {
         if (layer->IsTreeOrder()) {
             SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_NONE);
             for (int i = 0; i < layer->GetBodyCount(); ++i) {
-                DrawTree(layer->GetBody(i));
-                gDevice->Mark();  // a widget of the interface: what comes after it may change alone
+                // A widget of the interface and each of its children: what comes after one may
+                // change alone (a page's blinking button over its still picture).
+                DrawTree(layer->GetBody(i), true);
+                gDevice->Mark();
             }
         } else {
             DrawByMaterial(layer);
@@ -500,7 +512,7 @@ void cRenderer::SendLights(const cLayer* layer) {
     }
 }
 
-void cRenderer::DrawTree(cBody* body) {
+void cRenderer::DrawTree(cBody* body, bool markChildren) {
     if (body == nullptr || !body->IsActive()) {
         return;  // the whole subtree is skipped
     }
@@ -510,7 +522,10 @@ void cRenderer::DrawTree(cBody* body) {
         DrawModel(body->GetModel(i), -1);
     }
     for (int i = 0; i < body->GetChildCount(); ++i) {
-        DrawTree(dynamic_cast<cBody*>(body->GetChild(i)));
+        DrawTree(dynamic_cast<cBody*>(body->GetChild(i)), false);
+        if (markChildren) {
+            gDevice->Mark();
+        }
     }
 }
 
@@ -582,6 +597,22 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
                     model->SetWorldMatrix(world);
                 }
                 DrawModel(model, users[u].group);
+            }
+        }
+    }
+}
+
+void cRenderer::DropQueuedGroups() {
+    std::lock_guard<std::recursive_mutex> guard(resourceManager->GetLock());
+    for (int m = 0; m < resourceManager->GetMaterialCount(); ++m) {
+        cMaterial* material = resourceManager->GetMaterial(m);
+        if (material->IsInterface()) {
+            continue;
+        }
+        cArray<cMaterial::cUser>& users = material->GetUsers();
+        for (int u = 0; u < users.GetCount(); ++u) {
+            if (cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group)) {
+                group->queued = false;
             }
         }
     }

@@ -57,6 +57,9 @@ public:
     // (GfxDevice::SetFrameReuse); IsFrameStale: the last frame differed and showed the one before.
     void SetFrameReuse(bool allowed) { frameReuse = allowed; }
     bool IsFrameStale() const;
+    // Layers of a lower key draw nothing while an opaque picture drawn after them hides the whole
+    // window (a menu page over the world); 0, the default, none.
+    void SetCoveredBelow(int key) { coveredBelow = key; }
 
     bool HasDevice() const { return backBuffer != nullptr; }
     // Read by the job thread while the main thread draws.
@@ -127,8 +130,9 @@ private:
     void SwitchTarget(plat::GfxSurface* surface, uint32_t clearColor);
     void SendFog(const cLayer* layer);
     void SendLights(const cLayer* layer);
-    void DrawTree(cBody* body);
+    void DrawTree(cBody* body, bool markChildren = false);  // a mark after each child with markChildren
     void DrawByMaterial(cLayer* layer);
+    void DropQueuedGroups();  // the queued groups of every non-interface material, as if drawn
     void SetMaterialStates(cMaterial* material);
     void SetScissor(const cModel* model);
     int StageLimit() const;
@@ -163,6 +167,7 @@ private:
     int32_t frameCount;
     float framesPerSecond;    // of the last frame
     bool frameReuse = false;  // SetFrameReuse
+    int coveredBelow = 0;     // SetCoveredBelow
 };
 
 extern cRenderer* gRenderer;

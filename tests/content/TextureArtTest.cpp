@@ -60,6 +60,21 @@ TEST(TextureArt, SizesTheCodeMeasuresBy) {
     }
 }
 
+// The map at its full size hides the world under it, which is then not drawn: its picture is opaque.
+TEST(TextureArt, TheMapIsOpaque) {
+    for (const char* name : {"gui/map/map_bg_hires", "gui/map/map_bg_lowres"}) {
+        const Otx otx = Read(name);
+        ASSERT_FALSE(otx.bgra.empty()) << name;
+        int seeThrough = 0;
+        for (int y = 0; y < otx.contentHeight; ++y) {
+            for (int x = 0; x < otx.contentWidth; ++x) {
+                seeThrough += otx.Alpha(x, y) != 255;
+            }
+        }
+        EXPECT_EQ(seeThrough, 0) << name;
+    }
+}
+
 // An emitter whose frame range runs one past a 2 x 2 atlas samples below it, where clamping repeats
 // the bottom row: that row must show nothing.
 TEST(TextureArt, AtlasesEndInATransparentRow) {

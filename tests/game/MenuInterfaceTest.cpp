@@ -236,23 +236,29 @@ TEST_F(MenuInterfaceTest, EscapeAndSpaceTogglePauseAndTheWorldsPausedFlagFollows
 // game is paused, never while a page slides in or a level plays.
 TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
     StartMenus({"profile0"});
+    menu->SetVisible(true);
     EXPECT_FALSE(menu->IsPictureAtRest());  // the intro
     // A page whose picture does no more than drift (the backdrop's sway, the title's bob) against
-    // one where something blinks: the map's START, the new player's caret.
+    // one where something blinks: the map's START, the new player's caret. Only the map at its full
+    // size hides the world whole.
     const struct {
         int page;
         bool drifts;
-    } pages[] = {{M::STATE_MAIN, true},          {M::STATE_OPTIONS, true}, {M::STATE_TROPHIES, true},
-                 {M::STATE_CHOOSE, true},        {M::STATE_CREATE, false}, {M::STATE_MAP, false},
-                 {M::STATE_DELETE_CONFIRM, true}};
+        bool covers;
+    } pages[] = {{M::STATE_MAIN, true, false},     {M::STATE_OPTIONS, true, false},
+                 {M::STATE_TROPHIES, true, false}, {M::STATE_CHOOSE, true, false},
+                 {M::STATE_CREATE, false, false},  {M::STATE_DELETE_CONFIRM, true, false},
+                 {M::STATE_MAP, false, true}};
     for (const auto& row : pages) {
         SCOPED_TRACE(row.page);
         menu->SetState(row.page);
         Run(DT);
         EXPECT_FALSE(menu->IsPictureAtRest());
+        EXPECT_FALSE(menu->IsWorldCovered());  // the map zooms in over the world
         Run(3.0f);
         EXPECT_TRUE(menu->IsPictureAtRest());
         EXPECT_EQ(menu->IsPictureDrifting(), row.drifts);
+        EXPECT_EQ(menu->IsWorldCovered(), row.covers);
     }
     menu->SetState(M::STATE_INGAME);
     Run(3.0f);

@@ -162,6 +162,36 @@ TEST_F(cRendererFrameTest, PassesStatisticsAndOneDrawPerQueuedGroup) {
     second.ClearBodies();
 }
 
+// Layers under a picture that hides the whole window (SetCoveredBelow) draw nothing: not their
+// groups, queued before the frame, which no later layer takes up either, nor the copy into their
+// target; once uncovered they draw again.
+TEST_F(cRendererFrameTest, LayersUnderACoveringPictureDrawAndCopyNothing) {
+    ASSERT_TRUE(Start(320, 240, true));
+    cTexture* texture = renderer->GetResourceManager()->CreateTexture("rt", 64, 64, cTexture::FORMAT_ARGB32,
+                                                                      cTexture::TYPE_RENDER_TARGET, false);
+    cLayer under;
+    under.SetTarget(texture);
+    cLayer over;
+    over.SetKey(2000);
+    renderer->AddLayer(&under);
+    renderer->AddLayer(&over);
+    AddRectangle(under, "SYSTEM/default");
+    const cMatrix identity;
+    for (const int covered : {2000, 0}) {
+        SCOPED_TRACE(covered);
+        renderer->SetCoveredBelow(covered);
+        under.GetBody(0)->UpdateTransform(identity, true);  // queued as the world queues its groups
+        state->ClearLog();
+        renderer->RenderFrame(0.02f);
+        const size_t expected = covered ? 0u : 1u;
+        EXPECT_EQ(state->GetLogStartingWith({"DrawIndexed"}).size(), expected);
+        EXPECT_EQ(state->GetLogStartingWith({"StretchRect"}).size(), expected);
+        EXPECT_EQ(renderer->GetStatistics().drawCalls, int(expected));
+    }
+    renderer->RemoveLayer(&under);
+    renderer->RemoveLayer(&over);
+}
+
 TEST_F(cRendererFrameTest, StrideZeroModelIsRefusedOnce) {
     ASSERT_TRUE(Start(320, 240, true));
     cLayer layer;
