@@ -669,6 +669,8 @@ void cGameInterface::Update(float dt, float modelDt) {
         UpdateMoney(level, profile, dt, day, challenge);
         UpdateCoins(level, dt);
         UpdateCarriedSeed(px, py);
+        // The card is laid out at the pointer first: the pop-ups then keep clear of it.
+        UpdateTooltips(hovered, dt, px, py);
         KeepWorldTextsClear();
         KeepPopUpsClear();
         if (gRenderer) {
@@ -686,7 +688,6 @@ void cGameInterface::Update(float dt, float modelDt) {
         const int c = TruncateToInt(96.0f * Sin(PI * runTime / 2.0f));
         hud::Set(coinLight, WithAlpha(159 + c));
         WobblePortrait();
-        UpdateTooltips(hovered, dt, px, py);
     }
     cInterfaceObject::Update(dt, modelDt);
 }

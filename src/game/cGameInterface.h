@@ -168,6 +168,8 @@ public:
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
     // The order icons and their shadows while they show.
     std::vector<cFrame> OrderIconAreas() const;
+    // The hover card's backing, which covers its texts and icons, while it shows.
+    bool HoverCardRect(cFrame& rect) const;
     // Where a text's lines show, in the world or on the screen, with its shift; false when it does
     // not show (or, on the screen, before its lines were first measured).
     bool PopUpRect(const ceTextHolder& holder, cFrame& rect) const;

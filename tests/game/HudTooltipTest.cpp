@@ -374,6 +374,66 @@ TEST_F(HudTooltipTest, ACardLeavesAHintArrowsTextToBeRead) {
     }
 }
 
+// The card stays where it is shown, at the pointer's right; a pop-up in the world under it and a
+// banner on the screen across it move until they are clear of it, and stay near their own place.
+TEST_F(HudTooltipTest, APopUpMovesClearOfTheCard) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    ceJar* jar = Jar();
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    jar->state = 1;
+    jar->flowerKind = -1;
+    Hover(jar);
+    Run(0.5f);
+    ASSERT_EQ(Title(), "Jar");
+    cGameInterface::cFrame card{};
+    ASSERT_TRUE(hud->HoverCardRect(card));
+    const float pointer = 800.0f;  // the middle of the screen, in units
+    ASSERT_GT(card.x0, pointer);
+    const float scale = 1024.0f / 1600.0f;
+    const float midX = (card.x0 + card.x1) / 2.0f, midY = (card.y0 + card.y1) / 2.0f;
+    cVector under;
+    ASSERT_TRUE(FindGroundPoint(50.0f, 90.0f, 30.0f, 80.0f, under, [&](int px, int py) {
+        return std::fabs(px - midX * scale) < 4.0f && std::fabs(py - midY * scale) < 4.0f;
+    }));
+    struct Case {
+        const char* name;
+        bool inWorld;
+        cVector at;
+        float size;
+    };
+    const Case cases[] = {{"in the world", true, under, 2.5f},
+                          {"on the screen", false, cVector(W / 2.0f - 800.0f, midY - 32.0f, 0.0f), 64.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* popUp = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        ASSERT_NE(popUp, nullptr);
+        popUp->Show(c.inWorld, 2, 0.5f, 30.0f, 1.0f, true, c.at, "Jar full!\n$50", c.size, 0xCFFFC080u,
+                    0xFFFFFF40u);
+        // Through its growth into the hold.
+        for (int i = 0; i < 40; ++i) {
+            WorldFrames(1);
+            hud->UpdateTransform(cMatrix(), true);
+            Run(DT);
+            if (i < 2) {
+                continue;  // the first frames measure its lines
+            }
+            cGameInterface::cFrame now{}, shown{};
+            ASSERT_TRUE(hud->HoverCardRect(now));
+            EXPECT_NEAR(now.x0, card.x0, 1.0f) << "the card stays at the pointer";
+            EXPECT_NEAR(now.y0, card.y0, 1.0f) << "the card stays at the pointer";
+            ASSERT_TRUE(hud->PopUpRect(*popUp, shown));
+            ASSERT_FALSE(shown.x0 < now.x1 && now.x0 < shown.x1 && shown.y0 < now.y1 && now.y0 < shown.y1)
+                << "frame " << i << ": " << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+                << " on the card " << now.x0 << " " << now.y0 << " " << now.x1 << " " << now.y1;
+            EXPECT_LT(std::fabs((shown.y0 + shown.y1) / 2.0f - midY), 400.0f) << "near its place";
+        }
+        world->DeleteEntity(popUp);
+        WorldFrames(1);
+        Run(DT);
+    }
+}
+
 TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
     ceItem* meter = Item("meter", {"sp ItemClass meter", "sp NameText METER"});
     Hover(meter);
