@@ -446,7 +446,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::OrderIconAreas() const {
     for (int k = 0; k < ORDER_ICONS; ++k) {
         for (const ciImagePanel* icon : {orderIcon[k], orderIconShadow[k]}) {
             Area area{};
-            if (PanelArea(icon, this, 0u, area)) {
+            if (PanelArea(icon, this, 0u, area) && icon->GetY() <= ORDER_ICON_Y + 4.0f) {
                 areas.push_back({area.x0, area.y0, area.x1, area.y1});
             }
         }
@@ -492,9 +492,12 @@ void cGameInterface::KeepPopUpsClear() {
         if (!holder || !holder->text || IsHintArrow(*holder)) {
             continue;
         }
-        holder->text->SetVisible(!paused);
+        // A text on the screen shows once its lines were measured and placed here: its first frame,
+        // at its own place, could lie on another.
         Area area{};
-        if (!ScreenTextArea(*holder, area) || !(holder->glyph > 0.0f)) {
+        const bool measured = ScreenTextArea(*holder, area) && holder->glyph > 0.0f;
+        holder->text->SetVisible(!paused && (measured || holder->inWorld));
+        if (!measured) {
             continue;
         }
         // Off the screen's sides a text is not read: only its part on the screen must come clear.
