@@ -424,6 +424,15 @@ void cGameInterface::KeepWorldTextsClear() {
             Area area = WorldTextArea(*holder, view);
             float shiftX = 0.0f, shiftY = 0.0f;
             MoveClear(area, hints == 1 ? forHints : forPopUps, W, shiftX, shiftY);
+            // A hint rising into its place keeps the way to it: the pop-ups stay clear of where it
+            // draws and of where it settles, and do not follow it as it moves.
+            HintView settled{};
+            if (hints == 1 && ViewSettledText(*world, holder, W, settled) && settled.perUnit > 0.0f) {
+                const Area rest = WorldTextArea(*holder, settled);
+                const float k = settled.perUnit / view.perUnit;
+                area = Union(area, {rest.x0 + k * shiftX, rest.y0 + k * shiftY, rest.x1 + k * shiftX,
+                                    rest.y1 + k * shiftY});
+            }
             forPopUps.push_back(area);
             // Interface units down become world units up the billboard.
             holder->screenShiftX = shiftX / view.perUnit;
@@ -467,9 +476,7 @@ void cGameInterface::KeepPopUpsClear() {
     Area row{};
     for (size_t k = 0; k < icons.size(); ++k) {
         const cFrame& f = icons[k];
-        row = k == 0 ? Area{f.x0, f.y0, f.x1, f.y1}
-                     : Area{std::min(row.x0, f.x0), std::min(row.y0, f.y0), std::max(row.x1, f.x1),
-                            std::max(row.y1, f.y1)};
+        row = k == 0 ? Area{f.x0, f.y0, f.x1, f.y1} : Union(row, {f.x0, f.y0, f.x1, f.y1});
     }
     const Area clearing{row.x0, row.y0 - ICON_GAP, row.x1, row.y1 + ICON_GAP};
     const float W = static_cast<float>(width);
@@ -570,9 +577,7 @@ void cGameInterface::KeepPopUpsClear() {
             if (!done[k] && shown[k].holder->age == shown[i].holder->age) {
                 together.push_back(k);
                 done[k] = true;
-                const Area& a = shown[k].area;
-                block = {std::min(block.x0, a.x0), std::min(block.y0, a.y0), std::max(block.x1, a.x1),
-                         std::max(block.y1, a.y1)};
+                block = Union(block, shown[k].area);
             }
         }
         float dy = 0.0f;

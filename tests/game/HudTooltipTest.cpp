@@ -17,6 +17,7 @@
 #include "entities/ceJar.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceTextHolder.h"
+#include "game/GameInterfaceTerms.h"
 #include "game/HudFixture.h"
 #include "game/cMenuInterface.h"
 #include "game/cScriptedClick.h"
@@ -432,6 +433,73 @@ TEST_F(HudTooltipTest, APopUpMovesClearOfTheCard) {
         WorldFrames(1);
         Run(DT);
     }
+}
+
+// A hint arrow falls from high over the field into its place as it fades in. A pop-up shown where
+// the hint's text draws early in that fall keeps clear of it frame by frame, where it draws, not
+// where it will settle; and the hint's reported place is where it draws.
+TEST_F(HudTooltipTest, APopUpKeepsClearOfAHintArrowWhereItDrawsAsItFalls) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    WorldFrames(1);
+    const float scale = 1024.0f / 1600.0f;  // window pixels per interface unit
+    const auto frame = [&] {
+        WorldFrames(1);
+        hud->UpdateTransform(cMatrix(), true);
+        Run(DT);
+    };
+    // The hint's text as it draws: about the body's place in the last frame, at its depth.
+    const auto drawn = [&](const ceTextHolder& hint, cGameInterface::cFrame& rect) {
+        const cVector at = hint.GetPosition();
+        int px = 0, py = 0;
+        if (!cScriptedClick::Project(*world, at, px, py)) {
+            return false;
+        }
+        const float depth = at.z - world->GetCamera()->GetPosition().z;
+        gameinterface::HintView view{px / scale, py / scale, 1200.0f / (2.0f * depth * std::tan(PI / 6.0f)),
+                                     1, hint.text->GetText().GetLength()};
+        const gameinterface::Area a = gameinterface::WorldTextArea(hint, view);
+        const float dx = hint.screenShiftX * view.perUnit, dy = -hint.screenShiftY * view.perUnit;
+        rect = {a.x0 + dx, a.y0 + dy, a.x1 + dx, a.y1 + dy};
+        return true;
+    };
+    auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(hint, nullptr);
+    hint->Show(true, 3, 1.0f, 30.0f, 1.0f, false, cVector(25.0f, 30.0f, 0.0f), "Fill the jar", 2.5f,
+               0xCFFF8000u, 0xFFFFCF80u);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    cGameInterface::cFrame early{};
+    ASSERT_TRUE(drawn(*hint, early));
+    cVector under;
+    ASSERT_TRUE(FindGroundPoint(-20.0f, 60.0f, -20.0f, 60.0f, under, [&](int px, int py) {
+        return std::fabs(px - (early.x0 + early.x1) / 2.0f * scale) < 4.0f &&
+               std::fabs(py - (early.y0 + early.y1) / 2.0f * scale) < 4.0f;
+    }));
+    auto* popUp = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(popUp, nullptr);
+    popUp->Show(true, 2, 0.1f, 30.0f, 1.0f, true, under, "Jar full!", 2.5f, 0xCFFFC080u, 0xFFFFFF40u);
+    for (int i = 0; i < 50; ++i) {
+        frame();
+        cGameInterface::cFrame hintRect{}, reported{}, shown{};
+        ASSERT_TRUE(drawn(*hint, hintRect));
+        ASSERT_TRUE(hud->PopUpRect(*hint, reported));
+        EXPECT_NEAR((reported.x0 + reported.x1) / 2.0f, (hintRect.x0 + hintRect.x1) / 2.0f, 2.0f)
+            << "frame " << i;
+        EXPECT_NEAR(reported.y0, hintRect.y0, 2.0f) << "frame " << i;
+        ASSERT_TRUE(hud->PopUpRect(*popUp, shown));
+        ASSERT_FALSE(shown.x0 < hintRect.x1 && hintRect.x0 < shown.x1 && shown.y0 < hintRect.y1 &&
+                     hintRect.y0 < shown.y1)
+            << "frame " << i << ": " << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+            << " on the hint " << hintRect.x0 << " " << hintRect.y0 << " " << hintRect.x1 << " "
+            << hintRect.y1;
+    }
+    EXPECT_EQ(hint->phase, ceTextHolder::PHASE_HOLD);
+    world->DeleteEntity(hint);
+    world->DeleteEntity(popUp);
+    WorldFrames(1);
 }
 
 TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
