@@ -473,6 +473,24 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
 }
 
+// START plays the last open mission in name order: a world of eleven missions reaches its eleventh,
+// not the tenth.
+TEST_F(MenuInterfaceTest, StartPlaysTheMostAdvancedOpenMissionOfAWorldOfEleven) {
+    StartMenus({"profile0"});
+    for (const char* name : {"level_3_10", "level_4_09", "level_4_10", "level_4_11", "challenge_04"}) {
+        AddLevel(name, name[0] == 'c' ? "challenge" : "normal");
+    }
+    for (const char* name : {"level_3_10", "level_4_09", "level_4_10"}) {
+        Profile()->SetLevelState(name, 2);
+    }
+    Profile()->SetLevelState("challenge_04", 1);
+    Profile()->SetLevelState("level_4_11", 1);
+    menu->SetState(M::STATE_MAP);
+    Click(menu->startButton);
+    EXPECT_EQ(CurrentLevelName(), "level_4_11");
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+}
+
 // "LoadLevel" typed or scripted: a play level has the shown menus step aside into the game as START
 // does, from the main menu as from the map; a menu level, hidden menus and the intro stay as they are.
 TEST_F(MenuInterfaceTest, ALevelLoadedByTheCommandTakesTheMenusIntoTheGame) {
