@@ -356,6 +356,29 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     }
 }
 
+// A saved mission resumed from the continue question: the title, already faded out there, fades
+// again as play starts and draws (clear) until that fade ends, so it gives its art up only then;
+// a draw reads back what it drew, as the renderer's does.
+TEST_F(MenuInterfaceTest, TheTitleGivesItsArtUpOnceItsLastFadeIntoPlayHasEnded) {
+    StartMenus({"profile0"});
+    menu->SetVisible(true);
+    menu->SetState(M::STATE_MAIN);
+    Run(4.0f);
+    cTexture* title = gResourceManager->FindTexture(menu->titleLogo->GetImageName(), false);
+    ASSERT_NE(title, nullptr);
+    menu->SetState(M::STATE_CONTINUE_CONFIRM);
+    Run(1.5f);
+    menu->SetState(M::STATE_INGAME);
+    for (int frame = 0; frame < 100; ++frame) {
+        Run(DT);
+        if (menu->titleLogo->IsActive() && title->IsReleased()) {
+            title->Prepare();
+        }
+    }
+    EXPECT_FALSE(menu->titleLogo->IsActive());
+    EXPECT_TRUE(title->IsReleased());
+}
+
 // ---- map ----
 
 TEST_F(MenuInterfaceTest, TheMapShowsLocksPathAndButtonsByTheProfilesLevelStates) {
