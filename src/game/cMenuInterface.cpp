@@ -323,13 +323,15 @@ bool IsDrawn(const cBody* widget) {
     return true;
 }
 
-// Releases the panel's art once nothing draws the panel; true when it holds none now.
+// Releases the panel's art once nothing draws the panel; true when it holds none now. A panel
+// whose fade runs draws at its next update, even a suspended one (the fade resumes it), and would
+// read its art back at once.
 bool ReleaseWhenHidden(const ciImagePanel* panel) {
     cTexture* texture = ArtOf(panel);
     if (!texture || texture->IsReleased()) {
         return true;
     }
-    return !IsDrawn(panel) && texture->ReleaseStorage();
+    return !IsDrawn(panel) && !panel->IsFading() && texture->ReleaseStorage();
 }
 
 }  // namespace

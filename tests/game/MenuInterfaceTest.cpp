@@ -371,6 +371,29 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     }
 }
 
+// A saved mission resumed from the continue question: the title, already faded out there, fades
+// again as play starts and draws (clear) until that fade ends, so it gives its art up only then;
+// a draw reads back what it drew, as the renderer's does.
+TEST_F(MenuInterfaceTest, TheTitleGivesItsArtUpOnceItsLastFadeIntoPlayHasEnded) {
+    StartMenus({"profile0"});
+    menu->SetVisible(true);
+    menu->SetState(M::STATE_MAIN);
+    Run(4.0f);
+    cTexture* title = gResourceManager->FindTexture(menu->titleLogo->GetImageName(), false);
+    ASSERT_NE(title, nullptr);
+    menu->SetState(M::STATE_CONTINUE_CONFIRM);
+    Run(1.5f);
+    menu->SetState(M::STATE_INGAME);
+    for (int frame = 0; frame < 100; ++frame) {
+        Run(DT);
+        if (menu->titleLogo->IsActive() && title->IsReleased()) {
+            title->Prepare();
+        }
+    }
+    EXPECT_FALSE(menu->titleLogo->IsActive());
+    EXPECT_TRUE(title->IsReleased());
+}
+
 // ---- map ----
 
 TEST_F(MenuInterfaceTest, TheMapShowsLocksPathAndButtonsByTheProfilesLevelStates) {
@@ -485,6 +508,24 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     menu->SetState(M::STATE_MAP);
     Click(Mission("level_3_03"));  // open: loads at once
     EXPECT_EQ(CurrentLevelName(), "level_3_03");
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+}
+
+// START plays the last open mission in name order: a world of eleven missions reaches its eleventh,
+// not the tenth.
+TEST_F(MenuInterfaceTest, StartPlaysTheMostAdvancedOpenMissionOfAWorldOfEleven) {
+    StartMenus({"profile0"});
+    for (const char* name : {"level_3_10", "level_4_09", "level_4_10", "level_4_11", "challenge_04"}) {
+        AddLevel(name, name[0] == 'c' ? "challenge" : "normal");
+    }
+    for (const char* name : {"level_3_10", "level_4_09", "level_4_10"}) {
+        Profile()->SetLevelState(name, 2);
+    }
+    Profile()->SetLevelState("challenge_04", 1);
+    Profile()->SetLevelState("level_4_11", 1);
+    menu->SetState(M::STATE_MAP);
+    Click(menu->startButton);
+    EXPECT_EQ(CurrentLevelName(), "level_4_11");
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
 }
 
