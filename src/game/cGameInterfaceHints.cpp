@@ -412,7 +412,17 @@ void cGameInterface::KeepWorldTextsClear() {
     if (HoverCardRect(card)) {
         forPopUps.push_back({card.x0, card.y0, card.x1, card.y1});
     }
+    // So does one under a text on the screen, a banner or an announcement, where it showed last,
+    // with a gap to spare for a frame's change of its glyphs.
     cNamedList<cModule>& holders = group->GetMembers();
+    for (int i = 0; i < holders.GetCount(); ++i) {
+        const ceTextHolder* shown = dynamic_cast<const ceTextHolder*>(holders[i]);
+        cFrame rect{};
+        if (shown && !shown->inWorld && shown->text && shown->text->IsVisible() && PopUpRect(*shown, rect)) {
+            forPopUps.push_back(
+                {std::max(rect.x0, 0.0f), rect.y0 - ICON_GAP, std::min(rect.x1, W), rect.y1 + ICON_GAP});
+        }
+    }
     for (int hints = 1; hints >= 0; --hints) {
         for (int i = 0; i < holders.GetCount(); ++i) {
             ceTextHolder* holder = dynamic_cast<ceTextHolder*>(holders[i]);

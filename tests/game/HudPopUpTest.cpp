@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/ceCamera.h"
 #include "entities/ceTextHolder.h"
 #include "game/HudFixture.h"
 #include "game/cMenuInterface.h"
@@ -242,6 +243,36 @@ TEST_F(HudPopUpTest, AScreenTextKeepsClearOfTheFrames) {
         }
         Frames(1);
     }
+}
+
+// A pop-up in the world shown where a banner on the screen stands moves clear of the banner.
+TEST_F(HudPopUpTest, AFieldPopUpKeepsClearOfAScreenBanner) {
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    // The camera looks straight down on the field's middle.
+    world->GetCamera()->SetEyeTarget(cVector(50.0f, 50.0f, -100.0f), true);
+    world->GetCamera()->SetLookAtTarget(cVector(50.0f, 50.0f, 0.0f), true);
+    ceTextHolder* field = Show(true, 2, cVector(50.0f, 50.0f, -6.0f), "Order complete!\n$46", 2.5f);
+    ASSERT_NE(field, nullptr);
+    Frames(5);
+    cGameInterface::cFrame alone{};
+    ASSERT_TRUE(hud->PopUpRect(*field, alone));
+    // A banner across the screen at the pop-up's height.
+    ceTextHolder* banner = Show(false, 2, cVector(W / 2.0f - 800.0f, alone.y0, 0.0f),
+                                "Amazing! The expert goal is reached! Well done!", 64.0f);
+    ASSERT_NE(banner, nullptr);
+    for (int frame = 0; frame < 100; ++frame) {
+        Frames(1);
+        cGameInterface::cFrame a{}, b{};
+        if (frame < 3 || !hud->PopUpRect(*banner, a) || !hud->PopUpRect(*field, b)) {
+            continue;
+        }
+        ASSERT_FALSE(Meet(a, b)) << "frame " << frame << ": the pop-up at " << b.x0 << " " << b.y0 << " "
+                                 << b.x1 << " " << b.y1 << " under the banner at " << a.x0 << " " << a.y0
+                                 << " " << a.x1 << " " << a.y1;
+    }
+    world->DeleteEntity(banner);
+    world->DeleteEntity(field);
+    Frames(1);
 }
 
 TEST_F(HudPopUpTest, PopUpsWaitHiddenUnderThePausePage) {
