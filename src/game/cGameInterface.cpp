@@ -3,6 +3,8 @@
 // that runs the status, the hint box and the tooltips (each in its own cGameInterface*.cpp).
 #include "game/cGameInterface.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -252,6 +254,7 @@ void cGameInterface::BuildHintBox() {
         }
         portraits[i]->SetColor(CLEAR_BLACK);
     }
+    std::fill(std::begin(hintArtHeld), std::end(hintArtHeld), true);  // given up at the first update
 }
 
 // The clock panel at the top.
@@ -688,6 +691,7 @@ void cGameInterface::Update(float dt, float modelDt) {
         const int c = TruncateToInt(96.0f * Sin(PI * runTime / 2.0f));
         hud::Set(coinLight, WithAlpha(159 + c));
         WobblePortrait();
+        StoreHintArt();
     }
     cInterfaceObject::Update(dt, modelDt);
 }

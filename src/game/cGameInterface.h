@@ -158,6 +158,8 @@ public:
     int orderKinds[ORDER_ICONS];   // the last order display's arguments
     int slotTypes[POWERUP_SLOTS];  // the power-up type each slot's pictures show; -1 none yet
 
+    bool hintArtHeld[PORTRAITS + 2];  // the portraits', the light's and the text panel's storage kept
+
     // A rectangle of the screen in interface units.
     struct cFrame {
         float x0, y0, x1, y1;
@@ -239,6 +241,10 @@ private:
     void StepHintBox(float dt);
     void FadeOutPortrait(int index, float seconds);
     void WobblePortrait();
+    // The hint box's pictures (portraits, light, text panel) are shown one at a time now and then:
+    // each gives its storage up once it is clear and no fade runs, and is read back from its file
+    // as a fade starts to show it, so play holds only the one on screen.
+    void StoreHintArt();
     int SlotOf(const cInterfaceObject* sender) const;
 
     cGameWorld* world;  // the owner; not owned

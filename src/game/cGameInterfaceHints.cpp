@@ -20,6 +20,8 @@
 #include "gui/cInterface.h"
 #include "gui/cText.h"
 #include "gui/ciImagePanel.h"
+#include "render/cTexture.h"
+#include "scene/cSprite.h"
 
 using namespace gameinterface;
 
@@ -304,6 +306,27 @@ void cGameInterface::WobblePortrait() {
         hud::Place(queenLight, px, py);
     } else {
         hud::Place(queenLight, 32.0f, 40.0f);
+    }
+}
+
+void cGameInterface::StoreHintArt() {
+    for (int i = 0; i < PORTRAITS + 2; ++i) {
+        ciImagePanel* panel = i < PORTRAITS ? portraits[i] : i == PORTRAITS ? queenLight : queenTextPanel;
+        cTexture* texture = panel->GetSprite()->GetTexture(0, 0);
+        if (!texture) {
+            continue;
+        }
+        if (panel->IsFading() || (panel->GetColor() >> 24) != 0) {
+            if (texture->IsReleased()) {
+                texture->Prepare();  // before its first frame on screen
+            }
+            hintArtHeld[i] = true;
+        } else if (hintArtHeld[i] && texture->ReleaseStorage()) {
+            // Suspended as a finished fade-out leaves it, so that no draw of the clear panel
+            // reads the picture back.
+            panel->SetBusy(true);
+            hintArtHeld[i] = false;
+        }
     }
 }
 

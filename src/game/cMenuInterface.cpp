@@ -322,13 +322,15 @@ bool IsDrawn(const cBody* widget) {
     return true;
 }
 
-// Releases the panel's art once nothing draws the panel; true when it holds none now.
+// Releases the panel's art once nothing draws the panel; true when it holds none now. A panel
+// whose fade runs draws at its next update, even a suspended one (the fade resumes it), and would
+// read its art back at once.
 bool ReleaseWhenHidden(const ciImagePanel* panel) {
     cTexture* texture = ArtOf(panel);
     if (!texture || texture->IsReleased()) {
         return true;
     }
-    return !IsDrawn(panel) && texture->ReleaseStorage();
+    return !IsDrawn(panel) && !panel->IsFading() && texture->ReleaseStorage();
 }
 
 }  // namespace
@@ -531,6 +533,21 @@ bool cMenuInterface::IsPictureAtRest() const {
         }
     }
     return true;
+}
+
+bool cMenuInterface::IsPictureDrifting() const {
+    switch (state) {
+        case STATE_MAIN:
+        case STATE_TROPHIES:
+        case STATE_OPTIONS:
+        case STATE_CHOOSE:
+        case STATE_START_CONFIRM:
+        case STATE_CONTINUE_CONFIRM:
+        case STATE_DELETE_CONFIRM:
+            return IsPictureAtRest();
+        default:
+            return false;
+    }
 }
 
 // ---- events ---------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #include "platform/ScopedEnv.h"
 #include "render/cRenderer.h"
 #include "render/cResourceManager.h"
+#include "render/cTexture.h"
+#include "scene/cSprite.h"
 
 namespace {
 
@@ -533,6 +535,53 @@ TEST_F(GameInterfaceTest, AHintOpensShowsAndCloses) {
     Run(2.1f);
     EXPECT_EQ(hud->portraits[1]->GetColor(), Faded(0xCFFFFFFFu));
     EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
+}
+
+// The hint box's pictures hold no storage while they are clear: a hint reads its portrait, the
+// light and the text panel back, with the texels they had, before its first frame, and they give
+// it up again once the box has closed; the other portraits stay released throughout.
+TEST_F(GameInterfaceTest, TheHintBoxHoldsOnlyThePicturesItShows) {
+    StartAt(1024, 768);
+    std::vector<ciImagePanel*> art(std::begin(hud->portraits), std::end(hud->portraits));
+    art.push_back(hud->queenLight);
+    art.push_back(hud->queenTextPanel);
+    const auto textureOf = [](const ciImagePanel* panel) { return panel->GetSprite()->GetTexture(0, 0); };
+    const auto texelsOf = [](cTexture* texture) {
+        const cTexture::cImage& image = texture->Lock(true);
+        std::vector<uint8_t> texels;
+        if (image.bits) {
+            texels.assign(image.bits, image.bits + size_t(image.pitch) * size_t(image.height));
+        }
+        texture->Unlock();
+        return texels;
+    };
+    const std::vector<uint8_t> portrait = texelsOf(textureOf(hud->portraits[1]));
+    ASSERT_FALSE(portrait.empty());
+    Play();
+    Run(DT);
+    for (const ciImagePanel* panel : art) {
+        ASSERT_NE(textureOf(panel), nullptr) << panel->GetImageName().GetText();
+        EXPECT_TRUE(textureOf(panel)->IsReleased()) << panel->GetImageName().GetText();
+        EXPECT_TRUE(panel->IsBusy()) << panel->GetImageName().GetText();
+    }
+
+    hud->SetHintText(1, "HINT_A");
+    Run(DT);
+    for (const ciImagePanel* panel : {hud->portraits[1], hud->queenLight, hud->queenTextPanel}) {
+        EXPECT_FALSE(textureOf(panel)->IsReleased()) << panel->GetImageName().GetText();
+        EXPECT_NE(textureOf(panel)->GetD3DTexture(), nullptr) << panel->GetImageName().GetText();
+    }
+    EXPECT_EQ(texelsOf(textureOf(hud->portraits[1])), portrait);
+    EXPECT_TRUE(textureOf(hud->portraits[0])->IsReleased());
+    Run(2.0f);
+    EXPECT_EQ(hud->portraits[1]->GetColor(), Faded(0xCFFFFFFFu));
+    EXPECT_FALSE(hud->portraits[1]->IsBusy());
+
+    Run(10.0f);  // shown, closed and faded out
+    ASSERT_EQ(hud->hintState, 0);
+    for (const ciImagePanel* panel : art) {
+        EXPECT_TRUE(textureOf(panel)->IsReleased()) << panel->GetImageName().GetText();
+    }
 }
 
 TEST_F(GameInterfaceTest, QueuedHintsSwitch) {
