@@ -4,7 +4,8 @@
 #   ./build.sh test    build, then run every test suite
 #   ./build.sh fuzz [seconds]
 #                      build the fuzz targets as libFuzzer programs with clang into build-fuzz and run
-#                      each for the given time (60 s by default), starting from its committed corpus;
+#                      each for the given time (60 s by default), starting from its committed corpus
+#                      with the flags of fuzz/<target>.flags where there is one;
 #                      the tracked heap goes to malloc, so AddressSanitizer sees into its blocks
 #   ./build.sh deps    only install the packages
 set -euo pipefail
@@ -59,8 +60,10 @@ case "${1:-}" in
         for target in build-fuzz/fuzz/fuzz_*; do
             name=${target##*/fuzz_}
             work=$(mktemp -d)
-            echo "== $name for ${seconds} s"
-            "$PWD/$target" -max_total_time="$seconds" -print_final_stats=1 "$work" "$PWD/fuzz/corpus/$name"
+            flags=()
+            [ -f "fuzz/$name.flags" ] && mapfile -t flags < <(grep -v -e '^#' -e '^$' "fuzz/$name.flags")
+            echo "== $name for ${seconds} s ${flags[*]}"
+            "$PWD/$target" -max_total_time="$seconds" -print_final_stats=1 "${flags[@]}" "$work" "$PWD/fuzz/corpus/$name"
             rm -rf "$work"
         done
         ;;

@@ -2,7 +2,8 @@
 # Inputs a second of the game's four fuzz targets (WorldScript, LevelScript, SavedEntity,
 # ProfileScript), each against its peer: the same target with QUILLIMET_FUZZ_PRODUCT_IO=1, which
 # keeps the program's disk syncs and the job thread's 100 ms pause between jobs, as the harnesses had
-# them before they set those aside. Each run starts from a copy of the committed corpus; the runs
+# them before they set those aside. Both run with the target's flags (fuzz/<target>.flags, where
+# there is one). Each run starts from a copy of the committed corpus; the runs
 # interleave (ours, peer) so that drift of the machine hits both alike. The goal is 200 a second;
 # the CPU time each input took is printed beside the rates.
 #
@@ -22,8 +23,10 @@ rate() {
     local target=$1 peer=$2 corpus="$work/corpus-$1-$2" TIMEFORMAT='%3U %3S' cpu rate units
     rm -rf "$corpus"
     cp -r "$source/fuzz/corpus/$target" "$corpus"
+    local flags=()
+    [ -f "$source/fuzz/$target.flags" ] && mapfile -t flags < <(grep -v -e '^#' -e '^$' "$source/fuzz/$target.flags")
     cpu=$({ time QUILLIMET_FUZZ_PRODUCT_IO=$peer "$build/fuzz/fuzz_$target" -max_total_time="$seconds" \
-        -print_final_stats=1 "$corpus" 2>"$work/log" >/dev/null || true; } 2>&1)
+        -print_final_stats=1 "${flags[@]}" "$corpus" 2>"$work/log" >/dev/null || true; } 2>&1)
     rate=$(grep -o 'exec/s: [0-9]*' "$work/log" | tail -1 | awk '{ print $2 }')
     units=$(grep -o 'number_of_executed_units: [0-9]*' "$work/log" | awk '{ print $2 }')
     echo "$cpu" | awk -v r="${rate:-0}" -v u="${units:-0}" \

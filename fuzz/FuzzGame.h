@@ -18,6 +18,7 @@
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "engine/cJobHandler.h"
+#include "engine/cMissingMemoScope.h"
 #include "engine/cWorker.h"
 #include "game/cGame.h"
 #include "platform/Clock.h"
@@ -60,6 +61,12 @@ inline cGame* StartGame() {
     if (game->GetJobHandler() && !ProductIo()) {
         game->GetJobHandler()->SetPollSleep(1);
     }
+    // One build for the file system for the whole run: the data files every input asks for and
+    // finds missing (a spawned bug's props and models) are looked up once, not once an input. No
+    // one else writes the scratch folder, and the memo forgets what it knows whenever the program
+    // makes a file.
+    static const cMissingMemoScope* runMemo = new cMissingMemoScope();
+    (void)runMemo;
     return game;
 }
 

@@ -1,14 +1,15 @@
 // cKeptWorld: a game world built once and put back to that state after every input of a fuzz
 // target, through the game's own paths: what the input added is deleted, a kept entity's property
 // that changed gets its kept value back (as a saved world's block sets it, with as many components
-// as it had), the world's own properties and name likewise, and the world is taken back to before
-// its set-up. The world's saved form is then checked against the kept one (after every input of a
-// replay, every CHECK_EVERY-th reset while fuzzing); what the reset cannot put back (a kept entity
-// deleted, given a property, a child or a connection) is rebuilt whole by the target's own build,
-// and a rebuilt world that still differs stops the run with both forms, so that a reset that misses
-// something never drifts into later inputs.
+// as it had), the world's own properties and name likewise, the particle systems' particles as they
+// were, and the world is taken back to before its set-up. The world's saved form is then checked against the
+// kept one (after every input of a replay, every CHECK_EVERY-th reset while fuzzing); what the reset cannot
+// put back (a kept entity deleted, given a property, a child or a connection) is rebuilt whole by the
+// target's own build, and a rebuilt world that still differs stops the run with both forms, so that a reset
+// that misses something never drifts into later inputs.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +23,13 @@
 #include "engine/cModule.h"
 #include "engine/cProperty.h"
 #include "entities/cEntityHandle.h"
+#include "entities/ceParticleHolder.h"
 #include "game/cGameWorld.h"
 #include "game/cWorldScript.h"
 #include "render/cBody.h"
+#include "scene/cParticle.h"
+#include "scene/cpsDynamic.h"
+#include "scene/cpsGrains.h"
 
 namespace fuzzgame {
 
@@ -59,7 +64,8 @@ public:
         for (size_t i = 0; whole && i < entities.size(); ++i) {
             cBody* entity = world->Resolve(entities[i].handle);
             whole = entity != nullptr && entities[i].state.Restore(entity) &&
-                    entity->GetConnectionCount() == entities[i].connections;
+                    entity->GetConnectionCount() == entities[i].connections &&
+                    entities[i].particles.Restore(entity);
         }
         ++resets;
         if (whole && !ReplayRun() && resets % CHECK_EVERY != 0) {
@@ -166,10 +172,78 @@ private:
         std::vector<cValue> values;
     };
 
+    // A particle holder's system as kept: its particles (and motions), generator, cursor and
+    // visibility. The particles are no part of the saved form; put back, those an input's frames
+    // emitted (or the rain it showed) are gone before the next input, which then costs only its own
+    // and plays as the first did.
+    class cParticles {
+    public:
+        void Take(cBody* entity) {
+            const ceParticleHolder* holder = dynamic_cast<const ceParticleHolder*>(entity);
+            system = holder ? holder->particleSystem : nullptr;
+            if (!system) {
+                return;
+            }
+            cArray<cParticle>& all = system->GetParticles();
+            particles.assign(all.GetData(), all.GetData() + all.GetCount());
+            if (cpsDynamic* dynamic = dynamic_cast<cpsDynamic*>(system)) {
+                cArray<cpsDynamic::cMotion>& kept = dynamic->GetMotions();
+                motions.assign(kept.GetData(), kept.GetData() + kept.GetCount());
+            }
+            if (const cpsGrains* grains = dynamic_cast<const cpsGrains*>(system)) {
+                maxAlpha = grains->GetMaxAlpha();
+            }
+            seed = system->GetRandom().GetSeed();
+            cursor = system->GetCursor();
+            visible = system->IsVisible();
+        }
+        // False when the holder carries another system.
+        bool Restore(cBody* entity) const {
+            const ceParticleHolder* holder = dynamic_cast<const ceParticleHolder*>(entity);
+            if ((holder ? holder->particleSystem : nullptr) != system) {
+                return false;
+            }
+            if (!system) {
+                return true;
+            }
+            if (static_cast<size_t>(system->GetParticleCount()) != particles.size()) {
+                system->SetParticleCount(static_cast<int>(particles.size()));
+            }
+            std::memcpy(static_cast<void*>(system->GetParticles().GetData()), particles.data(),
+                        particles.size() * sizeof(cParticle));
+            if (cpsDynamic* dynamic = dynamic_cast<cpsDynamic*>(system)) {
+                cArray<cpsDynamic::cMotion>& now = dynamic->GetMotions();
+                if (static_cast<size_t>(now.GetCount()) != motions.size()) {
+                    return false;
+                }
+                std::memcpy(static_cast<void*>(now.GetData()), motions.data(),
+                            motions.size() * sizeof(cpsDynamic::cMotion));
+            }
+            if (cpsGrains* grains = dynamic_cast<cpsGrains*>(system)) {
+                grains->SetMaxAlpha(maxAlpha);
+            }
+            system->GetRandom().SetSeed(seed);
+            system->SetCursor(cursor);
+            system->SetVisible(visible);
+            system->Invalidate();
+            return true;
+        }
+
+    private:
+        cParticleSystem* system = nullptr;
+        std::vector<cParticle> particles;
+        std::vector<cpsDynamic::cMotion> motions;
+        float maxAlpha = 0.0f;
+        uint32_t seed = 0;
+        int cursor = 0;
+        bool visible = true;
+    };
+
     struct cKept {
         cEntityHandle handle;
         cState state;
         int connections;
+        cParticles particles;
     };
 
     static std::string SavedForm(cGameWorld* world) {
@@ -183,8 +257,9 @@ private:
         entities.clear();
         for (int i = 0; i < world->GetChildCount(); ++i) {
             if (cBody* entity = dynamic_cast<cBody*>(world->GetChild(i))) {
-                cKept kept{world->GetHandle(entity), {}, entity->GetConnectionCount()};
+                cKept kept{world->GetHandle(entity), {}, entity->GetConnectionCount(), {}};
                 kept.state.Take(entity);
+                kept.particles.Take(entity);
                 entities.push_back(std::move(kept));
             }
         }

@@ -1,6 +1,6 @@
 // Fuzz target: the input (split at CR LF) as a level script on a fresh current level whose world is
 // then set up (the first run of its queue), 3 frames of the level in play, then the level written
-// as script, loaded from that text as a saved game into another fresh level and written again. One
+// as script and loaded from that text as a saved game into another fresh level. One
 // game object on the recording display serves the whole run, in a temporary working folder made once;
 // the world (its jars, particle systems and items) is built once and put back after every input.
 #include <cstdint>
@@ -108,10 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cString written;
         level->WriteScript(written, cString(), false);
         WriteFile(setup->savedPath, written.GetText());
-        cLevel* resumed = setup->FreshLevel();
-        resumed->Load(SAVED, true);
-        cString again;
-        resumed->WriteScript(again, cString(), false);
+        setup->FreshLevel()->Load(SAVED, true);
     }
     // Put back before the input ends, so that what it made is freed within it: an input that frees
     // all it takes is not run a second time for libFuzzer's leak check.

@@ -35,8 +35,8 @@ ceTextHolder::ceTextHolder()
     : arrow(nullptr), text(nullptr), phase(PHASE_IDLE), style(0), appearTime(0.0f), holdTime(0.0f),
       fadeTime(0.0f), autoFade(false), inWorld(false), colourTop(0), colourBottom(0), size(0.0f),
       phaseTime(0.0f), age(0.0f), glyph(0.0f), arrowWidth(0.0f), arrowHeight(0.0f), arrowBob(0.0f),
-      screenShiftX(0.0f), screenShiftY(0.0f), appliedShiftX(0.0f), appliedShiftY(0.0f), placeX(0.0f),
-      placeY(0.0f), onScreen(false) {
+      screenShiftX(0.0f), screenShiftY(0.0f), columnShiftY(0.0f), appliedShiftX(0.0f), appliedShiftY(0.0f),
+      placeX(0.0f), placeY(0.0f), onScreen(false) {
     type = TYPE;
 }
 
@@ -120,6 +120,7 @@ void ceTextHolder::Show(bool world, int textStyle, float appear, float hold, flo
     colourTop = top;
     colourBottom = bottom;
     velocity = cVector();
+    columnShiftY = 0.0f;
     phase = PHASE_APPEAR;
     if (!text) {
         return;

@@ -60,6 +60,9 @@ public:
     // bars and frames: in the world in world units at its depth, on the screen in interface units
     // (down positive); the interface sets it.
     float screenShiftX, screenShiftY;
+    // On the screen: how far down the interface moved it below a text that held its place when it
+    // came (interface units); kept for the rest of its life, so that it does not jump back.
+    float columnShiftY;
     // The shift the last frame laid the text out with, and on the screen the widget's interface
     // place before it.
     float appliedShiftX, appliedShiftY;

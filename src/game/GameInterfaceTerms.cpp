@@ -64,13 +64,18 @@ bool ViewPoint(const cGameWorld& world, const cVector& point, float width, float
 
 }  // namespace
 
-bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view) {
+namespace {
+
+bool ViewTextAt(const cGameWorld& world, const ceTextHolder* holder, bool settled, float width,
+                HintView& view) {
     if (!holder || !holder->text || !holder->inWorld || holder->phase == ceTextHolder::PHASE_IDLE ||
         holder->IsDead()) {
         return false;
     }
-    // Where it shows, before a hint's rise.
-    if (!ViewPoint(world, holder->position, width, view.cx, view.cy, view.perUnit)) {
+    // The body stands where the last frame laid it out, a hint lifted by its rise; before its first
+    // frame it stands nowhere yet and shows at its position.
+    const cVector at = settled || !(holder->glyph > 0.0f) ? holder->position : holder->GetPosition();
+    if (!ViewPoint(world, at, width, view.cx, view.cy, view.perUnit)) {
         return false;
     }
     const cString shown = holder->text->GetText();
@@ -83,6 +88,16 @@ bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float wi
         view.longest = std::max(view.longest, run);
     }
     return true;
+}
+
+}  // namespace
+
+bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view) {
+    return ViewTextAt(world, holder, false, width, view);
+}
+
+bool ViewSettledText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view) {
+    return ViewTextAt(world, holder, true, width, view);
 }
 
 bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, HintView& view) {
@@ -138,15 +153,19 @@ std::vector<Area> HintAreas(const cGameWorld& world, float width) {
     cNamedList<cModule>& holders = group->GetMembers();
     for (int i = 0; i < holders.GetCount(); ++i) {
         const ceTextHolder* hint = dynamic_cast<const ceTextHolder*>(holders[i]);
-        HintView view{};
-        if (!ViewHint(world, hint, width, view)) {
+        HintView drawn{}, settled{};
+        if (!ViewHint(world, hint, width, drawn) || !ViewSettledText(world, hint, width, settled)) {
             continue;
         }
-        const float glyph = std::max(hint->glyph, hint->size) * view.perUnit;
-        const float arrow = std::max(hint->arrowHeight, 5.0f * hint->size) * view.perUnit;
-        const float half = std::max(0.5f * glyph * static_cast<float>(view.longest), 0.25f * arrow) + glyph;
-        areas.push_back({view.cx - half, view.cy - arrow - 1.5f * static_cast<float>(view.lines) * glyph,
-                         view.cx + half, view.cy + arrow});
+        const auto about = [hint](const HintView& view) {
+            const float glyph = std::max(hint->glyph, hint->size) * view.perUnit;
+            const float arrow = std::max(hint->arrowHeight, 5.0f * hint->size) * view.perUnit;
+            const float half =
+                std::max(0.5f * glyph * static_cast<float>(view.longest), 0.25f * arrow) + glyph;
+            return Area{view.cx - half, view.cy - arrow - 1.5f * static_cast<float>(view.lines) * glyph,
+                        view.cx + half, view.cy + arrow};
+        };
+        areas.push_back(Union(about(drawn), about(settled)));
     }
     return areas;
 }

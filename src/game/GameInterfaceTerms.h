@@ -35,6 +35,12 @@ struct Area {
     }
 };
 
+// The smallest area that holds both.
+inline Area Union(const Area& a, const Area& b) {
+    return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+            a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
 // A text showing in the world as the screen sees it, in interface units of a screen width units
 // wide: its projected point, the interface units per world unit at its depth and its text's lines.
 struct HintView {
@@ -42,8 +48,11 @@ struct HintView {
     int lines, longest;
 };
 
-// False for another holder, one on the screen or one out of view.
+// False for another holder, one on the screen or one out of view. Where it draws: a hint arrow
+// rising into its place or out of it stands off its position while it moves.
 bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view);
+// The same at its position, where a hint arrow settles.
+bool ViewSettledText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view);
 // The same for a hint arrow only.
 bool ViewHint(const cGameWorld& world, const ceTextHolder* hint, float width, HintView& view);
 // The text's lines as the last frame laid them out, before any shift, with a quarter glyph to spare
@@ -54,7 +63,8 @@ Area WorldTextArea(const ceTextHolder& holder, const HintView& view);
 bool MeterArea(const cGameWorld& world, float width, Area& area);
 // Where the hint arrows showing in the world stand on the screen: about each holder's projected
 // point, its text's lines at the glyph size and the arrow, sized for their depth, with a glyph to
-// spare at the sides and an arrow's length up and down.
+// spare at the sides and an arrow's length up and down; one that rises takes in where it draws
+// and where it settles.
 std::vector<Area> HintAreas(const cGameWorld& world, float width);
 
 }  // namespace gameinterface

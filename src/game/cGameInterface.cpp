@@ -572,12 +572,12 @@ void cGameInterface::UpdateOrderDisplay(int kind0, int kind1, int kind2) {
         orderIcon[k]->SetBusy(false);
         hud::Set(orderIcon[k], CLEAR_WHITE);
         hud::Fade(orderIcon[k], 0xFFFFFFFFu, 2.0f);
-        hud::Place(orderIcon[k], x, 224.0f);
+        hud::Place(orderIcon[k], x, ORDER_ICON_Y);
         orderIconShadow[k]->SetImage(image);
         orderIconShadow[k]->SetBusy(false);
         hud::Set(orderIconShadow[k], CLEAR_BLACK);
         hud::Fade(orderIconShadow[k], 0x80000000u, 2.0f);
-        hud::Place(orderIconShadow[k], x + 6.0f, 228.0f);
+        hud::Place(orderIconShadow[k], x + 6.0f, ORDER_ICON_Y + 4.0f);
         hud::Slide(orderIcon[k], 64.0f, 850.0f, 2.0f, 5.5f);
         hud::Slide(orderIconShadow[k], 64.0f, 850.0f, 2.0f, 5.5f);
     }
@@ -672,6 +672,8 @@ void cGameInterface::Update(float dt, float modelDt) {
         UpdateMoney(level, profile, dt, day, challenge);
         UpdateCoins(level, dt);
         UpdateCarriedSeed(px, py);
+        // The card is laid out at the pointer first: the pop-ups then keep clear of it.
+        UpdateTooltips(hovered, dt, px, py);
         KeepWorldTextsClear();
         KeepPopUpsClear();
         if (gRenderer) {
@@ -690,7 +692,6 @@ void cGameInterface::Update(float dt, float modelDt) {
         hud::Set(coinLight, WithAlpha(159 + c));
         WobblePortrait();
         StoreHintArt();
-        UpdateTooltips(hovered, dt, px, py);
     }
     cInterfaceObject::Update(dt, modelDt);
 }

@@ -44,6 +44,7 @@ public:
     static constexpr int PORTRAITS = 32;
     static constexpr int FIRST_TROPHY_PORTRAIT = 8;
     static constexpr int ORDER_ICONS = 3;
+    static constexpr float ORDER_ICON_Y = 224.0f;    // the order icons' row; their shadows 4 lower
     static constexpr float COIN_PAUSE = 0.3f;        // seconds between two coins
     static constexpr float DETAIL_WAIT = 0.7f;       // seconds before a seed box shows its counts
     static constexpr float TOOLTIP_FADE_OUT = 0.3f;  // seconds
@@ -168,8 +169,11 @@ public:
     std::vector<cFrame> Frames() const;
     // Where the text of a hint arrow in the world shows, with its shift; false when it does not.
     bool HintTextRect(const ceTextHolder& hint, cFrame& rect) const;
-    // The order icons and their shadows while they show.
+    // The order icons and their shadows while they show in their row (not once they fly off to
+    // the meter, fading: a text does not dodge them on their way).
     std::vector<cFrame> OrderIconAreas() const;
+    // The hover card's backing, which covers its texts and icons, while it shows.
+    bool HoverCardRect(cFrame& rect) const;
     // Where a text's lines show, in the world or on the screen, with its shift; false when it does
     // not show (or, on the screen, before its lines were first measured).
     bool PopUpRect(const ceTextHolder& holder, cFrame& rect) const;

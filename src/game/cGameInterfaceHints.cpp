@@ -101,6 +101,35 @@ void MoveClear(Area& area, const std::vector<Area>& obstacles, float width, floa
     shiftY += bestY;
 }
 
+// The shortest move up or down that takes the area clear of every obstacle and keeps it between
+// the top of the screen and the floor; 0 when it is clear, or when no such place is found. The move
+// kept works first, so that a text does not jump from one side to the other as its glyphs change.
+float ClearVertically(const Area& area, const std::vector<Area>& obstacles, float floor, float kept) {
+    const auto clearAt = [&](float dy) {
+        const Area moved{area.x0, area.y0 + dy, area.x1, area.y1 + dy};
+        return moved.y0 >= 0.0f && moved.y1 <= floor &&
+               std::none_of(obstacles.begin(), obstacles.end(),
+                            [&](const Area& o) { return moved.Meets(o); });
+    };
+    if (clearAt(0.0f)) {
+        return 0.0f;
+    }
+    if (kept != 0.0f && clearAt(kept)) {
+        return kept;
+    }
+    float best = 0.0f;
+    bool found = false;
+    for (const Area& o : obstacles) {
+        for (const float dy : {o.y0 - area.y1, o.y1 - area.y0}) {
+            if ((!found || std::fabs(dy) < std::fabs(best)) && clearAt(dy)) {
+                best = dy;
+                found = true;
+            }
+        }
+    }
+    return best;
+}
+
 // The panel's area in interface units, its parents' places added; false when it draws with an
 // alpha of at most minAlpha or has no size.
 bool PanelArea(const ciImagePanel* panel, const cInterfaceObject* top, uint32_t minAlpha, Area& area) {
@@ -400,6 +429,11 @@ void cGameInterface::KeepWorldTextsClear() {
     if (MeterArea(*world, W, meter)) {
         forPopUps.push_back(meter);
     }
+    // The hover card stays at the pointer, where the player looks: a pop-up under it moves.
+    cFrame card{};
+    if (HoverCardRect(card)) {
+        forPopUps.push_back({card.x0, card.y0, card.x1, card.y1});
+    }
     cNamedList<cModule>& holders = group->GetMembers();
     for (int hints = 1; hints >= 0; --hints) {
         for (int i = 0; i < holders.GetCount(); ++i) {
@@ -413,6 +447,15 @@ void cGameInterface::KeepWorldTextsClear() {
             Area area = WorldTextArea(*holder, view);
             float shiftX = 0.0f, shiftY = 0.0f;
             MoveClear(area, hints == 1 ? forHints : forPopUps, W, shiftX, shiftY);
+            // A hint rising into its place keeps the way to it: the pop-ups stay clear of where it
+            // draws and of where it settles, and do not follow it as it moves.
+            HintView settled{};
+            if (hints == 1 && ViewSettledText(*world, holder, W, settled) && settled.perUnit > 0.0f) {
+                const Area rest = WorldTextArea(*holder, settled);
+                const float k = settled.perUnit / view.perUnit;
+                area = Union(area, {rest.x0 + k * shiftX, rest.y0 + k * shiftY, rest.x1 + k * shiftX,
+                                    rest.y1 + k * shiftY});
+            }
             forPopUps.push_back(area);
             // Interface units down become world units up the billboard.
             holder->screenShiftX = shiftX / view.perUnit;
@@ -421,12 +464,21 @@ void cGameInterface::KeepWorldTextsClear() {
     }
 }
 
+bool cGameInterface::HoverCardRect(cFrame& rect) const {
+    Area area{};
+    if (!PanelArea(tooltipBacking, this, 0u, area)) {
+        return false;
+    }
+    rect = {area.x0, area.y0, area.x1, area.y1};
+    return true;
+}
+
 std::vector<cGameInterface::cFrame> cGameInterface::OrderIconAreas() const {
     std::vector<cFrame> areas;
     for (int k = 0; k < ORDER_ICONS; ++k) {
         for (const ciImagePanel* icon : {orderIcon[k], orderIconShadow[k]}) {
             Area area{};
-            if (PanelArea(icon, this, 0u, area)) {
+            if (PanelArea(icon, this, 0u, area) && icon->GetY() <= ORDER_ICON_Y + 4.0f) {
                 areas.push_back({area.x0, area.y0, area.x1, area.y1});
             }
         }
@@ -447,38 +499,127 @@ void cGameInterface::KeepPopUpsClear() {
     Area row{};
     for (size_t k = 0; k < icons.size(); ++k) {
         const cFrame& f = icons[k];
-        row = k == 0 ? Area{f.x0, f.y0, f.x1, f.y1}
-                     : Area{std::min(row.x0, f.x0), std::min(row.y0, f.y0), std::max(row.x1, f.x1),
-                            std::max(row.y1, f.y1)};
+        row = k == 0 ? Area{f.x0, f.y0, f.x1, f.y1} : Union(row, {f.x0, f.y0, f.x1, f.y1});
     }
+    const Area clearing{row.x0, row.y0 - ICON_GAP, row.x1, row.y1 + ICON_GAP};
     const float W = static_cast<float>(width);
+    // A text moved on the screen stays above the bottom bar while the bar shows.
+    Area bar{};
+    const float floor =
+        FrameArea(bottomBar, this, bar) ? std::min(bar.y0, cInterface::HEIGHT) : cInterface::HEIGHT;
+
+    struct Shown {
+        ceTextHolder* holder;
+        Area area;     // as it draws, with the shifts so far
+        Area held;     // its lines at full size in its hold, with its column shift
+        float reach;   // how far below its held top its glyphs ever reach, growing in and out
+        float shiftY;  // the shifts so far
+    };
+    std::vector<Shown> shown;
     cNamedList<cModule>& holders = group->GetMembers();
     for (int i = 0; i < holders.GetCount(); ++i) {
         ceTextHolder* holder = dynamic_cast<ceTextHolder*>(holders[i]);
         if (!holder || !holder->text || IsHintArrow(*holder)) {
             continue;
         }
-        holder->text->SetVisible(!paused);
+        // A text on the screen shows once its lines were measured and placed here: its first frame,
+        // at its own place, could lie on another.
         Area area{};
-        if (!ScreenTextArea(*holder, area)) {
+        const bool measured = ScreenTextArea(*holder, area) && holder->glyph > 0.0f;
+        holder->text->SetVisible(!paused && (measured || holder->inWorld));
+        if (!measured) {
             continue;
         }
         // Off the screen's sides a text is not read: only its part on the screen must come clear.
         area.x0 = std::max(area.x0, 0.0f);
         area.x1 = std::min(area.x1, W);
+        const float lines = static_cast<float>(holder->text->GetLineCount());
+        const float middle = 0.5f * (area.x0 + area.x1);
+        const float half = 0.5f * (area.x1 - area.x0) * holder->size / holder->glyph;
+        Shown s{holder,
+                area,
+                {middle - half, holder->placeY, middle + half, holder->placeY + holder->size * lines},
+                0.0f,
+                0.0f};
+        // Style 2 grows from twice its size half a glyph down, style 3 to twice its size.
+        s.reach = holder->style == 2   ? holder->size * (0.5f + 2.0f * lines)
+                  : holder->style == 3 ? 2.0f * holder->size * lines
+                                       : holder->size * lines;
+        // Two texts given one place stand in a column: the later one below the earlier one's whole
+        // reach, so that neither covers the other while it grows. Texts placed edge to edge (an
+        // announcement's lines) keep their places.
+        float column = holder->columnShiftY;
+        for (size_t pass = 0; pass <= shown.size(); ++pass) {
+            bool moved = false;
+            for (const Shown& e : shown) {
+                const Area at{s.held.x0, s.held.y0 + column, s.held.x1, s.held.y1 + column};
+                const float below = e.held.y0 + e.reach + ICON_GAP - s.held.y0;
+                if (at.Meets(e.held) && s.held.y1 + below <= floor) {
+                    column = below;
+                    moved = true;
+                }
+            }
+            if (!moved) {
+                break;
+            }
+        }
+        holder->columnShiftY = column;
+        s.held.y0 += column;
+        s.held.y1 += column;
+        s.area.y0 += column;
+        s.area.y1 += column;
+        s.shiftY = column;
         // A banner across the screen moves up or down, on the side of the row its held place is:
         // the way stays the same while its glyphs shrink into the hold and grow in the fade.
-        float shiftY = 0.0f;
-        const Area clearing{row.x0, row.y0 - ICON_GAP, row.x1, row.y1 + ICON_GAP};
-        if (!icons.empty() && area.Meets(clearing) && holder->glyph > 0.0f) {
-            const float lines = (area.y1 - area.y0) / holder->glyph;
-            const float heldMiddle = holder->placeY + 0.5f * lines * holder->size;
-            const float up = clearing.y0 - area.y1;
-            const float down = clearing.y1 - area.y0;
-            const bool above = 2.0f * heldMiddle < row.y0 + row.y1;
-            shiftY = above && area.y0 + up >= 0.0f ? up : down;
+        if (!icons.empty() && s.area.Meets(clearing)) {
+            const float up = clearing.y0 - s.area.y1;
+            const float down = clearing.y1 - s.area.y0;
+            const bool above = s.held.y0 + s.held.y1 < row.y0 + row.y1;
+            const float dy = above && s.area.y0 + up >= 0.0f ? up : down;
+            s.area.y0 += dy;
+            s.area.y1 += dy;
+            s.shiftY += dy;
         }
-        holder->screenShiftX = 0.0f;
-        holder->screenShiftY = shiftY;
+        shown.push_back(s);
+    }
+
+    // The hover card stays at the pointer, where the player looks: texts under it move up or down
+    // by the shortest way that leaves them clear of the icons and of the texts before them; the
+    // texts shown in one frame move together, so an announcement keeps the order of its lines.
+    cFrame cardRect{};
+    const bool card = HoverCardRect(cardRect);
+    std::vector<Area> placed;
+    std::vector<bool> done(shown.size(), false);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (done[i]) {
+            continue;
+        }
+        std::vector<size_t> together;
+        Area block = shown[i].area;
+        for (size_t k = i; k < shown.size(); ++k) {
+            if (!done[k] && shown[k].holder->age == shown[i].holder->age) {
+                together.push_back(k);
+                done[k] = true;
+                block = Union(block, shown[k].area);
+            }
+        }
+        float dy = 0.0f;
+        if (card && block.Meets({cardRect.x0, cardRect.y0, cardRect.x1, cardRect.y1})) {
+            std::vector<Area> obstacles = placed;
+            obstacles.push_back({cardRect.x0, cardRect.y0 - ICON_GAP, cardRect.x1, cardRect.y1 + ICON_GAP});
+            if (!icons.empty()) {
+                obstacles.push_back(clearing);
+            }
+            const Shown& first = shown[i];
+            dy = ClearVertically(block, obstacles, floor, first.holder->screenShiftY - first.shiftY);
+        }
+        for (const size_t k : together) {
+            Shown& s = shown[k];
+            s.area.y0 += dy;
+            s.area.y1 += dy;
+            placed.push_back(s.area);
+            s.holder->screenShiftX = 0.0f;
+            s.holder->screenShiftY = s.shiftY + dy;
+        }
     }
 }

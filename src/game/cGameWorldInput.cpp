@@ -15,7 +15,20 @@
 // Picking
 
 void cGameWorld::Pick() {
-    if (!rayCast || gameInterface->IsLetterboxOn()) {
+    if (!rayCast) {
+        return;
+    }
+    if (gameInterface->IsLetterboxOn()) {
+        // Under a cut-scene's letterbox nothing is picked: what the pointer rested on when it came
+        // (an item under the map's START) is let go, so that its hover card does not stay over the
+        // cut-scene.
+        if (hovered) {
+            if (ceMouseDetectorSphere* sphere = dynamic_cast<ceMouseDetectorSphere*>(hovered)) {
+                sphere->ClearHovered();
+            }
+            hovered = nullptr;
+            gameInterface->SetTooltipText(cString());
+        }
         return;
     }
     cBody* picked = rayCast->GetPicked();

@@ -539,6 +539,21 @@ bool cMenuInterface::IsPictureAtRest() const {
     return true;
 }
 
+bool cMenuInterface::IsPictureDrifting() const {
+    switch (state) {
+        case STATE_MAIN:
+        case STATE_TROPHIES:
+        case STATE_OPTIONS:
+        case STATE_CHOOSE:
+        case STATE_START_CONFIRM:
+        case STATE_CONTINUE_CONFIRM:
+        case STATE_DELETE_CONFIRM:
+            return IsPictureAtRest();
+        default:
+            return false;
+    }
+}
+
 // ---- events ---------------------------------------------------------------------------------------
 
 void cMenuInterface::HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y,

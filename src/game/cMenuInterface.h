@@ -80,10 +80,10 @@ public:
     // Whether the picture rests: the pause page, or a menu page that is not sliding, fading or
     // changing (the engine then draws fewer frames).
     bool IsPictureAtRest() const;
-    // Whether that resting picture only drifts: the main page, where nothing moves but the
-    // backdrop's sway and the title's bob, both slow enough for the fewest frames an idle picture
-    // gets.
-    bool IsPictureDrifting() const { return state == STATE_MAIN && IsPictureAtRest(); }
+    // Whether that resting picture only drifts: a page where nothing moves but the backdrop's sway
+    // and the title's bob, both slow enough for the fewest frames an idle picture gets (not the map,
+    // whose START blinks, the new player's page, whose caret blinks, the results or the pause page).
+    bool IsPictureDrifting() const;
     // The "LoadLevel" command (the console, a script) has made a level current: a play level has
     // the menus step aside as the map's START does.
     void LevelLoadedByCommand();

@@ -16,6 +16,9 @@
 #include "render/cRenderer.h"
 #include "scene/cSprite.h"
 
+#include <cctype>
+#include <string>
+
 using namespace menu;
 
 float cMenuInterface::MapScale() const {
@@ -351,22 +354,25 @@ void cMenuInterface::HandleMapClick(cInterfaceObject* sender) {
 
 void cMenuInterface::StartMostAdvancedLevel() {
     cProfile* profile = CurrentProfile();
-    if (!profile) {
+    cGame* game = Game();
+    if (!profile || !game) {
         return;
     }
-    cGame* game = Game();
-    for (int w = 4; w >= 1; --w) {
-        for (int m = 10; m >= 1; --m) {
-            const cString name = "level_" + Number(w) + "_" + Number(m, -2);
-            const cLevel* level = FindLevel(name);
-            if (profile->GetLevelState(name) >= 1 && !(level && level->IsUnreadable())) {
-                selectedLevel = name;
-                if (game) {
-                    game->LoadLevel(selectedLevel);
-                }
-                SetState(STATE_INGAME);
-                return;
-            }
+    // Missions are "level_<w>_<mm>": in name order the last open one is the most advanced, however
+    // many missions a world has (world 4 has eleven).
+    const auto isMission = [](const std::string& name) {
+        return name.size() == 10 && name.compare(0, 6, "level_") == 0 && std::isdigit(uint8_t(name[6])) &&
+               name[7] == '_' && std::isdigit(uint8_t(name[8])) && std::isdigit(uint8_t(name[9]));
+    };
+    cSearchableArray& levels = game->GetLevels();
+    for (int i = levels.GetCount() - 1; i >= 0; --i) {
+        const cLevel* level = static_cast<const cLevel*>(levels[i]);
+        const cString name = level->GetName();
+        if (isMission(name.GetText()) && profile->GetLevelState(name) >= 1 && !level->IsUnreadable()) {
+            selectedLevel = name;
+            game->LoadLevel(selectedLevel);
+            SetState(STATE_INGAME);
+            return;
         }
     }
 }

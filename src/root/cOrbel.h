@@ -41,8 +41,9 @@ public:
     static constexpr int IDLE_FRAME_RATE = 10;   // and once no input came for IDLE_AFTER seconds
     static constexpr double IDLE_AFTER = 1.0;
     // A resting picture whose only motion is a slow drift (a backdrop's sway, a title's bob) moves
-    // a pixel or so between such frames once no input came for DRIFT_AFTER seconds.
-    static constexpr int DRIFT_FRAME_RATE = 4;
+    // a pixel or two between such frames once no input came for DRIFT_AFTER seconds. Nearly all of
+    // such a frame is its pixels' software draw, so the rate is what its processor time follows.
+    static constexpr int DRIFT_FRAME_RATE = 3;
     static constexpr double DRIFT_AFTER = 5.0;
     static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
 

@@ -4,8 +4,8 @@
 #include "engine/cConsole.h"
 
 cBoundedObject::cBoundedObject()
-    : radius(0.0f), maxCells(MAX_CELLS), global(false), space(nullptr), parked(false), stayLow{}, stayHigh{} {
-}
+    : radius(0.0f), maxCells(MAX_CELLS), global(false), queried(false), space(nullptr),
+      parked(false), stayLow{}, stayHigh{} {}
 
 cBoundedObject::~cBoundedObject() {
     neighbours.Clear();

@@ -26,6 +26,11 @@ public:
     float GetRadius() const { return radius; }
     bool IsGlobal() const { return global; }
     void SetGlobal(bool value) { global = value; }
+    // Not filed in the spatial hash, set before the object is added: a long segment whose box would
+    // span hundreds of cells. The physics world tests it against the filed entities whose boxes
+    // overlap its own, as if it were their neighbour.
+    bool IsQueried() const { return queried; }
+    void SetQueried(bool value) { queried = value; }
 
     // Filing in the spatial hash, kept by cHashSpace.
     const cCellRange& GetCellRange() const { return cellRange; }
@@ -45,6 +50,7 @@ protected:
     int maxCells;
     cBodyList neighbours;  // cBoundedObject*; share or nest a cell with this one; not owned
     bool global;           // not in the spatial hash; tested against every entity
+    bool queried;          // not in the spatial hash; tested against the filed entities it overlaps
     cHashSpace* space;     // the hash space that holds the object (also while parked); not owned
     bool parked;           // filed without cells: its box was not finite or too large
     // The world-box coordinates (minX, maxX, minY, maxY, minZ, maxZ) for which the cell range stays

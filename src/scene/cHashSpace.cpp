@@ -89,6 +89,11 @@ bool cHashSpace::GetCellRange(int level, const cBox& box, cCellRange& range) con
     return true;
 }
 
+bool cHashSpace::FilesBox(const cBox& box) const {
+    cCellRange r0;
+    return GetCellRange(0, box, r0) && r0.cellCount <= MAX_RANGE_CELLS;
+}
+
 cHashSection* cHashSpace::GetCell(int level, int x, int y, int z, bool create) {
     char text[64];
     FormatText(text, "%d:%d,%d,%d", level, x, y, z);
@@ -234,8 +239,7 @@ void cHashSpace::UpdateObject(cBoundedObject* object) {
         return;
     }
     if (object->parked) {
-        cCellRange r0;
-        if (GetCellRange(0, object->GetWorldBox(), r0) && r0.cellCount <= MAX_RANGE_CELLS) {
+        if (FilesBox(object->GetWorldBox())) {
             Unfile(object);
             File(object);
         }

@@ -34,6 +34,8 @@ public:
 
     // False (range untouched) for a box that is not finite or spans more than MAX_RANGE_CELLS.
     bool GetCellRange(int level, const cBox& box, cCellRange& range) const;
+    // An object of this box would be filed in cells, not parked.
+    bool FilesBox(const cBox& box) const;
     cHashSection* GetCell(int level, int x, int y, int z, bool create);
     int CountObjects(const cCellRange& range);
     void FileObject(cBoundedObject* object, const cCellRange& range);

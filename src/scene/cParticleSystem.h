@@ -42,6 +42,7 @@ public:
     int GetParticleCount() const { return particles.GetCount(); }
     int GetLiveCount() const { return liveCount; }
     int GetCursor() const { return cursor; }
+    void SetCursor(int value) { cursor = value; }  // where FindFreeParticle looks first
     const cVector& GetNormal() const { return normal; }
     const cVector& GetUp() const { return up; }
     const cVector& GetRight() const { return right; }

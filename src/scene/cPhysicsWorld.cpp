@@ -24,7 +24,18 @@ void cPhysicsWorld::AddEntity(cPhysicsEntity* entity) {
     }
     entities.Add(entity);
     entity->ComputeBoundingBox();
-    if (!entity->IsGlobal()) {
+    if (entity->IsGlobal()) {
+        return;
+    }
+    if (entity->IsQueried()) {
+        // In list order, as the filed entities meet them.
+        queried.SetCount(0);
+        for (int i = 0; i < entities.GetCount(); ++i) {
+            if (GetEntity(i)->IsQueried() && !GetEntity(i)->IsGlobal()) {
+                queried.Add(GetEntity(i));
+            }
+        }
+    } else {
         hashSpace.AddObject(entity);
     }
 }
@@ -34,6 +45,11 @@ void cPhysicsWorld::RemoveEntity(cPhysicsEntity* entity) {
         return;
     }
     entities.Remove(entity);
+    for (int i = queried.GetCount() - 1; i >= 0; --i) {
+        if (queried[i] == entity) {
+            queried.Remove(i);
+        }
+    }
     if (!entity->IsGlobal()) {
         hashSpace.RemoveObject(entity);
     }
@@ -42,6 +58,7 @@ void cPhysicsWorld::RemoveEntity(cPhysicsEntity* entity) {
 void cPhysicsWorld::Clear() {
     // The hash space unfiles every entity it holds as it deletes its cells.
     entities.RemoveAll();
+    queried.SetCount(0);
     hashSpace.Clear();
 }
 
@@ -54,7 +71,7 @@ void cPhysicsWorld::Step() {
 void cPhysicsWorld::UpdateObjects() {
     for (int i = 0; i < entities.GetCount(); ++i) {
         cPhysicsEntity* entity = GetEntity(i);
-        if (!entity->IsGlobal()) {
+        if (!entity->IsGlobal() && !entity->IsQueried()) {
             hashSpace.UpdateObject(entity);
         }
     }
@@ -79,6 +96,40 @@ void cPhysicsWorld::TestHashedPair(cPhysicsEntity* p, cPhysicsEntity* q) {
     const cContact c = p->Collide(q, true);
     if (c.hit) {
         Route(c, p, q, false);
+    }
+}
+
+bool cPhysicsWorld::IsFiled(const cPhysicsEntity* e) const {
+    return !e->IsGlobal() && !e->IsQueried() && !e->IsParked() && hashSpace.Holds(e);
+}
+
+void cPhysicsWorld::TestQueried(cPhysicsEntity* p) {
+    // A box the hash space would park has no neighbours.
+    if (!hashSpace.FilesBox(p->GetWorldBox())) {
+        return;
+    }
+    const uint64_t serial = p->GetSerial();
+    const cBox box = p->GetWorldBox();
+    const int count = entities.GetCount();
+    for (int k = 0; k < count; ++k) {
+        cPhysicsEntity* q = GetEntity(k);
+        if (q->GetSerial() < serial && IsFiled(q) && cPhysicsEntity::BoxesOverlap(box, q->GetWorldBox())) {
+            TestHashedPair(p, q);
+        }
+    }
+}
+
+void cPhysicsWorld::TestQueriedAfter(cPhysicsEntity* p) {
+    if (p->IsParked()) {
+        return;
+    }
+    const uint64_t serial = p->GetSerial();
+    for (int i = 0; i < queried.GetCount(); ++i) {
+        cPhysicsEntity* q = queried[i];
+        if (q->GetSerial() < serial && cPhysicsEntity::BoxesOverlap(p, q) &&
+            hashSpace.FilesBox(q->GetWorldBox())) {
+            TestHashedPair(p, q);
+        }
     }
 }
 
@@ -140,7 +191,7 @@ bool cPhysicsWorld::SweepHashedPairs() {
     swept.SetCount(0);
     for (int i = 0; i < count; ++i) {
         cPhysicsEntity* e = GetEntity(i);
-        if (e->IsGlobal()) {
+        if (e->IsGlobal() || e->IsQueried()) {
             continue;
         }
         ++hashed;
@@ -239,16 +290,23 @@ void cPhysicsWorld::DetectCollisions() {
         if (!p->Collides() || p->IsBusy()) {
             continue;
         }
+        if (p->IsQueried()) {
+            TestQueried(p);
+            continue;
+        }
         if (!p->IsGlobal()) {
             if (!sweptPairs) {
                 WalkNeighbours(p);
-                continue;
+            } else {
+                while (next < swept.GetCount() && swept[next].index < i) {
+                    ++next;
+                }
+                if (next < swept.GetCount() && swept[next].index == i && swept[next].count > 0) {
+                    WalkSweptNeighbours(p, swept[next]);
+                }
             }
-            while (next < swept.GetCount() && swept[next].index < i) {
-                ++next;
-            }
-            if (next < swept.GetCount() && swept[next].index == i && swept[next].count > 0) {
-                WalkSweptNeighbours(p, swept[next]);
+            if (queried.GetCount() > 0) {
+                TestQueriedAfter(p);
             }
             continue;
         }

@@ -1,7 +1,8 @@
 // cPhysicsWorld: the physics of the running game world. Once per fixed step it re-files the entities
 // in the spatial hash, finds the contacts between neighbours (and of the global entities with every
-// entity) and resolves them with impulses and a positional push-apart. The entities integrate in
-// their own Update afterwards.
+// entity, and of the queried ones, the mouse rays, with the filed entities whose boxes overlap their
+// own) and resolves them with impulses and a positional push-apart. The entities integrate in their
+// own Update afterwards.
 #pragma once
 
 #include "base/cArray.h"
@@ -17,7 +18,8 @@ public:
     cPhysicsWorld() = default;
     ~cPhysicsWorld();
 
-    // Lists the entity (its name is kept), computes its box and files it unless it is global.
+    // Lists the entity (its name is kept), computes its box and files it unless it is global or
+    // queried.
     void AddEntity(cPhysicsEntity* entity);
     void RemoveEntity(cPhysicsEntity* entity);  // by identity
     void Clear();
@@ -54,10 +56,17 @@ private:
     void WalkNeighbours(cPhysicsEntity* p);
     void WalkSweptNeighbours(cPhysicsEntity* p, const cSwept& group);
     void TestHashedPair(cPhysicsEntity* p, cPhysicsEntity* q);
+    // A queried entity stands where a filed neighbour would: the pairs a filing of its box would give
+    // are those of the filed entities whose boxes overlap its own. At its turn it tests those made
+    // before it, in list order; a filed entity made after it tests it after its own neighbours.
+    bool IsFiled(const cPhysicsEntity* e) const;
+    void TestQueried(cPhysicsEntity* p);
+    void TestQueriedAfter(cPhysicsEntity* p);
 
     cBodyList entities;  // cPhysicsEntity*, by name, equal names by serial; not owned
     cHashSpace hashSpace;
-    cArray<cContact> contacts;  // to resolve in this step
+    cArray<cPhysicsEntity*> queried;  // listed and queried (not global), in list order
+    cArray<cContact> contacts;        // to resolve in this step
     // Scratch of the detection, kept for its storage.
     cBoxSweep sweep;
     cArray<cSwept> swept;  // by the ids of the boxes in the sweep, in the order of entities

@@ -17,6 +17,7 @@ float Larger(float a, float b) {
 cpLine::cpLine() {
     shapeName = "Line";
     dynamic = false;
+    queried = true;  // reaches far into the field: filed, its box would span hundreds of cells
 }
 
 void cpLine::ComputeBoundingBox() {

@@ -8,8 +8,8 @@ void cpeField::Update(float dt) {
     const float pull = dt * rate;
     for (int s = 0; s < systems.GetCount(); ++s) {
         cpsDynamic* system = dynamic_cast<cpsDynamic*>(systems[s]);
-        if (system == nullptr) {
-            continue;
+        if (system == nullptr || !system->IsVisible()) {
+            continue;  // a hidden system stands still
         }
         cArray<cParticle>& particles = system->GetParticles();
         cArray<cpsDynamic::cMotion>& motions = system->GetMotions();

@@ -37,6 +37,9 @@ cpsDynamic::cMotion* cpsDynamic::AddParticle(const cParticle& particle, const cM
 }
 
 void cpsDynamic::Update(float dt) {
+    if (!IsVisible()) {
+        return;  // a hidden system stands still: nothing of it shows (the rain between showers)
+    }
     const int n = particles.GetCount() < motions.GetCount() ? particles.GetCount() : motions.GetCount();
     for (int i = 0; i < n; ++i) {
         cParticle& p = particles[i];

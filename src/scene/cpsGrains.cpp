@@ -61,6 +61,9 @@ void cpsGrains::ResetParticles(int first, int end) {
 }
 
 void cpsGrains::Update(float dt) {
+    if (!IsVisible()) {
+        return;  // between showers: the grains wait where they are
+    }
     Invalidate();
     cpsDynamic::Update(dt);
     const cBox& b = worldBox;

@@ -2,6 +2,7 @@
 // and while the pause page shows the world's pop-ups wait hidden, where the hint arrows stay up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/HudFixture.h"
 #include "game/cMenuInterface.h"
 #include "gui/cText.h"
+#include "gui/ciImagePanel.h"
 
 namespace {
 
@@ -83,6 +85,85 @@ TEST_F(HudPopUpTest, AScreenBannerKeepsClearOfTheOrderIcons) {
             EXPECT_EQ(banner->screenShiftY, 0.0f);
         }
         world->DeleteEntity(banner);
+        hud->UpdateOrderDisplay(-1, -1, -1);
+        Frames(1);
+    }
+}
+
+// Two banners given one place ("+30 seconds!" and the new order's, both at y 128), shown in one
+// frame or a little apart, with the order's icons or without: through both lives each reads whole on
+// the screen, clear of the other and of the icons; the first keeps its place and the second never
+// jumps (it stays low once its place was taken, also after the first is gone).
+TEST_F(HudPopUpTest, TwoBannersGivenOnePlaceStandInAColumn) {
+    struct Case {
+        const char* name;
+        float apart;  // seconds between the two
+        bool icons;
+    };
+    const Case cases[] = {
+        {"at once, with the icons", 0.0f, true},
+        {"half a second apart, with the icons", 0.5f, true},
+        {"in the first one's fade, without the icons", 5.4f, false},
+        {"a second apart, without the icons", 1.0f, false},
+    };
+    const auto meet = [](const cGameInterface::cFrame& a, const cGameInterface::cFrame& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    const auto text = [](const cGameInterface::cFrame& f) {
+        return std::to_string(f.x0) + " " + std::to_string(f.y0) + " " + std::to_string(f.x1) + " " +
+               std::to_string(f.y1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ceTextHolder* first = Show(false, 2, cVector(W / 2.0f - 800.0f, 128.0f, 0.0f), "+30 seconds!", 64.0f);
+        ASSERT_NE(first, nullptr);
+        first->appearTime = 1.0f;
+        first->holdTime = 4.0f;
+        first->fadeTime = 2.0f;
+        if (c.icons) {
+            hud->UpdateOrderDisplay(0, 1, -1);
+        }
+        Frames(static_cast<int>(std::lround(c.apart / DT)));
+        ceTextHolder* second =
+            Show(false, 2, cVector(W / 2.0f - 800.0f, 128.0f, 0.0f), "New order! Fill the jar!", 64.0f);
+        ASSERT_NE(second, nullptr);
+        second->appearTime = 1.0f;
+        second->holdTime = 4.0f;
+        second->fadeTime = 2.0f;
+        float lastY = -1.0f;
+        for (int frame = 0; frame < 7.0f / DT && !second->IsDead(); ++frame) {
+            Frames(1);
+            cGameInterface::cFrame two{};
+            if (!second->text->IsVisible()) {
+                ASSERT_LT(frame, 2) << "it shows once measured";
+                continue;
+            }
+            ASSERT_TRUE(hud->PopUpRect(*second, two));
+            SCOPED_TRACE("frame " + std::to_string(frame) + ": the second at " + text(two));
+            EXPECT_GE(two.y0, 0.0f);
+            EXPECT_LE(two.y1, hud->bottomBar->GetY());
+            for (const cGameInterface::cFrame& icon : hud->OrderIconAreas()) {
+                EXPECT_FALSE(meet(two, icon)) << "on an icon at " << text(icon);
+            }
+            const float top = second->placeY + second->screenShiftY;
+            if (lastY >= 0.0f) {
+                ASSERT_LT(std::fabs(top - lastY), 24.0f) << "a jump";
+            }
+            lastY = top;
+            cGameInterface::cFrame one{};
+            if (first->IsDead() || !first->text->IsVisible() || !hud->PopUpRect(*first, one)) {
+                continue;
+            }
+            ASSERT_FALSE(meet(one, two)) << "over the first at " << text(one);
+            if (first->phase == ceTextHolder::PHASE_HOLD) {
+                EXPECT_EQ(first->screenShiftY, 0.0f) << "the first keeps its place";
+            }
+        }
+        for (ceTextHolder* holder : {first, second}) {
+            if (!holder->IsDead()) {
+                world->DeleteEntity(holder);
+            }
+        }
         hud->UpdateOrderDisplay(-1, -1, -1);
         Frames(1);
     }

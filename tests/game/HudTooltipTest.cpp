@@ -17,6 +17,7 @@
 #include "entities/ceJar.h"
 #include "entities/ceMouseDetectorSphere.h"
 #include "entities/ceTextHolder.h"
+#include "game/GameInterfaceTerms.h"
 #include "game/HudFixture.h"
 #include "game/cMenuInterface.h"
 #include "game/cScriptedClick.h"
@@ -372,6 +373,133 @@ TEST_F(HudTooltipTest, ACardLeavesAHintArrowsTextToBeRead) {
         world->DeleteEntity(hint);
         Run(DT);
     }
+}
+
+// The card stays where it is shown, at the pointer's right; a pop-up in the world under it and a
+// banner on the screen across it move until they are clear of it, and stay near their own place.
+TEST_F(HudTooltipTest, APopUpMovesClearOfTheCard) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    ceJar* jar = Jar();
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    jar->state = 1;
+    jar->flowerKind = -1;
+    Hover(jar);
+    Run(0.5f);
+    ASSERT_EQ(Title(), "Jar");
+    cGameInterface::cFrame card{};
+    ASSERT_TRUE(hud->HoverCardRect(card));
+    const float pointer = 800.0f;  // the middle of the screen, in units
+    ASSERT_GT(card.x0, pointer);
+    const float scale = 1024.0f / 1600.0f;
+    const float midX = (card.x0 + card.x1) / 2.0f, midY = (card.y0 + card.y1) / 2.0f;
+    cVector under;
+    ASSERT_TRUE(FindGroundPoint(50.0f, 90.0f, 30.0f, 80.0f, under, [&](int px, int py) {
+        return std::fabs(px - midX * scale) < 4.0f && std::fabs(py - midY * scale) < 4.0f;
+    }));
+    struct Case {
+        const char* name;
+        bool inWorld;
+        cVector at;
+        float size;
+    };
+    const Case cases[] = {{"in the world", true, under, 2.5f},
+                          {"on the screen", false, cVector(W / 2.0f - 800.0f, midY - 32.0f, 0.0f), 64.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* popUp = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+        ASSERT_NE(popUp, nullptr);
+        popUp->Show(c.inWorld, 2, 0.5f, 30.0f, 1.0f, true, c.at, "Jar full!\n$50", c.size, 0xCFFFC080u,
+                    0xFFFFFF40u);
+        // Through its growth into the hold.
+        for (int i = 0; i < 40; ++i) {
+            WorldFrames(1);
+            hud->UpdateTransform(cMatrix(), true);
+            Run(DT);
+            if (i < 2) {
+                continue;  // the first frames measure its lines
+            }
+            cGameInterface::cFrame now{}, shown{};
+            ASSERT_TRUE(hud->HoverCardRect(now));
+            EXPECT_NEAR(now.x0, card.x0, 1.0f) << "the card stays at the pointer";
+            EXPECT_NEAR(now.y0, card.y0, 1.0f) << "the card stays at the pointer";
+            ASSERT_TRUE(hud->PopUpRect(*popUp, shown));
+            ASSERT_FALSE(shown.x0 < now.x1 && now.x0 < shown.x1 && shown.y0 < now.y1 && now.y0 < shown.y1)
+                << "frame " << i << ": " << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+                << " on the card " << now.x0 << " " << now.y0 << " " << now.x1 << " " << now.y1;
+            EXPECT_LT(std::fabs((shown.y0 + shown.y1) / 2.0f - midY), 400.0f) << "near its place";
+        }
+        world->DeleteEntity(popUp);
+        WorldFrames(1);
+        Run(DT);
+    }
+}
+
+// A hint arrow falls from high over the field into its place as it fades in. A pop-up shown where
+// the hint's text draws early in that fall keeps clear of it frame by frame, where it draws, not
+// where it will settle; and the hint's reported place is where it draws.
+TEST_F(HudTooltipTest, APopUpKeepsClearOfAHintArrowWhereItDrawsAsItFalls) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    WorldFrames(1);
+    const float scale = 1024.0f / 1600.0f;  // window pixels per interface unit
+    const auto frame = [&] {
+        WorldFrames(1);
+        hud->UpdateTransform(cMatrix(), true);
+        Run(DT);
+    };
+    // The hint's text as it draws: about the body's place in the last frame, at its depth.
+    const auto drawn = [&](const ceTextHolder& hint, cGameInterface::cFrame& rect) {
+        const cVector at = hint.GetPosition();
+        int px = 0, py = 0;
+        if (!cScriptedClick::Project(*world, at, px, py)) {
+            return false;
+        }
+        const float depth = at.z - world->GetCamera()->GetPosition().z;
+        gameinterface::HintView view{px / scale, py / scale, 1200.0f / (2.0f * depth * std::tan(PI / 6.0f)),
+                                     1, hint.text->GetText().GetLength()};
+        const gameinterface::Area a = gameinterface::WorldTextArea(hint, view);
+        const float dx = hint.screenShiftX * view.perUnit, dy = -hint.screenShiftY * view.perUnit;
+        rect = {a.x0 + dx, a.y0 + dy, a.x1 + dx, a.y1 + dy};
+        return true;
+    };
+    auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(hint, nullptr);
+    hint->Show(true, 3, 1.0f, 30.0f, 1.0f, false, cVector(25.0f, 30.0f, 0.0f), "Fill the jar", 2.5f,
+               0xCFFF8000u, 0xFFFFCF80u);
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    cGameInterface::cFrame early{};
+    ASSERT_TRUE(drawn(*hint, early));
+    cVector under;
+    ASSERT_TRUE(FindGroundPoint(-20.0f, 60.0f, -20.0f, 60.0f, under, [&](int px, int py) {
+        return std::fabs(px - (early.x0 + early.x1) / 2.0f * scale) < 4.0f &&
+               std::fabs(py - (early.y0 + early.y1) / 2.0f * scale) < 4.0f;
+    }));
+    auto* popUp = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(popUp, nullptr);
+    popUp->Show(true, 2, 0.1f, 30.0f, 1.0f, true, under, "Jar full!", 2.5f, 0xCFFFC080u, 0xFFFFFF40u);
+    for (int i = 0; i < 50; ++i) {
+        frame();
+        cGameInterface::cFrame hintRect{}, reported{}, shown{};
+        ASSERT_TRUE(drawn(*hint, hintRect));
+        ASSERT_TRUE(hud->PopUpRect(*hint, reported));
+        EXPECT_NEAR((reported.x0 + reported.x1) / 2.0f, (hintRect.x0 + hintRect.x1) / 2.0f, 2.0f)
+            << "frame " << i;
+        EXPECT_NEAR(reported.y0, hintRect.y0, 2.0f) << "frame " << i;
+        ASSERT_TRUE(hud->PopUpRect(*popUp, shown));
+        ASSERT_FALSE(shown.x0 < hintRect.x1 && hintRect.x0 < shown.x1 && shown.y0 < hintRect.y1 &&
+                     hintRect.y0 < shown.y1)
+            << "frame " << i << ": " << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+            << " on the hint " << hintRect.x0 << " " << hintRect.y0 << " " << hintRect.x1 << " "
+            << hintRect.y1;
+    }
+    EXPECT_EQ(hint->phase, ceTextHolder::PHASE_HOLD);
+    world->DeleteEntity(hint);
+    world->DeleteEntity(popUp);
+    WorldFrames(1);
 }
 
 TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {

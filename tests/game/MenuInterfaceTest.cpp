@@ -237,15 +237,22 @@ TEST_F(MenuInterfaceTest, EscapeAndSpaceTogglePauseAndTheWorldsPausedFlagFollows
 TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
     StartMenus({"profile0"});
     EXPECT_FALSE(menu->IsPictureAtRest());  // the intro
-    for (int page : {M::STATE_MAIN, M::STATE_OPTIONS, M::STATE_TROPHIES}) {
-        SCOPED_TRACE(page);
-        menu->SetState(page);
+    // A page whose picture does no more than drift (the backdrop's sway, the title's bob) against
+    // one where something blinks: the map's START, the new player's caret.
+    const struct {
+        int page;
+        bool drifts;
+    } pages[] = {{M::STATE_MAIN, true},          {M::STATE_OPTIONS, true}, {M::STATE_TROPHIES, true},
+                 {M::STATE_CHOOSE, true},        {M::STATE_CREATE, false}, {M::STATE_MAP, false},
+                 {M::STATE_DELETE_CONFIRM, true}};
+    for (const auto& row : pages) {
+        SCOPED_TRACE(row.page);
+        menu->SetState(row.page);
         Run(DT);
         EXPECT_FALSE(menu->IsPictureAtRest());
         Run(3.0f);
         EXPECT_TRUE(menu->IsPictureAtRest());
-        // Only the main page's picture does no more than drift (the backdrop's sway, the title's bob).
-        EXPECT_EQ(menu->IsPictureDrifting(), page == M::STATE_MAIN);
+        EXPECT_EQ(menu->IsPictureDrifting(), row.drifts);
     }
     menu->SetState(M::STATE_INGAME);
     Run(3.0f);
@@ -279,12 +286,14 @@ TEST_F(MenuInterfaceTest, TheIdleMainPageDrawsTheFewestFrames) {
         return interval;
     };
     const double mainIdle = restingInterval(M::STATE_MAIN, cGame::DRIFT_AFTER);
-    const double optionsIdle = restingInterval(M::STATE_OPTIONS, cGame::DRIFT_AFTER);
+    const double mapIdle = restingInterval(M::STATE_MAP, cGame::DRIFT_AFTER);
     // The same offset for a swap that waits for the display comes off both.
-    EXPECT_NEAR(mainIdle - optionsIdle, 1.0 / cGame::DRIFT_FRAME_RATE - 1.0 / cGame::IDLE_FRAME_RATE, 1e-9);
+    EXPECT_NEAR(mainIdle - mapIdle, 1.0 / cGame::DRIFT_FRAME_RATE - 1.0 / cGame::IDLE_FRAME_RATE, 1e-9);
+    // A page over the backdrop whose widgets stand still rests as the main page does.
+    EXPECT_NEAR(restingInterval(M::STATE_OPTIONS, cGame::DRIFT_AFTER), mainIdle, 1e-9);
     const double mainActive = restingInterval(M::STATE_MAIN, 0.0);
     EXPECT_GT(mainActive, 0.0);
-    EXPECT_NEAR(mainActive, restingInterval(M::STATE_OPTIONS, 0.0), 1e-9);
+    EXPECT_NEAR(mainActive, restingInterval(M::STATE_MAP, 0.0), 1e-9);
 }
 
 // The art of the pages a level never shows gives its storage up while the level plays, once nothing
@@ -502,6 +511,24 @@ TEST_F(MenuInterfaceTest, StartAndMissionClicksLoadOrAskFirst) {
     menu->SetState(M::STATE_MAP);
     Click(Mission("level_3_03"));  // open: loads at once
     EXPECT_EQ(CurrentLevelName(), "level_3_03");
+    EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
+}
+
+// START plays the last open mission in name order: a world of eleven missions reaches its eleventh,
+// not the tenth.
+TEST_F(MenuInterfaceTest, StartPlaysTheMostAdvancedOpenMissionOfAWorldOfEleven) {
+    StartMenus({"profile0"});
+    for (const char* name : {"level_3_10", "level_4_09", "level_4_10", "level_4_11", "challenge_04"}) {
+        AddLevel(name, name[0] == 'c' ? "challenge" : "normal");
+    }
+    for (const char* name : {"level_3_10", "level_4_09", "level_4_10"}) {
+        Profile()->SetLevelState(name, 2);
+    }
+    Profile()->SetLevelState("challenge_04", 1);
+    Profile()->SetLevelState("level_4_11", 1);
+    menu->SetState(M::STATE_MAP);
+    Click(menu->startButton);
+    EXPECT_EQ(CurrentLevelName(), "level_4_11");
     EXPECT_EQ(menu->GetState(), M::STATE_INGAME);
 }
 

@@ -124,11 +124,11 @@ protected:
         EXPECT_FALSE(at.Meets(On(menu->mapMenuButton))) << where << " under the Menu button";
     }
 
-    // A new player's map: the three worlds after the first are locked.
-    void OpenNewPlayersMap() {
+    // A new player's map (or challenge map): the three worlds after the first are locked.
+    void OpenNewPlayersMap(bool challenges = false) {
         WriteBytes(UserFolder() + "/profile1.osc", "MissionInProgress 0\r\nsp \"PlayerName\" \"Bo\"\r\n");
         game->SetProfile("profile1");
-        OpenMap(false);
+        OpenMap(challenges);
     }
     void Stop() {
         delete game;
@@ -198,42 +198,47 @@ TEST_F(MenuMapLayoutTest, LockCloudsLieClearOfTheShownMissionButtonsAtEveryShape
         if (HasFatalFailure()) {
             return;
         }
-        OpenNewPlayersMap();
-        std::vector<std::pair<std::string, Rect>> buttons;
-        for (int i = 0; i < menu->mapPicture->GetChildCount(); ++i) {
-            const auto* button = dynamic_cast<const cButton*>(menu->mapPicture->GetChild(i));
-            // The game's own levels (the stations repeat their places).
-            if (button && button->IsVisible() && !button->IsBusy() &&
-                std::string(button->GetName().GetText()).rfind("level_", 0) == 0) {
-                buttons.emplace_back(button->GetName().GetText(), On(button));
+        // The missions' map and the challenges' map, where the locked challenges show.
+        for (const bool challenges : {false, true}) {
+            OpenNewPlayersMap(challenges);
+            std::vector<std::pair<std::string, Rect>> buttons;
+            for (int i = 0; i < menu->mapPicture->GetChildCount(); ++i) {
+                const auto* button = dynamic_cast<const cButton*>(menu->mapPicture->GetChild(i));
+                // The game's own levels (the stations repeat their places).
+                const std::string name = button ? button->GetName().GetText() : "";
+                if (button && button->IsVisible() && !button->IsBusy() &&
+                    name.rfind(challenges ? "challenge_" : "level_", 0) == 0) {
+                    buttons.emplace_back(name, On(button));
+                }
             }
-        }
-        EXPECT_GT(buttons.size(), 30u);
-        for (int i = 0; i < M::LOCKS; ++i) {
-            const Rect at = On(menu->locks[i]);
-            const float sx = (at.x1 - at.x0) / static_cast<float>(cloud.contentWidth);
-            const float sy = (at.y1 - at.y0) / static_cast<float>(cloud.contentHeight);
-            std::vector<std::string> covered;
-            for (const auto& [name, rect] : buttons) {
-                bool meets = false;
-                for (int ty = 0; ty < cloud.contentHeight && !meets; ++ty) {
-                    for (int tx = 0; tx < cloud.contentWidth && !meets; ++tx) {
-                        const uint8_t alpha = cloud.texelData[(ty * cloud.width + tx) * 4 + 3];
-                        const float x = at.x0 + (static_cast<float>(tx) + 0.5f) * sx;
-                        const float y = at.y0 + (static_cast<float>(ty) + 0.5f) * sy;
-                        meets = alpha >= OPAQUE && x > rect.x0 && x < rect.x1 && y > rect.y0 && y < rect.y1;
+            EXPECT_GT(buttons.size(), challenges ? 3u : 30u);
+            for (int i = 0; i < M::LOCKS; ++i) {
+                const Rect at = On(menu->locks[i]);
+                const float sx = (at.x1 - at.x0) / static_cast<float>(cloud.contentWidth);
+                const float sy = (at.y1 - at.y0) / static_cast<float>(cloud.contentHeight);
+                std::vector<std::string> covered;
+                for (const auto& [name, rect] : buttons) {
+                    bool meets = false;
+                    for (int ty = 0; ty < cloud.contentHeight && !meets; ++ty) {
+                        for (int tx = 0; tx < cloud.contentWidth && !meets; ++tx) {
+                            const uint8_t alpha = cloud.texelData[(ty * cloud.width + tx) * 4 + 3];
+                            const float x = at.x0 + (static_cast<float>(tx) + 0.5f) * sx;
+                            const float y = at.y0 + (static_cast<float>(ty) + 0.5f) * sy;
+                            meets =
+                                alpha >= OPAQUE && x > rect.x0 && x < rect.x1 && y > rect.y0 && y < rect.y1;
+                        }
+                    }
+                    if (meets) {
+                        covered.push_back(name);
                     }
                 }
-                if (meets) {
-                    covered.push_back(name);
+                std::string names;
+                for (const std::string& name : covered) {
+                    names += " " + name;
                 }
+                EXPECT_TRUE(covered.empty()) << "lock " << i + 1 << " at " << shape.width << "x"
+                                             << shape.height << " " << at.Text() << " meets" << names;
             }
-            std::string names;
-            for (const std::string& name : covered) {
-                names += " " + name;
-            }
-            EXPECT_TRUE(covered.empty()) << "lock " << i + 1 << " at " << shape.width << "x" << shape.height
-                                         << " " << at.Text() << " meets" << names;
         }
         Stop();
     }

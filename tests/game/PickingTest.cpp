@@ -88,6 +88,26 @@ TEST_F(PickingTest, TheSphereUnderTheMouseIsHoveredUntilTheMouseLeaves) {
     EXPECT_EQ(world->GetHoveredEntity(), jar);
 }
 
+// A cut-scene's letterbox lets go of what the pointer was over, and picks nothing while it is on.
+TEST_F(PickingTest, TheLetterboxLetsGoOfTheHoveredEntity) {
+    Build({});
+    ceFlower* bed = Bed("bed");
+    ceMouseDetectorSphere* sphere = Sphere("detector", 0.0f, bed);
+    Frames(4);
+    ASSERT_EQ(world->GetHoveredEntity(), bed);
+    world->GetGameInterface()->SetTooltipText("Bed");
+
+    world->GetGameInterface()->SetLetterbox(true, true);
+    Frames(4);
+    EXPECT_FALSE(sphere->IsHovered());
+    EXPECT_EQ(world->GetHoveredEntity(), nullptr);
+    EXPECT_STREQ(world->GetGameInterface()->GetTooltipText().GetText(), "");
+
+    world->GetGameInterface()->SetLetterbox(false, true);
+    Frames(4);
+    EXPECT_EQ(world->GetHoveredEntity(), bed) << "picking comes back with the letterbox gone";
+}
+
 TEST_F(PickingTest, ALeftClickHitsEveryPestOnTheRayOnce) {
     Build({});
     ceBug* front = Pest("pest1", -20.0f);

@@ -162,7 +162,7 @@ TEST_F(OrbelTest, AMinimisedOrBackgroundWindowGetsFramesOfZero) {
 // A player's run holds its frames to the display: the swap waits where the device can (the cap then
 // only guards against a driver that does not), the refresh rate caps them where it cannot, and a
 // resting picture or a minimised window gets at most 30 frames a second, and a resting picture 10
-// once the user gave no input for a second (4 one that only drifts, after 5 s; an input event then
+// once the user gave no input for a second (3 one that only drifts, after 5 s; an input event then
 // ends the wait). Runs of tests never wait.
 TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
     display->desktop.refreshRate = 75;
@@ -181,13 +181,13 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         {"vsync 1", false, false, false, 0.0, 0.75 / 75, false},
         {"vsync 1", true, false, false, 0.0, 1.0 / 30 - 0.5 / 75, false},
         {"vsync 1", true, false, false, 1.5, 1.0 / 10 - 0.5 / 75, true},
-        {"vsync 1", true, true, false, 5.0, 1.0 / 4 - 0.5 / 75, true},
+        {"vsync 1", true, true, false, 5.0, 1.0 / 3 - 0.5 / 75, true},
         {"vsync 0", false, false, false, 5.0, 1.0 / 75, false},
         {"vsync 0", true, false, false, 0.9, 1.0 / 30, false},
         {"vsync 0", true, true, false, 0.9, 1.0 / 30, false},  // input came: a drift runs at 30 too
         {"vsync 0", true, false, false, 1.0, 1.0 / 10, true},
         {"vsync 0", true, true, false, 1.0, 1.0 / 10, true},  // a drift idle for less than 5 s
-        {"vsync 0", true, true, false, 5.0, 1.0 / 4, true},
+        {"vsync 0", true, true, false, 5.0, 1.0 / 3, true},
         {"vsync 0", false, true, false, 5.0, 1.0 / 75, false},  // a drift that does not rest plays
         {"vsync 0", false, false, true, 5.0, 1.0 / 30, false},
     };

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "scene/ParticleFixture.h"
 #include "scene/cGizmos.h"
+#include "scene/cpeField.h"
 #include "scene/cpsDynamic.h"
 #include "scene/cpsFlow.h"
 #include "scene/cpsGrains.h"
@@ -381,6 +384,38 @@ TEST(cpsGrainsTest, AnAxisWithoutExtentOrACoordinateThatIsNotFiniteIsNotWrapped)
     EXPECT_EQ(p.z, 3.0f);
     EXPECT_EQ(p.drawnColor >> 24, 128u);
     EXPECT_TRUE(std::isnan(grains.GetParticles()[1].x));
+}
+
+// Between showers the hidden rain costs nothing: neither its update nor its field moves a grain, and
+// no geometry is built; shown again, the grains drift from where they waited and fade as before.
+TEST(cpsGrainsTest, HiddenGrainsStandStillUntilShown) {
+    cpsGrains grains;
+    grains.SetParticleCount(50);
+    cpeField field;
+    field.AddSystem(&grains);
+    grains.SetVisible(false);
+    const std::vector<cParticle> particles(grains.GetParticles().GetData(),
+                                           grains.GetParticles().GetData() + 50);
+    const cpsDynamic::cMotion motion = grains.GetMotions()[7];
+    for (int step = 0; step < 5; ++step) {
+        field.Update(0.1f);
+        grains.Update(0.1f);
+        grains.UpdateTransform(cMatrix(), true);
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(std::memcmp(&grains.GetParticles()[i], &particles[i], sizeof(cParticle)), 0) << i;
+    }
+    EXPECT_EQ(grains.GetMotions()[7].vz, motion.vz);
+    EXPECT_EQ(grains.GetLiveCount(), 0);  // never built
+    grains.SetVisible(true);
+    grains.SetMaxAlpha(10.0f);
+    field.Update(0.1f);
+    grains.Update(0.1f);
+    grains.UpdateTransform(cMatrix(), true);
+    EXPECT_NE(grains.GetMotions()[7].vz, motion.vz);
+    EXPECT_NE(grains.GetParticles()[7].z, particles[7].z);
+    EXPECT_LE(grains.GetParticles()[7].drawnColor >> 24, 10u);
+    EXPECT_EQ(grains.GetLiveCount(), 50);
 }
 
 TEST(cGizmosTest, SpinModesHoldOrTurnTheParticles) {

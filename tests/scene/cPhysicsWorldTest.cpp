@@ -240,22 +240,79 @@ TEST_F(cPhysicsWorldTest, DetectionFindsWhatAnAllPairsTestFinds) {
     }
 }
 
+// The mouse ray is not filed in the hash: it meets the spheres it crosses, made before it or after
+// it, as a test of every sphere finds them, and nothing while its box is one the hash would park.
+TEST_F(cPhysicsWorldTest, RayMeetsTheSpheresItCrosses) {
+    const struct {
+        const char* name;
+        cVector from, to;
+        bool parked;
+    } cases[] = {
+        {"across", cVector(-120, -100, -30), cVector(110, 120, 25), false},
+        {"steep", cVector(5, -3, -400), cVector(-4, 6, 400), false},
+        {"too long", cVector(-1e7f, 0, 0), cVector(1e7f, 10, 1e7f), true},
+        {"not finite", cVector(0, 0, 0), cVector(NAN, 0, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World().Clear();
+        cRandom random(7);
+        std::vector<cpSphere*> spheres;
+        cpLine* ray = nullptr;
+        for (int i = 0; i < 300; ++i) {
+            if (i == 150) {
+                ray = Line(c.from, c.to);
+                ray->SetOwnContacts(true);
+                World().AddEntity(ray);
+            }
+            const cVector at(random.FloatRange(-120, 120), random.FloatRange(-120, 120),
+                             random.FloatRange(-30, 30));
+            spheres.push_back(Sphere(at, random.FloatRange(1.0f, 9.0f)));
+            World().AddEntity(spheres.back());
+        }
+        std::set<const void*> expected;
+        for (cpSphere* s : spheres) {
+            if (!c.parked && ray->Collide(s, true).hit) {
+                expected.insert(s);
+            }
+        }
+        World().UpdateObjects();
+        World().DetectCollisions();
+        std::set<const void*> found;
+        for (int i = 0; i < ray->GetContacts().GetCount(); ++i) {
+            EXPECT_EQ(ray->GetContacts()[i].a, ray);
+            found.insert(ray->GetContacts()[i].b);
+        }
+        EXPECT_EQ(found.size(), static_cast<size_t>(ray->GetContacts().GetCount()));  // each once
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(c.parked, expected.empty());
+        EXPECT_FALSE(World().GetHashSpace().Holds(ray));
+        World().GetContacts().SetCount(0);
+    }
+}
+
 using PairList = std::vector<std::pair<const void*, const void*>>;
 
 // The detection's rule as a walk: every colliding entity p in list order; a hashed p tests the
-// neighbours made before it, in the order of its neighbour list, whose boxes overlap its own; a
-// global p every other entity. The pairs that hit, in order: those for the world's list and those of
-// the entity that keeps its own.
+// neighbours made before it, in the order of its neighbour list, whose boxes overlap its own, then
+// the queried entities (the rays) made before it whose boxes overlap its own; a queried p the filed
+// entities made before it, in list order, whose boxes overlap its own; a global p every other
+// entity. A parked entity, or a ray whose box the hash space would park, meets no filed one. The
+// pairs that hit, in order: those for the world's list and those of the entity that keeps its own.
 void WalkContacts(cPhysicsWorld& world, const cPhysicsEntity* keeper, PairList& toWorld, PairList& kept) {
     auto test = [&](cPhysicsEntity* p, cPhysicsEntity* q) {
-        if (!q->Collides() || q->IsBusy() || !p->CanInteract(q) || !p->Collide(q, true).hit) {
+        if (!q->Collides() || q->IsBusy() || !p->CanInteract(q)) {
+            return;
+        }
+        const cContact c = p->Collide(q, true);
+        if (!c.hit) {
             return;
         }
         if (p->IsGlobal() || (!p->KeepsOwnContacts() && !q->KeepsOwnContacts())) {
-            toWorld.push_back({p, q});
+            toWorld.push_back({c.a, c.b});
         }
         if (p == keeper || q == keeper) {
-            kept.push_back({p, q});
+            kept.push_back({c.a, c.b});
         }
     };
     for (int i = 0; i < world.GetEntityCount(); ++i) {
@@ -263,11 +320,32 @@ void WalkContacts(cPhysicsWorld& world, const cPhysicsEntity* keeper, PairList& 
         if (!p->Collides() || p->IsBusy()) {
             continue;
         }
+        auto meets = [&](const cPhysicsEntity* filed, const cPhysicsEntity* ray) {
+            return !filed->IsGlobal() && !filed->IsQueried() && !filed->IsParked() &&
+                   filed->GetSerial() < p->GetSerial() && cPhysicsEntity::BoxesOverlap(filed, ray) &&
+                   world.GetHashSpace().FilesBox(ray->GetWorldBox());
+        };
+        if (p->IsQueried()) {
+            for (int k = 0; k < world.GetEntityCount(); ++k) {
+                cPhysicsEntity* q = world.GetEntity(k);
+                if (meets(q, p)) {
+                    test(p, q);
+                }
+            }
+            continue;
+        }
         if (!p->IsGlobal()) {
             cBodyList& neighbours = p->GetNeighbours();
             for (int n = 0; n < neighbours.GetCount(); ++n) {
                 cPhysicsEntity* q = static_cast<cPhysicsEntity*>(neighbours[n]);
                 if (q->GetSerial() < p->GetSerial() && cPhysicsEntity::BoxesOverlap(p, q)) {
+                    test(p, q);
+                }
+            }
+            for (int k = 0; k < world.GetEntityCount(); ++k) {
+                cPhysicsEntity* q = world.GetEntity(k);
+                if (q->IsQueried() && q->GetSerial() < p->GetSerial() && !p->IsParked() &&
+                    cPhysicsEntity::BoxesOverlap(p, q) && world.GetHashSpace().FilesBox(q->GetWorldBox())) {
                     test(p, q);
                 }
             }
@@ -316,6 +394,13 @@ TEST_F(cPhysicsWorldTest, ContactsComeInTheOrderOfTheNeighbourWalk) {
     cpLine* ray = Line(cVector(-50, -50, -30), cVector(50, 40, 30));
     ray->SetOwnContacts(true);
     World().AddEntity(ray);
+    for (int i = 0; i < 40; ++i) {  // made after the ray: they test it
+        const cVector at(random.FloatRange(-40, 40), random.FloatRange(-40, 40), random.FloatRange(-20, 20));
+        cpSphere* s = Sphere(at, random.FloatRange(2.0f, 8.0f), 1.0f, names[i % 4]);
+        s->SetCollides(i % 9 != 0);
+        spheres.push_back(s);
+        World().AddEntity(s);
+    }
     std::set<int> levels;
     for (cpSphere* s : spheres) {
         levels.insert(s->GetCellRange().level);
