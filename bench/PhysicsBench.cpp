@@ -362,6 +362,8 @@ struct Crowd {
     std::unique_ptr<cpSphere> loner;  // filed in the hash space alone: the detection walks the lists
     std::vector<cVector> base;
     int count;
+    float reach = 0.0f;  // above 0: the ray runs this far, as the game's from the camera through the pointer
+    float sweep = 0.3f;  // the ray's turn, radians a second
 
     explicit Crowd(bool walk, int size = CROWD) : count(size) {
         cRandom random(20261219);
@@ -408,7 +410,13 @@ struct Crowd {
                 base[i] + cVector(10.0f * std::sin(t + phase), 10.0f * std::cos(0.7f * t + phase), 0));
             spheres[i]->UpdateBoundingBox();
         }
-        ray->SetEnd(cVector(40.0f * std::sin(0.3f * t), 40.0f * std::cos(0.3f * t), 0));
+        cVector end(40.0f * std::sin(sweep * t), 40.0f * std::cos(sweep * t), 0);
+        if (reach > 0.0f) {
+            cVector along = end - ray->GetPhysicsPosition();
+            along.Normalize();
+            end = ray->GetPhysicsPosition() + along * reach;
+        }
+        ray->SetEnd(end);
         ray->ComputeBoundingBox();
         world.UpdateObjects();
         world.DetectCollisions();
@@ -472,7 +480,23 @@ void CrowdStep(benchmark::State& state) {
     state.SetLabel(state.range(0) == 1 ? "walk of the neighbour lists" : "detection");
 }
 
+// The crowd of 160 with the game's mouse ray, 1000 units long from the camera, its far end crossing
+// a cell of the hash's coarsest level every step or two as the camera turns.
+void FieldRayStep(benchmark::State& state) {
+    Crowd crowd(false, 160);
+    crowd.reach = 1000.0f;
+    crowd.sweep = 6.0f;
+    int step = 0;
+    for (auto _ : state) {
+        crowd.Step(step);
+        crowd.world.GetContacts().SetCount(0);
+        crowd.ray->GetContacts().SetCount(0);
+        step = (step + 1) % STEPS;
+    }
+}
+
 BENCHMARK(OursStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(FieldRayStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(Interleaved)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(CrowdStep)->ArgsProduct({{0, 1}, {40, 160, 320}})->Unit(benchmark::kMicrosecond)->MinTime(1.0);

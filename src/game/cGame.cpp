@@ -35,6 +35,7 @@
 #include "platform/EditorLink.h"
 #include "platform/Files.h"
 #include "platform/MainWindow.h"
+#include "platform/MemoryPages.h"
 #include "platform/Thread.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
@@ -455,6 +456,7 @@ void cGame::EnterState(int state) {
         if (purgePending.exchange(false) && renderer && renderer->GetResourceManager()) {
             renderer->GetResourceManager()->DestroyUnusedMaterials();
         }
+        plat::ReturnFreeHeapPages();  // what the load used and freed
         ParkWorld(false);
         plat::HoldTestTiming(false);
     } else if (state == STATE_QUITTING) {

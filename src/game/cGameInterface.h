@@ -190,8 +190,9 @@ private:
     void BuildMoney();
     void BuildTooltipTexts();
     void BuildOrderIcons();
-    // The bars and frames, with the pause page while it shows or without it.
-    std::vector<cFrame> HudFrames(bool withPausePage) const;
+    // The bars and frames, with the pause page while it shows or without it, and with the
+    // cut-scene's letterbox or without it.
+    std::vector<cFrame> HudFrames(bool withPausePage, bool withLetterbox = true) const;
     // A text in the world that would fall under a bar or frame is shifted on the screen, by the
     // shortest way, until it is clear; a hint arrow keeps pointing where the hint is. A pop-up also
     // keeps clear of the honey meter and of the texts that came before it.

@@ -362,7 +362,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
     return HudFrames(true);
 }
 
-std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage) const {
+std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage, bool withLetterbox) const {
     std::vector<cFrame> frames;
     const ciImagePanel* const panels[] = {bottomBar,     queenFrame,    queenTextPanel, clockPanel,
                                           coinGauge,     coinGaugeTop,  letterboxTop,   letterboxBottom,
@@ -370,7 +370,8 @@ std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage
     static_assert(POWERUP_SLOTS == 3, "one power-up box a slot");
     for (const ciImagePanel* panel : panels) {
         Area area{};
-        if (FrameArea(panel, this, area)) {
+        if ((withLetterbox || (panel != letterboxTop && panel != letterboxBottom)) &&
+            FrameArea(panel, this, area)) {
             frames.push_back({area.x0, area.y0, area.x1, area.y1});
         }
     }
@@ -434,7 +435,17 @@ void cGameInterface::KeepWorldTextsClear() {
     if (HoverCardRect(card)) {
         forPopUps.push_back({card.x0, card.y0, card.x1, card.y1});
     }
+    // So does one under a text on the screen, a banner or an announcement, where it showed last,
+    // with a gap to spare for a frame's change of its glyphs.
     cNamedList<cModule>& holders = group->GetMembers();
+    for (int i = 0; i < holders.GetCount(); ++i) {
+        const ceTextHolder* shown = dynamic_cast<const ceTextHolder*>(holders[i]);
+        cFrame rect{};
+        if (shown && !shown->inWorld && shown->text && shown->text->IsVisible() && PopUpRect(*shown, rect)) {
+            forPopUps.push_back(
+                {std::max(rect.x0, 0.0f), rect.y0 - ICON_GAP, std::min(rect.x1, W), rect.y1 + ICON_GAP});
+        }
+    }
     for (int hints = 1; hints >= 0; --hints) {
         for (int i = 0; i < holders.GetCount(); ++i) {
             ceTextHolder* holder = dynamic_cast<ceTextHolder*>(holders[i]);
@@ -531,6 +542,18 @@ void cGameInterface::KeepPopUpsClear() {
             continue;
         }
         // Off the screen's sides a text is not read: only its part on the screen must come clear.
+        // A crossing line slides in over one side and out over the other: it is reckoned from
+        // where it is to where it holds, and in its fade on to the edge it leaves by, so that the
+        // way is clear before it comes.
+        if (holder->style == 4 || holder->style == 5) {
+            const float heldMiddle = holder->position.x + 0.5f * holder->text->GetWidth();
+            const float halfHeld = 0.5f * (area.x1 - area.x0);
+            area.x0 = std::min(area.x0, heldMiddle - halfHeld);
+            area.x1 = std::max(area.x1, heldMiddle + halfHeld);
+            if (holder->phase == ceTextHolder::PHASE_FADE) {
+                (holder->style == 4 ? area.x1 : area.x0) = holder->style == 4 ? W : 0.0f;
+            }
+        }
         area.x0 = std::max(area.x0, 0.0f);
         area.x1 = std::min(area.x1, W);
         const float lines = static_cast<float>(holder->text->GetLineCount());
@@ -583,11 +606,21 @@ void cGameInterface::KeepPopUpsClear() {
         shown.push_back(s);
     }
 
-    // The hover card stays at the pointer, where the player looks: texts under it move up or down
-    // by the shortest way that leaves them clear of the icons and of the texts before them; the
-    // texts shown in one frame move together, so an announcement keeps the order of its lines.
+    // A text under the HUD's bars and frames, or under the hover card, which stays at the pointer
+    // where the player looks, moves up or down by the shortest way that leaves it clear of them, of
+    // the icons and of the texts before it; the texts shown in one frame move together, so an
+    // announcement keeps the order of its lines. The cut-scene's letterbox is no frame here: its
+    // texts are read on its bars.
+    // Each with a gap to spare, so that a frame's change of a text's glyphs does not take it back
+    // under.
+    std::vector<Area> covers;
+    for (const cFrame& f : HudFrames(false, false)) {
+        covers.push_back({f.x0, f.y0 - ICON_GAP, f.x1, f.y1 + ICON_GAP});
+    }
     cFrame cardRect{};
-    const bool card = HoverCardRect(cardRect);
+    if (HoverCardRect(cardRect)) {
+        covers.push_back({cardRect.x0, cardRect.y0 - ICON_GAP, cardRect.x1, cardRect.y1 + ICON_GAP});
+    }
     std::vector<Area> placed;
     std::vector<bool> done(shown.size(), false);
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -604,9 +637,9 @@ void cGameInterface::KeepPopUpsClear() {
             }
         }
         float dy = 0.0f;
-        if (card && block.Meets({cardRect.x0, cardRect.y0, cardRect.x1, cardRect.y1})) {
+        if (std::any_of(covers.begin(), covers.end(), [&block](const Area& c) { return block.Meets(c); })) {
             std::vector<Area> obstacles = placed;
-            obstacles.push_back({cardRect.x0, cardRect.y0 - ICON_GAP, cardRect.x1, cardRect.y1 + ICON_GAP});
+            obstacles.insert(obstacles.end(), covers.begin(), covers.end());
             if (!icons.empty()) {
                 obstacles.push_back(clearing);
             }

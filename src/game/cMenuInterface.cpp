@@ -341,14 +341,18 @@ std::array<const ciImagePanel*, 6> cMenuInterface::PageArt() const {
 }
 
 void cMenuInterface::ReleaseIntroArt() {
-    for (const ciImagePanel* panel : {introLogos[0], introLogos[1], introLogos[2], companyLogo}) {
-        if (cTexture* texture = ArtOf(panel)) {
-            texture->ReleaseStorage();
-        }
-    }
+    // The company logo is still fading out: it goes when that is over.
+    releasingIntroArt = true;
 }
 
 void cMenuInterface::StepMenuArt() {
+    if (releasingIntroArt) {
+        bool pending = false;
+        for (const ciImagePanel* panel : {introLogos[0], introLogos[1], introLogos[2], companyLogo}) {
+            pending = !ReleaseWhenHidden(panel) || pending;
+        }
+        releasingIntroArt = pending;
+    }
     if (releasingArt) {
         // A page still fading out keeps its art until it is gone.
         bool pending = false;

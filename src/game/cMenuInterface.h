@@ -200,13 +200,14 @@ public:
     int state;
     int previousState;
     int nextState;
-    float stateTimer;       // seconds; 0 not running
-    float clock;            // seconds since construction
-    float blinkPhase;       // 0..0.5 s
-    int selectedMain;       // 0-4, -1 none
-    bool releasingArt;      // a level plays: page art goes once nothing draws it
-    bool releasingPlayArt;  // the same for the pages play shows now and then, once a level
-    bool restoringArt;      // menu art released for play is being read again
+    float stateTimer;                // seconds; 0 not running
+    float clock;                     // seconds since construction
+    float blinkPhase;                // 0..0.5 s
+    int selectedMain;                // 0-4, -1 none
+    bool releasingArt;               // a level plays: page art goes once nothing draws it
+    bool releasingPlayArt;           // the same for the pages play shows now and then, once a level
+    bool restoringArt;               // menu art released for play is being read again
+    bool releasingIntroArt = false;  // the intro is over: its logos go once nothing draws them
 
 private:
     // The pages and bars that the states slide in and away, each between its shown and its away
@@ -289,7 +290,7 @@ private:
     // soon as nothing draws it, and is read again, one picture a frame, from the moment the menus
     // are on their way back. The pages play shows now and then (the pause page, the popup, the
     // results) give theirs up once at the start of a level and read it again at their next draw;
-    // the intro's logos give theirs up once the intro is over.
+    // the intro's logos give theirs up once the intro's last fade is over.
     void ReleaseIntroArt();
     void StepMenuArt();
     std::array<const ciImagePanel*, 6> PageArt() const;

@@ -1275,9 +1275,15 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // whatever the write mask says
         mask |= GL_COLOR_BUFFER_BIT;
     }
+    bool* clean = (flags & GFX_CLEAR_ZBUFFER) != 0 ? d.DepthCleanFlag(d.renderTarget) : nullptr;
+    if (clean != nullptr && *clean && z >= 1.0f) {
+        // The depth is at the far plane already (no draw wrote it since): the interface's layers
+        // each clear it, and on a software rasteriser a clear of nothing costs a pass over it.
+        flags &= ~uint32_t(GFX_CLEAR_ZBUFFER);
+    }
     if (flags & GFX_CLEAR_ZBUFFER) {
         // The whole depth at the far plane: tests against it pass until a draw writes depth.
-        if (bool* clean = d.DepthCleanFlag(d.renderTarget)) {
+        if (clean != nullptr) {
             const GfxRect& r = d.scissor;
             const bool whole = d.renderStates[GFX_RS_SCISSORTESTENABLE] == 0 ||
                                (r.left <= 0 && r.top <= 0 && r.right >= int32_t(d.targetWidth) &&
@@ -1295,7 +1301,9 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
         glClearStencil(GLint(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glClear(mask);
+    if (mask != 0) {
+        glClear(mask);
+    }
     return GFX_OK;
 }
 

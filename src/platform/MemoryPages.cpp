@@ -1,5 +1,5 @@
 // MemoryPages: madvise on the whole pages of a range, and the C library heap's bound for blocks
-// with pages of their own.
+// with pages of their own, and the return of the heap's free pages.
 #include "platform/MemoryPages.h"
 
 #include <malloc.h>
@@ -38,6 +38,10 @@ void ReturnLargeBlocksToSystem() {
     constexpr int LARGE_BLOCK = 256 * 1024;
     mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK);  // a fixed bound: the heap no longer raises it
     mallopt(M_TRIM_THRESHOLD, 4 * LARGE_BLOCK);
+}
+
+void ReturnFreeHeapPages() {
+    malloc_trim(0);
 }
 
 }  // namespace plat

@@ -18,5 +18,9 @@ void ZeroPages(void* data, size_t bytes);
 // size of the largest such block freed so far, after which a driver's texture storage or a
 // picture's copy freed later stays resident in the heap for the rest of the run. Call it first.
 void ReturnLargeBlocksToSystem();
+// The free pages inside the C library's heaps (every thread's arena) go back to the system now. A
+// load's passing blocks (file reads, decoded pictures, the driver's shader builds) leave free space
+// below blocks still in use, which the heap by itself only ever returns from its top.
+void ReturnFreeHeapPages();
 
 }  // namespace plat

@@ -2,10 +2,12 @@
 // and while the pause page shows the world's pop-ups wait hidden, where the hint arrows stay up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "entities/ceCamera.h"
 #include "entities/ceTextHolder.h"
 #include "game/HudFixture.h"
 #include "game/cMenuInterface.h"
@@ -167,6 +169,110 @@ TEST_F(HudPopUpTest, TwoBannersGivenOnePlaceStandInAColumn) {
         hud->UpdateOrderDisplay(-1, -1, -1);
         Frames(1);
     }
+}
+
+// A text on the screen that would lie under the HUD's frames (the expert goal's two crossing lines
+// low over the queen's frame, a banner on the bottom bar, one under a pick-up card) moves clear of
+// every frame, stays on the screen, and an announcement keeps its lines in their order.
+TEST_F(HudPopUpTest, AScreenTextKeepsClearOfTheFrames) {
+    // One pick-up card showing, the other slots empty.
+    for (const char* slot : {"PowerUpType1", "PowerUpType2"}) {
+        level->RegisterProperty(slot, -1, 0.0f, 0);
+        level->SetProperty(slot, 0, 6.0f);
+    }
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    Frames(60);
+    hud->powerUpBox[0]->SetColor(0xFFFFFFFFu);
+    const float barTop = hud->bottomBar->GetY();
+    ASSERT_LT(barTop, 1200.0f);
+    struct Line {
+        int style;
+        float x, y;
+        const char* shown;
+        float size, drift;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"the expert goal",
+         {{4, W / 2.0f - 816.0f, 768.0f, "Amazing!", 96.0f, 8.0f},
+          {5, W / 2.0f - 752.0f, 864.0f, "Expert goal reached!", 96.0f, -8.0f}}},
+        {"on the bottom bar", {{2, W / 2.0f - 800.0f, barTop + 16.0f, "Plant more seeds", 64.0f, 0.0f}}},
+        {"under a pick-up card",
+         {{2, W / 2.0f - 800.0f, 64.0f, "New orders! Fill all the jars now!", 64.0f, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ceTextHolder*> holders;
+        for (const Line& line : c.lines) {
+            ceTextHolder* holder =
+                Show(false, line.style, cVector(line.x, line.y, 0.0f), line.shown, line.size);
+            ASSERT_NE(holder, nullptr);
+            holder->SetVelocity(cVector(line.drift, 0.0f, 0.0f));
+            holders.push_back(holder);
+        }
+        for (int frame = 0; frame < 150; ++frame) {
+            Frames(1);
+            if (frame < 2) {
+                continue;  // its lines measured
+            }
+            std::vector<cGameInterface::cFrame> shown;
+            for (ceTextHolder* holder : holders) {
+                cGameInterface::cFrame rect{};
+                ASSERT_TRUE(hud->PopUpRect(*holder, rect));
+                rect.x0 = std::max(rect.x0, 0.0f);  // off the screen's sides it is not read
+                rect.x1 = std::min(rect.x1, W);
+                SCOPED_TRACE("frame " + std::to_string(frame) + ": " + holder->text->GetText().GetText() +
+                             " at " + std::to_string(rect.x0) + " " + std::to_string(rect.y0) + " " +
+                             std::to_string(rect.x1) + " " + std::to_string(rect.y1));
+                for (const cGameInterface::cFrame& f : hud->Frames()) {
+                    ASSERT_FALSE(Meet(rect, f))
+                        << "under a frame at " << f.x0 << " " << f.y0 << " " << f.x1 << " " << f.y1;
+                }
+                EXPECT_GE(rect.y0, 0.0f);
+                if (!shown.empty()) {
+                    EXPECT_GE(rect.y0, shown.back().y1 - 1.0f) << "its lines in their order";
+                }
+                shown.push_back(rect);
+            }
+        }
+        for (ceTextHolder* holder : holders) {
+            world->DeleteEntity(holder);
+        }
+        Frames(1);
+    }
+}
+
+// A pop-up in the world shown where a banner on the screen stands moves clear of the banner.
+TEST_F(HudPopUpTest, AFieldPopUpKeepsClearOfAScreenBanner) {
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    // The camera looks straight down on the field's middle.
+    world->GetCamera()->SetEyeTarget(cVector(50.0f, 50.0f, -100.0f), true);
+    world->GetCamera()->SetLookAtTarget(cVector(50.0f, 50.0f, 0.0f), true);
+    ceTextHolder* field = Show(true, 2, cVector(50.0f, 50.0f, -6.0f), "Order complete!\n$46", 2.5f);
+    ASSERT_NE(field, nullptr);
+    Frames(5);
+    cGameInterface::cFrame alone{};
+    ASSERT_TRUE(hud->PopUpRect(*field, alone));
+    // A banner across the screen at the pop-up's height.
+    ceTextHolder* banner = Show(false, 2, cVector(W / 2.0f - 800.0f, alone.y0, 0.0f),
+                                "Amazing! The expert goal is reached! Well done!", 64.0f);
+    ASSERT_NE(banner, nullptr);
+    for (int frame = 0; frame < 100; ++frame) {
+        Frames(1);
+        cGameInterface::cFrame a{}, b{};
+        if (frame < 3 || !hud->PopUpRect(*banner, a) || !hud->PopUpRect(*field, b)) {
+            continue;
+        }
+        ASSERT_FALSE(Meet(a, b)) << "frame " << frame << ": the pop-up at " << b.x0 << " " << b.y0 << " "
+                                 << b.x1 << " " << b.y1 << " under the banner at " << a.x0 << " " << a.y0
+                                 << " " << a.x1 << " " << a.y1;
+    }
+    world->DeleteEntity(banner);
+    world->DeleteEntity(field);
+    Frames(1);
 }
 
 TEST_F(HudPopUpTest, PopUpsWaitHiddenUnderThePausePage) {

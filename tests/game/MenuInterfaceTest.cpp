@@ -304,7 +304,7 @@ TEST_F(MenuInterfaceTest, TheIdleMainPageDrawsTheFewestFrames) {
 
 // The art of the pages a level never shows gives its storage up while the level plays, once nothing
 // draws it, and comes back, a picture a frame, with the same texels once the menus return; the pause page's
-// reads its file again at its draw; the intro's logos give theirs up when the intro is over.
+// reads its file again at its draw; the intro's logos give theirs up once the intro's last fade is over.
 TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     StartMenus({"profile0"});
     menu->SetVisible(true);
@@ -329,13 +329,22 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     pause->Unlock();
     cTexture* company = gResourceManager->FindTexture(menu->companyLogo->GetImageName(), false);
     ASSERT_NE(company, nullptr);
-    menu->stateTimer = 0.1f;  // the intro as at start-up
-    Run(4.0f);
+    // The intro as at start-up, each frame drawn: a draw reads back what it draws.
+    const auto drawnRun = [&](float seconds) {
+        for (int frame = 0; frame < int(std::lround(seconds / DT)); ++frame) {
+            Run(DT);
+            if (menu->companyLogo->IsActive() && company->IsReleased()) {
+                company->Prepare();
+            }
+        }
+    };
+    menu->stateTimer = 0.1f;
+    drawnRun(4.0f);
     ASSERT_EQ(menu->GetState(), M::STATE_ENTER_MAIN);
-    EXPECT_TRUE(company->IsReleased());
     menu->SetState(M::STATE_MAIN);
-    Run(4.0f);
+    drawnRun(4.0f);
     ASSERT_EQ(menu->GetState(), M::STATE_MAIN);
+    EXPECT_TRUE(company->IsReleased());  // once its fade into the main menu is over
 
     menu->SetState(M::STATE_INGAME);
     Run(DT);

@@ -2,6 +2,7 @@
 // culling, wireframe, copies between targets and the refused draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -199,6 +200,66 @@ TEST_F(GlDeviceTest, DrawsWithoutDepthBetweenDepthWritesKeepBothPictureAndDepth)
     device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
     Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.75f, 0xFF0000FF);
     EXPECT_EQ(At(32, 32), 0xFF0000FFu);
+}
+
+// A draw added by its source alpha (the glow's pass) adds its colour times its alpha, and its alpha
+// squared, within a level of rounding, over what is there, saturating at full; with vertex colours
+// alone and modulated by textures of full and of partial alpha.
+TEST_F(GlDeviceTest, AnAdditiveBlendBySourceAlphaAddsTheColourTimesItsAlpha) {
+    struct Case {
+        uint32_t under, added, texel;  // texel 0: no texture
+    };
+    const Case cases[] = {{0x40102030, 0x80FF8040, 0},          {0x40102030, 0x40FFFFFF, 0},
+                          {0x00000000, 0xCF808080, 0},          {0xC0F0E0D0, 0xFFFFFFFF, 0},
+                          {0x80808080, 0x01FFFFFF, 0},          {0x20304050, 0xCFFFFFFF, 0xFF60A0E0},
+                          {0x20304050, 0xCFFFFFFF, 0x8060A0E0}, {0x20304050, 0x80C0FF80, 0x4080FF40}};
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    device->SetSamplerState(0, GFX_SAMP_MAGFILTER, GFX_TEXF_LINEAR);  // as the glow samples
+    device->SetSamplerState(0, GFX_SAMP_MINFILTER, GFX_TEXF_LINEAR);
+    device->SetTextureStageState(0, GFX_TSS_ALPHAOP, GFX_TOP_MODULATE);
+    device->SetTextureStageState(0, GFX_TSS_ALPHAARG1, GFX_TA_TEXTURE);
+    device->SetTextureStageState(0, GFX_TSS_ALPHAARG2, GFX_TA_DIFFUSE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.under << " + " << c.added << " x " << c.texel);
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+        Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0.5f, c.under);
+        if (c.texel != 0) {
+            GfxLockedRect locked;
+            ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), GFX_OK);
+            const std::vector<uint32_t> texels(16, c.texel);
+            std::memcpy(locked.bits, texels.data(), 16 * sizeof(uint32_t));
+            ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+            device->SetTexture(0, texture);
+        }
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+        for (bool depth : {false, true}) {
+            device->Clear(GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
+            device->SetRenderState(GFX_RS_ZENABLE, depth ? 1 : 0);
+            device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+            Quad(-0.5f, -0.5f, 31.5f + 32.0f * depth, 63.5f, 0.25f, c.added);
+        }
+        device->SetRenderState(GFX_RS_ZENABLE, 1);
+        device->SetRenderState(GFX_RS_ZWRITEENABLE, 1);
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+        const std::vector<uint32_t> pixels = Pixels();
+        const uint32_t texel = c.texel != 0 ? c.texel : 0xFFFFFFFF;
+        const auto source = [&](int shift) {  // what the stage makes of a component, in [0, 1]
+            return double((c.added >> shift) & 0xFF) * double((texel >> shift) & 0xFF) / (255.0 * 255.0);
+        };
+        for (int shift : {0, 8, 16, 24}) {
+            const double under = (c.under >> shift) & 0xFF, added = 255.0 * source(shift) * source(24);
+            const double once = std::min(255.0, under + added);
+            const double twice = std::min(255.0, once + added);  // the left half: added twice
+            EXPECT_NEAR(double((pixels[16 * SIZE + 16] >> shift) & 0xFF), twice, 1.51) << shift;
+            EXPECT_NEAR(double((pixels[16 * SIZE + 48] >> shift) & 0xFF), once, 1.01) << shift;
+        }
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 // A blend, alpha test or depth test left out where the draw's alpha or depth makes it needless gives
