@@ -132,9 +132,21 @@ TEST_F(HudPopUpTest, TwoBannersGivenOnePlaceStandInAColumn) {
         second->appearTime = 1.0f;
         second->holdTime = 4.0f;
         second->fadeTime = 2.0f;
+        // A text that has died is deleted by the world's next update: each is looked up by its handle.
+        const cEntityHandle firstHandle = world->GetHandle(first);
+        const cEntityHandle secondHandle = world->GetHandle(second);
+        const auto live = [this](const cEntityHandle& handle) {
+            auto* holder = dynamic_cast<ceTextHolder*>(world->Resolve(handle));
+            return holder && !holder->IsDead() ? holder : nullptr;
+        };
         float lastY = -1.0f;
-        for (int frame = 0; frame < 7.0f / DT && !second->IsDead(); ++frame) {
+        for (int frame = 0; frame < 7.0f / DT; ++frame) {
             Frames(1);
+            second = live(secondHandle);
+            if (!second) {
+                break;
+            }
+            first = live(firstHandle);
             cGameInterface::cFrame two{};
             if (!second->text->IsVisible()) {
                 ASSERT_LT(frame, 2) << "it shows once measured";
@@ -153,7 +165,7 @@ TEST_F(HudPopUpTest, TwoBannersGivenOnePlaceStandInAColumn) {
             }
             lastY = top;
             cGameInterface::cFrame one{};
-            if (first->IsDead() || !first->text->IsVisible() || !hud->PopUpRect(*first, one)) {
+            if (!first || !first->text->IsVisible() || !hud->PopUpRect(*first, one)) {
                 continue;
             }
             ASSERT_FALSE(meet(one, two)) << "over the first at " << text(one);
@@ -161,8 +173,8 @@ TEST_F(HudPopUpTest, TwoBannersGivenOnePlaceStandInAColumn) {
                 EXPECT_EQ(first->screenShiftY, 0.0f) << "the first keeps its place";
             }
         }
-        for (ceTextHolder* holder : {first, second}) {
-            if (!holder->IsDead()) {
+        for (const cEntityHandle& handle : {firstHandle, secondHandle}) {
+            if (ceTextHolder* holder = live(handle)) {
                 world->DeleteEntity(holder);
             }
         }
