@@ -205,7 +205,10 @@ peer_frames() {
     rm -rf "$home"
     mkdir -p "$home/.neverball"
     printf 'fullscreen 0\nwidth %s\nheight %s\n' "$w" "$h" >"$home/.neverball/neverballrc"
-    HOME="$home" SDL_VIDEODRIVER=offscreen SWAPTIMER_EXIT=200 LD_PRELOAD="$timer" taskset -c "$cpus" "$peer" >"$work/peer.log" 2>&1 || true
+    # The peer has been seen to stop swapping after a hundred frames: a hung run ends after 5 minutes
+    # and its round is left without the peer's figure.
+    HOME="$home" SDL_VIDEODRIVER=offscreen SWAPTIMER_EXIT=200 LD_PRELOAD="$timer" \
+        timeout 300 taskset -c "$cpus" "$peer" >"$work/peer.log" 2>&1 || true
     frame_cost "$work/peer.log" 100 199
 }
 
