@@ -2,6 +2,9 @@
 // the world does not have.
 #include "game/cWorldScript.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -68,35 +71,44 @@ cWorldScript::eKeep cWorldScript::Classify(const cGameWorld* world, cModule* ent
 }
 
 void cWorldScript::Write(cGameWorld* world, cString& out) {
-    world->WriteScript(out, cString(), false);
-    out += CRLF;
+    // Each line of the spawn list and each entity's block is written on its own and all are joined
+    // once at the end: added line by line, the whole saved world would move at nearly every line.
+    std::vector<cString> parts;
+    cString head;
+    world->WriteScript(head, cString(), false);
+    head += CRLF;
+    parts.push_back(std::move(head));
     const int count = world->GetChildCount();
     for (int i = 0; i < count; ++i) {
         cModule* entity = world->GetChild(i);
         if (Classify(world, entity) != KEEP_ALL) {
             continue;
         }
-        out += "SpawnEntity \"";
-        out += Writable(entity, entity->GetName()).GetText();
-        out += "\" \"";
-        out += Writable(entity, entity->GetType()).GetText();
-        out += "\"";
-        out += CRLF;
+        cString line("SpawnEntity \"");
+        line += Writable(entity, entity->GetName()).GetText();
+        line += "\" \"";
+        line += Writable(entity, entity->GetType()).GetText();
+        line += "\"";
+        line += CRLF;
+        parts.push_back(std::move(line));
     }
+    const cString tab("\t");
     for (int i = 0; i < count; ++i) {
         cModule* entity = world->GetChild(i);
         if (Classify(world, entity) == KEEP_NOTHING) {
             continue;
         }
-        out += "> \"";
-        out += Writable(entity, entity->GetName()).GetText();
-        out += "\"";
-        out += CRLF;
-        entity->WriteScript(out, cString("\t"), true);
-        out += "\t<";
-        out += CRLF;
-        out += CRLF;
+        cString block("> \"");
+        block += Writable(entity, entity->GetName()).GetText();
+        block += "\"";
+        block += CRLF;
+        entity->WriteScript(block, tab, true);
+        block += "\t<";
+        block += CRLF;
+        block += CRLF;
+        parts.push_back(std::move(block));
     }
+    out.Append(parts.data(), static_cast<int>(parts.size()));
 }
 
 void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
