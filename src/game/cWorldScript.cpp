@@ -2,6 +2,7 @@
 // the world does not have.
 #include "game/cWorldScript.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,32 @@ bool IsEnter(const cString& name) {
 
 bool IsExit(const cString& name) {
     return name == "<" || name == "exit";
+}
+
+// Whether the line may open or close a block. A line whose first token is a plain word (no quote
+// before its end) has that word as its command name, and the tokenizer is not needed to see that it
+// is none of the markers: most lines of a saved world are property lines.
+bool MayBeMarker(const cString& line) {
+    const char* c = line.GetText();
+    while (*c == ' ' || *c == ',' || *c == '\t') {
+        ++c;
+    }
+    const char* const start = c;
+    for (; *c && *c != ' ' && *c != ',' && *c != '\t'; ++c) {
+        if (*c == '"' || *c == '\'') {
+            return true;
+        }
+    }
+    const size_t length = static_cast<size_t>(c - start);
+    if (length == 0) {
+        return true;
+    }
+    for (const char* marker : {">", "enter", "<", "exit"}) {
+        if (std::strlen(marker) == length && std::memcmp(marker, start, length) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -128,8 +155,11 @@ void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
         if (file->GetPosition() <= start) {
             break;  // a reader that cannot advance would loop for ever
         }
-        tokens.ParseTokens(line);
-        const cString name = tokens.IsValid() ? tokens.GetCommandName() : cString();
+        const bool marker = MayBeMarker(line);
+        if (marker) {
+            tokens.ParseTokens(line);
+        }
+        const cString name = marker && tokens.IsValid() ? tokens.GetCommandName() : cString();
         if (skipDepth > 0) {
             skipDepth += IsEnter(name) ? 1 : IsExit(name) ? -1 : 0;
             continue;
