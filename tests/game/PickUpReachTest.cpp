@@ -1,7 +1,8 @@
 // The power-ups' pick-ups as a player reaches them: each hidden place of every field, seen through the
-// play camera at 4:3 and 16:9 with the pointer led onto the pick-up (the camera follows the pointer,
-// so the hand and the view settle together), must lie where a press goes to the field, clear of the
-// HUD's bars and frames. Driven on the recording display with the build's HUD pictures.
+// play camera at 4:3, 5:4, 16:10 and 16:9 with the pointer led onto the pick-up (the camera follows
+// the pointer, so the hand and the view settle together), must show its whole card where a press goes
+// to the field, clear of the HUD's bars and frames and inside the window. Driven on the recording
+// display with the build's HUD pictures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "game/cGameWorld.h"
 #include "game/cScriptedClick.h"
 #include "gui/cInterface.h"
+#include "render/cLayer.h"
 
 namespace {
 
@@ -56,6 +58,22 @@ struct Shape {
 
 class PickUpReachTest : public GameInterfaceTest, public ::testing::WithParamInterface<Shape> {
 protected:
+    // The pick-up's card (a square of CARD world units facing the camera) shows whole where presses
+    // go to the field: its middle and its corners.
+    bool WholeCardReachesWorld(const cVector& point, int px, int py, int height) const {
+        constexpr float CARD = 5.0f;
+        const float depth = (point * world->GetLayer()->GetView()).z;
+        const int half = static_cast<int>(0.5f * CARD * static_cast<float>(height) /
+                                          (2.0f * depth * std::tan(3.14159265f / 6.0f)));
+        for (const int dx : {0, -half, half}) {
+            for (const int dy : {0, -half, half}) {
+                if (!cScriptedClick::PixelReachesWorld(*world, px + dx, py + dy)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
     // A window pixel where the pointer can rest on the pick-up: the camera follows the pointer, so
     // every pointer place on a grid of cells of a fortieth of the window's width is tried with the
     // camera settled on it, and the pick-up must show within a cell of the pointer, where a press
@@ -71,7 +89,7 @@ protected:
                 camera->SetLookAtTarget(camera->GetLookAtTarget(), true);
                 world->Update(0.001f, 0.001f);  // the view from the settled camera
                 if (cScriptedClick::Project(*world, point, px, py) && std::abs(px - x) <= cell &&
-                    std::abs(py - y) <= cell && cScriptedClick::PixelReachesWorld(*world, px, py)) {
+                    std::abs(py - y) <= cell && WholeCardReachesWorld(point, px, py, height)) {
                     return true;
                 }
             }
@@ -94,7 +112,7 @@ TEST_P(PickUpReachTest, EveryHiddenPlaceCanBeClicked) {
             int px = 0, py = 0;
             EXPECT_TRUE(ClickablePixel(place.at, shape.width, shape.height, px, py))
                 << field << " " << place.name << " (" << place.at.x << ", " << place.at.y
-                << "): the pointer cannot rest on its pick-up clear of the HUD";
+                << "): the pointer cannot rest on its pick-up with the whole card clear of the HUD";
         }
     }
 }
