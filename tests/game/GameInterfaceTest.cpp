@@ -537,6 +537,38 @@ TEST_F(GameInterfaceTest, AHintOpensShowsAndCloses) {
     EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
 }
 
+// A level says the queen's line just before it opens the shop: the shop holds it, over the bar with
+// her frame beside it and its bubble ending at the start button's top, until the day starts; then it
+// goes down to its place in play and closes after its time there. A shop without a line keeps her
+// frame out.
+TEST_F(GameInterfaceTest, TheLineBeforeTheShopStaysUpUntilTheDayStarts) {
+    StartAt(1024, 768);
+    hud->SetHintText(0, "HINT_A");
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Run(40.0f);
+    EXPECT_EQ(hud->hintState, 2);
+    EXPECT_STREQ(hud->queenText->GetText().GetText(), "First hint");
+    EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
+    EXPECT_EQ(hud->portraits[0]->GetColor(), Faded(0xCFFFFFFFu));
+    ExpectAt(hud->queenFrame, W - 447, -320);
+    ExpectAt(hud->queenTextPanel, W - 1344, cGameInterface::SHOP_TALK_Y);
+    EXPECT_LE(cGameInterface::SHOP_TALK_Y + 447.0f, hud->startButton->GetY()) << "the bubble above Start";
+
+    hud->HandleEvent(hud->startButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+    Run(2.0f);
+    EXPECT_EQ(hud->hintState, 2) << "still up as the day starts";
+    ExpectAt(hud->queenTextPanel, W - 1344, -128);
+    Run(6.0f);
+    EXPECT_EQ(hud->hintState, 0);
+
+    hud->SetMode(cGameInterface::MODE_HIDDEN);
+    Run(2.0f);
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Run(2.0f);
+    ExpectAt(hud->queenFrame, W + 16, -320);
+    EXPECT_EQ(hud->queenTextPanel->GetColor() >> 24, 0u);
+}
+
 // The hint box's pictures hold no storage while they are clear: a hint reads its portrait, the
 // light and the text panel back, with the texels they had, before its first frame, and they give
 // it up again once the box has closed; the other portraits stay released throughout.
