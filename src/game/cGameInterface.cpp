@@ -471,8 +471,8 @@ void cGameInterface::EnterShop() {
         displayedMoney = profile->GetProperty("TotalMoney");
     }
     hud::Slide(bottomBar, 0.0f, 1075.0f, 2.0f);
-    hud::Slide(shopLabel, 32.0f, 44.0f, 1.0f);
-    hud::Slide(shopLabelShadow, 44.0f, 36.0f, 1.0f);
+    hud::Slide(shopLabel, 32.0f, SHOP_LABEL_Y, 1.0f);
+    hud::Slide(shopLabelShadow, 44.0f, SHOP_LABEL_Y - 8.0f, 1.0f);
     hud::Slide(coinGauge, -256.0f, -64.0f, 1.0f);
     hud::Slide(coinGaugeTop, -256.0f, -320.0f, 1.0f);
     hud::Slide(coinLight, -256.0f, -192.0f, 1.0f);

@@ -53,6 +53,8 @@ public:
     // its place, here at the start button's top edge, so that the bubble is whole on the screen and
     // its text clear of the button.
     static constexpr float SHOP_TALK_Y = -432.0f;
+    // The shop label's place in the bar: its letters, 96 high, end inside the screen's bottom edge.
+    static constexpr float SHOP_LABEL_Y = 32.0f;
 
     explicit cGameInterface(cGameWorld* owner);
     ~cGameInterface() override;  // back to mode 0, out of the interface layer

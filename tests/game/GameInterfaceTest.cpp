@@ -269,7 +269,7 @@ TEST_F(GameInterfaceTest, ShopShowsTheTotalMoneyAndTheStartButton) {
     Run(1.02f);
     EXPECT_LT(hud->bottomBar->GetY(), 1216.0f);
     EXPECT_GT(hud->bottomBar->GetY(), 1075.0f) << "the bar takes 2 s";
-    ExpectAt(hud->shopLabel, 32, 44);
+    ExpectAt(hud->shopLabel, 32, cGameInterface::SHOP_LABEL_Y);
     ExpectAt(hud->startButton, static_cast<float>(static_cast<int>(W) / 2) - 161, 16);
     Run(1.02f);
     ExpectAt(hud->bottomBar, 0, 1075);
