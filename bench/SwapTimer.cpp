@@ -3,7 +3,9 @@
 // finish (glFinish), then writes one line on stderr, "SWAPTIMER <frame> <wall us> <cpu us>": the
 // frame's number from 0, the monotonic clock and the process's CPU time (every thread) in
 // microseconds. With SWAPTIMER_EXIT=<n> the program ends after its n-th swap, for a program that
-// cannot be told to stop after a number of frames. bench/FrameBench.sh reads the lines.
+// cannot be told to stop after a number of frames. With SWAPTIMER_FINISH=0 the swaps are timed as
+// the program makes them, without the wait: a frame's drawing may then overlap the next frame's
+// work, as it does for a player. bench/FrameBench.sh reads the lines.
 #include <dlfcn.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,8 +31,12 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     static const Swap real = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
     static const char* const exitText = std::getenv("SWAPTIMER_EXIT");
     static const long exitAfter = exitText != nullptr ? std::atol(exitText) : 0;
+    static const char* const finishText = std::getenv("SWAPTIMER_FINISH");
+    static const bool finish = finishText == nullptr || std::atoi(finishText) != 0;
     static long frames = 0;
-    glFinish();
+    if (finish) {
+        glFinish();
+    }
     char line[96];
     const int length = std::snprintf(line, sizeof line, "SWAPTIMER %ld %ld %ld\n", frames,
                                      Microseconds(CLOCK_MONOTONIC), Microseconds(CLOCK_PROCESS_CPUTIME_ID));

@@ -102,8 +102,7 @@ bool cmatBlur::ReadBack(cTexture*& input, cTexture*& output) {
     plat::GfxSurface* source = rt->GetSurface();
     plat::GfxSurface* destination = input->GetSurface();
     if (source && destination && gDevice) {
-        // A frame late: the read of the last frame's picture never waits for it to be drawn.
-        gDevice->GetRenderTargetDataLate(source, destination);
+        gDevice->GetRenderTargetData(source, destination);
     }
     if (source) {
         source->Release();
