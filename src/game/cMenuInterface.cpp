@@ -529,7 +529,8 @@ bool cMenuInterface::IsPictureAtRest() const {
         default:
             return false;  // the intro, play and the changes between pages
     }
-    if (stateTimer != 0.0f || IsLoading() || (mainFade != 0.0f && mainFade != 1.0f) || mapZoomSpeed != 0.0f) {
+    if (stateTimer != 0.0f || IsLoading() || (mainFade != 0.0f && mainFade != 1.0f) || mapZoomSpeed != 0.0f ||
+        missionFadeSpeed != 0.0f) {
         return false;
     }
     for (int i = 0; i < GetChildCount(); ++i) {
@@ -554,6 +555,15 @@ bool cMenuInterface::IsPictureDrifting() const {
         default:
             return false;
     }
+}
+
+double cMenuInterface::SecondsToChange(float dt) const {
+    if (state != STATE_MAP || !IsPictureAtRest() || !IsDrawn(startButton) || startButton->IsHovered()) {
+        return 0.0;
+    }
+    // START turns every quarter of a second of the menus' clock (see Update).
+    const double at = double(clock + dt);
+    return (std::floor(at * 4.0) + 1.0) / 4.0 - at;
 }
 
 bool cMenuInterface::IsWorldCovered() const {

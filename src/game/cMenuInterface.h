@@ -84,6 +84,10 @@ public:
     // and the title's bob, both slow enough for the fewest frames an idle picture gets (not the map,
     // whose START blinks, the new player's page, whose caret blinks, the results or the pause page).
     bool IsPictureDrifting() const;
+    // Seconds from the frame about to be drawn (whose update moves the menus' clock by dt) until
+    // that resting picture next changes on its own, 0 not known: on the map, START's next blink
+    // while it blinks.
+    double SecondsToChange(float dt) const;
     // Whether a page's opaque picture hides the whole window (the map at its full size): the world
     // under it need not be drawn.
     bool IsWorldCovered() const;

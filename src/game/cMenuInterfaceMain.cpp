@@ -320,7 +320,11 @@ void cMenuInterface::StepInfo(float dt) {
         if (infoHideTimer == 0.0f) {
             infoTitle->FadeColors(CLEAR_BLACK, CLEAR_BLACK, 0.3f);
             infoBody->FadeColors(CLEAR_BLACK, CLEAR_BLACK, 0.3f);
-            infoPanel->FadeColor(CLEAR_BLACK, 0.3f);
+            // A panel kept clear (below) is not faded: the fade would change its tint every frame
+            // and keep a page at rest from showing one picture.
+            if (!InfoPanelClear()) {
+                infoPanel->FadeColor(CLEAR_BLACK, 0.3f);
+            }
             infoPanel->SetBusy(false);
             infoHideTimer = 0.3f;
         }
