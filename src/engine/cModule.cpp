@@ -3,6 +3,7 @@
 #include "engine/cModule.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
@@ -443,7 +444,11 @@ void cModule::WritePropertyLine(cString& out, cProperty* property, const cString
         }
     }
     line += CRLF;
-    out += line.GetText();
+    if (out.GetStoredLength() == 0) {
+        out = static_cast<cString&&>(line);
+    } else {
+        out += line.GetText();
+    }
     if (stripped) {
         Log("Cannot write property '" + property->GetDisplayName() +
                 "' as it is. Quotes and line breaks left out.",
@@ -466,41 +471,47 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
     if (!saveable) {
         return;
     }
+    // Each line and each child's block is written on its own and all are added to the text at once:
+    // the text may be long, and each addition may move it.
+    std::vector<cString> parts;
     for (int i = 0; i < properties.GetCount(); ++i) {
         cProperty* property = properties.GetByKey(i);
         if (property->IsLocked() || property->GetName() == "Name") {
             continue;
         }
         RefreshProperty(property);
-        WritePropertyLine(out, property, indent);
+        cString line;
+        WritePropertyLine(line, property, indent);
+        parts.push_back(static_cast<cString&&>(line));
     }
-    if (!withChildren) {
-        return;
-    }
-    const cString childIndent = indent + "\t";
-    for (int i = 0; i < children.GetCount(); ++i) {
-        cModule* child = children[i];
-        if (ExcludedFromScript(child)) {
-            continue;
+    if (withChildren) {
+        const cString childIndent = indent + "\t";
+        for (int i = 0; i < children.GetCount(); ++i) {
+            cModule* child = children[i];
+            if (ExcludedFromScript(child)) {
+                continue;
+            }
+            cString childName;
+            if (StripUnwritable(child->name, childName)) {
+                child->Log("Cannot write module name '" + child->name +
+                               "' as it is. Quotes and line breaks left out.",
+                           LOG_REFUSED);
+            }
+            cString block(CRLF);
+            block += indent.GetText();
+            block += "> \"";
+            block += childName.GetText();
+            block += "\"";
+            block += CRLF;
+            child->WriteScript(block, childIndent, true);
+            block += childIndent.GetText();
+            block += "<";
+            block += CRLF;
+            block += CRLF;
+            parts.push_back(static_cast<cString&&>(block));
         }
-        cString childName;
-        if (StripUnwritable(child->name, childName)) {
-            child->Log("Cannot write module name '" + child->name +
-                           "' as it is. Quotes and line breaks left out.",
-                       LOG_REFUSED);
-        }
-        out += CRLF;
-        out += indent.GetText();
-        out += "> \"";
-        out += childName.GetText();
-        out += "\"";
-        out += CRLF;
-        child->WriteScript(out, childIndent, true);
-        out += childIndent.GetText();
-        out += "<";
-        out += CRLF;
-        out += CRLF;
     }
+    out.Append(parts.data(), static_cast<int>(parts.size()));
 }
 
 // ---------------------------------------------------------------------------------------------------
