@@ -158,6 +158,14 @@ const cMenuInterface* PausingMenus() {
     return menus && menus->IsActive() && menus->GetState() == cMenuInterface::STATE_PAUSE ? menus : nullptr;
 }
 
+// A page of the menus lies over the field (the pause page, the options opened from it, the results):
+// the world stands still under it, and its pop-ups wait hidden rather than stand frozen under it.
+bool MenusOverTheField() {
+    cGame* game = cGame::GetGame();
+    const cMenuInterface* menus = game ? game->GetMenu() : nullptr;
+    return menus && menus->IsActive() && menus->GetState() != cMenuInterface::STATE_INGAME;
+}
+
 // A hint arrow: the tutorial's pointer in the world, which stays up while the game is paused.
 bool IsHintArrow(const ceTextHolder& holder) {
     return holder.inWorld && holder.style == 3;
@@ -508,9 +516,9 @@ void cGameInterface::KeepPopUpsClear() {
     if (!group) {
         return;
     }
-    // The world stands still under the pause page: its pop-ups wait, hidden, and show again where
-    // they were once play goes on; the hint arrows' texts stay up, clear of the page.
-    const bool paused = PausingMenus() != nullptr;
+    // The world stands still under the pause page and the results: its pop-ups wait, hidden, and show
+    // again where they were once play goes on; the hint arrows' texts stay up, clear of the page.
+    const bool paused = MenusOverTheField();
     // The icons stand in one row: a text comes clear of the row as a whole.
     const std::vector<cFrame> icons = OrderIconAreas();
     Area row{};

@@ -287,29 +287,46 @@ TEST_F(HudPopUpTest, AFieldPopUpKeepsClearOfAScreenBanner) {
     Frames(1);
 }
 
-TEST_F(HudPopUpTest, PopUpsWaitHiddenUnderThePausePage) {
-    ceTextHolder* banner = Show(false, 2, cVector(W / 2.0f - 800.0f, 128.0f, 0.0f), "New order!", 64.0f);
-    ceTextHolder* field = Show(true, 2, cVector(50.0f, 50.0f, -6.0f), "Jar full!", 2.5f);
-    ceTextHolder* hint = Show(true, 3, cVector(50.0f, 50.0f, 0.0f), "Click it!", 2.5f);
-    ASSERT_TRUE(banner && field && hint);
-    Frames(10);
+// Under a page of the menus over the field (the pause page, the options opened from it, a level's
+// results) the world stands still and its pop-ups wait hidden: a banner frozen in its fade stood
+// half under the results panel for as long as the results showed.
+TEST_F(HudPopUpTest, PopUpsWaitHiddenUnderThePagesOverTheField) {
     cMenuInterface* menus = game->GetMenu();
     ASSERT_NE(menus, nullptr);
     menus->SetVisible(true);
-    menus->SetState(cMenuInterface::STATE_PAUSE);
-    ASSERT_TRUE(world->IsPaused());
-    const float bannerAge = banner->age;
-    Frames(30);
-    EXPECT_FALSE(banner->text->IsVisible());
-    EXPECT_FALSE(field->text->IsVisible());
-    EXPECT_TRUE(hint->text->IsVisible()) << "a hint arrow's text stays up, clear of the page";
-    EXPECT_EQ(banner->age, bannerAge) << "the world stands still";
+    for (const int page :
+         {cMenuInterface::STATE_PAUSE, cMenuInterface::STATE_OPTIONS, cMenuInterface::STATE_RESULTS}) {
+        SCOPED_TRACE(page);
+        ceTextHolder* banner = Show(false, 2, cVector(W / 2.0f - 800.0f, 128.0f, 0.0f), "New order!", 64.0f);
+        ceTextHolder* field = Show(true, 2, cVector(50.0f, 50.0f, -6.0f), "Jar full!", 2.5f);
+        ceTextHolder* hint = Show(true, 3, cVector(50.0f, 50.0f, 0.0f), "Click it!", 2.5f);
+        ASSERT_TRUE(banner && field && hint);
+        Frames(10);
+        menus->SetState(cMenuInterface::STATE_PAUSE);
+        if (page != cMenuInterface::STATE_PAUSE) {
+            menus->SetState(page);
+        }
+        world->SetPaused(true);  // as the results' page finds it, the level's end having paused it
+        const float bannerAge = banner->age;
+        Frames(30);
+        EXPECT_FALSE(banner->text->IsVisible());
+        EXPECT_FALSE(field->text->IsVisible());
+        if (page == cMenuInterface::STATE_PAUSE) {
+            EXPECT_TRUE(hint->text->IsVisible()) << "a hint arrow's text stays up, clear of the page";
+        }
+        EXPECT_EQ(banner->age, bannerAge) << "the world stands still";
 
-    menus->SetState(cMenuInterface::STATE_INGAME);
-    Frames(1);
-    EXPECT_TRUE(banner->text->IsVisible());
-    EXPECT_TRUE(field->text->IsVisible());
-    EXPECT_EQ(banner->phase, ceTextHolder::PHASE_APPEAR);
+        menus->SetState(cMenuInterface::STATE_INGAME);
+        world->SetPaused(false);
+        Frames(1);
+        EXPECT_TRUE(banner->text->IsVisible());
+        EXPECT_TRUE(field->text->IsVisible());
+        EXPECT_EQ(banner->phase, ceTextHolder::PHASE_APPEAR);
+        for (ceTextHolder* holder : {banner, field, hint}) {
+            world->DeleteEntity(holder);
+        }
+        Frames(1);
+    }
 }
 
 }  // namespace
