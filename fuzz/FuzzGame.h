@@ -46,6 +46,12 @@ inline std::string EnterScratchFolder() {
 
 using fuzzscratch::ProductIo;
 
+// The run's memo of missing data files (StartGame makes it).
+inline cMissingMemoScope*& RunMemo() {
+    static cMissingMemoScope* memo = nullptr;
+    return memo;
+}
+
 // The game, started on the recording device with a fixed clock; aborts without a world. Scratch
 // files are not synced to disk, and the job thread takes each job as it comes, so that an input that
 // saves a file or queues a class load costs what the reader costs, not a disk flush or a poll pause.
@@ -65,10 +71,32 @@ inline cGame* StartGame() {
     // finds missing (a spawned bug's props and models) are looked up once, not once an input. No
     // one else writes the scratch folder, and the memo forgets what it knows whenever the program
     // makes a file.
-    static const cMissingMemoScope* runMemo = new cMissingMemoScope();
-    (void)runMemo;
+    if (!RunMemo()) {
+        RunMemo() = new cMissingMemoScope();
+    }
     return game;
 }
+
+// Declared first in an input, so that it ends after the input's own memo scope: when the input made
+// a file, the run's memo of missing files starts afresh as the input ends. The file made has already
+// made the memo forget what it knew, and the names found missing after it would be blocks the input
+// leaves behind: libFuzzer runs an input that leaves more blocks than it found a second time, with a
+// scan of the whole heap for leaks.
+class cInputScope {
+public:
+    cInputScope() : creations(plat::CreationCount()) {}
+    ~cInputScope() {
+        if (plat::CreationCount() != creations && RunMemo()) {
+            delete RunMemo();
+            RunMemo() = new cMissingMemoScope();
+        }
+    }
+    cInputScope(const cInputScope&) = delete;
+    cInputScope& operator=(const cInputScope&) = delete;
+
+private:
+    uint64_t creations;
+};
 
 // Empties the console's ring of log lines, as an input ends: the lines an input logs are then freed
 // within it (libFuzzer runs an input that leaves more blocks than it found a second time, and then

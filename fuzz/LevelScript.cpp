@@ -75,6 +75,7 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    const fuzzgame::cInputScope input;
     const cMissingMemoScope memo;
     if (!setup->KeptWorld()) {
         return 0;

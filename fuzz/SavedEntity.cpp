@@ -135,6 +135,7 @@ cGameWorld* Setup::KeptWorld() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    const fuzzgame::cInputScope input;
     const cMissingMemoScope memo;
     cGameWorld* world = setup->KeptWorld();
     if (!world) {

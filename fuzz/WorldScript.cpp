@@ -128,6 +128,7 @@ void WaitForBugJobs() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup* setup = new Setup();
+    const fuzzgame::cInputScope input;
     const cMissingMemoScope memo;
     cGameWorld* world = setup->KeptWorld();
     if (!world) {

@@ -3,6 +3,7 @@
 #include "engine/cModule.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
@@ -73,9 +74,13 @@ void WriteMember(cModule* module, const cPropertyRow& row, const cProperty* prop
 // The script form has no escapes: a quote ends a token and a line break ends the line. Those
 // characters are left out so that every written line reads back as written. Returns whether any was.
 bool cModule::StripUnwritable(const cString& text, cString& out) {
+    const char* c = text.GetText();
+    if (!std::strpbrk(c, "\"'\r\n")) {
+        out = c;
+        return false;
+    }
     out = cString();
     bool stripped = false;
-    const char* c = text.GetText();
     for (; *c; ++c) {
         if (*c == '"' || *c == '\'' || *c == '\r' || *c == '\n') {
             stripped = true;
@@ -418,25 +423,32 @@ void cModule::WritePropertyLine(cString& out, cProperty* property, const cString
     if (!property->IsString() && property->GetComponentCount() == 0) {
         return;
     }
+    // The line is built on its own and added to the script at once: the script is long, and each
+    // addition may move it.
     cString propertyName;
     bool stripped = StripUnwritable(property->GetDisplayName(), propertyName);
-    out += indent.GetText();
-    out += "sp \"";
-    out += propertyName.GetText();
-    out += "\"";
+    cString line = indent;
+    line += "sp \"";
+    line += propertyName.GetText();
+    line += "\"";
     if (property->IsString()) {
         cString text;
         stripped = StripUnwritable(property->GetText(), text) || stripped;
-        out += " \"";
-        out += text.GetText();
-        out += "\"";
+        line += " \"";
+        line += text.GetText();
+        line += "\"";
     } else {
         for (int i = 0; i < property->GetComponentCount(); ++i) {
-            out += " ";
-            out += cString(property->GetValue(i), NUMBER_WIDTH, NUMBER_PRECISION).GetText();
+            line += " ";
+            line += cString(property->GetValue(i), NUMBER_WIDTH, NUMBER_PRECISION).GetText();
         }
     }
-    out += CRLF;
+    line += CRLF;
+    if (out.GetStoredLength() == 0) {
+        out = static_cast<cString&&>(line);
+    } else {
+        out += line.GetText();
+    }
     if (stripped) {
         Log("Cannot write property '" + property->GetDisplayName() +
                 "' as it is. Quotes and line breaks left out.",
@@ -459,41 +471,47 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
     if (!saveable) {
         return;
     }
+    // Each line and each child's block is written on its own and all are added to the text at once:
+    // the text may be long, and each addition may move it.
+    std::vector<cString> parts;
     for (int i = 0; i < properties.GetCount(); ++i) {
         cProperty* property = properties.GetByKey(i);
         if (property->IsLocked() || property->GetName() == "Name") {
             continue;
         }
         RefreshProperty(property);
-        WritePropertyLine(out, property, indent);
+        cString line;
+        WritePropertyLine(line, property, indent);
+        parts.push_back(static_cast<cString&&>(line));
     }
-    if (!withChildren) {
-        return;
-    }
-    const cString childIndent = indent + "\t";
-    for (int i = 0; i < children.GetCount(); ++i) {
-        cModule* child = children[i];
-        if (ExcludedFromScript(child)) {
-            continue;
+    if (withChildren) {
+        const cString childIndent = indent + "\t";
+        for (int i = 0; i < children.GetCount(); ++i) {
+            cModule* child = children[i];
+            if (ExcludedFromScript(child)) {
+                continue;
+            }
+            cString childName;
+            if (StripUnwritable(child->name, childName)) {
+                child->Log("Cannot write module name '" + child->name +
+                               "' as it is. Quotes and line breaks left out.",
+                           LOG_REFUSED);
+            }
+            cString block(CRLF);
+            block += indent.GetText();
+            block += "> \"";
+            block += childName.GetText();
+            block += "\"";
+            block += CRLF;
+            child->WriteScript(block, childIndent, true);
+            block += childIndent.GetText();
+            block += "<";
+            block += CRLF;
+            block += CRLF;
+            parts.push_back(static_cast<cString&&>(block));
         }
-        cString childName;
-        if (StripUnwritable(child->name, childName)) {
-            child->Log("Cannot write module name '" + child->name +
-                           "' as it is. Quotes and line breaks left out.",
-                       LOG_REFUSED);
-        }
-        out += CRLF;
-        out += indent.GetText();
-        out += "> \"";
-        out += childName.GetText();
-        out += "\"";
-        out += CRLF;
-        child->WriteScript(out, childIndent, true);
-        out += childIndent.GetText();
-        out += "<";
-        out += CRLF;
-        out += CRLF;
     }
+    out.Append(parts.data(), static_cast<int>(parts.size()));
 }
 
 // ---------------------------------------------------------------------------------------------------

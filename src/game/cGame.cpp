@@ -557,7 +557,8 @@ void cGame::UpdateApplication(float frameTime) {
         world->UpdateTransform(cMatrix(), true);
     }
     const bool menuRuns = menu && currentState.load(std::memory_order_relaxed) == STATE_RUNNING;
-    SetStillPicture(menuRuns && menu->IsPictureAtRest(), menuRuns && menu->IsPictureDrifting());
+    SetStillPicture(menuRuns && menu->IsPictureAtRest(), menuRuns && menu->IsPictureDrifting(),
+                    menuRuns ? menu->SecondsToChange(frameTime) : 0.0);
     // What a page hides whole is not drawn: the layers under the interface (the world's, the glow's
     // copy), the glow and the in-game interface under the menus.
     const bool covered = menuRuns && interface && menu->IsWorldCovered();

@@ -86,14 +86,15 @@ cMenuInterface::cMenuInterface()
     : fader(nullptr), companyLogo(nullptr), introLogos{}, legalText(nullptr), companyButton(nullptr),
       companyHovered(false), mainButtons{}, flowers{}, flowerSpin{}, flowerPhase{}, mainFade(0.0f),
       bottomBar(nullptr), titleLogo(nullptr), infoPanel(nullptr), infoTitle(nullptr), infoBody(nullptr),
-      infoHideTimer(0.0f), mapPicture(nullptr), mapPath(nullptr), locks{}, mapBar(nullptr),
-      startButton(nullptr), mapTitle(nullptr), mapTitleShadow(nullptr), mapMenuButton(nullptr),
-      challengeMode(false), mapZoom(0.0f), mapZoomSpeed(0.0f), missionFade(0.0f), missionFadeSpeed(0.0f),
-      trophyBackground(nullptr), trophies{}, returnToMenu(false), welcomeShadow(nullptr),
-      welcomeText(nullptr), choosePanel(nullptr), chooseTitle(nullptr), nameWarning(nullptr),
-      chooseBack(nullptr), createPanel(nullptr), namePrompt(nullptr), nameField(nullptr), createOk(nullptr),
-      createBack(nullptr), profileCount(0), profileButtons{}, deleteButtons{}, pausePanel(nullptr),
-      pauseTitle(nullptr), continueButton(nullptr),
+      infoHideTimer(0.0f), infoPlacedX(0.0f), infoPlacedY(0.0f), mapPicture(nullptr),
+      mapPath(nullptr), locks{}, mapBar(nullptr), startButton(nullptr), mapTitle(nullptr),
+      mapTitleShadow(nullptr), mapMenuButton(nullptr), challengeMode(false), mapZoom(0.0f),
+      mapZoomSpeed(0.0f), missionFade(0.0f), missionFadeSpeed(0.0f), trophyBackground(nullptr), trophies{},
+      returnToMenu(false), welcomeShadow(nullptr), welcomeText(nullptr), choosePanel(nullptr),
+      chooseTitle(nullptr), nameWarning(nullptr), chooseBack(nullptr), createPanel(nullptr),
+      namePrompt(nullptr), nameField(nullptr), createOk(nullptr), createBack(nullptr),
+      profileCount(0), profileButtons{}, deleteButtons{}, pausePanel(nullptr), pauseTitle(nullptr),
+      continueButton(nullptr),
       saveQuitButton(nullptr), pauseVolumeBack{}, pauseVolumeFill{}, pauseVolumeLabel{},
       optionsPanel(nullptr), optionsTitle(nullptr),
       optionsOk(nullptr), optionsVolumeBack{}, optionsVolumeFill{}, optionsVolumeLabel{},
@@ -528,7 +529,8 @@ bool cMenuInterface::IsPictureAtRest() const {
         default:
             return false;  // the intro, play and the changes between pages
     }
-    if (stateTimer != 0.0f || IsLoading() || (mainFade != 0.0f && mainFade != 1.0f) || mapZoomSpeed != 0.0f) {
+    if (stateTimer != 0.0f || IsLoading() || (mainFade != 0.0f && mainFade != 1.0f) || mapZoomSpeed != 0.0f ||
+        missionFadeSpeed != 0.0f) {
         return false;
     }
     for (int i = 0; i < GetChildCount(); ++i) {
@@ -553,6 +555,15 @@ bool cMenuInterface::IsPictureDrifting() const {
         default:
             return false;
     }
+}
+
+double cMenuInterface::SecondsToChange(float dt) const {
+    if (state != STATE_MAP || !IsPictureAtRest() || !IsDrawn(startButton) || startButton->IsHovered()) {
+        return 0.0;
+    }
+    // START turns every quarter of a second of the menus' clock (see Update).
+    const double at = double(clock + dt);
+    return (std::floor(at * 4.0) + 1.0) / 4.0 - at;
 }
 
 bool cMenuInterface::IsWorldCovered() const {

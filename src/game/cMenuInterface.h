@@ -84,6 +84,10 @@ public:
     // and the title's bob, both slow enough for the fewest frames an idle picture gets (not the map,
     // whose START blinks, the new player's page, whose caret blinks, the results or the pause page).
     bool IsPictureDrifting() const;
+    // Seconds from the frame about to be drawn (whose update moves the menus' clock by dt) until
+    // that resting picture next changes on its own, 0 not known: on the map, START's next blink
+    // while it blinks.
+    double SecondsToChange(float dt) const;
     // Whether a page's opaque picture hides the whole window (the map at its full size): the world
     // under it need not be drawn.
     bool IsWorldCovered() const;
@@ -121,7 +125,9 @@ public:
     ciImagePanel* infoPanel;
     cText* infoTitle;
     cText* infoBody;
-    float infoHideTimer;  // seconds
+    float infoHideTimer;    // seconds
+    cString infoPlacedFor;  // the map's info texts (and the width) the place below was found for
+    float infoPlacedX, infoPlacedY;
 
     // Map (cMenuInterfaceMap.cpp)
     ciImagePanel* mapPicture;
@@ -295,6 +301,10 @@ private:
     void StepMenuArt();
     std::array<const ciImagePanel*, 6> PageArt() const;
     void ShowMissionInfo(cInterfaceObject* w);
+    // On the map the info texts keep clear of the shown mission buttons, the Menu button and the bar:
+    // placed where they first find room, the body's letters made smaller where they find none.
+    void PlaceMapInfo();
+    bool FindMapInfoPlace(float& x, float& y) const;
     // The map, the results and the trophies show the info texts at the top without the panel.
     bool InfoPanelClear() const;
     cString MapPathImage(const char* base) const;

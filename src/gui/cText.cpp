@@ -198,6 +198,14 @@ void cText::SetStyle(int newAlignment, uint32_t newColor, float newGlyphWidth, f
     dirty = true;
 }
 
+void cText::SetGlyphSize(float newGlyphWidth, float newGlyphHeight) {
+    if (glyphWidth != newGlyphWidth || glyphHeight != newGlyphHeight) {
+        glyphWidth = newGlyphWidth;
+        glyphHeight = newGlyphHeight;
+        dirty = true;
+    }
+}
+
 void cText::SetColors(uint32_t newColor, uint32_t newColor2) {
     color = newColor;
     color2 = newColor2;
@@ -205,6 +213,14 @@ void cText::SetColors(uint32_t newColor, uint32_t newColor2) {
 }
 
 void cText::FadeColors(uint32_t toColor, uint32_t toColor2, float seconds) {
+    // A fade to the clear colours the text already has ends at once: asked for anew (a page that
+    // hides its text every few frames) it would wake the text for its length and change a picture
+    // at rest.
+    if (fadeDuration == 0.0f && toColor == color && toColor2 == color2 && (toColor >> 24) == 0 &&
+        (toColor2 >> 24) == 0) {
+        SetBusy(true);
+        return;
+    }
     fadeFrom = color;
     fadeFrom2 = color2;
     fadeTo = toColor;

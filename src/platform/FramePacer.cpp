@@ -48,6 +48,10 @@ void FramePacer::Wait(double interval, bool wakeOnEvent) {
     }
 }
 
+void FramePacer::Begin() {
+    Begin(SystemNanoseconds());
+}
+
 void FramePacer::Sleep(double seconds) {
     timespec rest{time_t(seconds), long((seconds - double(time_t(seconds))) * NS_PER_SECOND)};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {

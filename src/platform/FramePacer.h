@@ -17,6 +17,10 @@ public:
     // window system queues ends the wait early (MessagePump.h's WaitForEvent), and the frame after
     // it begins at once.
     void Wait(double interval, bool wakeOnEvent = false);
+    // The frame begins at now (or the present moment): the next one is due its interval after it,
+    // not after the moment this one was due.
+    void Begin(int64_t now) { last = now; }
+    void Begin();
 
 private:
     static void Sleep(double seconds);

@@ -2,6 +2,7 @@
 // that rebuilds display and sound, the engine's script commands and the sender to the editor.
 #include "root/cOrbel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -399,6 +400,10 @@ double cOrbel::GetFrameInterval() {
     if (stillPicture || plat::IsWindowMinimized() || !plat::IsWindowForeground()) {
         // Half a refresh short, so that a swap that waits for the display does not miss its turn.
         const bool drifting = driftingPicture && plat::SecondsSinceInput() >= DRIFT_AFTER;
+        if (stillChangeIn > 0.0 && IsIdleFrame()) {
+            // Just after the change, whether or not the swap waits: the frames before it are alike.
+            return std::max(stillChangeIn + CHANGE_MARGIN, 1.0 / double(STILL_FRAME_RATE));
+        }
         const int rate = !IsIdleFrame() ? STILL_FRAME_RATE : drifting ? DRIFT_FRAME_RATE : IDLE_FRAME_RATE;
         const double still = 1.0 / double(rate);
         return synchronized ? still - 0.5 * refresh : still;
@@ -417,6 +422,11 @@ bool cOrbel::Tick() {
     // A frame left out that differed showed the picture before it: the next comes at once.
     heldInterval = redrawAtOnce ? 0.0 : interval;
     pacer.Wait(heldInterval, interval > 0.0 && IsIdleFrame());
+    // The next frame counts from this one's own beginning: after one drawn at once (else it came at
+    // once too), and on a picture that says when it changes, which is timed from each frame's start.
+    if (interval > 0.0 && (redrawAtOnce || stillChangeIn > 0.0)) {
+        pacer.Begin();
+    }
     redrawAtOnce = false;
     nowCounter = plat::QueryPerformanceCounter();
     nowTick = plat::GetTickCount();

@@ -46,6 +46,9 @@ public:
     static constexpr int DRIFT_FRAME_RATE = 3;
     static constexpr double DRIFT_AFTER = 5.0;
     static constexpr int DEFAULT_REFRESH_RATE = 60;  // Hz, when the display does not say
+    // A resting picture that says when it next changes on its own (a blink's next turn) is drawn
+    // then, this long after the turn, once no input came for IDLE_AFTER seconds.
+    static constexpr double CHANGE_MARGIN = 0.005;
 
     cOrbel();
     ~cOrbel() override;  // runs Shutdown (nothing when it already ran)
@@ -95,9 +98,12 @@ public:
     // such frames come at most STILL_FRAME_RATE a second, as do those of a minimised window, and
     // IDLE_FRAME_RATE once the user gave no input for IDLE_AFTER seconds (DRIFT_FRAME_RATE after
     // DRIFT_AFTER for a picture that only drifts); an input event then ends the wait at once.
-    void SetStillPicture(bool still, bool drifting = false) {
+    // changeIn: seconds from this frame until the resting picture next changes on its own (0 not
+    // known); its idle frames then come only at those changes, at most STILL_FRAME_RATE a second.
+    void SetStillPicture(bool still, bool drifting = false, double changeIn = 0.0) {
         stillPicture = still;
         driftingPicture = still && drifting;
+        stillChangeIn = still && changeIn > 0.0 ? changeIn : 0.0;
     }
     // Seconds the next frame is held to after the last one began; 0 uncapped. Runs that are no
     // player's (headless, a test's clock, a frame budget) are never held.
@@ -155,6 +161,7 @@ protected:
     int drawnFrames;                  // frames handed to the renderer, as the captures count them
     bool stillPicture;                // the application's picture rests (SetStillPicture)
     bool driftingPicture = false;     // and its only motion is a slow drift
+    double stillChangeIn = 0.0;       // and it next changes this many seconds after this frame
     double heldInterval = 0.0;        // GetHeldInterval
     int refreshRate;                  // Hz of the display, read once a display exists; -1 not yet
     plat::FramePacer pacer;           // holds frames to GetFrameInterval

@@ -41,6 +41,18 @@ TEST(FramePacerTest, NoIntervalOrAClockGoingBackStartsAfresh) {
     EXPECT_NEAR(pacer.Delay(910 * MS, FRAME), 0.010, 1e-9);
 }
 
+// A frame said to begin at a moment of its own (one drawn at once, one timed to a change of the
+// picture) has the next one due an interval after that moment.
+TEST(FramePacerTest, AFrameBegunAtItsOwnMomentTimesTheNext) {
+    plat::FramePacer pacer;
+    EXPECT_EQ(pacer.Delay(1000 * MS, FRAME), 0.0);
+    pacer.Begin(1013 * MS);  // began late, not at 1000
+    EXPECT_NEAR(pacer.Delay(1020 * MS, FRAME), 0.013, 1e-9);
+    EXPECT_EQ(pacer.Delay(1040 * MS, 0.0), 0.0);  // drawn at once
+    pacer.Begin(1040 * MS);
+    EXPECT_NEAR(pacer.Delay(1045 * MS, FRAME), 0.015, 1e-9) << "the frame after it is not drawn at once too";
+}
+
 // An idle frame's wait ends at the first event queued, which stays queued for the frame; without
 // the event system the wait is slept whole.
 TEST(FramePacerTest, AnEventEndsAnIdleWait) {

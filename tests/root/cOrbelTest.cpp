@@ -173,9 +173,10 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         bool still;
         bool drifting;  // the resting picture only drifts
         bool minimized;
-        double sinceInput;  // seconds
-        double interval;    // seconds
-        bool idle;          // the wait ends at an input event
+        double sinceInput;      // seconds
+        double interval;        // seconds
+        bool idle;              // the wait ends at an input event
+        double changeIn = 0.0;  // seconds until the resting picture next changes; 0 not known
     };
     const Case cases[] = {
         {"vsync 1", false, false, false, 0.0, 0.75 / 75, false},
@@ -190,6 +191,13 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         {"vsync 0", true, true, false, 5.0, 1.0 / 3, true},
         {"vsync 0", false, true, false, 5.0, 1.0 / 75, false},  // a drift that does not rest plays
         {"vsync 0", false, false, true, 5.0, 1.0 / 30, false},
+        // A picture that says when it next changes is drawn just after, once idle, whether or not
+        // the swap waits, and no more than 30 a second; before that, and playing, as ever.
+        {"vsync 0", true, false, false, 1.5, 0.2 + cOrbel::CHANGE_MARGIN, true, 0.2},
+        {"vsync 1", true, false, false, 1.5, 0.2 + cOrbel::CHANGE_MARGIN, true, 0.2},
+        {"vsync 0", true, false, false, 1.5, 1.0 / 30, true, 0.001},
+        {"vsync 0", true, false, false, 0.5, 1.0 / 30, false, 0.2},
+        {"vsync 0", false, false, false, 5.0, 1.0 / 75, false, 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.vsync) + (c.still ? " still" : "") + (c.drifting ? " drifting" : "") +
@@ -203,7 +211,7 @@ TEST_F(OrbelTest, APlayersFramesAreHeldToTheDisplaysPace) {
         EXPECT_EQ(engine->GetFrameInterval(), 0.0);  // a test's clock
         plat::ResetClock();
         plat::SetWindowStateForTesting(c.minimized, true);
-        engine->SetStillPicture(c.still, c.drifting);
+        engine->SetStillPicture(c.still, c.drifting, c.changeIn);
         EXPECT_NEAR(engine->GetFrameInterval(), c.interval, 1e-9);
         EXPECT_EQ(engine->IsIdleFrame(), c.idle);
         {
