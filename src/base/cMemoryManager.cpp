@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(QUILLIMET_HEAP_MALLOC)
+#include <malloc.h>
+#endif
+
 #include "base/Assert.h"
 #include "base/cMemoryBlock.h"
 #include "base/cMemoryPool.h"
@@ -329,7 +333,14 @@ void* MemAllocate(size_t size, const char*, int) {
     return memory;
 }
 
+// A request for the size the block already has keeps it: the sanitizers' realloc always moves a block
+// (a new one, a copy, the old one quarantined), and a string that changes length within its minimum
+// buffer asks for the same size at every step. The sanitizers report the size that was requested, so
+// no byte past the request becomes reachable.
 void* MemReallocate(void* pointer, size_t size, const char*, int) {
+    if (pointer && size && malloc_usable_size(pointer) == size) {
+        return pointer;
+    }
     void* memory = std::realloc(pointer, size ? size : 1);
     if (!memory) {
         Exhausted(size);

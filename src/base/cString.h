@@ -130,6 +130,28 @@ public:
         return Mid(GetLength() - count, count);
     }
 
+    // Appends the texts of count other strings in one change of length, as many += would in turn:
+    // a long text built from many parts then moves once, not once a part.
+    void Append(const cString* parts, int count) {
+        int total = 0;
+        for (int i = 0; i < count; ++i) {
+            ENGINE_ASSERT(&parts[i] != this);
+            total += parts[i].GetLength();
+        }
+        if (total <= 0) {
+            return;
+        }
+        int at = length;
+        Resize(length + total);
+        for (int i = 0; i < count; ++i) {
+            const int k = parts[i].GetLength();
+            if (k > 0) {
+                std::memcpy(data + at, parts[i].data, static_cast<size_t>(k));
+                at += k;
+            }
+        }
+    }
+
     // Position of the first line feed (byte 10), or -1.
     int FindLineFeed() const {
         const char* found = data ? std::strchr(data, '\n') : nullptr;

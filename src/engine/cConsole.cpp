@@ -248,6 +248,10 @@ void cConsole::Clear() {
     std::lock_guard<std::mutex> guard(lock);
     for (int i = 0; i < lines.GetCount(); ++i) {
         cConsoleLine* entry = lines[i];
+        if (entry->text.GetStoredLength() == 0 && entry->moduleName.GetStoredLength() == 0 &&
+            entry->moduleType.GetStoredLength() == 0 && entry->level == 0) {
+            continue;  // never written since the last clear: most of a large ring
+        }
         entry->text = cString();
         entry->moduleName = cString();
         entry->moduleType = cString();

@@ -73,9 +73,13 @@ void WriteMember(cModule* module, const cPropertyRow& row, const cProperty* prop
 // The script form has no escapes: a quote ends a token and a line break ends the line. Those
 // characters are left out so that every written line reads back as written. Returns whether any was.
 bool cModule::StripUnwritable(const cString& text, cString& out) {
+    const char* c = text.GetText();
+    if (!std::strpbrk(c, "\"'\r\n")) {
+        out = c;
+        return false;
+    }
     out = cString();
     bool stripped = false;
-    const char* c = text.GetText();
     for (; *c; ++c) {
         if (*c == '"' || *c == '\'' || *c == '\r' || *c == '\n') {
             stripped = true;
@@ -418,25 +422,28 @@ void cModule::WritePropertyLine(cString& out, cProperty* property, const cString
     if (!property->IsString() && property->GetComponentCount() == 0) {
         return;
     }
+    // The line is built on its own and added to the script at once: the script is long, and each
+    // addition may move it.
     cString propertyName;
     bool stripped = StripUnwritable(property->GetDisplayName(), propertyName);
-    out += indent.GetText();
-    out += "sp \"";
-    out += propertyName.GetText();
-    out += "\"";
+    cString line = indent;
+    line += "sp \"";
+    line += propertyName.GetText();
+    line += "\"";
     if (property->IsString()) {
         cString text;
         stripped = StripUnwritable(property->GetText(), text) || stripped;
-        out += " \"";
-        out += text.GetText();
-        out += "\"";
+        line += " \"";
+        line += text.GetText();
+        line += "\"";
     } else {
         for (int i = 0; i < property->GetComponentCount(); ++i) {
-            out += " ";
-            out += cString(property->GetValue(i), NUMBER_WIDTH, NUMBER_PRECISION).GetText();
+            line += " ";
+            line += cString(property->GetValue(i), NUMBER_WIDTH, NUMBER_PRECISION).GetText();
         }
     }
-    out += CRLF;
+    line += CRLF;
+    out += line.GetText();
     if (stripped) {
         Log("Cannot write property '" + property->GetDisplayName() +
                 "' as it is. Quotes and line breaks left out.",

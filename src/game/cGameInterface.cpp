@@ -431,6 +431,7 @@ void cGameInterface::EnterPlay() {
     if (!letterboxOn) {
         ShowPlayBar();
     }
+    hud::Slide(queenTextPanel, static_cast<float>(width) - 1344.0f, -128.0f, 1.0f);
     hud::Slide(coinIcon, 288.0f, 192.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 192.0f, 1.0f);
     hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 192.0f + MONEY_SHADOW_DY, 1.0f);
@@ -470,18 +471,31 @@ void cGameInterface::EnterShop() {
         displayedMoney = profile->GetProperty("TotalMoney");
     }
     hud::Slide(bottomBar, 0.0f, 1075.0f, 2.0f);
-    hud::Slide(shopLabel, 32.0f, 44.0f, 1.0f);
-    hud::Slide(shopLabelShadow, 44.0f, 36.0f, 1.0f);
+    hud::Slide(shopLabel, 32.0f, SHOP_LABEL_Y, 1.0f);
+    hud::Slide(shopLabelShadow, 44.0f, SHOP_LABEL_Y - 8.0f, 1.0f);
     hud::Slide(coinGauge, -256.0f, -64.0f, 1.0f);
     hud::Slide(coinGaugeTop, -256.0f, -320.0f, 1.0f);
     hud::Slide(coinLight, -256.0f, -192.0f, 1.0f);
     hud::Slide(startButton, static_cast<float>(width / 2) - 161.0f, 16.0f, 1.0f);
-    hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
+    // The queen's line given before the shop opens is said over the bar, her frame in, clear of the
+    // start button; without one her frame leaves as in play's hidden modes.
+    if (hintState != 0 || pendingHintId.GetLength() > 0) {
+        ShowShopTalk();
+    } else {
+        hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
+    }
+    hud::Slide(queenTextPanel, W - 1344.0f, SHOP_TALK_Y, 1.0f);
     hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
     hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY, 1.0f);
-    hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
-    hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
+    if (hintState == 0 && pendingHintId.GetLength() == 0) {
+        hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
+        hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
+    }
+}
+
+void cGameInterface::ShowShopTalk() {
+    hud::Slide(queenFrame, static_cast<float>(width) - 447.0f, -320.0f, 1.0f);
 }
 
 void cGameInterface::SetLetterbox(bool on, bool immediate) {

@@ -49,6 +49,12 @@ public:
     static constexpr float DETAIL_WAIT = 0.7f;       // seconds before a seed box shows its counts
     static constexpr float TOOLTIP_FADE_OUT = 0.3f;  // seconds
     static constexpr float TOOLTIP_FLOOR = 1136.0f;  // a tooltip ends above this, and above the bar
+    // The queen's speech bubble above the bar in the shop: its picture's shadow ends 447 units under
+    // its place, here at the start button's top edge, so that the bubble is whole on the screen and
+    // its text clear of the button.
+    static constexpr float SHOP_TALK_Y = -432.0f;
+    // The shop label's place in the bar: its letters, 96 high, end inside the screen's bottom edge.
+    static constexpr float SHOP_LABEL_Y = 32.0f;
 
     explicit cGameInterface(cGameWorld* owner);
     ~cGameInterface() override;  // back to mode 0, out of the interface layer
@@ -206,6 +212,7 @@ private:
     }
     void EnterPlay();
     void EnterShop();
+    void ShowShopTalk();  // the queen's frame in for a line said in the shop
     void LoadPowerUpTextures();
     void HideBar();      // the bar, gauge and queen frame away, the hint text faded out
     void HideHud();      // the bar as HideBar, and the shop label away

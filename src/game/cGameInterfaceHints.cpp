@@ -205,7 +205,10 @@ void cGameInterface::FadeOutPortrait(int index, float seconds) {
 }
 
 void cGameInterface::StepHintBox(float dt) {
-    if (hintTimer != 0.0f) {
+    // A line shown in the shop stays up while the shop waits for the player, so that it can be read
+    // at any pace; it runs its time once the day starts.
+    const bool held = hintState == 2 && mode.load() == MODE_SHOP;
+    if (hintTimer != 0.0f && !held) {
         hintTimer -= dt;
         if (hintTimer <= 0.0f) {
             hintTimer = 0.0f;
@@ -229,6 +232,9 @@ void cGameInterface::StepHintBox(float dt) {
             if (IsPortrait(hintPortrait)) {
                 hud::Fade(portraits[hintPortrait], PORTRAIT_SHOWN, 2.0f);
                 hud::Fade(queenLight, LIGHT_SHOWN, 2.0f);
+            }
+            if (mode.load() == MODE_SHOP) {
+                ShowShopTalk();
             }
             hintState = 1;
             break;

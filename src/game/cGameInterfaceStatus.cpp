@@ -118,6 +118,9 @@ void cGameInterface::WarnOrEndDay(cLevel* level, cProfile* profile, int32_t day,
 }
 
 void cGameInterface::EndDay(cLevel* level, cProfile* profile) {
+    // The day ends while its clock still shows under a second: from here it reads 0, so that nothing
+    // pays after the sum below is shown and saved (a jar or an order completed, the seed boxes).
+    level->SetProperty("DayTime", 0, 0.0f);
     const float halfW = static_cast<float>(width / 2);
     const bool night = IsOneOf(level->GetName(), NIGHT_LEVELS, 4);
     FloatingText(2, 1.0f, 6.0f, 1.0f, halfW - 800.0f, 400.0f, Text(night ? "GUI_ENDOFNIGHT" : "GUI_ENDOFDAY"),

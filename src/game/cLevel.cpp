@@ -959,8 +959,10 @@ void cLevel::UpdateClock(float dt) {
     if (IsChallenge()) {
         levelClock += dt;
     } else {
+        // Seeds pay only while the day runs: none once its clock has reached 0.
+        const bool dayRuns = levelClock > 0.0f;
         levelClock -= dt;
-        if (levelClock <= SEED_PAYOUT_TIME) {
+        if (dayRuns && levelClock <= SEED_PAYOUT_TIME) {
             cNamedList<cModule>* items = cGroup::MembersOf("Items");
             for (int i = 0; items && i < items->GetCount(); ++i) {
                 ceItem* item = dynamic_cast<ceItem*>((*items)[i]);

@@ -327,8 +327,10 @@ void cLevel::UsePowerUp(int slot) {
             break;
         case POWERUP_MONEY: {
             const float money = Prop("MoneyGoal") / 10.0f;
-            SetProp("LevelMoney", Prop("LevelMoney") + money);
-            AddTrophyMoney(money);
+            if (levelClock > 0.0f) {  // nothing is paid once the day is over
+                SetProp("LevelMoney", Prop("LevelMoney") + money);
+                AddTrophyMoney(money);
+            }
             flash(0xFFFFCFC0u);
             PowerUpText("+$" + cString(TruncateToInt(money), 1), 200.0f);
             break;

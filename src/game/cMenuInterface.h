@@ -125,7 +125,9 @@ public:
     ciImagePanel* infoPanel;
     cText* infoTitle;
     cText* infoBody;
-    float infoHideTimer;  // seconds
+    float infoHideTimer;    // seconds
+    cString infoPlacedFor;  // the map's info texts (and the width) the place below was found for
+    float infoPlacedX, infoPlacedY;
 
     // Map (cMenuInterfaceMap.cpp)
     ciImagePanel* mapPicture;
@@ -299,6 +301,10 @@ private:
     void StepMenuArt();
     std::array<const ciImagePanel*, 6> PageArt() const;
     void ShowMissionInfo(cInterfaceObject* w);
+    // On the map the info texts keep clear of the shown mission buttons, the Menu button and the bar:
+    // placed where they first find room, the body's letters made smaller where they find none.
+    void PlaceMapInfo();
+    bool FindMapInfoPlace(float& x, float& y) const;
     // The map, the results and the trophies show the info texts at the top without the panel.
     bool InfoPanelClear() const;
     cString MapPathImage(const char* base) const;

@@ -165,7 +165,8 @@ void cMenuInterface::BuildInfoArea() {
     infoTitle->SetOutline();
     // The body starts under the title's line, so that a name and its description never overlap.
     infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 72.0f, 1024.0f, 600.0f);
-    infoBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
+    infoBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, INFO_GLYPH, INFO_GLYPH, 0.0f, MENU_PALE_BOTTOM,
+                       -0.3f);
     infoBody->SetOutline();
 }
 
@@ -297,6 +298,10 @@ void cMenuInterface::StepMainMenu(float dt) {
 }
 
 void cMenuInterface::StepInfo(float dt) {
+    if (state != STATE_MAP && infoPlacedFor.GetLength() > 0) {
+        infoPlacedFor = cString();
+        infoBody->SetGlyphSize(INFO_GLYPH, INFO_GLYPH);  // the map may have made it smaller
+    }
     if (!CurrentWorld() || !RunningLevel() || state == STATE_INGAME) {
         return;
     }
@@ -343,6 +348,9 @@ void cMenuInterface::StepInfo(float dt) {
     }
     if (InfoPanelClear()) {
         infoPanel->SetIPosition(static_cast<float>(static_cast<int>(width) / 2) - 512.0f, 16.0f);
+        if (state == STATE_MAP) {
+            PlaceMapInfo();
+        }
         infoPanel->SetColor(CLEAR_WHITE);
     }
 }

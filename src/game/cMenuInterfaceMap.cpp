@@ -16,8 +16,11 @@
 #include "render/cRenderer.h"
 #include "scene/cSprite.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
+#include <vector>
 
 using namespace menu;
 
@@ -333,6 +336,117 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
             infoBody->SetText(cString(" "));
         }
     }
+}
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+    bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+Box OnScreen(const cInterfaceObject* widget) {
+    float x = 0.0f, y = 0.0f;
+    for (const cInterfaceObject* up = widget; up; up = up->GetParentWidget()) {
+        x += up->GetX();
+        y += up->GetY();
+    }
+    return {x, y, x + widget->GetWidth(), y + widget->GetHeight()};
+}
+
+}  // namespace
+
+void cMenuInterface::PlaceMapInfo() {
+    const cString key = infoTitle->GetText() + "\n" + infoBody->GetText() + "\n" + cString(width, 1);
+    if (key == infoPlacedFor) {
+        infoPanel->SetIPosition(infoPlacedX, infoPlacedY);
+        return;
+    }
+    infoPlacedFor = key;
+    infoPlacedX = infoPanel->GetX();
+    infoPlacedY = infoPanel->GetY();
+    // The body (a challenge's best times run to nine lines) gets smaller letters only where the
+    // texts find no room at their size; with none at the smallest they stay at the top's middle.
+    for (const float scale : {1.0f, 0.8f, 0.64f}) {
+        infoBody->SetGlyphSize(INFO_GLYPH * scale, INFO_GLYPH * scale);
+        float x = 0.0f, y = 0.0f;
+        if (FindMapInfoPlace(x, y)) {
+            infoPlacedX = x;
+            infoPlacedY = y;
+            infoPanel->SetIPosition(x, y);
+            return;
+        }
+    }
+    infoBody->SetGlyphSize(INFO_GLYPH, INFO_GLYPH);
+}
+
+bool cMenuInterface::FindMapInfoPlace(float& placeX, float& placeY) const {
+    // The texts as they will draw: centred in the panel's width, the body under the title's line.
+    for (cText* text : {infoTitle, infoBody}) {
+        if (text->IsDirty()) {
+            text->Rebuild();
+        }
+    }
+    const float widest = std::max(infoTitle->GetWidestLine(), infoBody->GetWidestLine());
+    const float height =
+        std::max(infoTitle->GetTextHeight(),
+                 infoBody->GetLineCount() > 0 ? infoBody->GetY() + infoBody->GetTextHeight() : 0.0f);
+    if (!(widest > 0.0f) || !(height > 0.0f)) {
+        return false;
+    }
+    std::vector<Box> taken;
+    for (int i = 0; i < mapPicture->GetChildCount(); ++i) {
+        const auto* child = dynamic_cast<const cInterfaceObject*>(mapPicture->GetChild(i));
+        if (child && dynamic_cast<const cButton*>(child) && child->IsVisible() && !child->IsBusy()) {
+            taken.push_back(OnScreen(child));
+        }
+    }
+    for (const cInterfaceObject* other : {static_cast<const cInterfaceObject*>(mapMenuButton),
+                                          static_cast<const cInterfaceObject*>(startButton)}) {
+        if (other && other->IsVisible() && !other->IsBusy()) {
+            taken.push_back(OnScreen(other));
+        }
+    }
+    // At the top's middle while nothing is in the way there; else the free place highest up, and of
+    // those the nearest the middle. Such a place touches the window's edge or an edge of what is in
+    // the way, so those edges are the places tried.
+    constexpr float MARGIN = 16.0f;
+    constexpr float GAP = 4.0f;
+    const float half = 0.5f * static_cast<float>(infoTitle->GetWidth());
+    const float left = MARGIN, right = width - MARGIN - widest;  // the block's left edge
+    const float middle = static_cast<float>(static_cast<int>(width) / 2) - 0.5f * widest;
+    const float bottom = OnScreen(mapBar).y0 - MARGIN - height;  // the block's top edge
+    std::vector<float> rows{MARGIN};
+    std::vector<float> columns{middle, left, right};
+    for (const Box& box : taken) {
+        rows.push_back(box.y1 + GAP);
+        columns.push_back(box.x1 + GAP);
+        columns.push_back(box.x0 - GAP - widest);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::stable_sort(columns.begin(), columns.end(),
+                     [middle](float a, float b) { return std::abs(a - middle) < std::abs(b - middle); });
+    for (const float y : rows) {
+        if (y < MARGIN || y > bottom) {
+            continue;
+        }
+        for (const float x : columns) {
+            if (x < left || x > right) {
+                continue;
+            }
+            const Box block{x, y, x + widest, y + height};
+            bool free = true;
+            for (const Box& box : taken) {
+                free = free && !block.Meets(box);
+            }
+            if (free) {
+                placeX = x + 0.5f * widest - half;
+                placeY = y;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // ---- events ---------------------------------------------------------------------------------------

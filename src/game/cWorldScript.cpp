@@ -2,6 +2,10 @@
 // the world does not have.
 #include "game/cWorldScript.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "engine/cArgument.h"
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
@@ -38,6 +42,32 @@ bool IsExit(const cString& name) {
     return name == "<" || name == "exit";
 }
 
+// Whether the line may open or close a block. A line whose first token is a plain word (no quote
+// before its end) has that word as its command name, and the tokenizer is not needed to see that it
+// is none of the markers: most lines of a saved world are property lines.
+bool MayBeMarker(const cString& line) {
+    const char* c = line.GetText();
+    while (*c == ' ' || *c == ',' || *c == '\t') {
+        ++c;
+    }
+    const char* const start = c;
+    for (; *c && *c != ' ' && *c != ',' && *c != '\t'; ++c) {
+        if (*c == '"' || *c == '\'') {
+            return true;
+        }
+    }
+    const size_t length = static_cast<size_t>(c - start);
+    if (length == 0) {
+        return true;
+    }
+    for (const char* marker : {">", "enter", "<", "exit"}) {
+        if (std::strlen(marker) == length && std::memcmp(marker, start, length) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 cWorldScript::eKeep cWorldScript::Classify(const cGameWorld* world, cModule* entity) {
@@ -68,35 +98,44 @@ cWorldScript::eKeep cWorldScript::Classify(const cGameWorld* world, cModule* ent
 }
 
 void cWorldScript::Write(cGameWorld* world, cString& out) {
-    world->WriteScript(out, cString(), false);
-    out += CRLF;
+    // Each line of the spawn list and each entity's block is written on its own and all are joined
+    // once at the end: added line by line, the whole saved world would move at nearly every line.
+    std::vector<cString> parts;
+    cString head;
+    world->WriteScript(head, cString(), false);
+    head += CRLF;
+    parts.push_back(std::move(head));
     const int count = world->GetChildCount();
     for (int i = 0; i < count; ++i) {
         cModule* entity = world->GetChild(i);
         if (Classify(world, entity) != KEEP_ALL) {
             continue;
         }
-        out += "SpawnEntity \"";
-        out += Writable(entity, entity->GetName()).GetText();
-        out += "\" \"";
-        out += Writable(entity, entity->GetType()).GetText();
-        out += "\"";
-        out += CRLF;
+        cString line("SpawnEntity \"");
+        line += Writable(entity, entity->GetName()).GetText();
+        line += "\" \"";
+        line += Writable(entity, entity->GetType()).GetText();
+        line += "\"";
+        line += CRLF;
+        parts.push_back(std::move(line));
     }
+    const cString tab("\t");
     for (int i = 0; i < count; ++i) {
         cModule* entity = world->GetChild(i);
         if (Classify(world, entity) == KEEP_NOTHING) {
             continue;
         }
-        out += "> \"";
-        out += Writable(entity, entity->GetName()).GetText();
-        out += "\"";
-        out += CRLF;
-        entity->WriteScript(out, cString("\t"), true);
-        out += "\t<";
-        out += CRLF;
-        out += CRLF;
+        cString block("> \"");
+        block += Writable(entity, entity->GetName()).GetText();
+        block += "\"";
+        block += CRLF;
+        entity->WriteScript(block, tab, true);
+        block += "\t<";
+        block += CRLF;
+        block += CRLF;
+        parts.push_back(std::move(block));
     }
+    out.Append(parts.data(), static_cast<int>(parts.size()));
 }
 
 void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
@@ -116,8 +155,11 @@ void cWorldScript::Run(cGameWorld* world, cFS_File* file) {
         if (file->GetPosition() <= start) {
             break;  // a reader that cannot advance would loop for ever
         }
-        tokens.ParseTokens(line);
-        const cString name = tokens.IsValid() ? tokens.GetCommandName() : cString();
+        const bool marker = MayBeMarker(line);
+        if (marker) {
+            tokens.ParseTokens(line);
+        }
+        const cString name = marker && tokens.IsValid() ? tokens.GetCommandName() : cString();
         if (skipDepth > 0) {
             skipDepth += IsEnter(name) ? 1 : IsExit(name) ? -1 : 0;
             continue;

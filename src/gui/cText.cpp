@@ -198,6 +198,14 @@ void cText::SetStyle(int newAlignment, uint32_t newColor, float newGlyphWidth, f
     dirty = true;
 }
 
+void cText::SetGlyphSize(float newGlyphWidth, float newGlyphHeight) {
+    if (glyphWidth != newGlyphWidth || glyphHeight != newGlyphHeight) {
+        glyphWidth = newGlyphWidth;
+        glyphHeight = newGlyphHeight;
+        dirty = true;
+    }
+}
+
 void cText::SetColors(uint32_t newColor, uint32_t newColor2) {
     color = newColor;
     color2 = newColor2;

@@ -30,6 +30,9 @@ public:
     cFont* GetFont() const { return font; }
     void SetStyle(int newAlignment, uint32_t newColor, float newGlyphWidth, float newGlyphHeight,
                   float newSpacing, uint32_t newColor2, float newLineSpacing);
+    // The glyphs' size alone, the colours and their fade kept.
+    void SetGlyphSize(float newGlyphWidth, float newGlyphHeight);
+    float GetGlyphHeight() const { return glyphHeight; }
     void SetColors(uint32_t newColor, uint32_t newColor2);
     void FadeColors(uint32_t toColor, uint32_t toColor2, float seconds);
     uint32_t GetColor() const { return color; }

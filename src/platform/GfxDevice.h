@@ -71,6 +71,12 @@ public:
                                   const GfxRect* destinationRect, GfxTextureFilter filter) = 0;
     // A render target's contents into a system-memory surface of the same size and format.
     virtual GfxResult GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) = 0;
+    // The same for a caller that can take the contents a call late: a device may hand back what the
+    // target held at the call before and start the read of its contents now, so that the read never
+    // waits for the draws still going into the target. The first call reads the contents at once.
+    virtual GfxResult GetRenderTargetDataLate(GfxSurface* renderTarget, GfxSurface* destination) {
+        return GetRenderTargetData(renderTarget, destination);
+    }
 
     // Capture: the back buffer as R, G, B, A bytes, top row first.
     virtual bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) = 0;

@@ -76,8 +76,10 @@ public:
     uint64_t alphaVersion = ~0ull;     // the CPU copy's version the alpha range below was read from
     uint8_t alphaLow = 0;              // the lowest and highest alpha of the texels
     uint8_t alphaHigh = 255;
-    bool depthClean = false;  // render targets: the depth holds only the far plane
-    bool whiteAlpha = false;  // 32-bit texels all white: the GL object holds their alpha alone
+    bool depthClean = false;       // render targets: the depth holds only the far plane
+    GLuint pixelBuffer = 0;        // render targets read a call late: the read under way
+    bool pixelBufferRead = false;  // a read was started into it
+    bool whiteAlpha = false;       // 32-bit texels all white: the GL object holds their alpha alone
 };
 
 // The lowest and highest alpha of a texture's texels as a stage samples them (level 0; the chain's
@@ -586,7 +588,7 @@ public:
     size_t spareBytes = 0;
     int framesSinceSpareUse = 0;  // presents since a spare was last added or taken
     std::mutex pendingMutex;      // guards the lists: released on another thread
-    std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers;
+    std::vector<GLuint> pendingTextures, pendingFramebuffers, pendingRenderbuffers, pendingBuffers;
     std::vector<Spare> pendingSpares;
     std::atomic<bool> anyPending{false};  // the lists above are not empty
 
@@ -653,7 +655,7 @@ public:
         if (!anyPending.load(std::memory_order_acquire)) {
             return;
         }
-        std::vector<GLuint> textures, framebuffers, renderbuffers;
+        std::vector<GLuint> textures, framebuffers, renderbuffers, buffers;
         std::vector<Spare> released;
         {
             std::lock_guard<std::mutex> lock(pendingMutex);
@@ -661,6 +663,7 @@ public:
             textures.swap(pendingTextures);
             framebuffers.swap(pendingFramebuffers);
             renderbuffers.swap(pendingRenderbuffers);
+            buffers.swap(pendingBuffers);
             released.swap(pendingSpares);
         }
         for (const Spare& spare : released) {
@@ -675,6 +678,9 @@ public:
         }
         if (!renderbuffers.empty()) {
             glDeleteRenderbuffers(GLsizei(renderbuffers.size()), renderbuffers.data());
+        }
+        if (!buffers.empty()) {
+            glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
         }
         if (!framebuffers.empty()) {
             glDeleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
@@ -1060,7 +1066,8 @@ GlDevice::~GlDevice() {
             glDeleteTextures(1, &data->name);
             glDeleteFramebuffers(1, &data->framebuffer);
             glDeleteRenderbuffers(1, &data->depth);
-            data->name = data->framebuffer = data->depth = 0;
+            glDeleteBuffers(1, &data->pixelBuffer);
+            data->name = data->framebuffer = data->depth = data->pixelBuffer = 0;
         }
     }
     for (const Impl::Spare& spare : impl->spares) {
@@ -1501,7 +1508,10 @@ void GlDevice::TextureDestroyed(GfxTexture* texture) {
         d.pendingFramebuffers.push_back(data->framebuffer);
         d.pendingRenderbuffers.push_back(data->depth);
     }
-    data->name = data->framebuffer = data->depth = 0;
+    if (data->pixelBuffer != 0) {
+        d.pendingBuffers.push_back(data->pixelBuffer);
+    }
+    data->name = data->framebuffer = data->depth = data->pixelBuffer = 0;
     d.anyPending.store(true, std::memory_order_release);
 }
 
@@ -1582,6 +1592,59 @@ GfxResult GlDevice::GetRenderTargetData(GfxSurface* source, GfxSurface* destinat
         glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), GL_BGRA, GL_UNSIGNED_BYTE,
                      target->GetTexels());
     }
+    target->MarkWritten();
+    return GFX_OK;
+}
+
+GfxResult GlDevice::GetRenderTargetDataLate(GfxSurface* source, GfxSurface* destination) {
+    impl->Entered("GetRenderTargetDataLate");
+    Impl& d = *impl;
+    GfxSurfaceDesc from, to;
+    if (CheckGetRenderTargetData(source, destination, from, to) != GFX_OK) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    if (source->IsBackBuffer()) {
+        return GetRenderTargetData(source, destination);
+    }
+    const GLuint read = d.FramebufferOf(source);
+    auto* data = static_cast<GlTextureData*>(source->GetTexture()->GetBackendData());
+    if (read == 0 || data == nullptr) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    GfxTexture* target = destination->GetTexture();
+    target->SetRefillable(false);  // the read-back is the copy's own texels from now on
+    const GLsizeiptr bytes = GLsizeiptr(to.width) * GLsizeiptr(to.height) * 4;
+    std::lock_guard<std::mutex> lock(target->GetMutex());
+    if (target->GetTexels() == nullptr) {
+        return GFX_ERR_INVALID_CALL;  // its copy was left to the GPU: no room to read into
+    }
+    if (data->pixelBuffer == 0) {
+        glGenBuffers(1, &data->pixelBuffer);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, data->pixelBuffer);
+        glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        data->pixelBufferRead = false;
+    } else {
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, data->pixelBuffer);
+    }
+    // The read started at the call before, done by now in all but name: its rows are the target's
+    // (packed, as the read was started).
+    auto copyOut = [&]() {
+        if (const void* rows = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
+            std::memcpy(target->GetTexels(), rows, size_t(bytes));
+        }
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    };
+    if (data->pixelBufferRead) {
+        copyOut();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    if (!data->pixelBufferRead) {
+        copyOut();  // the first read has nothing before it: the contents now
+        data->pixelBufferRead = true;
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     target->MarkWritten();
     return GFX_OK;
 }

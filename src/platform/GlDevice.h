@@ -47,6 +47,9 @@ public:
     GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* destination,
                           const GfxRect* destinationRect, GfxTextureFilter filter) override;
     GfxResult GetRenderTargetData(GfxSurface* renderTarget, GfxSurface* destination) override;
+    // Through a pixel buffer of the render target's: the read started at the call before is copied
+    // out, and the next one is started.
+    GfxResult GetRenderTargetDataLate(GfxSurface* renderTarget, GfxSurface* destination) override;
     bool ReadBackBuffer(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height) override;
     bool IsPresentSynchronized() const override;
     void SetFrameReuse(bool allowed) override;

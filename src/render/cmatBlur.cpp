@@ -102,7 +102,8 @@ bool cmatBlur::ReadBack(cTexture*& input, cTexture*& output) {
     plat::GfxSurface* source = rt->GetSurface();
     plat::GfxSurface* destination = input->GetSurface();
     if (source && destination && gDevice) {
-        gDevice->GetRenderTargetData(source, destination);
+        // A frame late: the read of the last frame's picture never waits for it to be drawn.
+        gDevice->GetRenderTargetDataLate(source, destination);
     }
     if (source) {
         source->Release();

@@ -2,7 +2,9 @@
 // render target. A layer draws into the local texture "rt"; every frame the material reads it back
 // into "input", blends it into its last result (1/32 of the difference per frame), blurs that 1-2-1
 // across and down, and writes it into "output", the texture it shows. Materials update before the
-// layers draw, so "rt" holds the previous frame's picture. All targets are stored top row first.
+// layers draw, so "rt" holds the previous frame's picture; the read is taken a frame late (the
+// device may hand back the picture of the frame before and start this one's read), so that it never
+// waits for the last frame to be drawn. All targets are stored top row first.
 #pragma once
 
 #include <cstdint>

@@ -158,6 +158,32 @@ TEST(cStringTest, AppendAndConcatenate) {
     EXPECT_EQ((cString() + "").GetText(), EMPTY_TEXT);
 }
 
+TEST(cStringTest, AppendingManyPartsAddsEachTextInTurn) {
+    const cString parts[] = {cString("sp \"Seeds\""), cString(), cString("a\0hidden", 8), cString(" 3\r\n")};
+    cString joined("> \"a bed with a long name\"\r\n");
+    cString oneByOne(joined);
+    joined.Append(parts, 4);
+    for (const cString& part : parts) {
+        oneByOne += part.GetText();
+    }
+    EXPECT_EQ(joined, oneByOne);
+    EXPECT_EQ(joined, "> \"a bed with a long name\"\r\nsp \"Seeds\"a 3\r\n");
+    EXPECT_EQ(joined.GetStoredLength(), joined.GetLength());
+    if (AllocatedSize(joined.GetText()) >= 0) {
+        EXPECT_EQ(AllocatedSize(joined.GetText()), joined.GetLength() + 1);
+    }
+
+    cString none;
+    none.Append(parts + 1, 1);
+    none.Append(parts, 0);
+    EXPECT_EQ(none.GetText(), EMPTY_TEXT);
+    none.Append(parts + 2, 1);
+    EXPECT_EQ(none, "a");
+    if (AllocatedSize(none.GetText()) >= 0) {
+        EXPECT_EQ(AllocatedSize(none.GetText()), cString::MIN_BUFFER_SIZE);
+    }
+}
+
 TEST(cStringTest, TextFromTheStringsOwnBufferIsSafe) {
     cString doubled("abc");
     doubled += doubled.GetText();

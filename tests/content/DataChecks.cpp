@@ -1020,6 +1020,55 @@ Problems CheckShowerLevels(const DataFolder& data) {
     return c.problems;
 }
 
+Problems CheckFirstOrders(const DataFolder& data) {
+    Checker c{data, {}};
+    constexpr float ENDLESS = 1e9f;
+    for (const auto& [name, level] : Levels(data)) {
+        bool weighted = false;
+        float waitFrom = -1.0f, waitMin = 0.0f;  // when the first order's wait starts, and its least
+        for (const Words& w : level.immediate) {
+            weighted = weighted || (Arg(w, 0) == "setorder" && Number(Arg(w, 2)) > 0.0f);
+            if (Arg(w, 0) == "setorderwait" && Number(Arg(w, 2)) > 0.0f) {
+                waitFrom = 0.0f;
+                waitMin = Number(Arg(w, 1));
+            }
+        }
+        // The queue in time: the opening cut-scene's span and the wait's start, if queued.
+        float t = 0.0f, movieFrom = -1.0f, movieTo = -1.0f;
+        bool dayStarted = false;
+        for (const Words& w : level.queued) {
+            const std::string& verb = Arg(w, 0);
+            if (verb == "wait") {
+                const float seconds = Number(Arg(w, 1));
+                t += seconds > 0.0f ? seconds : ENDLESS;
+            } else if (verb == "waituntilinteraction" || verb == "waituntilmoney") {
+                t += ENDLESS;
+            } else if (verb == "setorderwait" && waitFrom < 0.0f && Number(Arg(w, 2)) > 0.0f) {
+                waitFrom = t;
+                waitMin = Number(Arg(w, 1));
+            } else if (verb == "setorder" && Number(Arg(w, 2)) > 0.0f) {
+                weighted = true;
+            } else if (verb == "movie" && Number(Arg(w, 1)) != 0.0f && !dayStarted && movieFrom < 0.0f) {
+                movieFrom = t;
+            } else if (verb == "movie" && Number(Arg(w, 1)) == 0.0f && movieFrom >= 0.0f && movieTo < 0.0f) {
+                movieTo = t;
+            } else if (verb == "start" || verb == "starttimer") {
+                dayStarted = true;
+            }
+        }
+        if (!weighted || waitFrom < 0.0f || movieFrom < 0.0f) {
+            continue;
+        }
+        const float movieEnd = movieTo < 0.0f ? ENDLESS : movieTo;
+        c.Need(waitFrom + waitMin >= movieEnd,
+               "Scripts/Levels/" + name + ": the first order can come " + Whole(waitFrom + waitMin) +
+                   " s into the level, while its opening cut-scene runs (to " +
+                   (movieEnd >= ENDLESS ? std::string("a wait the player ends") : Whole(movieEnd) + " s") +
+                   "); queue its \"setorderwait\" after the cut-scene's \"movie 0\"");
+    }
+    return c.problems;
+}
+
 CampaignMost MostOverTheCampaign(const DataFolder& data) {
     const std::map<std::string, Module> items = Items(data);
     const std::map<std::string, Level> levels = Levels(data);

@@ -81,6 +81,12 @@ Problems CheckClosingLevel(const DataFolder& data);
 // than the field can be played through under it.
 Problems CheckShowerLevels(const DataFolder& data);
 
+// (i) No level's first order comes while its opening cut-scene runs (a "movie 1" before the day's
+// start, to its "movie 0"): the order wait in force from the level's load, or from the queued
+// "setorderwait" that sets it, ends at the cut-scene's end or later, counting the queued waits (a
+// wait the player must end counts as endless).
+Problems CheckFirstOrders(const DataFolder& data);
+
 // (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and
 // challenge can give of each (expert results, jars, money, kinds in a jar, instant blooms, pests,
 // power-up finds), from the levels' own numbers, played once each.

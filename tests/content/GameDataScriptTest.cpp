@@ -84,6 +84,11 @@ TEST_F(GameScripts, LevelsKeepTheirRulesOfFairness) {
     EXPECT_EQ(Joined(CheckLevels(*data, *map)), "");
 }
 
+// A player who cannot act yet gets no order: the first comes after the opening cut-scene.
+TEST_F(GameScripts, NoFirstOrderComesDuringAnOpeningCutScene) {
+    EXPECT_EQ(Joined(CheckFirstOrders(*data)), "");
+}
+
 // The end of the game: the closing cut-scene ends by itself after a result it cannot fail, and the
 // shower levels' everlasting showers start while their days run.
 TEST_F(GameScripts, TheClosingLevelAndTheShowerLevelsKeepTheirRules) {
@@ -241,6 +246,16 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
         {"a world that asks less than the one before",
          [&] { return levels(WithLine(L + "4_10", "sp MoneyGoal 880", "sp MoneyGoal 740")); },
          "world 4's goals (mean 716, last 740) are not above world 3's (mean 615, last 750)"},
+        {"a first order during the opening cut-scene",
+         [&] { return CheckFirstOrders(WithLine(L1, "setorderwait 25 35", "setorderwait 15 25")); },
+         "Scripts/Levels/level_1_01: the first order can come 15 s into the level, while its opening "
+         "cut-scene runs (to 22 s)"},
+        {"a first order queued inside the opening cut-scene",
+         [&] {
+             return CheckFirstOrders(
+                 WithLine(L + "2_01", "Script \"wait 2\"", "Script \"setorderwait 1 2\""));
+         },
+         "Scripts/Levels/level_2_01: the first order can come 1 s into the level"},
         {"a day of ten minutes",
          [&] { return levels(WithLine(L + "2_06", "sp DayTime 420", "sp DayTime 600")); },
          "Scripts/Levels/level_2_06: DayTime 600 is outside 300 to 480 s"},

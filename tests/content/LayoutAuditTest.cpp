@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WidgetAuditRules.h"
@@ -172,23 +173,32 @@ bool Known(const std::string& page, const std::string& fault) {
     return false;
 }
 
-class LayoutAudit : public ::testing::TestWithParam<Shape> {};
-
-TEST_P(LayoutAudit, EveryPageOfANewPlayersRoadKeepsItsWidgetsInsideAndItsTextsReadable) {
-    const Shape& shape = GetParam();
-    const Walk walk = NewPlayersRoad(shape);
-    const fs::path folder = fs::temp_directory_path() / ("quillimet-layout-" + std::string(shape.name) + "-" +
-                                                         std::to_string(::getpid()));
+// Plays the walk headless in a folder of its own, with the user files given (config.osc names the
+// shape's window), and checks every listing against the layout rules; returns the listings. The
+// folder stays for a look when something failed.
+std::vector<audit::Listing> PlayWalk(const Shape& shape, const Walk& walk, const std::string& tag,
+                                     float seconds,
+                                     const std::vector<std::pair<std::string, std::string>>& userFiles) {
+    const fs::path folder = fs::temp_directory_path() / ("quillimet-" + tag + "-" + std::string(shape.name) +
+                                                         "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "rt");
     fs::permissions(folder / "rt", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory_symlink(BUILD / "Data", folder / "Data");
-    WriteFile(folder / "user/TrevinorGames/Quillimet/config.osc",
-              "screensize " + std::to_string(shape.width) + " " + std::to_string(shape.height) +
-                  "\r\nfullscreen 0\r\n");
+    const fs::path user = folder / "user/TrevinorGames/Quillimet";
+    std::string config = "screensize " + std::to_string(shape.width) + " " + std::to_string(shape.height) +
+                         "\r\nfullscreen 0\r\n";
+    for (const auto& [name, bytes] : userFiles) {
+        if (name == "config.osc") {
+            config += bytes;
+        } else {
+            WriteFile(user / name, bytes);
+        }
+    }
+    WriteFile(user / "config.osc", config);
     WriteFile(folder / "input.txt", walk.input.str());
     // The budget counts the frames of loads too, which the input's frames leave out.
-    const int frames = static_cast<int>(std::lround(240.0f / DT));
+    const int frames = static_cast<int>(std::lround(seconds / DT));
     const std::string command =
         "cd '" + folder.string() +
         "' && env QUILLIMET_HEADLESS=1 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe XDG_DATA_HOME='" +
@@ -217,6 +227,40 @@ TEST_P(LayoutAudit, EveryPageOfANewPlayersRoadKeepsItsWidgetsInsideAndItsTextsRe
         fs::remove_all(folder);
     } else {
         std::printf("The pages' pictures and the log are in %s\n", folder.c_str());
+    }
+    return listings;
+}
+
+class LayoutAudit : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(LayoutAudit, EveryPageOfANewPlayersRoadKeepsItsWidgetsInsideAndItsTextsReadable) {
+    PlayWalk(GetParam(), NewPlayersRoad(GetParam()), "layout", 240.0f, {});
+}
+
+// A player who has played level 1 opens level 2, whose queen says a line as its shop opens: the line
+// shows whole and uncovered soon after the shop opens and still half a minute later, and the page
+// keeps the layout rules; Start then begins the day.
+TEST_P(LayoutAudit, TheQueensLineBeforeTheShopReadsUntilTheDayStarts) {
+    const Shape& shape = GetParam();
+    Walk walk(shape);
+    walk.Line(8.0f, "console");
+    walk.Line(8.0f, "text LoadLevel level_1_02");
+    walk.Key(8.2f, "Return");
+    walk.Key(8.6f, "Escape");
+    walk.Audit(20.0f, "shop");
+    walk.Audit(50.0f, "shop_later");
+    const std::string profile =
+        "MissionInProgress 0\r\nSetLevelState \"level_1_01\" 2\r\nSetLevelState \"level_1_02\" 1\r\n"
+        "sp PlayerName Tester\r\nsp TotalMoney 300\r\n";
+    const std::vector<audit::Listing> listings = PlayWalk(
+        shape, walk, "shop", 70.0f, {{"config.osc", "LastProfile profile0\r\n"}, {"profile0.osc", profile}});
+    for (size_t i = 0; i < listings.size() && i < walk.pages.size(); ++i) {
+        bool said = false;
+        for (const audit::Entry& e : listings[i].entries) {
+            said |= e.path.find("queenText") != std::string::npos && e.opacity > 0.9f &&
+                    e.shown.rfind("You have earned some money.", 0) == 0;
+        }
+        EXPECT_TRUE(said) << shape.name << " " << walk.pages[i] << ": the queen's line is not shown";
     }
 }
 

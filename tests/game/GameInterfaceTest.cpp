@@ -269,7 +269,7 @@ TEST_F(GameInterfaceTest, ShopShowsTheTotalMoneyAndTheStartButton) {
     Run(1.02f);
     EXPECT_LT(hud->bottomBar->GetY(), 1216.0f);
     EXPECT_GT(hud->bottomBar->GetY(), 1075.0f) << "the bar takes 2 s";
-    ExpectAt(hud->shopLabel, 32, 44);
+    ExpectAt(hud->shopLabel, 32, cGameInterface::SHOP_LABEL_Y);
     ExpectAt(hud->startButton, static_cast<float>(static_cast<int>(W) / 2) - 161, 16);
     Run(1.02f);
     ExpectAt(hud->bottomBar, 0, 1075);
@@ -535,6 +535,38 @@ TEST_F(GameInterfaceTest, AHintOpensShowsAndCloses) {
     Run(2.1f);
     EXPECT_EQ(hud->portraits[1]->GetColor(), Faded(0xCFFFFFFFu));
     EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
+}
+
+// A level says the queen's line just before it opens the shop: the shop holds it, over the bar with
+// her frame beside it and its bubble ending at the start button's top, until the day starts; then it
+// goes down to its place in play and closes after its time there. A shop without a line keeps her
+// frame out.
+TEST_F(GameInterfaceTest, TheLineBeforeTheShopStaysUpUntilTheDayStarts) {
+    StartAt(1024, 768);
+    hud->SetHintText(0, "HINT_A");
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Run(40.0f);
+    EXPECT_EQ(hud->hintState, 2);
+    EXPECT_STREQ(hud->queenText->GetText().GetText(), "First hint");
+    EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
+    EXPECT_EQ(hud->portraits[0]->GetColor(), Faded(0xCFFFFFFFu));
+    ExpectAt(hud->queenFrame, W - 447, -320);
+    ExpectAt(hud->queenTextPanel, W - 1344, cGameInterface::SHOP_TALK_Y);
+    EXPECT_LE(cGameInterface::SHOP_TALK_Y + 447.0f, hud->startButton->GetY()) << "the bubble above Start";
+
+    hud->HandleEvent(hud->startButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+    Run(2.0f);
+    EXPECT_EQ(hud->hintState, 2) << "still up as the day starts";
+    ExpectAt(hud->queenTextPanel, W - 1344, -128);
+    Run(6.0f);
+    EXPECT_EQ(hud->hintState, 0);
+
+    hud->SetMode(cGameInterface::MODE_HIDDEN);
+    Run(2.0f);
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Run(2.0f);
+    ExpectAt(hud->queenFrame, W + 16, -320);
+    EXPECT_EQ(hud->queenTextPanel->GetColor() >> 24, 0u);
 }
 
 // The hint box's pictures hold no storage while they are clear: a hint reads its portrait, the

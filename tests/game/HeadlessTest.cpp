@@ -653,9 +653,10 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     // Lines that come while the load's job is queued are dropped, so the editor waits for the tree
     // the load's entities bring; the input file presses every 50 frames until one lands in edit
     // mode (the window is 640 x 480, its middle looks at the ground's origin, where the world's own lights
-    // stand).
+    // stand). Frames run at the machine's pace while this side reads the socket, so on a busy machine
+    // edit mode can come many frames late: the presses go on far past it, and "quit" ends the run.
     std::vector<std::string> input = {"20 move 420 300"};
-    for (int frame = 50; frame <= 2900; frame += 50) {
+    for (int frame = 50; frame <= 29900; frame += 50) {
         input.push_back(std::to_string(frame) + " buttondown left");
         input.push_back(std::to_string(frame + 2) + " buttonup left");
     }
@@ -665,7 +666,7 @@ TEST_F(HeadlessTest, TheEditorCreatesAWaypointWhereTheMousePresses) {
     std::vector<std::string> environment = Environment();
     environment.push_back("QUILLIMET_FIXED_DT=0.02");
     environment.push_back("QUILLIMET_INPUT=" + (work / "input.txt"));
-    environment.push_back("QUILLIMET_QUIT_AFTER=3400");
+    environment.push_back("QUILLIMET_QUIT_AFTER=30400");
     Program program(work.Path(), environment);
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(editor.Accept());

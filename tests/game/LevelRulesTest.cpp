@@ -575,6 +575,40 @@ TEST_F(LevelRulesTest, SeedsPaidAtTheEndOfTheClockCountForTheTrophyValue) {
     EXPECT_FLOAT_EQ(profile->GetProperty("TrophyValue3"), 20.0f);
 }
 
+// The day ends (its banner and the saved sum) while its clock still shows under a second; a closing
+// level's script runs the rules on under the result. An order filled, seeds left in a box and a
+// money power-up then pay nothing: the results show the banner's sum.
+TEST_F(LevelRulesTest, NothingIsPaidOnceTheDayIsOver) {
+    Begin({"OrderSetup 0 0 -1 -1 60 100 50 0", "setorder 0 100", "setorderwait 500 500", "sp DayTime 100",
+           "sp MoneyGoal 200", "sp MoneyExpert 400", "starttimer", "start"});
+    cProfile* profile = Profile();
+    profile->Load("profile0");
+    Play();
+    level->orderTimer = 0.001f;
+    Frames(1);
+    ASSERT_GT(level->GetOrderTimeOut(), 0.0f);
+    level->SetProperty("LevelMoney", 0, 150.0f);
+    level->SetProperty("DayTime", 0, 0.5f);
+    hud->Update(0.02f, 0.02f);
+    ASSERT_EQ(hud->GetMode(), cGameInterface::MODE_RESULT) << "the day ends at 0:00 on the clock";
+    const float trophy = profile->GetProperty("TrophyValue3");
+    EXPECT_FLOAT_EQ(profile->GetProperty("TotalMoney"), 150.0f);
+
+    level->waitMode = cLevel::WAIT_TIME;  // the script runs on, so do the rules
+    level->waitValue = 10.0f;
+    world->GetJar(0)->state = ceJar::STATE_STANDING;
+    world->GetJar(0)->fillLevel = ceJar::SLOTS;
+    SeedBox("box", 1)->AddSeeds(4);
+    Found(3);
+    Frames(1);
+    level->UsePowerUp(0);
+    Frames(5);
+    EXPECT_FLOAT_EQ(level->GetProperty("LevelMoney"), 150.0f);
+    EXPECT_FLOAT_EQ(profile->GetProperty("TrophyValue3"), trophy);
+    EXPECT_FLOAT_EQ(level->GetProperty("Stat_CompletedOrders"), 0.0f);
+    EXPECT_FLOAT_EQ(level->GetOrderTimeOut(), 0.0f) << "the order ended all the same";
+}
+
 TEST_F(LevelRulesTest, UnlockItemOffersALockedItemOnTheCurrentProfile) {
     Begin({"unlockitem shed"});  // no profile: nothing
     cProfile* profile = Profile();

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "game/MenuFixture.h"
+#include "game/MenuTerms.h"
+#include "game/cGame.h"
 #include "game/cLevel.h"
 #include "game/cMenuInterface.h"
 #include "game/cProfile.h"
 #include "gui/cButton.h"
+#include "gui/cInterface.h"
+#include "gui/cText.h"
 #include "gui/ciImagePanel.h"
 #include "platform/RecordingState.h"
 #include "render/cOtxFile.h"
@@ -79,7 +83,13 @@ protected:
         display->desktop.height = 1600;
         WriteConfig({"screensize " + std::to_string(shape.width) + " " + std::to_string(shape.height),
                      "fullscreen 0"});
-        WriteMenuData({{"GUI_MAP", "Map"}, {"GUI_START", "Start"}, {"GUI_MENU", "Menu"}}, "");
+        WriteMenuData({{"GUI_MAP", "Map"},
+                       {"GUI_START", "Start"},
+                       {"GUI_MENU", "Menu"},
+                       {"GUI_HIGHSCORES", "Best times"},
+                       {"CH_NAME", "Orchard Rush"},
+                       {"CH_DESC", "Earn the goal in the orchard as fast as you can."}},
+                      "");
         WriteProfile("profile0", "Ada");
         StartGame(RECORDING, true);
         if (HasFatalFailure()) {
@@ -238,6 +248,69 @@ TEST_F(MenuMapLayoutTest, LockCloudsLieClearOfTheShownMissionButtonsAtEveryShape
                 }
                 EXPECT_TRUE(covered.empty()) << "lock " << i + 1 << " at " << shape.width << "x"
                                              << shape.height << " " << at.Text() << " meets" << names;
+            }
+        }
+        Stop();
+    }
+}
+
+// Hovering a challenge shows its name, description and five best times over the challenge map: each
+// text lies inside the window above the map's bar, clear of every shown challenge button (the
+// hovered one too) and of the Menu button.
+TEST_F(MenuMapLayoutTest, AChallengesInfoLiesClearOfTheChallengeButtonsAtEveryShape) {
+    for (const Shape shape : SHAPES) {
+        StartAt(shape);
+        if (HasFatalFailure()) {
+            return;
+        }
+        std::vector<std::string> challenges;
+        for (const Place& place : placed) {
+            if (place.type != "challenge") {
+                continue;
+            }
+            cLevel* level = menu::FindLevel(cString(place.name.c_str()));
+            ASSERT_NE(level, nullptr) << place.name;
+            level->SetStringProperty("NameText", "CH_NAME");
+            level->SetStringProperty("Description", "CH_DESC");
+            level->SetStringProperty("OriginalName", place.name.c_str());
+            game->GetCurrentProfile()->SetLevelState(place.name.c_str(), 1);
+            game->SetCurrentLevel(level);
+            for (int rank = 0; rank < cGame::HIGHSCORE_RANKS; ++rank) {
+                game->AddPlayerHighScore(151.25f + 20.0f * static_cast<float>(rank));
+            }
+            challenges.push_back(place.name);
+        }
+        ASSERT_FALSE(challenges.empty());
+        OpenMap(true);
+        const float W = menu->GetWidth();
+        for (const std::string& name : challenges) {
+            const auto* hovered =
+                dynamic_cast<const cInterfaceObject*>(menu->mapPicture->FindChild(name.c_str()));
+            const Rect at = On(hovered);
+            const float x = (at.x0 + at.x1) / 2.0f, y = (at.y0 + at.y1) / 2.0f;
+            gInterface->SetMouseClientPosition(
+                static_cast<int>(x * static_cast<float>(shape.width) / W),
+                static_cast<int>(y * static_cast<float>(shape.height) / 1200.0f));
+            gInterface->MouseMove(x, y);
+            Run(0.5f);
+            ASSERT_EQ(menu->selectedLevel, cString(name.c_str())) << "hovering selects";
+            menu->infoTitle->Rebuild();
+            menu->infoBody->Rebuild();
+            ASSERT_GT(menu->infoBody->GetLineCount(), 5) << "the description and the best times show";
+            for (cText* text : {menu->infoTitle, menu->infoBody}) {
+                const Rect label = On(text);
+                const float middle = (label.x0 + label.x1) / 2.0f;
+                const Rect inked{middle - text->GetWidestLine() / 2.0f, label.y0,
+                                 middle + text->GetWidestLine() / 2.0f, label.y0 + text->GetTextHeight()};
+                const std::string where = name + "'s info at " + std::to_string(shape.width) + "x" +
+                                          std::to_string(shape.height) + ": " + inked.Text();
+                EXPECT_TRUE(inked.Inside({0.0f, 0.0f, W, On(menu->mapBar).y0})) << where;
+                EXPECT_FALSE(inked.Meets(On(menu->mapMenuButton))) << where << " on the Menu button";
+                for (const std::string& other : challenges) {
+                    EXPECT_FALSE(inked.Meets(On(
+                        dynamic_cast<const cInterfaceObject*>(menu->mapPicture->FindChild(other.c_str())))))
+                        << where << " over " << other;
+                }
             }
         }
         Stop();

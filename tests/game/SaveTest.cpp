@@ -365,13 +365,31 @@ TEST_F(SaveTest, BackupsAreNamedByTheMomentAndNeverReplaced) {
     EXPECT_EQ(backups, 0);
 }
 
-// A block whose entity is not there is passed over to its own end: later blocks still find their
-// entities, and its lines never reach the world.
+// A block whose entity is not there is passed over to its own end, its inner blocks counted in
+// every spelling the tokenizer reads as one: later blocks still find their entities, and its lines
+// never reach the world.
 TEST_F(SaveTest, ABlockOfAMissingEntityIsSkippedToItsEnd) {
-    WriteBytes(DataWorld("foreign"),
-               CrLf({"SpawnEntity \"w1\" \"WAYPOINT\"", "", "> \"stranger\"", "\tsp \"FogStart\" 99", "",
-                     "\t> \"inner\"", "\t\tsp \"FogEnd\" 98", "\t\t<", "\tsp \"Width\" 97", "\t<", "",
-                     "> \"w1\"", "\tsp \"Position\" 1 2 3", "\t<", "", "sp FogEnd 321"}));
+    WriteBytes(DataWorld("foreign"), CrLf({"SpawnEntity \"w1\" \"WAYPOINT\"",
+                                           "",
+                                           "> \"stranger\"",
+                                           "\tsp \"FogStart\" 99",
+                                           "",
+                                           "\t> \"inner\"",
+                                           "\t\tsp \"FogEnd\" 98",
+                                           "\t\t<",
+                                           "\t\"enter\" \"quoted\"",
+                                           "\t\tsp \"<\" \">\"",
+                                           "\t\t,'<'",
+                                           "\tenter plain",
+                                           "\t\t\"\" exit",
+                                           "\tsp \"Width\" 97",
+                                           "\t<",
+                                           "",
+                                           "> \"w1\"",
+                                           "\tsp \"Position\" 1 2 3",
+                                           "\t<",
+                                           "",
+                                           "sp FogEnd 321"}));
     world->ClearWorld();
     world->ResetFog();
     const float fogStart = world->GetProperty("FogStart");

@@ -1,6 +1,7 @@
 // The blur material on the GL device: the frame's picture copied into its "rt" (by hand, and by a
-// copy-flag layer in the renderer's frame, after the materials' update) comes out of "output" one
-// frame later, blended frame by frame, and the top rows stay the top rows through the read-back.
+// copy-flag layer in the renderer's frame, after the materials' update) comes out of "output" two
+// frames later (the read-back is taken a frame late), blended frame by frame, and the top rows stay
+// the top rows through the read-back.
 #include <gtest/gtest.h>
 
 #include "platform/GlAdapter.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int SIZE = 64;  // back buffer, pixels
 constexpr int N = cmatBlur::SIZE;
 
-TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
+TEST(BlurGlow, OutputFollowsTheTargetTwoFramesBehind) {
     GfxAdapter* adapter = GlAdapter::Create();
     ASSERT_NE(adapter, nullptr) << "no OpenGL 3.3 core context";
     void* window = adapter->CreateWindow("test", 0, 0, SIZE, SIZE, false);
@@ -60,8 +61,8 @@ TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
     for (int frame = 0; frame < 40; ++frame) {
         device->BeginScene();
         blur->Update(0.016f);
-        // What this frame shows of the last one.
-        if (frame > 0) {
+        // What this frame shows of the one before the last.
+        if (frame > 1) {
             red = (31 * red + 255) / 32;
         }
         for (int y : {60, 100, 127}) {  // beyond what the marker reaches in 40 frames of feedback
@@ -70,7 +71,7 @@ TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
             ASSERT_EQ(texel(output, 5, y, 0), 0);
             ASSERT_EQ(texel(output, 5, y, 3), 255);
         }
-        if (frame == 1) {
+        if (frame == 2) {
             // The marker drawn in the top rows lies in the top rows of the copy.
             EXPECT_EQ(texel(input, 10, 0, 0), 255);
             EXPECT_EQ(texel(input, 10, 5, 2), 0);
@@ -89,7 +90,7 @@ TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
         device->EndScene();
         device->Present();
     }
-    EXPECT_EQ(red, 169);  // 40 frames: (31 x 168 + 255) / 32
+    EXPECT_EQ(red, 167);  // 40 frames, the first two black: (31 x 166 + 255) / 32
 
     target->Release();
     backBuffer->Release();
@@ -103,8 +104,9 @@ TEST(BlurGlow, OutputFollowsTheTargetOneFrameBehind) {
 }
 
 // Through the renderer: a copy-flag layer cleared to red, targeting "rt". The materials update
-// before the layers draw, so "output" shows the red of the frame before, blended frame by frame.
-TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
+// before the layers draw and read a frame late, so "output" shows the red of the frame before the
+// last, blended frame by frame.
+TEST(BlurGlow, CopyFlagLayerGlowsTwoFramesBehind) {
     cRenderer* renderer = NEW cRenderer();
     renderer->Init();
     ASSERT_TRUE(renderer->InitDevice(cString("Quillimet"), SIZE, SIZE, true)) << "no OpenGL device";
@@ -134,7 +136,7 @@ TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
     int red = 0;
     for (int frame = 0; frame < 20; ++frame) {
         renderer->RenderFrame(0.016f);
-        if (frame > 0) {
+        if (frame > 1) {
             red = (31 * red + 255) / 32;
         }
         const cTexture::cImage& image = output->Lock(true);
@@ -149,7 +151,7 @@ TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
         }
         output->Unlock();
     }
-    EXPECT_EQ(red, 108);  // 20 frames, the first one black
+    EXPECT_EQ(red, 104);  // 20 frames, the first two black
     renderer->RemoveLayer(&layer);
     delete renderer;
 }

@@ -428,6 +428,65 @@ TEST_F(GlDeviceTest, StretchRectAndGetRenderTargetDataKeepTheTopRowsOnTop) {
     EXPECT_EQ(target->Release(), 0u);
 }
 
+// The read a call late: the first call hands back the contents at once, each later one what the
+// target held at the call before; the rows stay top first, and a wrong pair is refused.
+TEST_F(GlDeviceTest, GetRenderTargetDataLateHandsBackTheContentsOfTheCallBefore) {
+    GfxTexture* target = nullptr;
+    GfxTexture* memory = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(64, 32, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &target),
+        GFX_OK);
+    ASSERT_EQ(device->CreateTexture(64, 32, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_SYSTEMMEM, &memory), GFX_OK);
+    GfxSurface* backBuffer = nullptr;
+    GfxSurface* targetSurface = nullptr;
+    GfxSurface* memorySurface = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), GFX_OK);
+    ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), GFX_OK);
+    ASSERT_EQ(memory->GetSurfaceLevel(0, &memorySurface), GFX_OK);
+    // The target's top half in one colour, its bottom half in another.
+    auto paint = [&](uint32_t top, uint32_t bottom) {
+        ASSERT_EQ(device->SetRenderTarget(0, targetSurface), GFX_OK);
+        device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 1);
+        device->SetScissorRect(GfxRect{0, 0, 64, 16});
+        device->Clear(GFX_CLEAR_TARGET, top, 1.0f, 0);
+        device->SetScissorRect(GfxRect{0, 16, 64, 32});
+        device->Clear(GFX_CLEAR_TARGET, bottom, 1.0f, 0);
+        device->SetRenderState(GFX_RS_SCISSORTESTENABLE, 0);
+        ASSERT_EQ(device->SetRenderTarget(0, backBuffer), GFX_OK);
+    };
+    auto read = [&](uint32_t& top, uint32_t& bottom) {
+        ASSERT_EQ(device->GetRenderTargetDataLate(targetSurface, memorySurface), GFX_OK);
+        GfxLockedRect locked;
+        ASSERT_EQ(memory->LockRect(0, locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+        std::memcpy(&top, static_cast<uint8_t*>(locked.bits) + 2 * locked.pitch + 63 * 4, 4);
+        std::memcpy(&bottom, static_cast<uint8_t*>(locked.bits) + 30 * locked.pitch, 4);
+        memory->UnlockRect(0);
+    };
+    struct Step {
+        uint32_t top, bottom;          // painted before the call
+        uint32_t wantTop, wantBottom;  // handed back by it
+    };
+    const Step steps[] = {
+        {0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF},  // the first call: the contents now
+        {0xFF00FF00, 0xFF808080, 0xFFFF0000, 0xFF0000FF},  // then the call before's
+        {0xFF000000, 0xFFFFFFFF, 0xFF00FF00, 0xFF808080},
+        {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF},
+    };
+    for (const Step& step : steps) {
+        paint(step.top, step.bottom);
+        uint32_t top = 0, bottom = 0;
+        read(top, bottom);
+        EXPECT_EQ(top, step.wantTop);
+        EXPECT_EQ(bottom, step.wantBottom);
+    }
+    EXPECT_EQ(device->GetRenderTargetDataLate(memorySurface, memorySurface), GFX_ERR_INVALID_CALL);
+    memorySurface->Release();
+    targetSurface->Release();
+    backBuffer->Release();
+    EXPECT_EQ(memory->Release(), 0u);
+    EXPECT_EQ(target->Release(), 0u);
+}
+
 TEST_F(GlDeviceTest, ADrawWithAnIndexPastItsVerticesIsRefused) {
     Vertex v[3] = {
         {0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {60, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {0, 60, 0.5f, 0xFFFFFFFF, 0, 0}};
