@@ -12,8 +12,8 @@
 #     that interleave ours and the peer's runs; ms per frame (wall and CPU) and the ratios.
 #   - The glow: the same level at 1024 x 768 with the glow's full-screen rectangle moved off the
 #     screen, paired with the level as it is; its share of the frame.
-#   - A real window (Xvfb, xdotool): the CPU of the idle main menu and of the pause page over 20 s,
-#     in percent of one processor.
+#   - A real window (Xvfb, xdotool): the CPU of the idle main menu, of the map page and of the pause
+#     page over 20 s each, in percent of one processor.
 #   - Memory: the peak resident set of the level's runs (start-up and load included) and the
 #     resident set while it plays, at 1920 x 1080; and the peak of a small headless window on a
 #     large desktop, as the game's own tests run.
@@ -215,7 +215,8 @@ peer_frames() {
 echo "setting up the mission ..." >&2
 make_mission
 
-# A real window under Xvfb: "<idle main menu %> <pause page %>" of one processor over 20 s each.
+# A real window under Xvfb: "<idle main menu %> <map page %> <pause page %>" of one processor over
+# 20 s each.
 display=:$((90 + RANDOM % 100))
 start_xvfb() {
     Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
@@ -223,11 +224,24 @@ start_xvfb() {
     sleep 2
 }
 window_cpu() {
-    local window="$work/window" game
-    game_folder "$window" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
-    (cd "$window" && exec env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
-        taskset -c "$cpus" "$program" >"$window/log.txt" 2>&1) &
-    game=$!
+    local game
+    # The game in a real window in a run folder of its own (the mission's player), its pid in game.
+    start_window_game() {
+        local window=$1
+        game_folder "$window" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+        # Without the saved mission, Play leads to the map instead of the question whether to go on.
+        if [ "${2:-}" = fresh ]; then
+            rm -f "$window/user/TrevinorGames/Quillimet"/profile0_*.osc
+            sed -i '/^MissionInProgress/d' "$window/user/TrevinorGames/Quillimet/profile0.osc"
+        fi
+        (cd "$window" && exec env DISPLAY="$display" QUILLIMET_RUNTIME_DIR="$window/rt" XDG_DATA_HOME="$window/user" \
+            taskset -c "$cpus" "$program" >"$window/log.txt" 2>&1) &
+        game=$!
+    }
+    stop_window_game() {
+        kill -TERM "$game" 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
+    }
     cpu_percent() {  # of the game over $1 seconds
         local hz t0 t1 s0 s1
         hz=$(getconf CLK_TCK)
@@ -243,8 +257,9 @@ window_cpu() {
         id=$(DISPLAY=$display xdotool search --name "Quillimet" | head -n 1)
         DISPLAY=$display xdotool mousemove --window "$id" $(($1 * 768 / 1200)) $(($2 * 768 / 1200)) click 1
     }
+    local menu map pause
+    start_window_game "$work/window"
     sleep 30
-    local menu pause
     menu=$(cpu_percent 20)
     click 980 606
     sleep 3
@@ -253,9 +268,15 @@ window_cpu() {
     DISPLAY=$display xdotool key Escape
     sleep 5
     pause=$(cpu_percent 20)
-    kill -TERM "$game" 2>/dev/null || true
-    wait "$game" 2>/dev/null || true
-    echo "$menu $pause"
+    stop_window_game
+    # The map: Play, the zoom and the missions' fade, then at rest with the pointer over the sea.
+    start_window_game "$work/window-map" fresh
+    sleep 30
+    click 980 606
+    sleep 8
+    map=$(cpu_percent 20)
+    stop_window_game
+    echo "$menu $map $pause"
 }
 part window && start_xvfb
 
@@ -329,10 +350,12 @@ if part frames; then
 fi
 if part window; then
     menuCpu=$(col window 2 | median)
-    pauseCpu=$(col window 3 | median)
-    printf "real window 1024x768: idle main menu %s %% (range %s), goal <= 60 %%: %s; pause page %s %% (range %s), goal <= 60 %%: %s (of one processor)\n" \
+    mapCpu=$(col window 3 | median)
+    pauseCpu=$(col window 4 | median)
+    printf "real window 1024x768: idle main menu %s %% (range %s), goal <= 60 %%: %s; map page %s %% (range %s), goal <= 60 %%: %s; pause page %s %% (range %s), goal <= 60 %%: %s (of one processor)\n" \
         "$menuCpu" "$(col window 2 | range)" "$(verdict "$menuCpu" 60)" \
-        "$pauseCpu" "$(col window 3 | range)" "$(verdict "$pauseCpu" 60)"
+        "$mapCpu" "$(col window 3 | range)" "$(verdict "$mapCpu" 60)" \
+        "$pauseCpu" "$(col window 4 | range)" "$(verdict "$pauseCpu" 60)"
 fi
 if part memory; then
     printf "memory of an 800x600 headless level on a 1920x1200 desktop: peak %.0f MiB (range %s)\n" \

@@ -316,7 +316,13 @@ void cMenuInterface::StepInfo(float dt) {
         }
     }
     const bool hasInfo = w && w->GetTooltipTitle().GetLength() > 0;
-    if ((w && !hasInfo) || (!w && infoTitle->GetText().GetLength() > 0)) {
+    // Info already gone (no title, clear texts, a clear panel) is not faded again: the fade would
+    // wake its texts every 0.3 s and keep a page at rest from showing one picture.
+    const auto shows = [](uint32_t color) { return (color >> 24) != 0; };
+    const bool shown = infoTitle->GetText().GetLength() > 0 || shows(infoTitle->GetColor()) ||
+                       shows(infoTitle->GetColor2()) || shows(infoBody->GetColor()) ||
+                       shows(infoBody->GetColor2()) || (!InfoPanelClear() && shows(infoPanel->GetColor()));
+    if (shown && ((w && !hasInfo) || (!w && infoTitle->GetText().GetLength() > 0))) {
         if (infoHideTimer == 0.0f) {
             infoTitle->FadeColors(CLEAR_BLACK, CLEAR_BLACK, 0.3f);
             infoBody->FadeColors(CLEAR_BLACK, CLEAR_BLACK, 0.3f);

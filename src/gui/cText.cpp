@@ -213,14 +213,6 @@ void cText::SetColors(uint32_t newColor, uint32_t newColor2) {
 }
 
 void cText::FadeColors(uint32_t toColor, uint32_t toColor2, float seconds) {
-    // A fade to the clear colours the text already has ends at once: asked for anew (a page that
-    // hides its text every few frames) it would wake the text for its length and change a picture
-    // at rest.
-    if (fadeDuration == 0.0f && toColor == color && toColor2 == color2 && (toColor >> 24) == 0 &&
-        (toColor2 >> 24) == 0) {
-        SetBusy(true);
-        return;
-    }
     fadeFrom = color;
     fadeFrom2 = color2;
     fadeTo = toColor;

@@ -1000,6 +1000,16 @@ TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
     gInterface->MouseMove(0.0f, 1199.0f);  // the bare bar: no text
     Run(0.4);
     EXPECT_EQ(menu->infoTitle->GetText(), cString());
+    // Gone, it stays so while the pointer rests there: not faded again, its texts suspended and
+    // the clear panel's tint unchanged, so the page at rest shows one picture.
+    Run(0.5);
+    const uint32_t panelTint = menu->infoPanel->GetColor();
+    for (int i = 0; i < 20; ++i) {
+        Run(0.05);
+        EXPECT_TRUE(menu->infoTitle->IsBusy()) << i;
+        EXPECT_TRUE(menu->infoBody->IsBusy()) << i;
+        EXPECT_EQ(menu->infoPanel->GetColor(), panelTint) << i;
+    }
 }
 
 // The company-logo button exists only with its two pictures loaded before the menus are built.

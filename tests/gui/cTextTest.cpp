@@ -293,24 +293,6 @@ TEST_F(cTextTest, FadeToTransparentSuspendsUntilANewFade) {
     EXPECT_FALSE(text->IsBusy());
 }
 
-// A fade to the clear colours a text already has, asked for again and again (the menus' info text
-// at rest), keeps it suspended and laid out as it is.
-TEST_F(cTextTest, FadeToTheClearColoursItHasKeepsItSuspended) {
-    text->SetColors(0x00FFFFFFu, 0x00000000u);
-    text->Update(0.1f, 0.1f);
-    text->Rebuild();
-    for (int i = 0; i < 4; ++i) {
-        text->FadeColors(0x00FFFFFFu, 0x00000000u, 0.3f);
-        EXPECT_TRUE(text->IsBusy()) << "at once, call " << i;
-        text->Update(0.1f, 0.1f);
-        EXPECT_TRUE(text->IsBusy()) << "after call " << i;
-        EXPECT_FALSE(text->IsDirty());
-    }
-    text->FadeColors(0x00FFFFFFu, 0x00FF0000u, 0.3f);  // another clear colour still fades
-    text->Update(0.1f, 0.1f);
-    EXPECT_FALSE(text->IsBusy());
-}
-
 // The outline: drawn before the glyphs, eight black copies of each shifted about it, as opaque as
 // the glyph under the outline's alpha; gone again at alpha 0 and left out for a text too long.
 TEST_F(cTextTest, OutlineCopiesEveryGlyphInBlackUnderTheLetters) {
