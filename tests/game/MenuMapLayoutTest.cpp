@@ -313,6 +313,9 @@ TEST_F(MenuMapLayoutTest, AChallengesInfoLiesClearOfTheChallengeButtonsAtEverySh
                 }
             }
         }
+        // The last challenge stood in as the current level; it belongs to the game's list, which
+        // deletes it, while the game deletes its current level on its own.
+        game->SetCurrentLevel(nullptr);
         Stop();
     }
 }
