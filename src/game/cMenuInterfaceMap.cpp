@@ -301,17 +301,20 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
         cLevel* level = FindLevel(selectedLevel);
         if (level && level->GetStringProperty("Type") == "challenge") {
             bodySet = true;
-            // A challenge not yet played has no table: its description still shows.
-            const cGame::cHighScores* table = game->FindHighScores(selectedLevel);
-            cString body =
-                Text(level->GetStringProperty("Description")) + "\n#C0" + Text("GUI_HIGHSCORES") + ":\n";
-            for (int i = 0; table && i < cGame::HIGHSCORE_RANKS; ++i) {
-                if (table->scores[i] != 0.0f) {
-                    body = body + "\n#Ca" + table->players[i] + " #Ca" + FormatTime(table->scores[i]);
+            cGame::cHighScores* table = game->FindHighScores(selectedLevel);
+            if (table) {
+                cString body =
+                    Text(level->GetStringProperty("Description")) + "\n#C0" + Text("GUI_HIGHSCORES") + ":\n";
+                for (int i = 0; i < cGame::HIGHSCORE_RANKS; ++i) {
+                    if (table->scores[i] != 0.0f) {
+                        body = body + "\n#Ca" + table->players[i] + " #Ca" + FormatTime(table->scores[i]);
+                    }
                 }
+                infoBody->SetText(body);
+                infoBody->FadeColors(0xCFFFFF60u, 0xCFFF8000u, 0.2f);
+            } else {
+                infoBody->SetText(cString(" "));
             }
-            infoBody->SetText(body);
-            infoBody->FadeColors(0xCFFFFF60u, 0xCFFF8000u, 0.2f);
         }
     }
     infoTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);

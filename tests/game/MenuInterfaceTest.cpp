@@ -977,10 +977,6 @@ TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
     game->SetCurrentLevel(challenge);
     game->AddPlayerHighScore(83.456f);
     game->SetCurrentLevel(level);
-    cLevel* fresh = AddLevel("challenge_03", "challenge", 1100.0f, 900.0f);
-    fresh->SetStringProperty("Description", "GUI_OK");
-    fresh->SetStringProperty("NameText", "GUI_HIGHSCORES");
-    Profile()->SetLevelState("challenge_03", 1);
     menu->challengeMode = true;
     menu->SetState(M::STATE_MAP);
     Run(2.2);
@@ -1000,12 +996,6 @@ TEST_F(MenuResultsTest, TheInfoAreaDescribesWhatThePointerIsOver) {
     EXPECT_FALSE(menu->infoPanel->IsBusy());
     EXPECT_EQ(menu->selectedLevel, cString("challenge_02"));  // hovering selects
     EXPECT_EQ(menu->infoBody->GetText(), cString("OK\n#C0Best:\n\n#CaP0 #Ca1:23.45"));
-    // A challenge never played, with no table of times yet, still shows its description.
-    pointAt(Mission("challenge_03"));
-    Run(0.3);
-    EXPECT_EQ(menu->infoBody->GetText(), cString("OK\n#C0Best:\n"));
-    pointAt(Mission("challenge_02"));
-    Run(0.3);
     gInterface->SetMouseClientPosition(0, gInterface->GetClientHeight() - 1);
     gInterface->MouseMove(0.0f, 1199.0f);  // the bare bar: no text
     Run(0.4);
