@@ -327,12 +327,13 @@ void cLevel::UsePowerUp(int slot) {
             break;
         case POWERUP_MONEY: {
             const float money = Prop("MoneyGoal") / 10.0f;
-            if (levelClock > 0.0f) {  // nothing is paid once the day is over
+            flash(0xFFFFCFC0u);
+            // Nothing is paid once the day is over, and then no sum is shown either.
+            if (levelClock > 0.0f) {
                 SetProp("LevelMoney", Prop("LevelMoney") + money);
                 AddTrophyMoney(money);
+                PowerUpText("+$" + cString(TruncateToInt(money), 1), 200.0f);
             }
-            flash(0xFFFFCFC0u);
-            PowerUpText("+$" + cString(TruncateToInt(money), 1), 200.0f);
             break;
         }
         case POWERUP_TIME:

@@ -603,6 +603,11 @@ TEST_F(LevelRulesTest, NothingIsPaidOnceTheDayIsOver) {
     Frames(1);
     level->UsePowerUp(0);
     Frames(5);
+    for (const ceTextHolder* text : Texts()) {
+        ASSERT_NE(text->GetText(), nullptr);
+        EXPECT_NE(std::string(text->GetText()->GetText().GetText()).rfind("+$", 0), 0u)
+            << "no sum shown where nothing is paid";
+    }
     EXPECT_FLOAT_EQ(level->GetProperty("LevelMoney"), 150.0f);
     EXPECT_FLOAT_EQ(profile->GetProperty("TrophyValue3"), trophy);
     EXPECT_FLOAT_EQ(level->GetProperty("Stat_CompletedOrders"), 0.0f);
