@@ -359,7 +359,7 @@ void cGameInterface::HideHud() {
 }
 
 void cGameInterface::ShowPlayBar() {
-    hud::Slide(bottomBar, 0.0f, 1075.0f, 1.0f);
+    hud::Slide(bottomBar, 0.0f, BAR_SHOWN_Y, 1.0f);
     hud::Slide(coinGauge, 0.0f, -64.0f, 1.0f);
     hud::Slide(coinGaugeTop, 0.0f, -320.0f, 1.0f);
     hud::Slide(coinLight, 0.0f, -192.0f, 1.0f);
@@ -431,7 +431,7 @@ void cGameInterface::EnterPlay() {
     if (!letterboxOn) {
         ShowPlayBar();
     }
-    hud::Slide(queenTextPanel, static_cast<float>(width) - 1344.0f, -128.0f, 1.0f);
+    hud::Slide(queenTextPanel, static_cast<float>(width) - 1344.0f, PLAY_TALK_Y, 1.0f);
     hud::Slide(coinIcon, 288.0f, 192.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 192.0f, 1.0f);
     hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 192.0f + MONEY_SHADOW_DY, 1.0f);
@@ -470,7 +470,7 @@ void cGameInterface::EnterShop() {
     if (cProfile* profile = game ? game->GetCurrentProfile() : nullptr) {
         displayedMoney = profile->GetProperty("TotalMoney");
     }
-    hud::Slide(bottomBar, 0.0f, 1075.0f, 2.0f);
+    hud::Slide(bottomBar, 0.0f, BAR_SHOWN_Y, 2.0f);
     hud::Slide(shopLabel, 32.0f, SHOP_LABEL_Y, 1.0f);
     hud::Slide(shopLabelShadow, 44.0f, SHOP_LABEL_Y - 8.0f, 1.0f);
     hud::Slide(coinGauge, -256.0f, -64.0f, 1.0f);

@@ -53,6 +53,13 @@ public:
     // its place, here at the start button's top edge, so that the bubble is whole on the screen and
     // its text clear of the button.
     static constexpr float SHOP_TALK_Y = -432.0f;
+    // The bar's place while it shows, in the shop and in play.
+    static constexpr float BAR_SHOWN_Y = 1075.0f;
+    // The bubble's place over the bar in play: its picture, 448 units high, ends at the screen's
+    // bottom edge, its top level with the queen's frame beside it (at the bar's -128 it ran 195
+    // units below the screen).
+    static constexpr float TALK_HEIGHT = 448.0f;
+    static constexpr float PLAY_TALK_Y = 1200.0f - TALK_HEIGHT - BAR_SHOWN_Y;
     // The shop label's place in the bar: its letters, 96 high, end inside the screen's bottom edge.
     static constexpr float SHOP_LABEL_Y = 32.0f;
 
@@ -180,6 +187,9 @@ public:
     std::vector<cFrame> OrderIconAreas() const;
     // The hover card's backing, which covers its texts and icons, while it shows.
     bool HoverCardRect(cFrame& rect) const;
+    // The queen's bubble as it draws (its body and tail, not the clear margin of its picture) while
+    // her line shows more than half opaque.
+    bool TalkRect(cFrame& rect) const;
     // Where a text's lines show, in the world or on the screen, with its shift; false when it does
     // not show (or, on the screen, before its lines were first measured).
     bool PopUpRect(const ceTextHolder& holder, cFrame& rect) const;

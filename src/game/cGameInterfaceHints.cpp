@@ -489,6 +489,19 @@ void cGameInterface::KeepWorldTextsClear() {
     }
 }
 
+bool cGameInterface::TalkRect(cFrame& rect) const {
+    // The bubble's body and tail in its picture, 960 x 448 units: a clear margin lies left of it
+    // and its drop shadow under it.
+    constexpr float BODY_X0 = 184.0f, BODY_Y0 = 24.0f, BODY_X1 = 956.0f, BODY_Y1 = 446.0f;
+    Area area{};
+    if (!FrameArea(queenTextPanel, this, area)) {
+        return false;
+    }
+    const float kx = (area.x1 - area.x0) / 960.0f, ky = (area.y1 - area.y0) / TALK_HEIGHT;
+    rect = {area.x0 + BODY_X0 * kx, area.y0 + BODY_Y0 * ky, area.x0 + BODY_X1 * kx, area.y0 + BODY_Y1 * ky};
+    return true;
+}
+
 bool cGameInterface::HoverCardRect(cFrame& rect) const {
     Area area{};
     if (!PanelArea(tooltipBacking, this, 0u, area)) {

@@ -278,29 +278,54 @@ void cGameInterface::LayOutTooltip(float px, float py) {
     const float floor = bottomBar->IsBusy() ? TOOLTIP_FLOOR : std::min(TOOLTIP_FLOOR, bottomBar->GetY());
     const bool iconsShown = !tooltipIcons[0]->IsBusy();
     const float iconsBottom = iconsShown ? py + (tooltipHasCounts ? 204.0f : 104.0f) + 48.0f : py;
-    const float dy = std::min(0.0f, floor - std::max(py + 56.0f + h, iconsBottom));
+    float dy = std::min(0.0f, floor - std::max(py + 56.0f + h, iconsBottom));
     float dx = x - (px + 48.0f);
-    // A hint arrow's text under the card: the card goes to the pointer's left, where it leaves the
-    // hint to be read.
     const float span = std::max(widest, iconsShown ? (tooltipHasCounts ? 340.0f : 240.0f) : 0.0f);
-    const auto card = [&](float left) {
-        return Area{left - 8.0f, py + dy + 8.0f, left + span + 8.0f,
-                    std::max(py + 56.0f + h, iconsBottom) + dy};
+    const auto card = [&](float left, float down) {
+        return Area{left - 8.0f, py + down + 8.0f, left + span + 8.0f,
+                    std::max(py + 56.0f + h, iconsBottom) + down};
     };
+    // A hint arrow's text or the queen's line under the card: the card goes to the pointer's left,
+    // or above her bubble, where it leaves them to be read; failing that it leaves the hints.
     const std::vector<Area> hints = HintAreas(*world, W);
-    const auto covers = [&hints](const Area& area) {
-        return std::any_of(hints.begin(), hints.end(),
-                           [&area](const Area& hint) { return hint.Meets(area); });
+    std::vector<Area> texts = hints;
+    cFrame talk{};
+    const bool talking = TalkRect(talk);
+    if (talking) {
+        texts.push_back({talk.x0, talk.y0, talk.x1, talk.y1});
+    }
+    const auto covers = [](const std::vector<Area>& areas, const Area& area) {
+        return std::any_of(areas.begin(), areas.end(), [&area](const Area& a) { return a.Meets(area); });
+    };
+    // The backing reaches past the card's texts.
+    const auto backing = [&](float left, float down) {
+        const Area c = card(left, down);
+        return Area{c.x0 - 16.0f, c.y0 - 8.0f, c.x1 + 16.0f, c.y1 + 16.0f};
     };
     const float left = std::max(32.0f, px - 48.0f - span);
-    if (covers(card(x)) && !covers(card(left))) {
-        dx += left - x;
-        x = left;
+    const float above = talking ? std::min(dy, dy + talk.y0 - 8.0f - backing(x, dy).y1) : dy;
+    struct Place {
+        float x, dy;
+    };
+    const Place places[] = {{x, dy}, {left, dy}, {x, above}, {left, above}};
+    const Place* chosen = nullptr;
+    const std::vector<Area>* const avoids[] = {&texts, &hints};
+    for (const std::vector<Area>* avoid : avoids) {
+        for (const Place& p : places) {
+            if (!chosen && backing(p.x, p.dy).y0 >= 0.0f && !covers(*avoid, backing(p.x, p.dy))) {
+                chosen = &p;
+            }
+        }
+    }
+    if (chosen) {
+        dx += chosen->x - x;
+        x = chosen->x;
+        dy = chosen->dy;
     }
     // The backing covers the card and shows as much as its title does.
-    const Area back = card(x);
-    hud::Place(tooltipBacking, back.x0 - 16.0f, back.y0 - 8.0f);
-    hud::Size(tooltipBacking, back.x1 - back.x0 + 32.0f, back.y1 - back.y0 + 24.0f);
+    const Area back = backing(x, dy);
+    hud::Place(tooltipBacking, back.x0, back.y0);
+    hud::Size(tooltipBacking, back.x1 - back.x0, back.y1 - back.y0);
     const uint32_t titleAlpha = tooltipTitle->GetText().GetLength() > 0 ? tooltipTitle->GetColor() >> 24 : 0u;
     tooltipBacking->SetColor((titleAlpha * TOOLTIP_BACKING_ALPHA / 255u) << 24);
     px += dx;

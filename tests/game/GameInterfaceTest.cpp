@@ -557,7 +557,7 @@ TEST_F(GameInterfaceTest, TheLineBeforeTheShopStaysUpUntilTheDayStarts) {
     hud->HandleEvent(hud->startButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
     Run(2.0f);
     EXPECT_EQ(hud->hintState, 2) << "still up as the day starts";
-    ExpectAt(hud->queenTextPanel, W - 1344, -128);
+    ExpectAt(hud->queenTextPanel, W - 1344, cGameInterface::PLAY_TALK_Y);
     Run(6.0f);
     EXPECT_EQ(hud->hintState, 0);
 
@@ -568,6 +568,45 @@ TEST_F(GameInterfaceTest, TheLineBeforeTheShopStaysUpUntilTheDayStarts) {
     ExpectAt(hud->queenFrame, W + 16, -320);
     EXPECT_EQ(hud->queenTextPanel->GetColor() >> 24, 0u);
 }
+
+// The queen's bubble stands whole on the screen, in the shop and in play, at 4:3 and at 16:9: at the
+// bar's -128 in play its lower part ran below the screen's edge.
+class GameInterfaceTalkShapeTest : public GameInterfaceTest,
+                                   public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(GameInterfaceTalkShapeTest, TheQueensBubbleIsWholeOnTheScreen) {
+    StartAt(GetParam().width, GetParam().height);
+    ASSERT_FLOAT_EQ(hud->queenTextPanel->GetHeight(), cGameInterface::TALK_HEIGHT);
+    const auto screenArea = [this](const cInterfaceObject* widget) {
+        cGameInterface::cFrame f{0, 0, 0, 0};
+        for (const cInterfaceObject* w = widget; w && w != hud; w = w->GetParentWidget()) {
+            f.x0 += w->GetX();
+            f.y0 += w->GetY();
+        }
+        f.x1 = f.x0 + widget->GetWidth();
+        f.y1 = f.y0 + widget->GetHeight();
+        return f;
+    };
+    hud->SetHintText(0, "HINT_A");
+    for (const int m : {cGameInterface::MODE_SHOP, cGameInterface::MODE_PLAY}) {
+        SCOPED_TRACE(m);
+        hud->SetMode(m);
+        Run(2.5f);
+        ASSERT_NE(hud->hintState, 0);
+        const cGameInterface::cFrame bubble = screenArea(hud->queenTextPanel);
+        EXPECT_GE(bubble.x0, 0.0f);
+        EXPECT_LE(bubble.x1, W);
+        EXPECT_GE(bubble.y0, 0.0f);
+        EXPECT_LE(bubble.y1, 1200.0f);
+        const cGameInterface::cFrame frame = screenArea(hud->queenFrame);
+        EXPECT_LE(frame.y1, 1200.0f + 3.0f) << "the frame's picture ends 445 units under its place";
+        EXPECT_LE(bubble.x0, frame.x0) << "the bubble beside the frame";
+    }
+    ExpectAt(hud->queenTextPanel, W - 1344, cGameInterface::PLAY_TALK_Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GameInterfaceTalkShapeTest,
+                         ::testing::Values(ScreenCase{1024, 768, 1600}, ScreenCase{1920, 1080, 2133}));
 
 // The hint box's pictures hold no storage while they are clear: a hint reads its portrait, the
 // light and the text panel back, with the texels they had, before its first frame, and they give

@@ -325,6 +325,49 @@ TEST_F(HudTooltipTest, ACardStaysWholeAboveTheBottomBar) {
     }
 }
 
+// The queen's line said in the shop and the card of an item the pointer finds near her bubble both
+// read: the card goes to the pointer's left or above the bubble, wherever the pointer is.
+TEST_F(HudTooltipTest, AShopCardLeavesTheQueensLineToBeRead) {
+    ceItem* gym = Item("gym", {"sp ItemClass gym", "sp NameText GYM", "sp Price 100"});
+    profile->SetItemState("gym", 2);
+    profile->SetProperty("TotalMoney", 0, 1000.0f);
+    hud->SetHintText(0, "HINT_A");
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Run(2.5f);
+    cGameInterface::cFrame talk{};
+    ASSERT_TRUE(hud->TalkRect(talk));
+    Hover(gym);
+    struct Case {
+        const char* name;
+        float x, y;  // the pointer, in units
+    };
+    const float midX = 0.5f * (talk.x0 + talk.x1);
+    const Case cases[] = {{"left of it", talk.x0 - 60.0f, talk.y0 + 40.0f},
+                          {"on its middle", midX, 0.5f * (talk.y0 + talk.y1)},
+                          {"just above it", midX, talk.y0 - 60.0f},
+                          {"on its right end", talk.x1 - 40.0f, talk.y0 + 100.0f},
+                          {"far from it", 200.0f, 200.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->SetMousePosition(cVector(c.x, c.y, 0.0f));
+        for (int i = 0; i < 3; ++i) {
+            hud->UpdateTransform(cMatrix(), true);  // the texts measured
+            Run(DT);
+        }
+        ASSERT_EQ(Title(), "Gym");
+        cGameInterface::cFrame card{};
+        ASSERT_TRUE(hud->HoverCardRect(card));
+        EXPECT_FALSE(card.x0 < talk.x1 && talk.x0 < card.x1 && card.y0 < talk.y1 && talk.y0 < card.y1)
+            << card.x0 << " " << card.y0 << " " << card.x1 << " " << card.y1;
+        EXPECT_GE(card.x0, 0.0f);
+        EXPECT_LE(card.x1, W);
+        EXPECT_GE(card.y0, 0.0f);
+    }
+    EXPECT_GT(hud->tooltipTitle->GetX(), 200.0f)
+        << "away from the bubble the card stays at the pointer's right";
+    EXPECT_NEAR(hud->tooltipTitle->GetY(), 208.0f, 1.0f);
+}
+
 // A hint arrow's text that the card would cover sends the card to the pointer's left, clear of it;
 // a hint elsewhere leaves the card at the pointer's right.
 TEST_F(HudTooltipTest, ACardLeavesAHintArrowsTextToBeRead) {
