@@ -111,8 +111,9 @@ cGameInterface::cGameInterface(cGameWorld* owner)
       hintState(0), hintTimer(0.0f), clockShown(false),
       tooltipHasCounts(false), trophyValues{-1, -1, -1, -1, -1, -1, -1, -1}, random(plat::GetTickCount()),
       letterboxOn(false), levelWon(false),
-      orderIconTimer(0.0f), orderKinds{-1, -1, -1}, slotTypes{-1, -1, -1}, world(owner), width(0),
-      mode(MODE_HIDDEN) {
+      orderIconTimer(0.0f), orderKinds{-1, -1, -1}, slotTypes{-1, -1, -1}, hintKept(false), latestKept(false),
+      world(owner), width(0), mode(MODE_HIDDEN) {
+    keptLines.reserve(KEPT_LINES);
     SetName("GameInterface");
     type = "GAMEINTERFACE";
     className = "GameInterface";
@@ -388,12 +389,7 @@ void cGameInterface::SetMode(int m) {
             for (int& value : trophyValues) {
                 value = -1;
             }
-            hintState = 0;
-            hintTimer = 0.0f;
-            hintPortrait = -1;
-            pendingPortrait = -1;
-            hintTextId = cString();
-            pendingHintId = cString();
+            EmptyHintBox();
             SetTooltipTitle(cString());
             LoadPowerUpTextures();
             break;
@@ -479,7 +475,7 @@ void cGameInterface::EnterShop() {
     hud::Slide(startButton, static_cast<float>(width / 2) - 161.0f, 16.0f, 1.0f);
     // The queen's line given before the shop opens is said over the bar, her frame in, clear of the
     // start button; without one her frame leaves as in play's hidden modes.
-    if (hintState != 0 || pendingHintId.GetLength() > 0) {
+    if (hintState != 0 || IsHintQueued()) {
         ShowShopTalk();
     } else {
         hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
@@ -488,7 +484,7 @@ void cGameInterface::EnterShop() {
     hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
     hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY, 1.0f);
-    if (hintState == 0 && pendingHintId.GetLength() == 0) {
+    if (hintState == 0 && !IsHintQueued()) {
         hud::Fade(queenTextPanel, CLEAR_WHITE, 1.0f);
         hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
     }

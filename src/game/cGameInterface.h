@@ -82,12 +82,22 @@ public:
     void SetHintText(int portrait, const cString& textId) {
         pendingPortrait = portrait;
         pendingHintId = textId;
+        latestKept = false;
     }
+    // A line the player must read (the level's talk, its tutorial's boxes): no later hint cuts it
+    // short, and lines said while one shows wait behind it in order, each shown its time, ahead of
+    // the one hint queued by SetHintText. Up to KEPT_LINES wait; a line past them replaces the last.
+    void SayHintText(int portrait, const cString& textId);
+    static constexpr int KEPT_LINES = 4;
+    struct cHintLine {
+        int portrait;
+        cString textId;
+    };
+    // The lines said with SayHintText not yet read whole: the one showing, then those waiting.
+    std::vector<cHintLine> UnreadLines() const;
     // The hint asked for last: the queued one, else the one the box holds.
-    const cString& GetLatestHintId() const {
-        return pendingHintId.GetLength() > 0 ? pendingHintId : hintTextId;
-    }
-    int GetLatestPortrait() const { return pendingHintId.GetLength() > 0 ? pendingPortrait : hintPortrait; }
+    const cString& GetLatestHintId() const;
+    int GetLatestPortrait() const;
     bool IsHintBoxBusy() const;
     // Flower species 0-7 of a new order, -1 for none.
     void UpdateOrderDisplay(int kind0, int kind1, int kind2);
@@ -173,6 +183,10 @@ public:
 
     bool hintArtHeld[PORTRAITS + 2];  // the portraits', the light's and the text panel's storage kept
 
+    std::vector<cHintLine> keptLines;  // said with SayHintText, waiting in order
+    bool hintKept;                     // the hint shown was said with SayHintText
+    bool latestKept;                   // the hint asked for last was
+
     // A rectangle of the screen in interface units.
     struct cFrame {
         float x0, y0, x1, y1;
@@ -256,6 +270,12 @@ private:
                                const cString& shown, float size, uint32_t top, uint32_t bottom);
     static void PlayEffect(const char* name, float volume = 1.0f);
     void StepHintBox(float dt);
+    // The next hint to show: the first kept line waiting, else the one queued; taking it empties
+    // its place.
+    bool IsHintQueued() const { return !keptLines.empty() || pendingHintId.GetLength() > 0; }
+    int NextPortrait() const { return keptLines.empty() ? pendingPortrait : keptLines.front().portrait; }
+    void TakeNextHint();
+    void EmptyHintBox();
     void FadeOutPortrait(int index, float seconds);
     void WobblePortrait();
     // The hint box's pictures (portraits, light, text panel) are shown one at a time now and then:

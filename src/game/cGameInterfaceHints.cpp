@@ -202,7 +202,70 @@ cString cGameInterface::HintText(int portrait, const cString& textId) {
 }
 
 bool cGameInterface::IsHintBoxBusy() const {
-    return hintState != 0 && (pendingHintId.GetLength() > 0 || hintTimer >= 8.0f);
+    return hintState != 0 && (IsHintQueued() || hintTimer >= 8.0f);
+}
+
+void cGameInterface::SayHintText(int portrait, const cString& textId) {
+    if (textId.GetLength() == 0) {
+        return;
+    }
+    if (keptLines.size() >= static_cast<size_t>(KEPT_LINES)) {
+        keptLines.back() = {portrait, textId};
+    } else {
+        keptLines.push_back({portrait, textId});
+    }
+    latestKept = true;
+}
+
+std::vector<cGameInterface::cHintLine> cGameInterface::UnreadLines() const {
+    std::vector<cHintLine> lines;
+    // The line showing is read once it closes or gives way: its time ran out.
+    if (hintKept && hintTextId.GetLength() > 0 && hintState >= 1 && hintState <= 4) {
+        lines.push_back({hintPortrait, hintTextId});
+    }
+    lines.insert(lines.end(), keptLines.begin(), keptLines.end());
+    return lines;
+}
+
+const cString& cGameInterface::GetLatestHintId() const {
+    if (!keptLines.empty() && (latestKept || pendingHintId.GetLength() == 0)) {
+        return keptLines.back().textId;
+    }
+    return pendingHintId.GetLength() > 0 ? pendingHintId : hintTextId;
+}
+
+int cGameInterface::GetLatestPortrait() const {
+    if (!keptLines.empty() && (latestKept || pendingHintId.GetLength() == 0)) {
+        return keptLines.back().portrait;
+    }
+    return pendingHintId.GetLength() > 0 ? pendingPortrait : hintPortrait;
+}
+
+void cGameInterface::TakeNextHint() {
+    if (!keptLines.empty()) {
+        hintTextId = keptLines.front().textId;
+        hintPortrait = keptLines.front().portrait;
+        keptLines.erase(keptLines.begin());
+        hintKept = true;
+        return;
+    }
+    hintTextId = pendingHintId;
+    pendingHintId = cString();
+    hintPortrait = pendingPortrait;
+    pendingPortrait = -1;
+    hintKept = false;
+}
+
+void cGameInterface::EmptyHintBox() {
+    hintState = 0;
+    hintTimer = 0.0f;
+    hintPortrait = -1;
+    pendingPortrait = -1;
+    hintTextId = cString();
+    pendingHintId = cString();
+    keptLines.clear();
+    hintKept = false;
+    latestKept = false;
 }
 
 void cGameInterface::FadeOutPortrait(int index, float seconds) {
@@ -214,15 +277,18 @@ void cGameInterface::FadeOutPortrait(int index, float seconds) {
 
 void cGameInterface::StepHintBox(float dt) {
     // A line shown in the shop stays up while the shop waits for the player, so that it can be read
-    // at any pace; it runs its time once the day starts.
-    const bool held = hintState == 2 && mode.load() == MODE_SHOP;
+    // at any pace, unless another line waits to be said; it runs its time once the day starts. No
+    // hint runs its time while the world stands still under the menus (the pause page): the player
+    // is not reading it.
+    const bool held = (hintState == 2 && mode.load() == MODE_SHOP && keptLines.empty()) ||
+                      (world && world->IsPaused() && mode.load() != MODE_HIDDEN && mode.load() != MODE_MENUS);
     if (hintTimer != 0.0f && !held) {
         hintTimer -= dt;
         if (hintTimer <= 0.0f) {
             hintTimer = 0.0f;
         }
     }
-    const bool queued = pendingHintId.GetLength() > 0;
+    const bool queued = IsHintQueued();
     const bool elapsed = hintTimer == 0.0f;
     switch (hintState) {
         case 0:
@@ -230,10 +296,7 @@ void cGameInterface::StepHintBox(float dt) {
                 break;
             }
             hintTimer = 2.0f;
-            hintTextId = pendingHintId;
-            pendingHintId = cString();
-            hintPortrait = pendingPortrait;
-            pendingPortrait = -1;
+            TakeNextHint();
             queenText->SetText(HintText(hintPortrait, hintTextId));
             hud::Fade(queenTextPanel, 0xFFFFFFFFu, 1.0f);
             hud::Fade(queenText, HUD_PALE_TOP, HUD_PALE_BOTTOM, 2.0f);
@@ -256,7 +319,7 @@ void cGameInterface::StepHintBox(float dt) {
             if (elapsed && queued) {
                 hintTimer = 1.0f;
                 hud::Fade(queenText, HUD_CLEAR_PALE_TOP, HUD_CLEAR_PALE_BOTTOM, 1.0f);
-                if (pendingPortrait != hintPortrait) {
+                if (NextPortrait() != hintPortrait) {
                     FadeOutPortrait(hintPortrait, 1.0f);
                 }
                 hintState = 3;
@@ -269,32 +332,34 @@ void cGameInterface::StepHintBox(float dt) {
             } else {
                 const int c = TruncateToInt(96.0f * Cos(PI * runTime));
                 hud::Set(queenLight, (static_cast<uint32_t>(159 + c) << 24) | 0x00FFFFFFu);
-                if (queued && hintTimer <= 13.0f) {
-                    hintTimer = 0.0f;  // a queued hint cuts the shown one short after its first 2
+                // A queued hint cuts the shown one short after its first 2, unless the shown one
+                // is a line that must be read.
+                if (queued && !hintKept && hintTimer <= 13.0f) {
+                    hintTimer = 0.0f;
                 }
             }
             break;
-        case 3:
+        case 3: {
             if (!elapsed) {
                 break;
             }
-            hintTextId = pendingHintId;
-            pendingHintId = cString();
             hud::Fade(queenText, HUD_PALE_TOP, HUD_PALE_BOTTOM, 1.0f);
-            if (pendingPortrait != hintPortrait) {
-                if (IsPortrait(hintPortrait)) {
-                    hud::Fade(portraits[hintPortrait], CLEAR_WHITE, 1.0f);
+            const int shown = hintPortrait;
+            const int next = NextPortrait();
+            TakeNextHint();
+            if (next != shown) {
+                if (IsPortrait(shown)) {
+                    hud::Fade(portraits[shown], CLEAR_WHITE, 1.0f);
                 }
-                if (IsPortrait(pendingPortrait)) {
-                    hud::Fade(portraits[pendingPortrait], PORTRAIT_SHOWN, 1.0f);
+                if (IsPortrait(next)) {
+                    hud::Fade(portraits[next], PORTRAIT_SHOWN, 1.0f);
                 }
                 hud::Fade(queenLight, LIGHT_SHOWN, 1.0f);
-                hintPortrait = pendingPortrait;
             }
-            pendingPortrait = -1;
             queenText->SetText(HintText(hintPortrait, hintTextId));
             hintState = 4;
             break;
+        }
         case 4:
             if (elapsed) {
                 hintTimer = 10.0f;

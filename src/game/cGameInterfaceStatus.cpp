@@ -68,8 +68,8 @@ void cGameInterface::WatchTrophies(cLevel* level, cProfile* profile) {
             for (int l = hud::TROPHY_LEVELS - 1; l >= 0; --l) {
                 const int32_t threshold = hud::TrophyThreshold(i, l);
                 if (v >= threshold && p < threshold) {
-                    pendingPortrait = FIRST_TROPHY_PORTRAIT + i + hud::TROPHIES * l;
-                    pendingHintId = "TROPHY_MAIN_0" + Number(i + 1);
+                    SetHintText(FIRST_TROPHY_PORTRAIT + i + hud::TROPHIES * l,
+                                "TROPHY_MAIN_0" + Number(i + 1));
                     break;
                 }
             }

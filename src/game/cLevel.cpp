@@ -640,7 +640,7 @@ void cLevel::CmdStartTimer(const cCommand*) {
 void cLevel::CmdTalk(const cCommand* command) {
     cGameInterface* hud = Hud();
     if (!IsSkipping() && hud) {
-        hud->SetHintText(Integer(command, 0), Text(command, 1));
+        hud->SayHintText(Integer(command, 0), Text(command, 1));
     }
 }
 
@@ -1020,6 +1020,12 @@ void cLevel::WriteScript(cString& out, const cString& indent, bool withChildren)
                     "setlight " + Fixed(blendDuration - blendClock) + " " + LightArguments(targetLight));
     }
     WriteQueued(out, indent, "waitforload");
+    // The queen's lines not yet read whole are said again once the resumed level plays.
+    if (const cGameInterface* hud = Hud()) {
+        for (const cGameInterface::cHintLine& line : hud->UnreadLines()) {
+            WriteQueued(out, indent, "talk " + cString(line.portrait, 1) + " " + line.textId);
+        }
+    }
     switch (waitMode) {
         case WAIT_TIME: {
             // Written with two decimals, a wait still running must not read back as the endless "wait 0".

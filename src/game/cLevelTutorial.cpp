@@ -48,7 +48,7 @@ void cLevel::ForgetEntity(const cBody* entity) {
 
 void cLevel::Box(int style, const char* textId) {
     if (cGameInterface* hud = Hud()) {
-        hud->SetHintText(style, textId);
+        hud->SayHintText(style, textId);
     }
 }
 

@@ -708,6 +708,80 @@ TEST_F(GameInterfaceTest, TwoHintsInOneFrameShowOnlyTheLater) {
     EXPECT_EQ(hud->portraits[2]->GetColor(), 0x00000000u);
 }
 
+// Lines the player must read (the level's talk, the tutorial's boxes) said close together, with a
+// pest's hint among them: each shows in order and whole, none cut short, the pest's hint after
+// them. Said with SetHintText alone, the later hint cut the first line at 0.7 s and the second
+// line was never shown.
+TEST_F(GameInterfaceTest, LinesToBeReadWaitInOrderAndShowTheirTime) {
+    StartAt(1024, 768);
+    Play();
+    hud->SayHintText(0, "HINT_A");
+    Run(0.5f);
+    hud->SayHintText(1, "HINT_B");
+    hud->SetHintText(6, "HINT_C");
+    EXPECT_TRUE(hud->IsHintBoxBusy());
+    EXPECT_EQ(hud->GetLatestHintId(), "HINT_C");
+    struct Shown {
+        std::string text;
+        int portrait;
+        float seconds;  // fully shown, in state 2
+    };
+    std::vector<Shown> shown;
+    for (int frame = 0; frame < 1500 && (hud->hintState != 0 || frame == 0); ++frame) {
+        Run(DT);
+        const std::string text = hud->queenText->GetText().GetText();
+        if (hud->hintState != 2) {
+            continue;
+        }
+        if (shown.empty() || shown.back().text != text) {
+            shown.push_back({text, hud->hintPortrait, 0.0f});
+        }
+        shown.back().seconds += DT;
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "First hint");
+    EXPECT_EQ(shown[1].text, "Second hint");
+    EXPECT_EQ(shown[2].text, "Third hint");
+    EXPECT_EQ(shown[1].portrait, 1);
+    EXPECT_EQ(shown[2].portrait, 6);
+    EXPECT_NEAR(shown[0].seconds, 5.0f, 0.1f) << "a first line shows its 15 at three steps a frame";
+    EXPECT_NEAR(shown[1].seconds, 10.0f / 3.0f, 0.1f) << "a line after a switch shows its 10";
+    EXPECT_NEAR(shown[2].seconds, 10.0f / 3.0f, 0.1f);
+    EXPECT_TRUE(hud->UnreadLines().empty());
+
+    // More lines than the box keeps: the last waiting gives way to the newest.
+    hud->SayHintText(0, "HINT_A");
+    Run(0.2f);
+    for (int i = 0; i < cGameInterface::KEPT_LINES + 1; ++i) {
+        hud->SayHintText(0, i < cGameInterface::KEPT_LINES ? "HINT_B" : "HINT_C");
+    }
+    const std::vector<cGameInterface::cHintLine> unread = hud->UnreadLines();
+    ASSERT_EQ(unread.size(), static_cast<size_t>(cGameInterface::KEPT_LINES + 1));
+    EXPECT_EQ(unread.front().textId, "HINT_A");
+    EXPECT_EQ(unread.back().textId, "HINT_C");
+}
+
+// While the world stands still under the pause page no line runs its time: it is still up, whole,
+// once play goes on, and it runs its time then.
+TEST_F(GameInterfaceTest, ALineWaitsOutAPause) {
+    StartAt(1024, 768);
+    Play();
+    hud->SayHintText(0, "HINT_A");
+    Run(1.0f);
+    ASSERT_EQ(hud->hintState, 2);
+    world->SetPaused(true);
+    Run(120.0f);
+    EXPECT_EQ(hud->hintState, 2);
+    EXPECT_STREQ(hud->queenText->GetText().GetText(), "First hint");
+    ASSERT_EQ(hud->UnreadLines().size(), 1u);
+    world->SetPaused(false);
+    Run(4.0f);
+    EXPECT_EQ(hud->hintState, 2);
+    Run(1.0f);
+    EXPECT_NE(hud->hintState, 2);
+    EXPECT_TRUE(hud->UnreadLines().empty()) << "read once its time has run";
+}
+
 TEST_F(GameInterfaceTest, AnotherPortraitFadesTheOldOneOut) {
     StartAt(1024, 768);
     Play();

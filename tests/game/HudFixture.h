@@ -31,6 +31,7 @@ inline std::string Language() {
         {"GUI_EXPERT", "Expert"},
         {"HINT_A", "First hint"},
         {"HINT_B", "Second hint"},
+        {"HINT_C", "Third hint"},
         {"TROPHY_NEWBRONZE", "New bronze trophy:"},
         {"TROPHY_NEWSILVER", "New silver trophy:"},
         {"TROPHY_NEWGOLD", "New gold trophy:"},

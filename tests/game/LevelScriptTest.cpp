@@ -7,6 +7,7 @@
 
 #include "engine/cProperty.h"
 #include "game/LevelFixture.h"
+#include "game/cProfile.h"
 
 namespace {
 
@@ -74,6 +75,36 @@ TEST_F(LevelScriptTest, ALevelSavedDuringAWaitWritesTheRestAfterWaitForLoad) {
     EXPECT_NE(own.find("Script \"waitforload\"\r\nScript \"wait 6.00\"\r\nScript \"fade ff000000 1\"\r\n"),
               std::string::npos)
         << own;
+}
+
+// A game saved while the queen's line waits or shows writes it to be said again: the resumed level
+// says it once it plays. A line read whole is not written.
+TEST_F(LevelScriptTest, ALineNotYetReadIsSaidAgainInTheResumedLevel) {
+    Begin({"Script \"waitforload\"", "Script \"talk 3 HELLO\"", "Script \"wait 10\"",
+           "Script \"fade ff000000 1\""});
+    game->SetCurrentProfile(NEW cProfile());  // the interface steps its box with a player current
+    Play();
+    Frames(5);
+    ASSERT_EQ(hud->GetLatestHintId(), "HELLO");
+    const std::string saved = Written(level);
+    EXPECT_NE(saved.find("Script \"waitforload\"\r\nScript \"talk 3 HELLO\"\r\nScript \"wait 9."),
+              std::string::npos)
+        << saved;
+    SaveAndResume(saved);
+    hud = world->GetGameInterface();
+    EXPECT_TRUE(hud->UnreadLines().empty());
+    Play();
+    Frames(3);
+    const std::vector<cGameInterface::cHintLine> unread = hud->UnreadLines();
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unread[0].portrait, 3);
+    EXPECT_EQ(unread[0].textId, "HELLO");
+
+    for (int i = 0; i < 400 && hud->hintState != 5; ++i) {
+        hud->Update(0.02f, 0.02f);
+    }
+    ASSERT_EQ(hud->hintState, 5);
+    EXPECT_EQ(Written(level).find("talk"), std::string::npos);
 }
 
 TEST_F(LevelScriptTest, AWaitOfLessThanAHundredthIsNotWrittenAsTheEndlessWaitOfZero) {
