@@ -443,9 +443,9 @@ std::vector<cGameInterface::cFrame> cGameInterface::Frames() const {
 
 std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage, bool withLetterbox) const {
     std::vector<cFrame> frames;
-    const ciImagePanel* const panels[] = {bottomBar,     queenFrame,    queenTextPanel, clockPanel,
-                                          coinGauge,     coinGaugeTop,  letterboxTop,   letterboxBottom,
-                                          powerUpBox[0], powerUpBox[1], powerUpBox[2]};
+    const ciImagePanel* const panels[] = {bottomBar,     queenFrame,   clockPanel,      coinGauge,
+                                          coinGaugeTop,  letterboxTop, letterboxBottom, powerUpBox[0],
+                                          powerUpBox[1], powerUpBox[2]};
     static_assert(POWERUP_SLOTS == 3, "one power-up box a slot");
     for (const ciImagePanel* panel : panels) {
         Area area{};
@@ -453,6 +453,11 @@ std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage
             FrameArea(panel, this, area)) {
             frames.push_back({area.x0, area.y0, area.x1, area.y1});
         }
+    }
+    // The queen's bubble counts as it draws, without the clear margin of its picture.
+    cFrame talk{};
+    if (TalkRect(talk)) {
+        frames.push_back(talk);
     }
     // The pause page lies over the field while it shows: a text half under its edge reads as
     // little as one under the HUD's frames.
