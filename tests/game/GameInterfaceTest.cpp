@@ -761,6 +761,21 @@ TEST_F(GameInterfaceTest, LinesToBeReadWaitInOrderAndShowTheirTime) {
     EXPECT_EQ(unread.back().textId, "HINT_C");
 }
 
+// Two lines said before the shop: the first runs its time while the second waits, and the second is
+// the one the shop holds up until the day starts.
+TEST_F(GameInterfaceTest, TheShopHoldsTheLastOfItsLines) {
+    StartAt(1024, 768);
+    hud->SayHintText(0, "HINT_A");
+    hud->SayHintText(1, "HINT_B");
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Run(3.0f);
+    EXPECT_STREQ(hud->queenText->GetText().GetText(), "First hint");
+    Run(40.0f);
+    EXPECT_EQ(hud->hintState, 2);
+    EXPECT_STREQ(hud->queenText->GetText().GetText(), "Second hint");
+    EXPECT_EQ(hud->hintPortrait, 1);
+}
+
 // While the world stands still under the pause page no line runs its time: it is still up, whole,
 // once play goes on, and it runs its time then.
 TEST_F(GameInterfaceTest, ALineWaitsOutAPause) {
