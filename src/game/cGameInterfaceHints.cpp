@@ -137,12 +137,7 @@ bool PanelArea(const ciImagePanel* panel, const cInterfaceObject* top, uint32_t 
         panel->GetHeight() <= 0.0f) {
         return false;
     }
-    float x = 0.0f, y = 0.0f;
-    for (const cInterfaceObject* w = panel; w && w != top; w = w->GetParentWidget()) {
-        x += w->GetX();
-        y += w->GetY();
-    }
-    area = {x, y, x + panel->GetWidth(), y + panel->GetHeight()};
+    area = panel->GetRectWithin(top);
     return true;
 }
 

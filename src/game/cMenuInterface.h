@@ -125,8 +125,11 @@ public:
     ciImagePanel* infoPanel;
     cText* infoTitle;
     cText* infoBody;
-    float infoHideTimer;    // seconds
-    cString infoPlacedFor;  // the map's info texts (and the width) the place below was found for
+    float infoHideTimer;  // seconds
+    // The map's info texts and the width (whole units) the place below was found for, if any.
+    bool infoPlaced;
+    cString infoPlacedTitle, infoPlacedBody;
+    int infoPlacedWidth;
     float infoPlacedX, infoPlacedY;
 
     // Map (cMenuInterfaceMap.cpp)

@@ -230,11 +230,7 @@ bool cMenuInterface::HandleVolumeEvent(cInterfaceObject* sender, int code, float
         }
         float x = px;
         if (code == EVENT_MOUSEDOWN) {
-            float left = 0.0f;  // the sender's left edge on the screen
-            for (const cInterfaceObject* up = sender; up; up = up->GetParentWidget()) {
-                left += up->GetX();
-            }
-            x = gInterface->GetPressX() - left;  // where the button went down
+            x = gInterface->GetPressX() - sender->GetScreenRect().x0;  // where the button went down
         }
         // A press beyond either end gives the end's volume, never more than full.
         const float v = Clamp01(x / VOLUME_BAR_UNITS);
