@@ -164,6 +164,14 @@ cText* cMenuInterface::MakeLabel(cInterfaceObject* parent, const cString& conten
     return text;
 }
 
+cText* cMenuInterface::MakePageTitle(cInterfaceObject* page, const cString& content, float py, float w,
+                                     float h) {
+    cText* title = MakeLabel(page, content, MAIN_FONT, 0.0f, py, w, h);
+    title->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
+    title->SetOutline();
+    return title;
+}
+
 cButton* cMenuInterface::MakeButton(cInterfaceObject* parent, const cString& label, float fontSize,
                                     uint32_t color, uint32_t hover, float textSpacing, const char* image,
                                     float px, float py) {

@@ -260,6 +260,8 @@ private:
     ciImagePanel* MakeImage(cInterfaceObject* parent, const char* image, float px, float py);
     cText* MakeLabel(cInterfaceObject* parent, const cString& content, const char* font, float px, float py,
                      float w, float h);
+    // A page's title: pale letters, outlined, centred in its line across the page.
+    cText* MakePageTitle(cInterfaceObject* page, const cString& content, float py, float w, float h);
     cButton* MakeButton(cInterfaceObject* parent, const cString& label, float fontSize, uint32_t color,
                         uint32_t hover, float textSpacing, const char* image, float px, float py);
 
