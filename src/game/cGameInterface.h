@@ -167,9 +167,7 @@ public:
     bool hintArtHeld[PORTRAITS + 2];  // the portraits', the light's and the text panel's storage kept
 
     // A rectangle of the screen in interface units.
-    struct cFrame {
-        float x0, y0, x1, y1;
-    };
+    using cFrame = cRect;
     // The bars and frames of the HUD that draw more than half opaque, as they stand now, and the
     // menus' pause page while it shows.
     std::vector<cFrame> Frames() const;
