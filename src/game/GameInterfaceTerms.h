@@ -28,12 +28,7 @@ int32_t Whole(float value);
 uint32_t WithAlpha(int alpha);
 
 // A rectangle of interface units.
-struct Area {
-    float x0, y0, x1, y1;
-    bool Meets(const Area& other) const {
-        return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
-    }
-};
+using Area = cInterfaceObject::cRect;
 
 // The smallest area that holds both.
 inline Area Union(const Area& a, const Area& b) {

@@ -188,9 +188,7 @@ public:
     bool latestKept;                   // the hint asked for last was
 
     // A rectangle of the screen in interface units.
-    struct cFrame {
-        float x0, y0, x1, y1;
-    };
+    using cFrame = cRect;
     // The bars and frames of the HUD that draw more than half opaque, as they stand now, and the
     // menus' pause page while it shows.
     std::vector<cFrame> Frames() const;

@@ -137,12 +137,7 @@ bool PanelArea(const ciImagePanel* panel, const cInterfaceObject* top, uint32_t 
         panel->GetHeight() <= 0.0f) {
         return false;
     }
-    float x = 0.0f, y = 0.0f;
-    for (const cInterfaceObject* w = panel; w && w != top; w = w->GetParentWidget()) {
-        x += w->GetX();
-        y += w->GetY();
-    }
-    area = {x, y, x + panel->GetWidth(), y + panel->GetHeight()};
+    area = panel->GetRectWithin(top);
     return true;
 }
 
@@ -451,7 +446,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage
         Area area{};
         if ((withLetterbox || (panel != letterboxTop && panel != letterboxBottom)) &&
             FrameArea(panel, this, area)) {
-            frames.push_back({area.x0, area.y0, area.x1, area.y1});
+            frames.push_back(area);
         }
     }
     // The queen's bubble counts as it draws, without the clear margin of its picture.
@@ -464,7 +459,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::HudFrames(bool withPausePage
     const cMenuInterface* menus = withPausePage ? PausingMenus() : nullptr;
     Area page{};
     if (menus && FrameArea(menus->pausePanel, menus, page)) {
-        frames.push_back({page.x0, page.y0, page.x1, page.y1});
+        frames.push_back(page);
     }
     return frames;
 }
@@ -502,14 +497,8 @@ void cGameInterface::KeepWorldTextsClear() {
     // Hint arrows keep clear of the frames and the pause page; then the pop-ups, in the order they
     // came, of the frames, the honey meter and every text placed before them, so that texts that
     // show at once each read on the field.
-    std::vector<Area> forHints;
-    for (const cFrame& f : HudFrames(true)) {
-        forHints.push_back({f.x0, f.y0, f.x1, f.y1});
-    }
-    std::vector<Area> forPopUps;
-    for (const cFrame& f : HudFrames(false)) {
-        forPopUps.push_back({f.x0, f.y0, f.x1, f.y1});
-    }
+    std::vector<Area> forHints = HudFrames(true);
+    std::vector<Area> forPopUps = HudFrames(false);
     Area meter{};
     if (MeterArea(*world, W, meter)) {
         forPopUps.push_back(meter);
@@ -517,7 +506,7 @@ void cGameInterface::KeepWorldTextsClear() {
     // The hover card stays at the pointer, where the player looks: a pop-up under it moves.
     cFrame card{};
     if (HoverCardRect(card)) {
-        forPopUps.push_back({card.x0, card.y0, card.x1, card.y1});
+        forPopUps.push_back(card);
     }
     // So does one under a text on the screen, a banner or an announcement, where it showed last,
     // with a gap to spare for a frame's change of its glyphs.
@@ -573,12 +562,7 @@ bool cGameInterface::TalkRect(cFrame& rect) const {
 }
 
 bool cGameInterface::HoverCardRect(cFrame& rect) const {
-    Area area{};
-    if (!PanelArea(tooltipBacking, this, 0u, area)) {
-        return false;
-    }
-    rect = {area.x0, area.y0, area.x1, area.y1};
-    return true;
+    return PanelArea(tooltipBacking, this, 0u, rect);
 }
 
 std::vector<cGameInterface::cFrame> cGameInterface::OrderIconAreas() const {
@@ -587,7 +571,7 @@ std::vector<cGameInterface::cFrame> cGameInterface::OrderIconAreas() const {
         for (const ciImagePanel* icon : {orderIcon[k], orderIconShadow[k]}) {
             Area area{};
             if (PanelArea(icon, this, 0u, area) && icon->GetY() <= ORDER_ICON_Y + 4.0f) {
-                areas.push_back({area.x0, area.y0, area.x1, area.y1});
+                areas.push_back(area);
             }
         }
     }
@@ -606,8 +590,7 @@ void cGameInterface::KeepPopUpsClear() {
     const std::vector<cFrame> icons = OrderIconAreas();
     Area row{};
     for (size_t k = 0; k < icons.size(); ++k) {
-        const cFrame& f = icons[k];
-        row = k == 0 ? Area{f.x0, f.y0, f.x1, f.y1} : Union(row, {f.x0, f.y0, f.x1, f.y1});
+        row = k == 0 ? icons[k] : Union(row, icons[k]);
     }
     const Area clearing{row.x0, row.y0 - ICON_GAP, row.x1, row.y1 + ICON_GAP};
     const float W = static_cast<float>(width);

@@ -86,9 +86,9 @@ cMenuInterface::cMenuInterface()
     : fader(nullptr), companyLogo(nullptr), introLogos{}, legalText(nullptr), companyButton(nullptr),
       companyHovered(false), mainButtons{}, flowers{}, flowerSpin{}, flowerPhase{}, mainFade(0.0f),
       bottomBar(nullptr), titleLogo(nullptr), infoPanel(nullptr), infoTitle(nullptr), infoBody(nullptr),
-      infoHideTimer(0.0f), infoPlacedX(0.0f), infoPlacedY(0.0f), mapPicture(nullptr),
-      mapPath(nullptr), locks{}, mapBar(nullptr), startButton(nullptr), mapTitle(nullptr),
-      mapTitleShadow(nullptr), mapMenuButton(nullptr), challengeMode(false), mapZoom(0.0f),
+      infoHideTimer(0.0f), infoPlaced(false), infoPlacedWidth(0), infoPlacedX(0.0f), infoPlacedY(0.0f),
+      mapPicture(nullptr), mapPath(nullptr), locks{}, mapBar(nullptr), startButton(nullptr),
+      mapTitle(nullptr), mapTitleShadow(nullptr), mapMenuButton(nullptr), challengeMode(false), mapZoom(0.0f),
       mapZoomSpeed(0.0f), missionFade(0.0f), missionFadeSpeed(0.0f), trophyBackground(nullptr), trophies{},
       returnToMenu(false), welcomeShadow(nullptr), welcomeText(nullptr), choosePanel(nullptr),
       chooseTitle(nullptr), nameWarning(nullptr), chooseBack(nullptr), createPanel(nullptr),
@@ -163,6 +163,14 @@ cText* cMenuInterface::MakeLabel(cInterfaceObject* parent, const cString& conten
     text->SetRect(px, py, w, h);
     parent->AddChild(text);
     return text;
+}
+
+cText* cMenuInterface::MakePageTitle(cInterfaceObject* page, const cString& content, float py, float w,
+                                     float h) {
+    cText* title = MakeLabel(page, content, MAIN_FONT, 0.0f, py, w, h);
+    title->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
+    title->SetOutline();
+    return title;
 }
 
 cButton* cMenuInterface::MakeButton(cInterfaceObject* parent, const cString& label, float fontSize,
@@ -591,14 +599,8 @@ bool cMenuInterface::IsWorldCovered() const {
     if (!art || art->IsReleased() || !IsDrawn(mapPicture) || (mapPicture->GetColor() >> 24) != 0xFFu) {
         return false;
     }
-    float left = 0.0f;
-    float top = 0.0f;
-    for (const cInterfaceObject* at = mapPicture; at; at = at->GetParentWidget()) {
-        left += at->GetX();
-        top += at->GetY();
-    }
-    return left <= 0.0f && top <= 0.0f && left + mapPicture->GetWidth() >= width &&
-           top + mapPicture->GetHeight() >= cInterface::HEIGHT;
+    const cRect shown = mapPicture->GetScreenRect();
+    return shown.x0 <= 0.0f && shown.y0 <= 0.0f && shown.x1 >= width && shown.y1 >= cInterface::HEIGHT;
 }
 
 // ---- events ---------------------------------------------------------------------------------------

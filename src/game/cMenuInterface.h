@@ -125,8 +125,11 @@ public:
     ciImagePanel* infoPanel;
     cText* infoTitle;
     cText* infoBody;
-    float infoHideTimer;    // seconds
-    cString infoPlacedFor;  // the map's info texts (and the width) the place below was found for
+    float infoHideTimer;  // seconds
+    // The map's info texts and the width (whole units) the place below was found for, if any.
+    bool infoPlaced;
+    cString infoPlacedTitle, infoPlacedBody;
+    int infoPlacedWidth;
     float infoPlacedX, infoPlacedY;
 
     // Map (cMenuInterfaceMap.cpp)
@@ -257,6 +260,8 @@ private:
     ciImagePanel* MakeImage(cInterfaceObject* parent, const char* image, float px, float py);
     cText* MakeLabel(cInterfaceObject* parent, const cString& content, const char* font, float px, float py,
                      float w, float h);
+    // A page's title: pale letters, outlined, centred in its line across the page.
+    cText* MakePageTitle(cInterfaceObject* page, const cString& content, float py, float w, float h);
     cButton* MakeButton(cInterfaceObject* parent, const cString& label, float fontSize, uint32_t color,
                         uint32_t hover, float textSpacing, const char* image, float px, float py);
 

@@ -298,8 +298,8 @@ void cMenuInterface::StepMainMenu(float dt) {
 }
 
 void cMenuInterface::StepInfo(float dt) {
-    if (state != STATE_MAP && infoPlacedFor.GetLength() > 0) {
-        infoPlacedFor = cString();
+    if (state != STATE_MAP && infoPlaced) {
+        infoPlaced = false;
         infoBody->SetGlyphSize(INFO_GLYPH, INFO_GLYPH);  // the map may have made it smaller
     }
     if (!CurrentWorld() || !RunningLevel() || state == STATE_INGAME) {

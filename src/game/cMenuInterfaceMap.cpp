@@ -338,31 +338,17 @@ void cMenuInterface::ShowMissionInfo(cInterfaceObject* w) {
     }
 }
 
-namespace {
-
-struct Box {
-    float x0, y0, x1, y1;
-    bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
-Box OnScreen(const cInterfaceObject* widget) {
-    float x = 0.0f, y = 0.0f;
-    for (const cInterfaceObject* up = widget; up; up = up->GetParentWidget()) {
-        x += up->GetX();
-        y += up->GetY();
-    }
-    return {x, y, x + widget->GetWidth(), y + widget->GetHeight()};
-}
-
-}  // namespace
-
 void cMenuInterface::PlaceMapInfo() {
-    const cString key = infoTitle->GetText() + "\n" + infoBody->GetText() + "\n" + cString(width, 1);
-    if (key == infoPlacedFor) {
+    const int wholeWidth = static_cast<int>(width);
+    if (infoPlaced && wholeWidth == infoPlacedWidth && infoTitle->GetText() == infoPlacedTitle &&
+        infoBody->GetText() == infoPlacedBody) {
         infoPanel->SetIPosition(infoPlacedX, infoPlacedY);
         return;
     }
-    infoPlacedFor = key;
+    infoPlaced = true;
+    infoPlacedWidth = wholeWidth;
+    infoPlacedTitle = infoTitle->GetText();
+    infoPlacedBody = infoBody->GetText();
     infoPlacedX = infoPanel->GetX();
     infoPlacedY = infoPanel->GetY();
     // The body (a challenge's best times run to nine lines) gets smaller letters only where the
@@ -394,17 +380,17 @@ bool cMenuInterface::FindMapInfoPlace(float& placeX, float& placeY) const {
     if (!(widest > 0.0f) || !(height > 0.0f)) {
         return false;
     }
-    std::vector<Box> taken;
+    std::vector<cRect> taken;
     for (int i = 0; i < mapPicture->GetChildCount(); ++i) {
         const auto* child = dynamic_cast<const cInterfaceObject*>(mapPicture->GetChild(i));
         if (child && dynamic_cast<const cButton*>(child) && child->IsVisible() && !child->IsBusy()) {
-            taken.push_back(OnScreen(child));
+            taken.push_back(child->GetScreenRect());
         }
     }
     for (const cInterfaceObject* other : {static_cast<const cInterfaceObject*>(mapMenuButton),
                                           static_cast<const cInterfaceObject*>(startButton)}) {
         if (other && other->IsVisible() && !other->IsBusy()) {
-            taken.push_back(OnScreen(other));
+            taken.push_back(other->GetScreenRect());
         }
     }
     // At the top's middle while nothing is in the way there; else the free place highest up, and of
@@ -415,10 +401,10 @@ bool cMenuInterface::FindMapInfoPlace(float& placeX, float& placeY) const {
     const float half = 0.5f * static_cast<float>(infoTitle->GetWidth());
     const float left = MARGIN, right = width - MARGIN - widest;  // the block's left edge
     const float middle = static_cast<float>(static_cast<int>(width) / 2) - 0.5f * widest;
-    const float bottom = OnScreen(mapBar).y0 - MARGIN - height;  // the block's top edge
+    const float bottom = mapBar->GetScreenRect().y0 - MARGIN - height;  // the block's top edge
     std::vector<float> rows{MARGIN};
     std::vector<float> columns{middle, left, right};
-    for (const Box& box : taken) {
+    for (const cRect& box : taken) {
         rows.push_back(box.y1 + GAP);
         columns.push_back(box.x1 + GAP);
         columns.push_back(box.x0 - GAP - widest);
@@ -434,9 +420,9 @@ bool cMenuInterface::FindMapInfoPlace(float& placeX, float& placeY) const {
             if (x < left || x > right) {
                 continue;
             }
-            const Box block{x, y, x + widest, y + height};
+            const cRect block{x, y, x + widest, y + height};
             bool free = true;
-            for (const Box& box : taken) {
+            for (const cRect& box : taken) {
                 free = free && !block.Meets(box);
             }
             if (free) {

@@ -63,9 +63,7 @@ void cMenuInterface::BuildPauseAndOptions() {
     optionsPanel = MakeImage(this, "gui/menu/menu_pause_panel", W + 200.0f, 250.0f);
     optionsPanel->SetColor(0xCFFFFFFFu);
     optionsPanel->SetBusy(true);
-    optionsTitle = MakeLabel(optionsPanel, Text("GUI_OPTIONS"), MAIN_FONT, 0.0f, 104.0f, 800.0f, 72.0f);
-    optionsTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    optionsTitle->SetOutline();
+    optionsTitle = MakePageTitle(optionsPanel, Text("GUI_OPTIONS"), 104.0f, 800.0f, 72.0f);
     optionsOk = MakeButton(optionsPanel, Text("GUI_OK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                            "gui/menu/menu_popup_button", 220.0f, 528.0f);
     optionsOk->SetTextOffset(0.0f, -6.0f, 0.0f);
@@ -92,9 +90,7 @@ void cMenuInterface::BuildPauseAndOptions() {
     confirmPopup = MakeImage(this, "gui/menu/menu_popup_panel", halfW - 512.0f, 1300.0f);
     confirmPopup->SetColor(0xE0FFFFFFu);
     confirmPopup->SetBusy(true);
-    popupTitle = MakeLabel(confirmPopup, cString(), MAIN_FONT, 0.0f, 80.0f, 1024.0f, 72.0f);
-    popupTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    popupTitle->SetOutline();
+    popupTitle = MakePageTitle(confirmPopup, cString(), 80.0f, 1024.0f, 72.0f);
     popupQuestion = MakeLabel(confirmPopup, cString(), BODY_FONT, 210.0f, 152.0f, 604.0f, 96.0f);
     popupQuestion->SetStyle(cText::ALIGN_CENTER, 0xCFFFFF00u, 48.0f, 64.0f, 0.0f, 0xCF00CF00u, -0.3f);
     yesButton = MakeButton(confirmPopup, Text("GUI_YES"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
@@ -230,11 +226,7 @@ bool cMenuInterface::HandleVolumeEvent(cInterfaceObject* sender, int code, float
         }
         float x = px;
         if (code == EVENT_MOUSEDOWN) {
-            float left = 0.0f;  // the sender's left edge on the screen
-            for (const cInterfaceObject* up = sender; up; up = up->GetParentWidget()) {
-                left += up->GetX();
-            }
-            x = gInterface->GetPressX() - left;  // where the button went down
+            x = gInterface->GetPressX() - sender->GetScreenRect().x0;  // where the button went down
         }
         // A press beyond either end gives the end's volume, never more than full.
         const float v = Clamp01(x / VOLUME_BAR_UNITS);

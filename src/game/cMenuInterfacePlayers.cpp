@@ -31,18 +31,14 @@ void cMenuInterface::BuildProfilePages() {
     choosePanel = MakeImage(this, "gui/menu/menu_profile_panel", W + 200.0f, 250.0f);
     choosePanel->SetColor(0xC0FFFFFFu);
     choosePanel->SetBusy(true);
-    chooseTitle = MakeLabel(choosePanel, Text("GUI_CHOOSEPLAYER"), MAIN_FONT, 0.0f, 80.0f, 800.0f, 120.0f);
-    chooseTitle->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    chooseTitle->SetOutline();
+    chooseTitle = MakePageTitle(choosePanel, Text("GUI_CHOOSEPLAYER"), 80.0f, 800.0f, 120.0f);
     chooseBack = MakeButton(choosePanel, Text("GUI_BACK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                             "gui/menu/menu_profilecreate_button", 272.0f, 692.0f);
     chooseBack->SetTextOffset(0.0f, -4.0f, 0.0f);
 
     createPanel = MakeImage(this, "gui/menu/menu_profilecreate_panel", W + 200.0f, 250.0f);
     createPanel->SetBusy(true);
-    namePrompt = MakeLabel(createPanel, Text("GUI_ENTERNAME"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
-    namePrompt->SetStyle(cText::ALIGN_CENTER, 0xCFFFFFFFu, 48.0f, 64.0f, 0.0f, 0xCFCFCF00u, 0.0f);
-    namePrompt->SetOutline();
+    namePrompt = MakePageTitle(createPanel, Text("GUI_ENTERNAME"), 96.0f, 800.0f, 72.0f);
     nameField = MakeLabel(createPanel, cString(), BODY_FONT, 0.0f, 192.0f, 800.0f, 72.0f);
     nameField->SetStyle(cText::ALIGN_CENTER, WHITE, 48.0f, 48.0f, 0.0f, 0xFFCFCF00u, 0.0f);
     createOk = MakeButton(createPanel, Text("GUI_OK"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,

@@ -351,13 +351,10 @@ cInterfaceObject* cInterface::FindWidgetAt(bool includeDisabled) {
     cInterfaceObject* found = nullptr;
     if (focus) {
         // The holder's FindChildAt takes its parent's coordinates.
-        float px = mouseX;
-        float py = mouseY;
-        for (auto* up = focus->GetParentWidget(); up; up = up->GetParentWidget()) {
-            px -= up->GetX();
-            py -= up->GetY();
-        }
-        found = focus->FindChildAt(px, py);
+        const cInterfaceObject* parentWidget = focus->GetParentWidget();
+        const cInterfaceObject::cRect inside =
+            parentWidget ? parentWidget->GetScreenRect() : cInterfaceObject::cRect{0.0f, 0.0f, 0.0f, 0.0f};
+        found = focus->FindChildAt(mouseX - inside.x0, mouseY - inside.y0);
     }
     for (int i = GetWidgetCount() - 1; i >= 0 && !found; --i) {
         found = GetWidget(i)->FindChildAt(mouseX, mouseY);
@@ -389,13 +386,8 @@ void cInterface::MouseMove(float x, float y) {
         }
     }
     if (hovered) {
-        float lx = x;
-        float ly = y;
-        for (cInterfaceObject* up = hovered; up; up = up->GetParentWidget()) {
-            lx -= up->GetX();
-            ly -= up->GetY();
-        }
-        hovered->OnMouseMove(lx, ly);
+        const cInterfaceObject::cRect at = hovered->GetScreenRect();
+        hovered->OnMouseMove(x - at.x0, y - at.y0);
     }
     if (pressed && buttonHeld) {
         if (pressed != hovered) {

@@ -290,6 +290,15 @@ cInterfaceObject* cInterfaceObject::GetParentWidget() const {
     return dynamic_cast<cInterfaceObject*>(parent);
 }
 
+cInterfaceObject::cRect cInterfaceObject::GetRectWithin(const cInterfaceObject* ancestor) const {
+    float left = 0.0f, top = 0.0f;
+    for (const cInterfaceObject* up = this; up && up != ancestor; up = up->GetParentWidget()) {
+        left += up->x;
+        top += up->y;
+    }
+    return {left, top, left + width, top + height};
+}
+
 cInterfaceObject* cInterfaceObject::FindChildAt(float px, float py) {
     if (px < x || py < y || px > x + width || py > y + height || !visible) {
         return nullptr;

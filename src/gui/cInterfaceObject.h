@@ -33,6 +33,15 @@ public:
     static constexpr int DEFAULT_KEY = 1000;
     static constexpr float SCREEN_HEIGHT = 1200.0f;
 
+    // A rectangle in interface units: left, top, right, bottom.
+    struct cRect {
+        float x0, y0, x1, y1;
+        // Whether the two share an area; rectangles that only touch do not.
+        bool Meets(const cRect& other) const {
+            return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+        }
+    };
+
     cInterfaceObject();
     // Clears every reference the interface holds to this widget or its subtree and leaves its
     // top-level list, then deletes the models it owns.
@@ -87,6 +96,13 @@ public:
     cInterfaceObject* FindChildAt(float px, float py);
     // The widget's parent when that is a widget, else null.
     cInterfaceObject* GetParentWidget() const;
+    // The widget's rectangle on the screen: its place with the places of all its parent widgets
+    // added. Whether they are shown does not count.
+    cRect GetScreenRect() const { return GetRectWithin(nullptr); }
+    // The widget's rectangle in the coordinates an ancestor gives its children: the places of the
+    // widget and of its parent widgets below the ancestor added. With an ancestor that is not above
+    // the widget, or none, the rectangle on the screen; within itself, from (0, 0).
+    cRect GetRectWithin(const cInterfaceObject* ancestor) const;
 
     void SetHitTransparent(bool value) { hitTransparent = value; }
     bool IsHitTransparent() const { return hitTransparent; }

@@ -73,12 +73,9 @@ cInterfaceObject* cScriptedPress::Find(const cString& name, bool* named) {
 }
 
 void cScriptedPress::Middle(const cInterfaceObject& widget, int& px, int& py) {
-    float x = widget.GetX() + widget.GetWidth() / 2.0f;
-    float y = widget.GetY() + widget.GetHeight() / 2.0f;
-    for (const cInterfaceObject* up = widget.GetParentWidget(); up; up = up->GetParentWidget()) {
-        x += up->GetX();
-        y += up->GetY();
-    }
+    const cInterfaceObject::cRect at = widget.GetScreenRect();
+    const float x = at.x0 + widget.GetWidth() / 2.0f;
+    const float y = at.y0 + widget.GetHeight() / 2.0f;
     px = static_cast<int>(x * static_cast<float>(gInterface->GetClientWidth()) / gInterface->GetWidth());
     py = static_cast<int>(y * static_cast<float>(gInterface->GetClientHeight()) / cInterface::HEIGHT);
 }

@@ -24,7 +24,7 @@ public:
     void Update(float dt, float modelDt) override;
 
     void SetText(const cString& newText);
-    cString GetText() const { return text; }
+    const cString& GetText() const { return text; }
     void SetFont(const cString& name);
     void SetFont(cFont* newFont);  // the glyph texture and material on every group; dirty
     cFont* GetFont() const { return font; }

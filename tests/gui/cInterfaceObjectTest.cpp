@@ -138,6 +138,42 @@ TEST(cInterfaceObjectTest, FindChildAt) {
     EXPECT_EQ(plain.FindChildAt(5, 5), nullptr);
 }
 
+// top (100, 50) > middle (20, 30, hidden) > leaf (5, 7, 40 x 10); a stranger beside them.
+TEST(cInterfaceObjectTest, RectanglesAddTheParentsPlaces) {
+    cInterfaceObject top;
+    top.SetRect(100, 50, 400, 300);
+    auto* middle = NEW cInterfaceObject();
+    middle->AttachToParent("Middle", &top);
+    middle->SetRect(20, 30, 200, 100);
+    middle->SetVisible(false);  // a hidden parent still places its children
+    auto* leaf = NEW cInterfaceObject();
+    leaf->AttachToParent("Leaf", middle);
+    leaf->SetRect(5, 7, 40, 10);
+    cInterfaceObject stranger;
+    struct Case {
+        const cInterfaceObject* within;
+        float x0, y0;
+    };
+    const Case cases[] = {
+        {nullptr, 125, 87}, {&top, 25, 37}, {middle, 5, 7}, {leaf, 0, 0}, {&stranger, 125, 87},
+    };
+    for (const Case& c : cases) {
+        const cInterfaceObject::cRect r = c.within ? leaf->GetRectWithin(c.within) : leaf->GetScreenRect();
+        EXPECT_EQ(r.x0, c.x0);
+        EXPECT_EQ(r.y0, c.y0);
+        EXPECT_EQ(r.x1, c.x0 + 40);
+        EXPECT_EQ(r.y1, c.y0 + 10);
+    }
+    const cInterfaceObject::cRect own = top.GetScreenRect();
+    EXPECT_EQ(own.x0, 100);
+    EXPECT_EQ(own.y1, 350);
+    // Rectangles that touch along an edge share no area.
+    const cInterfaceObject::cRect a{0, 0, 10, 10};
+    EXPECT_TRUE(a.Meets({9, 9, 20, 20}));
+    EXPECT_FALSE(a.Meets({10, 0, 20, 10}));
+    EXPECT_FALSE(a.Meets({0, 10, 10, 20}));
+}
+
 TEST(cInterfaceObjectTest, MoveToEasesOutAfterItsDelayAndSuspends) {
     cInterfaceObject widget;
     widget.MoveTo(true, 1, 100, 50, 0.5f, 0.2f);
