@@ -21,6 +21,7 @@ constexpr int SEEDS_ICON = 4;
 // small drop under its outlined digits, where a shadow above them doubled every digit.
 constexpr float MONEY_SHADOW_DX = 4.0f;
 constexpr float MONEY_SHADOW_DY = 4.0f;
+constexpr uint32_t SHOP_LABEL_TOP = 0xFF703000u;  // the shop label's top colour
 
 cString Text(const char* id);
 cString Number(int32_t n);

@@ -20,7 +20,8 @@ constexpr int EASE_OUT = 1;
 constexpr uint32_t BUTTON_HOVER = 0xFF404040u;
 constexpr const char* MAIN_FONT = "menufont_01";
 constexpr const char* BODY_FONT = "menufont_02";
-constexpr float INFO_GLYPH = 64.0f;  // the info area's body letters (interface units)
+constexpr float INFO_GLYPH = 64.0f;         // the info area's body letters (interface units)
+constexpr float INFO_LINE_SPACING = -0.1f;  // its extra distance per line, in glyph heights
 // The welcome's shadow lies this far right and down of its outlined letters (interface units).
 constexpr float WELCOME_SHADOW_DX = 4.0f;
 constexpr float WELCOME_SHADOW_DY = 4.0f;

@@ -203,6 +203,9 @@ void cGameInterface::BuildBottomBar() {
     goalArrow = MakePanel(coinGaugeTop, "goalArrow", "gui/main/arrow_coin", 0.0f, 328.0f);
     goalLabel = MakeText(goalArrow, "goalLabel", Text("GUI_GOAL"), MAIN_FONT, 192.0f, 10.0f, 384.0f, 64.0f,
                          labelLook);
+    // Outlined: the cream letters lie on the gauge's glass, the field's grass and the bar's edge.
+    expertLabel->SetOutline();
+    goalLabel->SetOutline();
     coinLight = MakePanel(bottomBar, "coinLight", "gui/main/coin_light", -256.0f, -192.0f);
 }
 
@@ -271,10 +274,13 @@ void cGameInterface::BuildClock() {
 void cGameInterface::BuildMoney() {
     const float halfW = static_cast<float>(width / 2);
     const cTextLook shadowLook{80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u};
-    shopLabelShadow = MakeText(bottomBar, "shopLabelShadow", Text("GUI_SHOP"), MAIN_FONT, 44.0f, 36.0f,
-                               512.0f, 256.0f, shadowLook);
+    // The shadow a small drop under the letters: 12 units aside and 8 up it read as a second word.
+    shopLabelShadow = MakeText(bottomBar, "shopLabelShadow", Text("GUI_SHOP"), MAIN_FONT,
+                               32.0f + MONEY_SHADOW_DX, 44.0f + MONEY_SHADOW_DY, 512.0f, 256.0f, shadowLook);
+    // Dark brown at the top, where a clear orange left the word's upper half as pale as the bar under
+    // it; the dark red foot as it was.
     shopLabel = MakeText(bottomBar, "shopLabel", Text("GUI_SHOP"), MAIN_FONT, 32.0f, 44.0f, 512.0f, 256.0f,
-                         {80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x20FFC000u, 0xFF800000u});
+                         {80.0f, 96.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, SHOP_LABEL_TOP, 0xFF800000u});
     moneyShadow =
         MakeText(bottomBar, "moneyShadow", "0", MAIN_FONT, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY,
                  512.0f, 256.0f, {64.0f, 64.0f, -0.02f, 0.0f, cText::ALIGN_LEFT, 0x00000000u, 0x80000000u});
@@ -356,7 +362,7 @@ void cGameInterface::HideBar() {
 void cGameInterface::HideHud() {
     HideBar();
     hud::SlideAndSuspend(shopLabel, -256.0f, 44.0f, 1.0f);
-    hud::SlideAndSuspend(shopLabelShadow, -244.0f, 36.0f, 1.0f);
+    hud::SlideAndSuspend(shopLabelShadow, -256.0f + MONEY_SHADOW_DX, 44.0f + MONEY_SHADOW_DY, 1.0f);
 }
 
 void cGameInterface::ShowPlayBar() {
@@ -455,7 +461,7 @@ void cGameInterface::EnterPlay() {
     coinTimer = 0.0f;
     coinCount = 0;
     hud::Slide(shopLabel, -256.0f, 44.0f, 1.0f);
-    hud::Slide(shopLabelShadow, -244.0f, 36.0f, 1.0f);
+    hud::Slide(shopLabelShadow, -256.0f + MONEY_SHADOW_DX, 44.0f + MONEY_SHADOW_DY, 1.0f);
     hud::Slide(startButton, halfW - 161.0f, 256.0f, 1.0f);
 }
 
@@ -468,7 +474,7 @@ void cGameInterface::EnterShop() {
     }
     hud::Slide(bottomBar, 0.0f, BAR_SHOWN_Y, 2.0f);
     hud::Slide(shopLabel, 32.0f, SHOP_LABEL_Y, 1.0f);
-    hud::Slide(shopLabelShadow, 44.0f, SHOP_LABEL_Y - 8.0f, 1.0f);
+    hud::Slide(shopLabelShadow, 32.0f + MONEY_SHADOW_DX, SHOP_LABEL_Y + MONEY_SHADOW_DY, 1.0f);
     hud::Slide(coinGauge, -256.0f, -64.0f, 1.0f);
     hud::Slide(coinGaugeTop, -256.0f, -320.0f, 1.0f);
     hud::Slide(coinLight, -256.0f, -192.0f, 1.0f);

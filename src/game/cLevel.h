@@ -192,6 +192,8 @@ public:
     bool PlaceBonusSpot(int kind, bool showText);
     // The world deletes the entity: the level forgets it if it is the current arrow.
     void ForgetEntity(const cBody* entity);
+    // The tutorial arrow showing fades out and is let go.
+    void DismissHintArrow();
 
     // Accessors
     const cString& GetName() const { return levelName; }  // the level's file name, not the module's

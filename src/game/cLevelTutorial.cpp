@@ -72,6 +72,12 @@ void cLevel::UpdateTutorial(float dt) {
     if (!hud) {
         return;
     }
+    // Once the day is over the field takes no clicks: an arrow would only point over the day's
+    // results.
+    if (timerStarted && Prop("DayTime") <= 0.0f) {
+        DismissHintArrow();
+        return;
+    }
     if (tutorialCooldown != 0.0f) {
         tutorialCooldown = tutorialCooldown - dt > 0.0f ? tutorialCooldown - dt : 0.0f;
         return;
@@ -267,11 +273,17 @@ void cLevel::TutorialBoxes() {
     }
 }
 
-void cLevel::CompleteTutorialStep(const cString& hintId) {
-    if (hintArrow && hintId == hintArrowId) {
+void cLevel::DismissHintArrow() {
+    if (hintArrow) {
         hintArrow->AllowFade();
         hintArrow = nullptr;
         hintArrowId = cString();
+    }
+}
+
+void cLevel::CompleteTutorialStep(const cString& hintId) {
+    if (hintArrow && hintId == hintArrowId) {
+        DismissHintArrow();
     }
     cGameWorld* world = CurrentWorld();
     if (!world || !Hud()) {

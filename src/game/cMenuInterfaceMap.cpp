@@ -58,10 +58,14 @@ void cMenuInterface::BuildMap() {
     startButton = MakeButton(mapBar, Text("GUI_START"), 56.0f, 0xFFFFC000u, 0xFF800000u, 0.0f,
                              "gui/menu/menu_popup_button_dir", W - 384.0f, 16.0f);
     // 12 units higher than its first place, where the letters' feet ran past the screen's bottom edge.
+    // Like the welcome on the main menu's bar, it reads on the pale bar by its outline, with its shadow
+    // a small drop under it rather than a second word 12 units aside.
+    mapTitleShadow = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 32.0f + WELCOME_SHADOW_DX,
+                               2.0f + WELCOME_SHADOW_DY, 512.0f, 256.0f);
+    mapTitleShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 128.0f, 128.0f, -0.02f, 0x80000000u, 0.0f);
     mapTitle = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 32.0f, 2.0f, 1024.0f, 128.0f);
     mapTitle->SetStyle(cText::ALIGN_LEFT, 0x8FFFFF40u, 128.0f, 128.0f, -0.02f, 0x8F80FF00u, 0.0f);
-    mapTitleShadow = MakeLabel(mapBar, Text("GUI_MAP"), MAIN_FONT, 44.0f, -8.0f, 512.0f, 256.0f);
-    mapTitleShadow->SetStyle(cText::ALIGN_LEFT, CLEAR_BLACK, 128.0f, 128.0f, -0.02f, 0x80000000u, 0.0f);
+    mapTitle->SetOutline();
 
     mapMenuButton = MakeButton(this, Text("GUI_MENU"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                                "gui/menu/menu_popup_button", -32.0f, -128.0f);

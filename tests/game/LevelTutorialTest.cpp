@@ -547,6 +547,24 @@ TEST_F(LevelTutorialTest, AnArrowDeletedUnderTheLevelIsForgotten) {
     level->CompleteTutorialStep("HINT_ARROW_PICKSEED");
 }
 
+// The day over, the arrow showing fades out and no other comes: it pointed across the day's results.
+TEST_F(LevelTutorialTest, TheEndOfTheDayDismissesTheArrowAndShowsNoOther) {
+    const int progress[4] = {0, 0, 0, 0};
+    BeginTutorial(1, progress);
+    Item("box1", "seed", 10.0f, 20.0f, 1.0f);
+    Run({"sp DayTime 300", "starttimer"});
+    Frames(60);
+    ceTextHolder* arrow = level->hintArrow;
+    ASSERT_NE(arrow, nullptr);
+    level->SetProperty("DayTime", 0, 0.0f);  // as the day's end leaves it
+    hud->SetMode(cGameInterface::MODE_RESULT);
+    Frames(1);
+    EXPECT_EQ(level->hintArrow, nullptr);
+    EXPECT_TRUE(arrow->autoFade) << "it fades out";
+    Frames(150);
+    EXPECT_EQ(level->hintArrow, nullptr) << level->hintArrowId.GetText();
+}
+
 TEST_F(LevelTutorialTest, StartingTheTimerDismissesTheShopArrows) {
     const int progress[4] = {0, 0, 0, 0};
     BeginTutorial(2, progress);

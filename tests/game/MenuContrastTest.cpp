@@ -99,6 +99,10 @@ protected:
                 {"GUI_MUSIC", "Music"},
                 {"GUI_FULLSCREEN", "Full screen"},
                 {"GUI_WELCOMEX", "Welcome,"},
+                {"GUI_MAP", "Map"},
+                {"GUI_SHOP", "Shop"},
+                {"GUI_GOAL", "Goal"},
+                {"GUI_EXPERT", "Expert"},
                 {"TROPHY_NAME_01", "Challenge Champion"},
                 {"TROPHY_MAIN_01", "Challenges done at expert level: %d"},
                 {"TROPHY_BRONZE", "Bronze at %d."},
@@ -374,6 +378,14 @@ TEST_P(MenuContrastTest, EveryMenuTextReadsAgainstWhatLiesUnderIt) {
         gInterface->SetMouseClientPosition(GetParam().width - 1, GetParam().height / 2);
     }
 
+    // The map's title on the pale bar.
+    menu->SetState(M::STATE_MAIN);
+    Frames(60);
+    menu->HandleEvent(menu->mainButtons[M::MAIN_PLAY], cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
+    ASSERT_EQ(menu->GetState(), M::STATE_MAP);
+    Frames(90);
+    ExpectReadable(menu->mapTitle, "Map");
+
     menu->SetState(M::STATE_INGAME);
     Frames(30);
     menu->SetState(M::STATE_PAUSE);
@@ -401,6 +413,8 @@ TEST_P(MenuContrastTest, EveryHudAndWorldTextReadsOverTheField) {
     level->SetStringProperty("Type", "normal");
     level->SetProperty("DayTime", 0, 300.0f);
     level->SetProperty("IsTimerStarted", 0, 1.0f);
+    level->SetProperty("MoneyGoal", 0, 500.0f);
+    level->SetProperty("MoneyExpert", 0, 800.0f);
     game->SetCurrentLevel(level);
     game->RequestState(cGame::STATE_RUNNING);
     // The field's green behind the world's texts, with no fog over them.
@@ -414,6 +428,13 @@ TEST_P(MenuContrastTest, EveryHudAndWorldTextReadsOverTheField) {
     Frames(90);
     ExpectReadable(hud->moneyText, "money");
     ExpectReadable(hud->clockText, "clock");
+    // The coin gauge's labels over world 3's olive grass, as they show while the pointer is on it.
+    world->SetFogColor(0xFF96801Fu);
+    hud->goalLabelTimer = 4.0f;
+    Frames(15);
+    ExpectReadable(hud->expertLabel, "Expert:");
+    ExpectReadable(hud->goalLabel, "Goal:");
+    world->SetFogColor(0xFF6A9A40u);
 
     struct Shown {
         const char* what;
@@ -443,6 +464,12 @@ TEST_P(MenuContrastTest, EveryHudAndWorldTextReadsOverTheField) {
     queen->Talk("Welcome to the field!", 20.0f);
     Frames(60);
     ExpectReadable(queen->GetTalkText(), "queen's talk");
+    queen->Kill();
+
+    // The shop's label on the bottom bar, before the day starts.
+    hud->SetMode(cGameInterface::MODE_SHOP);
+    Frames(60);
+    ExpectReadable(hud->shopLabel, "Shop");
     game->SetCurrentLevel(nullptr);
     delete level;
 }
