@@ -58,6 +58,10 @@ public:
     cMaterialColors& GetColors() { return colors; }
     cRenderStates& GetRenderStates() { return renderStates; }
     cTexture* GetStageTexture(int stage) const;
+    // Every fragment it draws covers what lies under it: no blend but over, no alpha test that
+    // cuts, and each alpha that reaches them 0xFF. textures[stage] is what the stage samples (the
+    // first null ends the stages); opaqueVertices says every vertex colour's alpha is 0xFF.
+    bool DrawsOpaque(const cTexture* const* textures, int stageCount, bool opaqueVertices) const;
     cStageState* GetStageState(int stage);  // null outside 0 .. 7
     cArray<cUser>& GetUsers() { return users; }
     cSearchableArray& GetLocalTextures() { return localTextures; }

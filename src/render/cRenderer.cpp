@@ -561,7 +561,8 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
                 SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CW);
                 for (int u = 0; u < users.GetCount(); ++u) {
                     cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group);
-                    if (group != nullptr && group->queued) {
+                    if (group != nullptr && group->queued &&
+                        !FrontHidesBack(*material, *users[u].model, *group)) {
                         setUpOnce();
                         DrawModel(users[u].model, users[u].group);
                         group->queued = true;
@@ -600,6 +601,27 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
             }
         }
     }
+}
+
+bool cRenderer::FrontHidesBack(const cMaterial& material, const cModel& model,
+                               const cModel::cIndexGroup& group) const {
+    if (!group.closed) {
+        return false;
+    }
+    // A mirroring world matrix turns the surface inside out on the screen.
+    const float* m = model.GetWorldMatrix().m;
+    const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                              m[2] * (m[4] * m[9] - m[5] * m[8]);
+    if (!(determinant > 0.0f)) {
+        return false;
+    }
+    const cTexture* textures[cModel::TEXTURE_STAGES] = {};
+    const int stages = StageLimit();
+    for (int stage = 0; stage < stages && stage < cModel::TEXTURE_STAGES; ++stage) {
+        textures[stage] =
+            group.textures[stage] != nullptr ? group.textures[stage] : material.GetStageTexture(stage);
+    }
+    return material.DrawsOpaque(textures, stages, model.HasOpaqueVertices());
 }
 
 void cRenderer::DropQueuedGroups() {

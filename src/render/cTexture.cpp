@@ -101,6 +101,7 @@ bool cTexture::Create(const cString& textureName, int format, int width, int hei
     image.width = width;
     image.height = height;
     image.bytesPerTexel = BytesPerTexel(format);
+    opaque = format == FORMAT_X8R8G8B8;
     SetName(textureName);
     if (withChannelData) {
         CreateChannelData();
@@ -236,13 +237,28 @@ cTexture::cImage& cTexture::Lock(bool readOnly) {
     image.pitch = locked.pitch;
     image.bits = static_cast<uint8_t*>(locked.bits);
     image.locked = true;
+    lockedForWriting = !readOnly;
     return image;
 }
 
 void cTexture::Unlock() {
     if (d3dTexture && image.locked) {
+        if (lockedForWriting && image.format != FORMAT_X8R8G8B8) {
+            // The alpha byte of each texel (the only byte of an alpha texture).
+            const int size = image.bytesPerTexel;
+            const int alpha = size == 4 ? 3 : 0;
+            bool all = size == 1 || size == 4;
+            for (int y = 0; y < image.height && all; ++y) {
+                const uint8_t* row = image.bits + size_t(y) * size_t(image.pitch);
+                for (int x = 0; x < image.width && all; ++x) {
+                    all = row[size_t(x) * size_t(size) + size_t(alpha)] == 0xFF;
+                }
+            }
+            opaque = all;
+        }
         d3dTexture->UnlockRect(0);
     }
+    lockedForWriting = false;
     image.pitch = 0;
     image.bits = nullptr;
     image.locked = false;

@@ -120,6 +120,8 @@ public:
     int GetHeight() const { return image.height; }
     int GetFormat() const { return image.format; }
     bool IsPrepared() const { return prepared; }
+    // Every texel's alpha is 0xFF as last written (a format without alpha always is).
+    bool IsOpaque() const { return opaque; }
     bool IsDirty() const { return dirty; }
     void MarkDirty() { dirty = true; }
     bool IsPersistent() const { return persistent; }
@@ -172,4 +174,6 @@ private:
     cString sourceFile;            // the ".otx" the texels were read from and are again; empty once written
     bool sourceIsPicture = false;  // sourceFile is a picture's path (decoded, padded), not an ".otx"
     bool released = false;         // ReleaseStorage gave the storage up; Prepare reads the file again
+    bool opaque = false;           // see IsOpaque; found again when a writing lock ends
+    bool lockedForWriting = false;
 };

@@ -37,6 +37,9 @@ public:
     void RequestDeform() { deformRequested = true; }
     void SetSkinInterval(int n) { skinInterval = n; }
     void BakeBindPose();
+    // Once loaded: marks the index groups that close a surface wound outward (corners welded by
+    // place, and by bones when skinned) and notes whether every vertex colour is opaque.
+    void ExamineSurface();
     void Deform();
 
     bool IsSkinned() const { return skinned; }
