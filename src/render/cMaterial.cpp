@@ -149,7 +149,7 @@ void cMaterial::SetBlended(bool twoSidedValue) {
     twoSided = twoSidedValue;
 }
 
-bool cMaterial::DrawsOpaque(const cTexture* const* textures, int stageCount, bool opaqueVertices) const {
+bool cMaterial::DrawsOpaque(const eStageTexels* texels, int stageCount, bool opaqueVertices) const {
     const cRenderStates& states = renderStates;
     const bool blends = states.alphaBlend != 0;
     if (blends && (states.sourceBlend != plat::GFX_BLEND_SRCALPHA ||
@@ -169,7 +169,7 @@ bool cMaterial::DrawsOpaque(const cTexture* const* textures, int stageCount, boo
     const bool lit = states.lighting != 0 && colors.diffuse != 0xFFFFFFFFu;
     const bool diffuse = lit ? colors.diffuse >> 24 == 0xFFu : opaqueVertices;
     bool current = diffuse;
-    for (int stage = 0; stage < stageCount && stage < STAGE_COUNT && textures[stage] != nullptr; ++stage) {
+    for (int stage = 0; stage < stageCount && stage < STAGE_COUNT && texels[stage] != TEXELS_NONE; ++stage) {
         const cStageState& state = stages[stage];
         auto full = [&](int32_t argument) {
             switch (argument & ~int32_t(plat::GFX_TA_ALPHAREPLICATE)) {
@@ -178,7 +178,7 @@ bool cMaterial::DrawsOpaque(const cTexture* const* textures, int stageCount, boo
                 case plat::GFX_TA_CURRENT:
                     return current;
                 case plat::GFX_TA_TEXTURE:
-                    return textures[stage]->IsOpaque();
+                    return texels[stage] == TEXELS_OPAQUE;
                 case plat::GFX_TA_TFACTOR:
                     return uint32_t(states.textureFactor) >> 24 == 0xFFu;
                 default:

@@ -411,6 +411,10 @@ void cModel::UpdateTransform(const cMatrix& parentWorld, bool flagGroups) {
     }
 }
 
+bool cModel::SamplesOpaque(int, const cTexture& texture) const {
+    return texture.IsOpaque();
+}
+
 void cModel::SetPosition(float x, float y, float z) {
     local.SetTranslation(cVector(x, y, z));
 }

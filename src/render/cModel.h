@@ -110,6 +110,9 @@ public:
     bool IsDirty() const { return dirty; }
     // Every drawn vertex's colour has alpha 0xFF (kept by the model kinds that know it).
     bool HasOpaqueVertices() const { return opaqueVertices; }
+    // Every texel the group's texture coordinates sample from the texture has alpha 0xFF; a model
+    // that knows no more than the texture asks the whole texture.
+    virtual bool SamplesOpaque(int group, const cTexture& texture) const;
     void SetScreenSpace() { screenSpace = true; }
     bool IsScreenSpace() const { return screenSpace; }
     void SetBillboard(bool value) { billboard = value; }

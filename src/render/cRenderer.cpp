@@ -562,7 +562,7 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
                 for (int u = 0; u < users.GetCount(); ++u) {
                     cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group);
                     if (group != nullptr && group->queued &&
-                        !FrontHidesBack(*material, *users[u].model, *group)) {
+                        !FrontHidesBack(*material, *users[u].model, users[u].group)) {
                         setUpOnce();
                         DrawModel(users[u].model, users[u].group);
                         group->queued = true;
@@ -603,8 +603,8 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
     }
 }
 
-bool cRenderer::FrontHidesBack(const cMaterial& material, const cModel& model,
-                               const cModel::cIndexGroup& group) const {
+bool cRenderer::FrontHidesBack(cMaterial& material, cModel& model, int groupIndex) const {
+    const cModel::cIndexGroup& group = *model.GetGroup(groupIndex);
     if (!group.closed) {
         return false;
     }
@@ -615,13 +615,21 @@ bool cRenderer::FrontHidesBack(const cMaterial& material, const cModel& model,
     if (!(determinant > 0.0f)) {
         return false;
     }
-    const cTexture* textures[cModel::TEXTURE_STAGES] = {};
-    const int stages = StageLimit();
-    for (int stage = 0; stage < stages && stage < cModel::TEXTURE_STAGES; ++stage) {
-        textures[stage] =
+    cMaterial::eStageTexels texels[cModel::TEXTURE_STAGES] = {};
+    const int stages = StageLimit() < cModel::TEXTURE_STAGES ? StageLimit() : cModel::TEXTURE_STAGES;
+    for (int stage = 0; stage < stages; ++stage) {
+        const cTexture* texture =
             group.textures[stage] != nullptr ? group.textures[stage] : material.GetStageTexture(stage);
+        if (texture == nullptr) {
+            break;
+        }
+        // The model knows where its own coordinates sample; generated or moved ones may read anywhere.
+        const cStageState& state = *material.GetStageState(stage);
+        const bool ownCoordinates = state.texCoordIndex == 0 && state.transformFlags == 0;
+        const bool opaque = ownCoordinates ? model.SamplesOpaque(groupIndex, *texture) : texture->IsOpaque();
+        texels[stage] = opaque ? cMaterial::TEXELS_OPAQUE : cMaterial::TEXELS_TRANSLUCENT;
     }
-    return material.DrawsOpaque(textures, stages, model.HasOpaqueVertices());
+    return material.DrawsOpaque(texels, stages, model.HasOpaqueVertices());
 }
 
 void cRenderer::DropQueuedGroups() {

@@ -138,8 +138,7 @@ private:
     int StageLimit() const;
     // The group's back faces lie behind its front faces and none shows: a closed surface, not
     // mirrored, whose material draws it opaque. Its back-face pass is left out.
-    bool FrontHidesBack(const cMaterial& material, const cModel& model,
-                        const cModel::cIndexGroup& group) const;
+    bool FrontHidesBack(cMaterial& material, cModel& model, int group) const;
 
     bool initialized;
     bool shutDown;

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "render/cTexture.h"
 #include "scene/cSkin.h"
 
 namespace {
@@ -70,10 +71,13 @@ void cSkin::ExamineSurface() {
         corner[size_t(v)] = corners.emplace(key, int(corners.size())).first->second;
     }
     std::vector<uint64_t> edges;
+    samplePoints.SetCount(0);
+    sampleRanges.SetCount(0);
     for (int g = 0; g < groups.GetCount(); ++g) {
         cIndexGroup& group = groups[g];
         group.closed = false;
         const int indices = group.indexBytesUsed / indexSize;
+        NoteSamplePoints(group, indices);
         if (group.indexData == nullptr || indices < 3 || drawAsLines) {
             continue;
         }
@@ -113,4 +117,58 @@ void cSkin::ExamineSurface() {
         }
         group.closed = closed;
     }
+}
+
+void cSkin::NoteSamplePoints(const cIndexGroup& group, int indices) {
+    const int first = samplePoints.GetCount() / 2;
+    const int count = GetVertexCount();
+    const int stride = GetStride();
+    const int indexSize = GetIndexSize();
+    bool known = group.indexData != nullptr;
+    for (int t = 0; t + 2 < indices && known; t += 3) {
+        uint64_t uv[3];
+        for (int k = 0; k < 3 && known; ++k) {
+            uint32_t index = 0;
+            std::memcpy(&index, group.indexData + (t + k) * indexSize, size_t(indexSize));
+            known = int(index) < count;
+            if (known) {
+                std::memcpy(&uv[k], vertexData + int(index) * stride + UV_OFFSET, sizeof(uv[k]));
+            }
+        }
+        known = known && uv[0] == uv[1] && uv[1] == uv[2];  // one point: sampled at it alone
+        bool kept = false;
+        for (int p = first; known && p < samplePoints.GetCount() / 2 && !kept; ++p) {
+            uint64_t point;
+            std::memcpy(&point, &samplePoints[2 * p], sizeof(point));
+            kept = point == uv[0];
+        }
+        if (known && !kept) {
+            known = samplePoints.GetCount() / 2 - first < SAMPLE_POINTS;
+            float pair[2];
+            std::memcpy(pair, &uv[0], sizeof(pair));
+            samplePoints.Add(pair[0]);
+            samplePoints.Add(pair[1]);
+        }
+    }
+    if (!known) {
+        samplePoints.SetCount(2 * first);
+    }
+    sampleRanges.Add(first);
+    sampleRanges.Add(known ? samplePoints.GetCount() / 2 - first : -1);
+}
+
+bool cSkin::SamplesOpaque(int group, const cTexture& texture) const {
+    if (texture.IsOpaque()) {
+        return true;
+    }
+    if (group < 0 || 2 * group + 1 >= sampleRanges.GetCount() || sampleRanges[2 * group + 1] < 0) {
+        return false;
+    }
+    const int first = sampleRanges[2 * group];
+    for (int p = first; p < first + sampleRanges[2 * group + 1]; ++p) {
+        if (!texture.IsOpaqueAt(samplePoints[2 * p], samplePoints[2 * p + 1])) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -116,8 +116,15 @@ TEST_F(cMaterialOpacityTest, DrawsOpaqueOnlyWhereNothingUnderItShows) {
         SCOPED_TRACE(c.what);
         cMaterial material;
         c.set(material);
-        const cTexture* textures[3] = {c.stage0, c.stage1, nullptr};
-        EXPECT_EQ(material.DrawsOpaque(textures, 3, c.opaqueVertices), c.opaque);
+        cMaterial::eStageTexels texels[3] = {};
+        for (int stage = 0; stage < 2; ++stage) {
+            const cTexture* texture = stage == 0 ? c.stage0 : c.stage1;
+            if (texture != nullptr) {
+                texels[stage] =
+                    texture->IsOpaque() ? cMaterial::TEXELS_OPAQUE : cMaterial::TEXELS_TRANSLUCENT;
+            }
+        }
+        EXPECT_EQ(material.DrawsOpaque(texels, 3, c.opaqueVertices), c.opaque);
     }
 }
 
