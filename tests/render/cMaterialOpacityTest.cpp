@@ -2,6 +2,7 @@
 // colours and textures and its stages; and a texture's opacity as last written.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -41,6 +42,41 @@ TEST_F(cMaterialOpacityTest, ATexturesOpacityFollowsWhatWasLastWritten) {
     cTexture plain;  // no alpha to read
     plain.Create("x", cTexture::FORMAT_X8R8G8B8, 2, 2, cTexture::TYPE_NORMAL, false);
     EXPECT_TRUE(plain.IsOpaque());
+}
+
+// A palette of 4 x 4 texels whose texel (2, 1) is translucent: a bilinear sample reads the two
+// texels nearest to it each way, clamped at the edges or wrapped around them.
+TEST_F(cMaterialOpacityTest, OpacityAtAPointIsThatOfTheTexelsItsSampleReads) {
+    cTexture palette;
+    palette.Create("p", cTexture::FORMAT_ARGB32, 4, 4, cTexture::TYPE_NORMAL, false);
+    cTexture::cImage& image = palette.Lock(false);
+    ASSERT_NE(image.bits, nullptr);
+    for (int y = 0; y < 4; ++y) {
+        std::memset(image.bits + y * image.pitch, 0xFF, 16);
+    }
+    image.bits[image.pitch + 2 * 4 + 3] = 0x50;
+    palette.Unlock();
+    EXPECT_FALSE(palette.IsOpaque());
+    const struct {
+        float u, v;
+        bool opaque;
+    } cases[] = {
+        {0.625f, 0.375f, false},  // the translucent texel's centre
+        {0.125f, 0.125f, true},   // a texel's centre two away
+        {0.5f, 0.5f, false},      // between it and three others
+        {0.375f, 0.625f, true},   // between four opaque ones, touching its corner only
+        {0.875f, 0.875f, true},   // a corner texel, clamped or wrapped, far from it
+        {0.8f, 0.375f, false},    // reads the texel next to it
+        {NAN, 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.u << ", " << c.v);
+        EXPECT_EQ(palette.IsOpaqueAt(c.u, c.v), c.opaque);
+    }
+    palette.Lock(false).bits[image.pitch + 2 * 4 + 3] = 0xFF;  // written again: opaque everywhere
+    palette.Unlock();
+    EXPECT_TRUE(palette.IsOpaque());
+    EXPECT_TRUE(palette.IsOpaqueAt(0.625f, 0.375f));
 }
 
 TEST_F(cMaterialOpacityTest, DrawsOpaqueOnlyWhereNothingUnderItShows) {
