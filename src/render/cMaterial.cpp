@@ -8,6 +8,7 @@
 #include "engine/cCommand.h"
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
+#include "platform/GfxTypes.h"
 #include "render/cResourceManager.h"
 #include "render/cTexture.h"
 
@@ -146,6 +147,61 @@ void cMaterial::SetBlended(bool twoSidedValue) {
     renderStates.alphaBlend = 1;
     renderStates.zWrite = 0;
     twoSided = twoSidedValue;
+}
+
+bool cMaterial::DrawsOpaque(const eStageTexels* texels, int stageCount, bool opaqueVertices) const {
+    const cRenderStates& states = renderStates;
+    const bool blends = states.alphaBlend != 0;
+    if (blends && (states.sourceBlend != plat::GFX_BLEND_SRCALPHA ||
+                   states.destinationBlend != plat::GFX_BLEND_INVSRCALPHA)) {
+        return false;
+    }
+    const bool tests = states.alphaTest != 0;
+    if (tests && !(states.alphaFunction == plat::GFX_CMP_ALWAYS ||
+                   (states.alphaFunction == plat::GFX_CMP_GREATEREQUAL && states.alphaReference <= 0xFF) ||
+                   (states.alphaFunction == plat::GFX_CMP_GREATER && states.alphaReference < 0xFF))) {
+        return false;
+    }
+    if (!blends && !tests) {
+        return true;  // the alpha goes nowhere
+    }
+    // The alpha of the lit or vertex colour, then stage by stage (none may lower it).
+    const bool lit = states.lighting != 0 && colors.diffuse != 0xFFFFFFFFu;
+    const bool diffuse = lit ? colors.diffuse >> 24 == 0xFFu : opaqueVertices;
+    bool current = diffuse;
+    for (int stage = 0; stage < stageCount && stage < STAGE_COUNT && texels[stage] != TEXELS_NONE; ++stage) {
+        const cStageState& state = stages[stage];
+        auto full = [&](int32_t argument) {
+            switch (argument & ~int32_t(plat::GFX_TA_ALPHAREPLICATE)) {
+                case plat::GFX_TA_DIFFUSE:
+                    return diffuse;
+                case plat::GFX_TA_CURRENT:
+                    return current;
+                case plat::GFX_TA_TEXTURE:
+                    return texels[stage] == TEXELS_OPAQUE;
+                case plat::GFX_TA_TFACTOR:
+                    return uint32_t(states.textureFactor) >> 24 == 0xFFu;
+                default:
+                    return false;
+            }
+        };
+        switch (state.alphaOp) {
+            case plat::GFX_TOP_SELECTARG1:
+                current = full(state.alphaArg1);
+                break;
+            case plat::GFX_TOP_SELECTARG2:
+                current = full(state.alphaArg2);
+                break;
+            case plat::GFX_TOP_MODULATE:
+            case plat::GFX_TOP_MODULATE2X:
+            case plat::GFX_TOP_MODULATE4X:
+                current = full(state.alphaArg1) && full(state.alphaArg2);
+                break;
+            default:
+                return false;
+        }
+    }
+    return current;
 }
 
 cTexture* cMaterial::GetStageTexture(int stage) const {

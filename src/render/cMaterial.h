@@ -58,6 +58,12 @@ public:
     cMaterialColors& GetColors() { return colors; }
     cRenderStates& GetRenderStates() { return renderStates; }
     cTexture* GetStageTexture(int stage) const;
+    // What a stage's texture gives the texels it samples.
+    enum eStageTexels : int8_t { TEXELS_NONE = 0, TEXELS_TRANSLUCENT = 1, TEXELS_OPAQUE = 2 };
+    // Every fragment it draws covers what lies under it: no blend but over, no alpha test that
+    // cuts, and each alpha that reaches them 0xFF. texels[stage] says what each stage samples (the
+    // first TEXELS_NONE ends the stages); opaqueVertices says every vertex colour's alpha is 0xFF.
+    bool DrawsOpaque(const eStageTexels* texels, int stageCount, bool opaqueVertices) const;
     cStageState* GetStageState(int stage);  // null outside 0 .. 7
     cArray<cUser>& GetUsers() { return users; }
     cSearchableArray& GetLocalTextures() { return localTextures; }

@@ -120,6 +120,7 @@ int cModel::GetVertexCount() const {
 void cModel::SetIndexCount(int group, int n) {
     ReserveGroups(group + 1);
     cIndexGroup& g = groups[group];
+    g.closed = false;
     ResizeBlock(g.indexData, g.indexBytesCapacity, g.indexBytesUsed, n * GetIndexSize());
 }
 
@@ -130,6 +131,7 @@ void cModel::SetUsedIndexCount(int group, int n, bool grow) {
         SetIndexCount(group, n);
     }
     cIndexGroup& g = groups[group];
+    g.closed = false;
     g.indexBytesUsed = bytes < g.indexBytesCapacity ? bytes : g.indexBytesCapacity;
     if (g.indexBytesUsed < 0) {
         g.indexBytesUsed = 0;
@@ -407,6 +409,10 @@ void cModel::UpdateTransform(const cMatrix& parentWorld, bool flagGroups) {
             groups[i].queued = true;
         }
     }
+}
+
+bool cModel::SamplesOpaque(int, const cTexture& texture) const {
+    return texture.IsOpaque();
 }
 
 void cModel::SetPosition(float x, float y, float z) {

@@ -29,7 +29,10 @@ public:
         int indexBytesCapacity;
         cMaterial* material;  // null: the group is not drawn
         cTexture* textures[TEXTURE_STAGES];
-        bool queued;   // to be drawn this frame; the renderer clears it
+        bool queued;  // to be drawn this frame; the renderer clears it
+        // Its triangles close a surface wound outward (every edge shared by two of them in
+        // opposite directions): where its material draws opaque, no back face shows past them.
+        bool closed;
         cString name;  // its own allocation, freed by ReleaseResources
     };
 
@@ -45,7 +48,7 @@ public:
     void SetUsedVertexCount(int n, bool grow);
     int GetVertexCount() const;  // 0 for a format without a stride
     void SetIndexCount(int group, int n);
-    void SetUsedIndexCount(int group, int n, bool grow);
+    void SetUsedIndexCount(int group, int n, bool grow);  // the group is no longer known closed
     int GetIndexCount(int group);
     void ReserveGroups(int n);
     uint8_t* GetVertexData() { return vertexData; }
@@ -105,6 +108,11 @@ public:
     bool IsVisible() const { return visible; }
     void Invalidate() { dirty = true; }
     bool IsDirty() const { return dirty; }
+    // Every drawn vertex's colour has alpha 0xFF (kept by the model kinds that know it).
+    bool HasOpaqueVertices() const { return opaqueVertices; }
+    // Every texel the group's texture coordinates sample from the texture has alpha 0xFF; a model
+    // that knows no more than the texture asks the whole texture.
+    virtual bool SamplesOpaque(int group, const cTexture& texture) const;
     void SetScreenSpace() { screenSpace = true; }
     bool IsScreenSpace() const { return screenSpace; }
     void SetBillboard(bool value) { billboard = value; }
@@ -164,6 +172,7 @@ protected:
     float fadeDuration;   // seconds; 0 = no fade
     float fadeElapsed;    // seconds
     bool refusalLogged = false;
+    bool opaqueVertices = false;
 
 private:
     // The only places that talk to the resource manager.

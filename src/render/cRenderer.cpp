@@ -561,7 +561,8 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
                 SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CW);
                 for (int u = 0; u < users.GetCount(); ++u) {
                     cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group);
-                    if (group != nullptr && group->queued) {
+                    if (group != nullptr && group->queued &&
+                        !FrontHidesBack(*material, *users[u].model, users[u].group)) {
                         setUpOnce();
                         DrawModel(users[u].model, users[u].group);
                         group->queued = true;
@@ -600,6 +601,35 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
             }
         }
     }
+}
+
+bool cRenderer::FrontHidesBack(cMaterial& material, cModel& model, int groupIndex) const {
+    const cModel::cIndexGroup& group = *model.GetGroup(groupIndex);
+    if (!group.closed) {
+        return false;
+    }
+    // A mirroring world matrix turns the surface inside out on the screen.
+    const float* m = model.GetWorldMatrix().m;
+    const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                              m[2] * (m[4] * m[9] - m[5] * m[8]);
+    if (!(determinant > 0.0f)) {
+        return false;
+    }
+    cMaterial::eStageTexels texels[cModel::TEXTURE_STAGES] = {};
+    const int stages = StageLimit() < cModel::TEXTURE_STAGES ? StageLimit() : cModel::TEXTURE_STAGES;
+    for (int stage = 0; stage < stages; ++stage) {
+        const cTexture* texture =
+            group.textures[stage] != nullptr ? group.textures[stage] : material.GetStageTexture(stage);
+        if (texture == nullptr) {
+            break;
+        }
+        // The model knows where its own coordinates sample; generated or moved ones may read anywhere.
+        const cStageState& state = *material.GetStageState(stage);
+        const bool ownCoordinates = state.texCoordIndex == 0 && state.transformFlags == 0;
+        const bool opaque = ownCoordinates ? model.SamplesOpaque(groupIndex, *texture) : texture->IsOpaque();
+        texels[stage] = opaque ? cMaterial::TEXELS_OPAQUE : cMaterial::TEXELS_TRANSLUCENT;
+    }
+    return material.DrawsOpaque(texels, stages, model.HasOpaqueVertices());
 }
 
 void cRenderer::DropQueuedGroups() {

@@ -13,12 +13,12 @@
 #include "platform/Thread.h"
 #include "render/cDeviceInfo.h"
 #include "render/cMaterialColors.h"
+#include "render/cModel.h"
 #include "render/cRenderStates.h"
 #include "render/cStageState.h"
 
 class cBody;
 class cLayer;
-class cModel;
 class cMaterial;
 class cResourceManager;
 class cScreen;
@@ -136,6 +136,9 @@ private:
     void SetMaterialStates(cMaterial* material);
     void SetScissor(const cModel* model);
     int StageLimit() const;
+    // The group's back faces lie behind its front faces and none shows: a closed surface, not
+    // mirrored, whose material draws it opaque. Its back-face pass is left out.
+    bool FrontHidesBack(cMaterial& material, cModel& model, int group) const;
 
     bool initialized;
     bool shutDown;

@@ -103,6 +103,8 @@ bool cTexture::Create(const cString& textureName, int format, int width, int hei
     image.width = width;
     image.height = height;
     image.bytesPerTexel = BytesPerTexel(format);
+    opaque = format == FORMAT_X8R8G8B8;
+    opaqueTexels.Free();
     SetName(textureName);
     if (withChannelData) {
         CreateChannelData();
@@ -238,16 +240,85 @@ cTexture::cImage& cTexture::Lock(bool readOnly) {
     image.pitch = locked.pitch;
     image.bits = static_cast<uint8_t*>(locked.bits);
     image.locked = true;
+    lockedForWriting = !readOnly;
     return image;
 }
 
 void cTexture::Unlock() {
     if (d3dTexture && image.locked) {
+        if (lockedForWriting && image.format != FORMAT_X8R8G8B8) {
+            NoteOpacity();
+        }
         d3dTexture->UnlockRect(0);
     }
+    lockedForWriting = false;
     image.pitch = 0;
     image.bits = nullptr;
     image.locked = false;
+}
+
+void cTexture::NoteOpacity() {
+    // The alpha byte of each texel (the only byte of an alpha texture), while the lock holds them.
+    const int size = image.bytesPerTexel;
+    const size_t alpha = size == 4 ? 3 : 0;
+    const int64_t texels = int64_t(image.width) * image.height;
+    const bool mapped = texels > 0 && texels <= OPACITY_MAP_TEXELS && (size == 1 || size == 4);
+    opaqueTexels.Free();
+    if (mapped) {
+        opaqueTexels.SetCount(int((texels + 7) / 8));
+        std::memset(&opaqueTexels[0], 0, size_t(opaqueTexels.GetCount()));
+    }
+    bool all = size == 1 || size == 4;
+    bool any = false;
+    for (int y = 0; y < image.height && (all || mapped); ++y) {
+        const uint8_t* row = image.bits + size_t(y) * size_t(image.pitch);
+        for (int x = 0; x < image.width && (all || mapped); ++x) {
+            const bool full = row[size_t(x) * size_t(size) + alpha] == 0xFF;
+            all = all && full;
+            any = any || full;
+            if (mapped && full) {
+                const int64_t at = int64_t(y) * image.width + x;
+                opaqueTexels[int(at / 8)] |= uint8_t(1u << (at % 8));
+            }
+        }
+    }
+    opaque = all;
+    if (all || !any) {
+        opaqueTexels.Free();  // the one answer holds for every texel
+    }
+}
+
+bool cTexture::IsOpaqueAt(float u, float v) const {
+    if (opaque || opaqueTexels.GetCount() == 0 || !std::isfinite(u) || !std::isfinite(v)) {
+        return opaque;
+    }
+    const int width = image.width;
+    const int height = image.height;
+    // The two columns and rows a bilinear sample reads, each both clamped and wrapped.
+    const float fx = std::floor(u * float(width) - 0.5f);
+    const float fy = std::floor(v * float(height) - 0.5f);
+    if (std::fabs(fx) > 1e6f || std::fabs(fy) > 1e6f) {
+        return false;
+    }
+    int columns[4];
+    int rows[4];
+    for (int i = 0; i < 2; ++i) {
+        const int x = int(fx) + i;
+        const int y = int(fy) + i;
+        columns[2 * i] = x < 0 ? 0 : x >= width ? width - 1 : x;
+        columns[2 * i + 1] = ((x % width) + width) % width;
+        rows[2 * i] = y < 0 ? 0 : y >= height ? height - 1 : y;
+        rows[2 * i + 1] = ((y % height) + height) % height;
+    }
+    for (const int y : rows) {
+        for (const int x : columns) {
+            const int64_t at = int64_t(y) * width + x;
+            if ((opaqueTexels[int(at / 8)] & (1u << (at % 8))) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // ---- Channel data ------------------------------------------------------------------------------

@@ -120,6 +120,12 @@ public:
     int GetHeight() const { return image.height; }
     int GetFormat() const { return image.format; }
     bool IsPrepared() const { return prepared; }
+    // Every texel's alpha is 0xFF as last written (a format without alpha always is).
+    bool IsOpaque() const { return opaque; }
+    // The texels a bilinear sample at (u, v) reads, clamped or wrapped, all have alpha 0xFF. Known
+    // texel by texel for a texture of up to OPACITY_MAP_TEXELS; for a larger one, IsOpaque.
+    bool IsOpaqueAt(float u, float v) const;
+    static constexpr int OPACITY_MAP_TEXELS = 256 * 256;
     bool IsDirty() const { return dirty; }
     void MarkDirty() { dirty = true; }
     bool IsPersistent() const { return persistent; }
@@ -154,6 +160,7 @@ private:
     void WriteRows(const uint8_t* rows);
     int PlaneCount() const { return image.bytesPerTexel == 1 ? 1 : PLANE_COUNT; }
     void FillPlane(int plane, float value);
+    void NoteOpacity();  // opaque and opaqueTexels from the texels under a writing lock
 
     plat::GfxTexture* d3dTexture;  // owned reference; null until prepared
     cImage image;
@@ -173,4 +180,7 @@ private:
     cString sourceFile;            // the ".otx" the texels were read from and are again; empty once written
     bool sourceIsPicture = false;  // sourceFile is a picture's path (decoded, padded), not an ".otx"
     bool released = false;         // ReleaseStorage gave the storage up; Prepare reads the file again
+    bool opaque = false;           // see IsOpaque; found again when a writing lock ends
+    cArray<uint8_t> opaqueTexels;  // a bit per texel, row-major, while some texels are opaque and some not
+    bool lockedForWriting = false;
 };

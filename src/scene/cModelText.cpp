@@ -516,6 +516,7 @@ void cModelText::Finish(cAnimatedObject& object, float scale, uint32_t tint) {
             }
             skin->SetVisible(false);
         }
+        skin->ExamineSurface();
     }
     cMatrix local = object.GetLocalMatrix();
     const cVector translation = local.GetTranslation();

@@ -187,6 +187,7 @@ void cSkin::Build() {
     for (int i = 0; i < count; ++i) {
         std::memcpy(vertexData + i * stride + COLOUR_OFFSET, &c, sizeof(c));
     }
+    opaqueVertices = count > 0 && c >> 24 == 0xFFu;
     dirty = false;
 }
 

@@ -37,6 +37,14 @@ public:
     void RequestDeform() { deformRequested = true; }
     void SetSkinInterval(int n) { skinInterval = n; }
     void BakeBindPose();
+    // Once loaded: marks the index groups that close a surface wound outward (corners welded by
+    // place, and by bones when skinned), notes whether every vertex colour is opaque, and keeps
+    // the texture coordinates of each group whose every triangle samples one point (a palette
+    // cell), up to SAMPLE_POINTS of them.
+    void ExamineSurface();
+    static constexpr int SAMPLE_POINTS = 64;
+    // At the points kept for the group the texture is opaque; the whole texture for any other.
+    bool SamplesOpaque(int group, const cTexture& texture) const override;
     void Deform();
 
     bool IsSkinned() const { return skinned; }
@@ -57,8 +65,11 @@ protected:
     cArray<cSkinSourceVertex> sourceVertices;
     int skinInterval = 0;
     int passCounter = 0;
+    cArray<float> samplePoints;    // u, v pairs of the groups, group by group
+    cArray<int32_t> sampleRanges;  // per group: first pair, pair count (-1: not known)
 
 private:
+    void NoteSamplePoints(const cIndexGroup& group, int indices);  // one group's, after the others'
     // Four floats that the compiler keeps in one vector register: each row product of the
     // deformation is one four-wide step, lane by lane the same arithmetic as on single floats.
     typedef float cFloat4 __attribute__((vector_size(16)));

@@ -162,6 +162,63 @@ TEST_F(cRendererFrameTest, PassesStatisticsAndOneDrawPerQueuedGroup) {
     second.ClearBodies();
 }
 
+// A closed surface drawn opaque with a two-sided material hides its back faces behind its front
+// faces: only the front faces are drawn. A surface that is open, faded, mirrored or added onto
+// what lies under it still draws both.
+TEST_F(cRendererFrameTest, ClosedOpaqueSurfacesDrawOnlyTheirFrontFaces) {
+    struct cSurface : cRectangle {
+        void Mark(bool closed, bool opaque) {
+            Build();
+            GetGroup(0)->closed = closed;
+            opaqueVertices = opaque;
+        }
+    };
+    ASSERT_TRUE(Start(320, 240, true));
+    cMatrix mirrored;
+    mirrored.m[0] = -1.0f;
+    const struct {
+        const char* what;
+        const char* material;
+        bool closed, opaque, mirror;
+        int backDraws;
+    } cases[] = {
+        {"closed and opaque", "SYSTEM/blendedlighted", true, true, false, 0},
+        {"open", "SYSTEM/blendedlighted", false, true, false, 1},
+        {"faded", "SYSTEM/blendedlighted", true, false, false, 1},
+        {"mirrored", "SYSTEM/blendedlighted", true, true, true, 1},
+        {"added onto what lies under it", "SYSTEM/xadditive", true, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cLayer layer;
+        renderer->AddLayer(&layer);
+        layer.EnableBodyUpdate();
+        cSurface* surface = NEW cSurface();
+        surface->SetSize(1, 1);
+        surface->SetMaterialByName(0, c.material);
+        if (c.mirror) {
+            surface->SetLocalMatrix(mirrored);
+        }
+        surface->Mark(c.closed, c.opaque);
+        bodies.push_back(layer.AddModel(surface));
+        state->ClearLog();
+        renderer->RenderFrame(0.02f);
+        int draws[2] = {0, 0};  // under culling of front (clockwise) faces, of back faces
+        int culled = 0;
+        for (const std::string& line :
+             state->GetLogStartingWith({"DrawIndexed", "SetRenderState(CULLMODE"})) {
+            if (line.compare(0, 4, "Draw") == 0) {
+                ++draws[culled];
+            } else {
+                culled = line == "SetRenderState(CULLMODE, 2)" ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(draws[0], c.backDraws);
+        EXPECT_EQ(draws[1], 1);
+        renderer->RemoveLayer(&layer);
+    }
+}
+
 // Layers under a picture that hides the whole window (SetCoveredBelow) draw nothing: not their
 // groups, queued before the frame, which no later layer takes up either, nor the copy into their
 // target; once uncovered they draw again.
