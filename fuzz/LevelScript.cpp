@@ -112,8 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setup->FreshLevel()->Load(SAVED, true);
     }
     // Put back before the input ends, so that what it made is freed within it: an input that frees
-    // all it takes is not run a second time for libFuzzer's leak check.
+    // all it takes is not run a second time for libFuzzer's leak check. The loaded level (its
+    // scripts, hints and orders) goes too.
     setup->WaitForJobs();
+    setup->FreshLevel();
     setup->kept->Reset(world);
     fuzzgame::ClearLog();
     return 0;
