@@ -22,7 +22,6 @@
 #include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAdapter.h"
-#include "platform/Thread.h"
 
 namespace {
 
@@ -54,8 +53,7 @@ struct Setup {
     // As a load does, which runs as a job after those already queued: no class load still runs on an
     // entity that clearing the world deletes.
     void WaitForJobs() const {
-        while (game->GetJobHandler() && game->GetJobHandler()->GetQueuedCount() > 0) {
-            plat::Sleep(1);
+        while (!fuzzgame::WaitForJobs(game->GetJobHandler(), 1000)) {
         }
     }
     // A fresh level in place of the game's current one.
