@@ -167,9 +167,10 @@ TEST_F(cJobHandlerThreads, RunsJobsInOrderOneAfterAnotherAPollApart) {
 
 TEST_F(cJobHandlerThreads, OwnersCountDropsOnlyAfterEachJobReturned) {
     cTestWorker worker(journal, "");
-    Gate first, second;
+    Gate added, first, second;
     std::atomic<int> seenInFirst{-1}, seenInSecond{-1};
     worker.OnJob(1, [&](cJob*) {
+        added.Pass();  // the thread may start the first before the second is queued
         seenInFirst = worker.GetPendingJobs();
         first.Pass();
     });
@@ -180,6 +181,7 @@ TEST_F(cJobHandlerThreads, OwnersCountDropsOnlyAfterEachJobReturned) {
     handler->AddJob(&worker, 1, "one");
     handler->AddJob(&worker, 2, "two");
     EXPECT_EQ(worker.GetPendingJobs(), 2);
+    added.Open();
 
     ASSERT_TRUE(journal.WaitFor("start 1"));
     // The running job still counts, for its owner and in the queue.
@@ -272,9 +274,14 @@ TEST_F(cJobHandlerThreads, IsJobThreadOnlyInsideJobs) {
 
 TEST_F(cJobHandlerThreads, AJobAddedByAJobRunsAfterTheQueuedOnes) {
     cTestWorker worker(journal, "");
-    worker.OnJob(1, [&](cJob*) { handler->AddJob(&worker, 3, "added by one"); });
+    Gate added;
+    worker.OnJob(1, [&](cJob*) {
+        added.Pass();  // the thread may start the first before the second is queued
+        handler->AddJob(&worker, 3, "added by one");
+    });
     handler->AddJob(&worker, 1, "one");
     handler->AddJob(&worker, 2, "two");
+    added.Open();
     ASSERT_TRUE(journal.WaitFor("end 3"));
     EXPECT_EQ(journal.Events(),
               (std::vector<std::string>{"start 1", "end 1", "start 2", "end 2", "start 3", "end 3"}));

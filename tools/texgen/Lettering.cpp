@@ -41,7 +41,8 @@ cairo_font_face_t* Face(bool bold) {
 
 namespace lettering {
 
-double TextPath(const Canvas& canvas, const std::string& text, double x, double y, double size, bool bold) {
+double TextPath(const Canvas& canvas, const std::string& text, double x, double y, double size, bool bold,
+                double margin) {
     cairo_font_face_t* face = Face(bold);
     if (!face) {
         return -1;
@@ -51,7 +52,19 @@ double TextPath(const Canvas& canvas, const std::string& text, double x, double 
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);
-    cairo_move_to(cr, x - extents.x_advance / 2, y);
+    const double left = x - extents.x_advance / 2;
+    const double inkLeft = left + extents.x_bearing - margin;
+    const double inkRight = left + extents.x_bearing + extents.width + margin;
+    const double inkTop = y + extents.y_bearing - margin;
+    const double inkBottom = y + extents.y_bearing + extents.height + margin;
+    if (inkLeft < 0 || inkTop < 0 || inkRight > canvas.ContentWidth() || inkBottom > canvas.ContentHeight()) {
+        std::fprintf(stderr,
+                     "texgen: \"%s\" at size %g runs past its %dx%d canvas (%.0f,%.0f to %.0f,%.0f)\n",
+                     text.c_str(), size, canvas.ContentWidth(), canvas.ContentHeight(), inkLeft, inkTop,
+                     inkRight, inkBottom);
+        gFailed = true;
+    }
+    cairo_move_to(cr, left, y);
     cairo_text_path(cr, text.c_str());
     return extents.x_advance;
 }

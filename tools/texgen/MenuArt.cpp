@@ -50,7 +50,7 @@ void Lettered(Canvas& c, const char* text, double x, double y, double size, cons
     cairo_t* cr = c.Cr();
     c.WithShadow(size * 0.04, size * 0.07, size * 0.06, 0.5, [&](bool shadow) {
         cairo_t* k = c.Cr();
-        lettering::TextPath(c, text, x, y, size, true);
+        lettering::TextPath(c, text, x, y, size, true, size * 0.06);
         cairo_set_line_join(k, CAIRO_LINE_JOIN_ROUND);
         c.SetColour(art::BEE_DARK);
         cairo_set_line_width(k, size * 0.12);
@@ -92,7 +92,7 @@ void AddMenuArt(RecipeBook& book) {
                             motif::HexagonPath(c, 220 + i * 36, 70 + (i % 2) * 20, 22);
                             motif::FillOutlined(c, i == 1 ? art::AMBER : art::HONEY, 40, 110, 4);
                         }
-                        Lettered(c, "Trevinor Games", 256, 190, 58, art::CREAM.Lighter(0.5), art::HONEY);
+                        Lettered(c, "Trevinor Games", 256, 190, 50, art::CREAM.Lighter(0.5), art::HONEY);
                     }});
     // The main menu's flower, white so that the menu's tint shows through.
     book.push_back({"gui/menu/flower_01", 256, 256, 256, 256, [](Canvas& c) {
