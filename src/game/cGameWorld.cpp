@@ -29,6 +29,8 @@
 #include "gui/cInterface.h"
 #include "platform/Clock.h"
 #include "render/cRenderer.h"
+#include "render/cResourceManager.h"
+#include "render/cTexture.h"
 #include "scene/cFoliage.h"
 #include "scene/cPhysicsWorld.h"
 #include "sound/cSoundChannel.h"
@@ -55,7 +57,13 @@ cGameWorld::cGameWorld()
     SetName("GameWorld");
     type = "GAMEWORLD";
 
+    // The HUD shows nothing until a level plays: its art is read again at its first draw.
+    const std::unordered_set<const cTexture*> listed =
+        gResourceManager ? gResourceManager->ListedTextures() : std::unordered_set<const cTexture*>();
     gameInterface = NEW cGameInterface(this);
+    if (gResourceManager) {
+        gResourceManager->ReleaseTexturesListedSince(listed);
+    }
     gameInterface->SetEventHandler(this);
     gameInterface->SetBusy(true);
     if (gInterface) {

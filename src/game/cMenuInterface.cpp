@@ -134,6 +134,7 @@ cMenuInterface::cMenuInterface()
             break;
         }
     }
+    HoldBackPageArt();
 }
 
 cMenuInterface::~cMenuInterface() = default;
@@ -346,7 +347,24 @@ void cMenuInterface::ReleaseIntroArt() {
     releasingIntroArt = true;
 }
 
+void cMenuInterface::HoldBackPageArt() {
+    // The intro shows none of the pages: their art is read again before a page first shows it (the
+    // pause, question and results panels' at their first draw).
+    for (const ciImagePanel* panel : PageArt()) {
+        ReleaseWhenHidden(panel);
+    }
+    for (const ciImagePanel* panel : {pausePanel, confirmPopup, resultsPanel}) {
+        ReleaseWhenHidden(panel);
+    }
+}
+
 void cMenuInterface::StepMenuArt() {
+    for (const ciImagePanel* panel : PageArt()) {
+        cTexture* texture = ArtOf(panel);
+        if (texture && texture->IsReleased() && IsDrawn(panel)) {
+            texture->Prepare();  // before the page's first frame on screen
+        }
+    }
     if (releasingIntroArt) {
         bool pending = false;
         for (const ciImagePanel* panel : {introLogos[0], introLogos[1], introLogos[2], companyLogo}) {

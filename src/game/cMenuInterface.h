@@ -298,6 +298,7 @@ private:
     // results) give theirs up once at the start of a level and read it again at their next draw;
     // the intro's logos give theirs up once the intro's last fade is over.
     void ReleaseIntroArt();
+    void HoldBackPageArt();
     void StepMenuArt();
     std::array<const ciImagePanel*, 6> PageArt() const;
     void ShowMissionInfo(cInterfaceObject* w);

@@ -24,25 +24,32 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
 }  // namespace
 
 cOtxFile::Result cOtxFile::Read(const uint8_t* bytes, size_t size, int maxSize) {
+    const Result result = ReadHeader(bytes, size, maxSize);
+    if (result == RESULT_OK) {
+        texelData = bytes + HEADER_BYTES;
+    }
+    return result;
+}
+
+cOtxFile::Result cOtxFile::ReadHeader(const uint8_t* header, size_t fileSize, int maxSize) {
     width = height = contentWidth = contentHeight = 0;
     texelData = nullptr;
-    if (!bytes || size < size_t(HEADER_BYTES)) {
+    if (!header || fileSize < size_t(HEADER_BYTES)) {
         return RESULT_SHORT_HEADER;
     }
-    const int32_t w = ReadInt32(bytes);
-    const int32_t h = ReadInt32(bytes + 4);
+    const int32_t w = ReadInt32(header);
+    const int32_t h = ReadInt32(header + 4);
     if (w <= 0 || h <= 0 || w > maxSize || h > maxSize) {
         return RESULT_BAD_SIZE;
     }
     const size_t needed = size_t(w) * size_t(h) * 4;
-    if (size - size_t(HEADER_BYTES) < needed) {
+    if (fileSize - size_t(HEADER_BYTES) < needed) {
         return RESULT_SHORT_TEXELS;
     }
     width = w;
     height = h;
-    contentWidth = Clamp(ReadInt32(bytes + 8), 1, w);
-    contentHeight = Clamp(ReadInt32(bytes + 12), 1, h);
-    texelData = bytes + HEADER_BYTES;
+    contentWidth = Clamp(ReadInt32(header + 8), 1, w);
+    contentHeight = Clamp(ReadInt32(header + 12), 1, h);
     return RESULT_OK;
 }
 

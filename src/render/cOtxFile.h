@@ -21,6 +21,9 @@ public:
     static constexpr int HEADER_BYTES = 16;
 
     Result Read(const uint8_t* bytes, size_t size, int maxSize);
+    // The same checks from the header's HEADER_BYTES bytes and the file's whole size, for a reader
+    // that takes the texels from the file itself; texelData stays null.
+    Result ReadHeader(const uint8_t* header, size_t fileSize, int maxSize);
     // The file's bytes for a texture of width x height with that content size.
     static void Write(int32_t width, int32_t height, int32_t contentWidth, int32_t contentHeight,
                       const uint8_t* texels, cArray<uint8_t>& out);

@@ -463,6 +463,25 @@ void cResourceManager::ListTexture(cTexture* texture, bool listed) {
     }
 }
 
+std::unordered_set<const cTexture*> cResourceManager::ListedTextures() const {
+    Guard guard(lock);
+    std::unordered_set<const cTexture*> listed;
+    for (int i = 0; i < textures.GetCount(); ++i) {
+        listed.insert(static_cast<const cTexture*>(textures[i]));
+    }
+    return listed;
+}
+
+void cResourceManager::ReleaseTexturesListedSince(const std::unordered_set<const cTexture*>& before) {
+    Guard guard(lock);
+    for (int i = 0; i < textures.GetCount(); ++i) {
+        cTexture* texture = static_cast<cTexture*>(textures[i]);
+        if (!before.count(texture) && texture->CanReleaseStorage()) {
+            texture->ReleaseStorage();
+        }
+    }
+}
+
 cTexture* cResourceManager::CreateTexture(const cString& textureName, int width, int height, int format,
                                           int textureType, bool withChannelData) {
     Guard guard(lock);

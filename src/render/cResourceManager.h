@@ -106,6 +106,10 @@ public:
     cMaterial* GetMaterial(int index) const;  // list order
     int GetTextureCount() const { return textures.GetCount(); }
     cTexture* GetTexture(int index) const;
+    // The textures listed now; then, for art built long before it shows, the storage of every
+    // texture listed since then given up (each reads its file again when next drawn).
+    std::unordered_set<const cTexture*> ListedTextures() const;
+    void ReleaseTexturesListedSince(const std::unordered_set<const cTexture*>& before);
 
     static void SetModelHooks(MaterialDropHook materialHook, TextureDropHook textureHook);
     static void SetEditorSender(EditorSender sender);

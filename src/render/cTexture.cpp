@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/cConsole.h"
+#include "engine/cFS_File.h"
+#include "engine/cFile.h"
 #include "engine/cFileSystem.h"
 #include "platform/Files.h"
 #include "render/StbImage.h"
@@ -612,7 +614,16 @@ bool cTexture::LoadOtx(const cString& fileName, const cString& textureName, int 
         MakeEmpty(textureName, newType);
         return false;
     }
-    cFS_File* file = gFileSystem->Open(("Textures/" + fileName + ".otx").GetText());
+    const cString name = "Textures/" + fileName + ".otx";
+    cFS_File located;
+    located.SetMissing(name, cString("Data"));
+    if (StreamOtx(located.GetFullPath(), textureName, newType, withChannelData)) {
+        sourceFile = fileName;
+        d3dTexture->SetRefillable(true);
+        return true;
+    }
+    // A missing or damaged file, or a temporary texture: the whole file is read and checked.
+    cFS_File* file = gFileSystem->Open(name.GetText());
     if (!file->Exists()) {
         gFileSystem->Close(file);
         MakeEmpty(textureName, newType);
@@ -627,6 +638,52 @@ bool cTexture::LoadOtx(const cString& fileName, const cString& textureName, int 
         d3dTexture->SetRefillable(true);
     }
     return loaded;
+}
+
+// A good file's texels go from the file straight into the texture's storage, in one read, with no
+// copy of the whole file in between. False, having logged nothing, for whatever a good file of a
+// device texture is not; the caller then takes the checked path, which names what is wrong.
+bool cTexture::StreamOtx(const cString& path, const cString& textureName, int newType, bool withChannelData) {
+    if (newType == TYPE_TEMPORARY) {
+        return false;
+    }
+    cFile file;
+    if (!file.Open(path.GetText(), cFile::ACCESS_READ, cFile::OPEN_EXISTING)) {
+        return false;
+    }
+    const int64_t size = file.GetSize();
+    uint8_t header[cOtxFile::HEADER_BYTES];
+    cOtxFile otx;
+    if (size < cOtxFile::HEADER_BYTES || file.Read(header, sizeof header) != int64_t(sizeof header) ||
+        otx.ReadHeader(header, size_t(size), gDeviceInfo.maxTextureSize) != cOtxFile::RESULT_OK) {
+        return false;
+    }
+    Create(textureName, FORMAT_ARGB32, otx.width, otx.height, newType, withChannelData);
+    contentWidth = otx.contentWidth;
+    contentHeight = otx.contentHeight;
+    Prepare();
+    if (!d3dTexture) {
+        return false;
+    }
+    const cImage& locked = Lock(false);
+    if (!locked.bits) {
+        return false;
+    }
+    const int64_t rowBytes = int64_t(otx.width) * 4;
+    bool whole = true;
+    if (int64_t(locked.pitch) == rowBytes) {
+        whole = file.Read(locked.bits, rowBytes * otx.height) == rowBytes * otx.height;
+    } else {
+        for (int y = 0; y < otx.height && whole; ++y) {
+            whole = file.Read(locked.bits + size_t(y) * size_t(locked.pitch), rowBytes) == rowBytes;
+        }
+    }
+    Unlock();
+    if (!whole) {
+        return false;  // cut short since its size was read: the checked path makes it anew
+    }
+    ReadChannels();
+    return true;
 }
 
 bool cTexture::LoadOtxBytes(const uint8_t* bytes, size_t size, const cString& textureName, int newType,

@@ -143,6 +143,7 @@ private:
     void MakeEmpty(const cString& textureName, int type);
     // Texels (B, G, R, A) into the device texture or, for a temporary texture, into the planes.
     void StoreTexels(const uint8_t* texels);
+    bool StreamOtx(const cString& path, const cString& textureName, int type, bool withChannelData);
     // Reads the texture's file again into a device texture that gave its CPU copy up (refill) or
     // into a fresh one (after ReleaseStorage); false when the file is gone or no longer fits.
     bool RefillFromFile(bool fresh);

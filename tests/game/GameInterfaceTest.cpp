@@ -3,6 +3,8 @@
 // interface is driven frame by frame at 0.02 s with the build's HUD pictures and a small language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -290,6 +292,27 @@ TEST_F(GameInterfaceTest, LevelStartLoadsEveryPowerUpPicture) {
     EXPECT_EQ(held, 54);
     EXPECT_STREQ(hud->powerUpSlot[0]->GetImageName().GetText(), "gui/main/hidden_seeds_hud_00");
     EXPECT_FLOAT_EQ(hud->powerUpSlot[0]->GetWidth(), 256.0f);
+}
+
+// Built with the world long before a level shows it, the HUD's art holds no storage until its first
+// draw, which reads its file again; a texture listed before the HUD was built keeps what it holds.
+TEST_F(GameInterfaceTest, TheHudsArtIsReadAgainAtItsFirstDraw) {
+    StartAt(1024, 768);
+    cResourceManager* resources = gRenderer->GetResourceManager();
+    cTexture* bar = resources->FindTexture("gui/main/bottom_bar", false);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsReleased());
+    EXPECT_EQ(bar->GetD3DTexture(), nullptr);
+    const cTexture::cImage& image = bar->Lock(true);  // as a draw prepares it
+    ASSERT_NE(image.bits, nullptr);
+    EXPECT_NE(std::count(image.bits, image.bits + size_t(image.pitch) * size_t(image.height), uint8_t(0)),
+              std::ptrdiff_t(size_t(image.pitch) * size_t(image.height)));
+    bar->Unlock();
+    EXPECT_FALSE(bar->IsReleased());
+
+    cTexture* font = resources->FindTexture("Fonts/menufont_01", false);
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(font->IsReleased());
 }
 
 // ---- letterbox, fade, order icons ----

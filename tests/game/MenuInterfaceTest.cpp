@@ -258,7 +258,7 @@ TEST_F(MenuInterfaceTest, ThePictureRestsOnASettledPageAndWhilePaused) {
         Run(3.0f);
         EXPECT_TRUE(menu->IsPictureAtRest());
         EXPECT_EQ(menu->IsPictureDrifting(), row.drifts);
-        EXPECT_EQ(menu->IsWorldCovered(), row.covers);
+        EXPECT_EQ(menu->IsWorldCovered(), row.covers);  // the map's art read again as it shows
     }
     menu->SetState(M::STATE_INGAME);
     Run(3.0f);
@@ -302,7 +302,8 @@ TEST_F(MenuInterfaceTest, TheIdleMainPageDrawsTheFewestFrames) {
     EXPECT_NEAR(mainActive, restingInterval(M::STATE_MAP, 0.0), 1e-9);
 }
 
-// The art of the pages a level never shows gives its storage up while the level plays, once nothing
+// The art of the pages the intro leaves hidden holds no storage and is read again before a page first
+// shows it. The art of the pages a level never shows gives its storage up while the level plays, once nothing
 // draws it, and comes back, a picture a frame, with the same texels once the menus return; the pause page's
 // reads its file again at its draw; the intro's logos give theirs up once the intro's last fade is over.
 TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
@@ -315,14 +316,18 @@ TEST_F(MenuInterfaceTest, PlayHoldsNoneOfTheMenuArtAndItComesBackAsItWas) {
     for (ciImagePanel* panel : art) {
         cTexture* texture = gResourceManager->FindTexture(panel->GetImageName(), false);
         ASSERT_NE(texture, nullptr) << panel->GetImageName().GetText();
-        ASSERT_NE(texture->GetD3DTexture(), nullptr) << panel->GetImageName().GetText();
-        const cTexture::cImage& image = texture->Lock(true);
+        // Those of pages the intro leaves hidden (not the title's nor the info area's).
+        if (panel != menu->titleLogo && panel != menu->infoPanel) {
+            EXPECT_TRUE(texture->IsReleased()) << panel->GetImageName().GetText();
+        }
+        const cTexture::cImage& image = texture->Lock(true);  // its file read again
         before.emplace_back(image.bits, image.bits + size_t(image.pitch) * size_t(image.height));
         texture->Unlock();
         textures.push_back(texture);
     }
     cTexture* pause = gResourceManager->FindTexture(menu->pausePanel->GetImageName(), false);
     ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->IsReleased());
     const cTexture::cImage& pauseImage = pause->Lock(true);
     const std::vector<uint8_t> pauseTexels(pauseImage.bits, pauseImage.bits + size_t(pauseImage.pitch) *
                                                                                   size_t(pauseImage.height));

@@ -356,6 +356,15 @@ TEST_F(cTextureTest, LoadOtxReadsExactTexels) {
     EXPECT_FLOAT_EQ(temporary.GetPlane(cTexture::CHANNEL_A)[1], 70.0f / 256.0f);
     EXPECT_FLOAT_EQ(temporary.GetPlane(cTexture::CHANNEL_B)[1], 40.0f / 256.0f);
 
+    // Texels go from the file straight into the storage; a file cut short after its header is
+    // still named and gives an empty texture, as its bytes do.
+    const std::string whole = OtxBytes(3, 2, 2, 1, texels);
+    WriteBytes("Data/Textures/cut.otx", whole.substr(0, whole.size() - 1));
+    cTexture cut;
+    EXPECT_FALSE(cut.LoadOtx("cut", "cut", cTexture::TYPE_NORMAL, false));
+    EXPECT_TRUE(LogHas(log, "Warning: Texture file is ") && LogHas(log, "fewer texel bytes"));
+    EXPECT_EQ(cut.GetWidth(), 0);
+
     cTexture missing;
     EXPECT_FALSE(missing.LoadOtx("nothing", "missing", cTexture::TYPE_MIPMAPPED, false));
     EXPECT_EQ(missing.GetName(), "missing");
