@@ -59,13 +59,13 @@ function(quillimet_test_properties list)
 endfunction()
 
 # quillimet_fuzz(<name> [DEPS <libs>...]) builds fuzz/<name>.cpp. With QUILLIMET_FUZZ it is a libFuzzer
-# program; otherwise it links a replay driver. Either way its committed corpus in fuzz/corpus/<name>/
-# replays as an ordinary test.
+# program with the address sanitizer defaults of fuzz/AsanOptions.cpp; otherwise it links a replay
+# driver. Either way its committed corpus in fuzz/corpus/<name>/ replays as an ordinary test.
 function(quillimet_fuzz name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
     if(QUILLIMET_FUZZ)
-        add_executable(fuzz_${name} ${name}.cpp)
+        add_executable(fuzz_${name} ${name}.cpp AsanOptions.cpp)
         target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
         add_test(NAME fuzz.${name}.corpus COMMAND fuzz_${name} -runs=0 ${corpus})

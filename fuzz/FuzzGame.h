@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "FuzzScratch.h"
@@ -24,7 +26,6 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/RecordingAdapter.h"
-#include "platform/Thread.h"
 
 namespace fuzzgame {
 
@@ -138,7 +139,7 @@ public:
         jobs = game->GetJobHandler();
         requested = game->GetRequestedState();
         if (jobs) {
-            open.store(false);
+            SetOpen(false);
             jobs->AddJob(this, 0, "gate");
         }
     }
@@ -150,23 +151,41 @@ public:
                 game->RequestState(requested);
             }
         }
-        open.store(true);
+        SetOpen(true);
         if (same) {
             jobs->CancelJobs(this);  // gone from the queue on return, whether it had started or not
         }
         jobs = nullptr;
     }
+    // Woken as the gate opens, not polled: an input then waits for no pause of the job thread.
     void RunJob(cJob*) override {
-        while (!open.load()) {
-            plat::Sleep(1);
-        }
+        std::unique_lock<std::mutex> guard(openLock);
+        opened.wait(guard, [this] { return open; });
     }
 
 private:
-    std::atomic<bool> open{true};
+    void SetOpen(bool value) {
+        {
+            const std::lock_guard<std::mutex> guard(openLock);
+            open = value;
+        }
+        opened.notify_all();
+    }
+
+    std::mutex openLock;
+    std::condition_variable opened;
+    bool open = true;  // under openLock
     cJobHandler* jobs = nullptr;
     int requested = 0;
 };
+
+// Waits until the jobs queued so far have run (at most limitMs; false when that ran out), the job
+// thread taking one after another without its pause since this thread waits for them: the class
+// loads an input's lines queued and a spawned bug's jobs end before what they work on is deleted.
+inline bool WaitForJobs(cJobHandler* jobs, int limitMs) {
+    static const cWorker* const waiter = new cWorker();  // owns no job
+    return !jobs || jobs->GetQueuedCount() == 0 || jobs->WaitForOtherJobs(waiter, limitMs);
+}
 
 // RunLines behind the game's job gate.
 inline void RunGatedLines(cGame* game, const uint8_t* data, size_t size, int maxLines,

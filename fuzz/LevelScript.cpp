@@ -22,7 +22,6 @@
 #include "game/cLevel.h"
 #include "platform/Clock.h"
 #include "platform/RecordingAdapter.h"
-#include "platform/Thread.h"
 
 namespace {
 
@@ -54,8 +53,7 @@ struct Setup {
     // As a load does, which runs as a job after those already queued: no class load still runs on an
     // entity that clearing the world deletes.
     void WaitForJobs() const {
-        while (game->GetJobHandler() && game->GetJobHandler()->GetQueuedCount() > 0) {
-            plat::Sleep(1);
+        while (!fuzzgame::WaitForJobs(game->GetJobHandler(), 1000)) {
         }
     }
     // A fresh level in place of the game's current one.
@@ -112,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setup->FreshLevel()->Load(SAVED, true);
     }
     // Put back before the input ends, so that what it made is freed within it: an input that frees
-    // all it takes is not run a second time for libFuzzer's leak check.
+    // all it takes is not run a second time for libFuzzer's leak check. The loaded level (its
+    // scripts, hints and orders) goes too.
     setup->WaitForJobs();
+    setup->FreshLevel();
     setup->kept->Reset(world);
     fuzzgame::ClearLog();
     return 0;

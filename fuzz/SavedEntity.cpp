@@ -6,7 +6,6 @@
 // run; the world (the entities to refer to, its jars and particle systems) is built once and put
 // back after every input, once the job thread has run what the input queued. SavedEntity.dict lists
 // the lines and property names of the classes.
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "FuzzGame.h"
@@ -88,10 +86,7 @@ const char* BlockClass(const uint8_t* data, size_t size, size_t& skip) {
 
 // A species load or a class load still queued would run into the cleared world's freed entities.
 void WaitForJobs() {
-    for (int i = 0; i < 2000 && gEngine->GetJobHandler() && gEngine->GetJobHandler()->GetQueuedCount() != 0;
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    fuzzgame::WaitForJobs(gEngine->GetJobHandler(), 2000);
 }
 
 // What the input's entity refers to: a bed that needs water with its nectar, a faucet, a funnel and

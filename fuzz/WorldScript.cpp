@@ -3,7 +3,6 @@
 // built. A started level with a player's profile gives the world its field items. One game object
 // on the recording display serves the whole run, in a temporary working folder made once; the world
 // (its jars, particle systems and items) is built once and put back after every input.
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,16 +10,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "FuzzGame.h"
 #include "FuzzKeptWorld.h"
 #include "base/cMatrix.h"
 #include "engine/cFileSystem.h"
-#include "engine/cGroup.h"
 #include "engine/cInterpreter.h"
 #include "engine/cMissingMemoScope.h"
-#include "entities/ceBug.h"
 #include "entities/ceItem.h"
 #include "game/cGame.h"
 #include "game/cGameWorld.h"
@@ -38,12 +34,16 @@ constexpr float FRAME_TIME = 0.04f;  // four physics steps
 
 using fuzzgame::WriteFile;
 
-// A player's profile for the shop: item states and money, fresh for every input.
+// A player's profile for the shop: item states and money, fresh for every input. A state only
+// asked for is not stored, and the states are emptied as an input ends, so that the input frees them.
 class cFuzzProfile : public cModule, public ceItem::cProfileAccess {
 public:
     cFuzzProfile() { RegisterProperty("TotalMoney", -1, 100.0f, 0); }
     cModule* GetProfile() override { return this; }
-    int GetItemState(const cString& itemName) override { return states[itemName.GetText()]; }
+    int GetItemState(const cString& itemName) override {
+        const auto found = states.find(itemName.GetText());
+        return found == states.end() ? 0 : found->second;
+    }
     void SetItemState(const cString& itemName, int state) override { states[itemName.GetText()] = state; }
     std::map<std::string, int> states;
 };
@@ -102,26 +102,10 @@ struct Setup {
     fuzzgame::cKeptWorldSlot kept;
 };
 
-bool BugJobsPending() {
-    cGroup* bugs = gInterpreter ? gInterpreter->FindGroupByName("Bugs") : nullptr;
-    if (!bugs) {
-        return false;
-    }
-    for (int i = 0; i < bugs->GetMembers().GetCount(); ++i) {
-        const ceBug* bug = dynamic_cast<const ceBug*>(bugs->GetMembers()[i]);
-        if (bug && bug->GetPendingJobs() > 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Jobs the last input queued for its bugs run before their bugs are deleted. The wait is bounded
 // all the same: the job thread is the game's.
-void WaitForBugJobs() {
-    for (int waited = 0; waited < 300 && BugJobsPending(); ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+void WaitForBugJobs(cGame* game) {
+    fuzzgame::WaitForJobs(game->GetJobHandler(), 300);
 }
 
 }  // namespace
@@ -155,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The world as the game saves it, read back by the world build's runner on the world as built.
     if (setup->game->SaveWorld("fuzzsave", true)) {
-        WaitForBugJobs();
+        WaitForBugJobs(setup->game);
         setup->kept->Reset(world);
         cFS_File* file = gFileSystem->Open("@TrevinorGames\\Quillimet\\fuzzsave.osc");
         cWorldScript::Run(world, file);
@@ -165,8 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Put back before the input ends, so that what it made is freed within it: an input that frees
     // all it takes is not run a second time for libFuzzer's leak check.
-    WaitForBugJobs();
+    WaitForBugJobs(setup->game);
     setup->kept->Reset(world);
+    setup->profile.states.clear();
     fuzzgame::ClearLog();
     return 0;
 }

@@ -66,28 +66,33 @@ const cString& ArgumentText(const cCommand* command, int index) {
     return index < command->GetArgumentCount() ? command->GetArgument(index)->GetText() : empty;
 }
 
-// Each thread keeps the command of its last line for the next one, so that a line does not
-// allocate a command and its argument list anew. Per thread, because jobs run lines too; a nested
-// line (run, or a command that runs script) takes a new one.
-struct cSpareCommand {
-    ~cSpareCommand() { delete command; }
-    cCommand* command = nullptr;
+// Each thread keeps the commands of its last lines for the next ones, so that a line does not
+// allocate a command and its argument list anew. Per thread, because jobs run lines too. A nested
+// line (run, or a command that runs script) takes the next kept one: kept as a stack, each depth
+// of nesting finds the command it had, with arguments of the lengths its lines have.
+struct cSpareCommands {
+    static constexpr int MAX_KEPT = 8;  // depths of nesting; deeper lines make and free their own
+    ~cSpareCommands() {
+        for (int i = 0; i < count; ++i) {
+            delete commands[i];
+        }
+    }
+    cCommand* commands[MAX_KEPT] = {};
+    int count = 0;
 };
-thread_local cSpareCommand spare;
+thread_local cSpareCommands spare;
 
 cCommand* TakeCommand() {
-    cCommand* command = spare.command;
-    spare.command = nullptr;
-    return command ? command : NEW cCommand();
+    return spare.count > 0 ? spare.commands[--spare.count] : NEW cCommand();
 }
 
 void ReturnCommand(cCommand* command) {
-    if (spare.command) {
+    if (spare.count == cSpareCommands::MAX_KEPT) {
         delete command;
         return;
     }
     command->ClearArguments();
-    spare.command = command;
+    spare.commands[spare.count++] = command;
 }
 
 // Listing and printing lines carry neither a module name nor a type.

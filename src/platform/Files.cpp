@@ -538,14 +538,16 @@ bool ReplaceFile(const char* from, const char* to) {
         !S_ISREG(status.st_mode)) {
         return false;
     }
-    if (::stat(target.c_str(), &status) == 0 &&
-        (!S_ISREG(status.st_mode) || IsReadOnlyMode(status.st_mode))) {
+    const bool existed = ::stat(target.c_str(), &status) == 0;
+    if (existed && (!S_ISREG(status.st_mode) || IsReadOnlyMode(status.st_mode))) {
         return false;
     }
     if (::rename(source.c_str(), target.c_str()) != 0) {
         return false;
     }
-    gCreations.fetch_add(1);
+    if (!existed) {
+        gCreations.fetch_add(1);  // a file replaced in place brings no new name into being
+    }
     SyncFolder(target);
     return true;
 }
@@ -581,8 +583,8 @@ bool CloseFile(FileHandle& file) {
         ok = false;
     }
     struct stat status;
-    if (ok && ::stat(writer.targetPath.c_str(), &status) == 0 &&
-        (!S_ISREG(status.st_mode) || IsReadOnlyMode(status.st_mode))) {
+    const bool existed = ok && ::stat(writer.targetPath.c_str(), &status) == 0;
+    if (existed && (!S_ISREG(status.st_mode) || IsReadOnlyMode(status.st_mode))) {
         ok = false;  // became read-only (or something else) while we wrote: leave it alone
     }
     if (ok && ::rename(writer.tempPath.c_str(), writer.targetPath.c_str()) != 0) {
@@ -592,7 +594,9 @@ bool CloseFile(FileHandle& file) {
         ::unlink(writer.tempPath.c_str());
         return false;
     }
-    gCreations.fetch_add(1);
+    if (!existed) {
+        gCreations.fetch_add(1);  // a file saved over brings no new name into being
+    }
     SyncFolder(writer.targetPath);
     int left = gCommitsBeforeFailure.load();
     while (left > 0 && !gCommitsBeforeFailure.compare_exchange_weak(left, left - 1)) {

@@ -31,8 +31,9 @@ bool PathExists(const char* path);    // an entry of any kind (file, folder, lin
 bool IsReadOnly(const char* path);    // exists and has no write permission bit at all
 bool DeleteFile(const char* path);    // false, deleting nothing, for a read-only or missing file
 bool CreateFolder(const char* path);  // one level; false when it exists or cannot be made
-// How many files and folders this program has made or put in place (committed writers, replaces,
-// new folders) since it started: a memo of names found missing holds while the count stands.
+// How many names of files and folders this program has brought into being (committed writers and
+// replaces onto a name not there before, new folders) since it started: a memo of names found
+// missing holds while the count stands. A file saved over an existing one does not count.
 uint64_t CreationCount();
 
 // Names (not paths) of the regular files in the pattern's folder whose names match the wildcards

@@ -110,7 +110,8 @@ TEST_F(cFileSystemTest, MissingFileReadsNothing) {
 }
 
 // Within a world build a data file found missing is not looked for again until the program makes
-// a file or folder, whoever then made the file; outside one, and outside the data, every open looks.
+// a file or folder (a new name, not one saved over), whoever then made the file; outside one, and
+// outside the data, every open looks.
 TEST_F(cFileSystemTest, DataFileFoundMissingInABuildIsFoundOnceSomethingIsMade) {
     fs::create_directories("Data/Models");
     auto exists = [this](const char* name) {
@@ -134,6 +135,18 @@ TEST_F(cFileSystemTest, DataFileFoundMissingInABuildIsFoundOnceSomethingIsMade) 
     plat::FileHandle other = plat::CreateFileForWriting((userData / "other.osc").c_str());
     ASSERT_TRUE(plat::CloseFile(other));  // any file the program makes, anywhere
     EXPECT_TRUE(exists("Models/b.o3d"));
+
+    // A file saved or moved over one that is there brings no new name: the memo holds.
+    ASSERT_FALSE(exists("Models/f.o3d"));
+    WriteBytes("Data/Models/f.o3d", "f\r\n");
+    other = plat::CreateFileForWriting((userData / "other.osc").c_str());
+    ASSERT_TRUE(plat::CloseFile(other));
+    WriteBytes(userData / "moved.osc", "m\r\n");
+    ASSERT_TRUE(plat::ReplaceFile((userData / "moved.osc").c_str(), (userData / "other.osc").c_str()));
+    EXPECT_FALSE(exists("Models/f.o3d"));
+    WriteBytes(userData / "moved.osc", "m\r\n");
+    ASSERT_TRUE(plat::ReplaceFile((userData / "moved.osc").c_str(), (userData / "new.osc").c_str()));
+    EXPECT_TRUE(exists("Models/f.o3d"));  // moved onto a new name
 
     ASSERT_FALSE(exists("Models/c.o3d"));
     WriteBytes("Data/Models/c.o3d", "c\r\n");
