@@ -271,6 +271,8 @@ private:
     // The next hint to show: the first kept line waiting, else the one queued; taking it empties
     // its place.
     bool IsHintQueued() const { return !keptLines.empty() || pendingHintId.GetLength() > 0; }
+    // The hint asked for last is the last kept line waiting.
+    bool LatestIsKept() const;
     int NextPortrait() const { return keptLines.empty() ? pendingPortrait : keptLines.front().portrait; }
     void TakeNextHint();
     void EmptyHintBox();

@@ -222,15 +222,19 @@ std::vector<cGameInterface::cHintLine> cGameInterface::UnreadLines() const {
     return lines;
 }
 
+bool cGameInterface::LatestIsKept() const {
+    return !keptLines.empty() && (latestKept || pendingHintId.GetLength() == 0);
+}
+
 const cString& cGameInterface::GetLatestHintId() const {
-    if (!keptLines.empty() && (latestKept || pendingHintId.GetLength() == 0)) {
+    if (LatestIsKept()) {
         return keptLines.back().textId;
     }
     return pendingHintId.GetLength() > 0 ? pendingHintId : hintTextId;
 }
 
 int cGameInterface::GetLatestPortrait() const {
-    if (!keptLines.empty() && (latestKept || pendingHintId.GetLength() == 0)) {
+    if (LatestIsKept()) {
         return keptLines.back().portrait;
     }
     return pendingHintId.GetLength() > 0 ? pendingPortrait : hintPortrait;

@@ -292,7 +292,7 @@ void cGameInterface::LayOutTooltip(float px, float py) {
     cFrame talk{};
     const bool talking = TalkRect(talk);
     if (talking) {
-        texts.push_back({talk.x0, talk.y0, talk.x1, talk.y1});
+        texts.push_back(talk);
     }
     const auto covers = [](const std::vector<Area>& areas, const Area& area) {
         return std::any_of(areas.begin(), areas.end(), [&area](const Area& a) { return a.Meets(area); });
