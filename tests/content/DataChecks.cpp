@@ -1199,3 +1199,53 @@ Problems CheckTrophiesReachable(const DataFolder& data) {
     }
     return c.problems;
 }
+
+Problems CheckCompostAtTheStart(const DataFolder& data) {
+    Checker c{data, {}};
+    const std::map<std::string, World> worlds = Worlds(data);
+    const std::map<std::string, Module> items = Items(data);
+    for (const auto& [name, level] : Levels(data)) {
+        const std::string worldName = Text(level.properties, "World");
+        const auto world = worlds.find(worldName);
+        if (world == worlds.end()) {
+            continue;
+        }
+        // The world's beds, and the compost its bins start with.
+        int beds = 0;
+        float stock = 0.0f;
+        for (const auto& [entityName, entity] : world->second.entities) {
+            beds += entity.cls == "FLOWER" ? 1 : 0;
+            const auto item = items.find(entityName);
+            if (item != items.end() && Text(item->second.properties, "ItemClass") == "bin") {
+                stock += Value(entity.properties, "Save_CompostStock");
+            }
+        }
+        // The seeds of kinds that need compost and the weeds given before the first wait of the day.
+        float compostSeeds = 0.0f;
+        bool weeds = false, started = false;
+        for (const Words& w : level.queued) {
+            const std::string& verb = Arg(w, 0);
+            if (verb == "start") {
+                started = true;
+            } else if (started &&
+                       (verb == "wait" || verb == "waituntilmoney" || verb == "waituntilinteraction")) {
+                break;
+            } else if (verb == "spawnweed" && Number(Arg(w, 1)) > 0.0f) {
+                weeds = true;
+            } else if (verb == "addseed") {
+                const int kind = int(Number(Arg(w, 1)));
+                const Module species =
+                    ReadModule(data.Script("Scripts/Flowers/flower_0" + std::to_string(kind + 1)));
+                if (Value(species.properties, "CompostNeed") > 0.0f) {
+                    compostSeeds += Number(Arg(w, 2));
+                }
+            }
+        }
+        c.Need(beds == 0 || compostSeeds < float(beds) || stock > 0.0f || weeds,
+               "Scripts/Levels/" + name + ": its " + Whole(compostSeeds) +
+                   " seeds of kinds that need compost can fill all " + std::to_string(beds) + " beds of '" +
+                   worldName +
+                   "' while the bin starts empty and no weed comes, and such a field waits for ever");
+    }
+    return c.problems;
+}

@@ -87,6 +87,11 @@ Problems CheckShowerLevels(const DataFolder& data);
 // wait the player must end counts as endless).
 Problems CheckFirstOrders(const DataFolder& data);
 
+// (j) No level can be planted into a stand-still: where the seeds of kinds that need compost given
+// at the day's start can fill every bed of the level's world, its bin starts with compost or a weed
+// comes at the start (a plant waits for its compost for ever, and only a cleared bed makes any).
+Problems CheckCompostAtTheStart(const DataFolder& data);
+
 // (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and
 // challenge can give of each (expert results, jars, money, kinds in a jar, instant blooms, pests,
 // power-up finds), from the levels' own numbers, played once each.
