@@ -775,6 +775,15 @@ Problems CheckLevels(const DataFolder& data, const MapRecipe& map) {
             }
             c.Need(box, where + ": orders of species " + std::to_string(kind) +
                             " and no seed box of it owned or offered there");
+            // A box holds only the seeds the level gives it (a bought one comes empty): without
+            // them no order of the kind can be filled.
+            bool seeds = false;
+            for (const Words& w : level.queued) {
+                seeds = seeds || (Arg(w, 0) == "addseed" && int(Number(Arg(w, 1))) == kind &&
+                                  Number(Arg(w, 2)) > 0.0f);
+            }
+            c.Need(seeds, where + ": orders of species " + std::to_string(kind) +
+                              " and no \"addseed\" of it, so no order of it can be filled");
         }
         // Pests: a start for every kind the level spawns.
         std::set<int> pests;

@@ -317,6 +317,10 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          "be played through under it"},
         {"a shower level without its shower", [&] { return showers(WithLine(STORM, "Script \"rain\"", "")); },
          "Scripts/Levels/level_3_04: a shower level whose shower does not start after its clock"},
+        {"orders of roses and no rose seeds",
+         [&] { return levels(WithLine(L + "2_05", "Script \"addseed 7 4\"", "")); },
+         "Scripts/Levels/level_2_05: orders of species 7 and no \"addseed\" of it, so no order of it can be "
+         "filled"},
         {"the orchard's bin starting empty",
          [&] { return compost(WithLine("Worlds/field_02", "sp Save_CompostStock 3", "")); },
          "Scripts/Levels/challenge_02: its 8 seeds of kinds that need compost can fill all 6 beds of "
