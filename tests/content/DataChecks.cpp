@@ -1225,7 +1225,9 @@ Problems CheckCompostAtTheStart(const DataFolder& data) {
         for (const auto& [entityName, entity] : world->second.entities) {
             beds += entity.cls == "FLOWER" ? 1 : 0;
             const auto item = items.find(entityName);
-            if (item != items.end() && Text(item->second.properties, "ItemClass") == "bin") {
+            // A bin of ItemLevel 0 keeps no compost (the bees fetch from a bin of a higher level).
+            if (item != items.end() && Text(item->second.properties, "ItemClass") == "bin" &&
+                Value(item->second.properties, "ItemLevel") != 0.0f) {
                 stock += Value(entity.properties, "Save_CompostStock");
             }
         }
