@@ -775,6 +775,15 @@ Problems CheckLevels(const DataFolder& data, const MapRecipe& map) {
             }
             c.Need(box, where + ": orders of species " + std::to_string(kind) +
                             " and no seed box of it owned or offered there");
+            // A box holds only the seeds the level gives it (a bought one comes empty): without
+            // them no order of the kind can be filled.
+            bool seeds = false;
+            for (const Words& w : level.queued) {
+                seeds = seeds || (Arg(w, 0) == "addseed" && int(Number(Arg(w, 1))) == kind &&
+                                  Number(Arg(w, 2)) > 0.0f);
+            }
+            c.Need(seeds, where + ": orders of species " + std::to_string(kind) +
+                              " and no \"addseed\" of it, so no order of it can be filled");
         }
         // Pests: a start for every kind the level spawns.
         std::set<int> pests;
@@ -1196,6 +1205,58 @@ Problems CheckTrophiesReachable(const DataFolder& data) {
     for (const Gold& g : golds) {
         c.Need(g.most >= g.gold, std::string(g.trophy) + ": gold needs " + std::to_string(int(g.gold)) +
                                      ", and the whole campaign gives at most " + std::to_string(int(g.most)));
+    }
+    return c.problems;
+}
+
+Problems CheckCompostAtTheStart(const DataFolder& data) {
+    Checker c{data, {}};
+    const std::map<std::string, World> worlds = Worlds(data);
+    const std::map<std::string, Module> items = Items(data);
+    for (const auto& [name, level] : Levels(data)) {
+        const std::string worldName = Text(level.properties, "World");
+        const auto world = worlds.find(worldName);
+        if (world == worlds.end()) {
+            continue;
+        }
+        // The world's beds, and the compost its bins start with.
+        int beds = 0;
+        float stock = 0.0f;
+        for (const auto& [entityName, entity] : world->second.entities) {
+            beds += entity.cls == "FLOWER" ? 1 : 0;
+            const auto item = items.find(entityName);
+            // A bin of ItemLevel 0 keeps no compost (the bees fetch from a bin of a higher level).
+            if (item != items.end() && Text(item->second.properties, "ItemClass") == "bin" &&
+                Value(item->second.properties, "ItemLevel") != 0.0f) {
+                stock += Value(entity.properties, "Save_CompostStock");
+            }
+        }
+        // The seeds of kinds that need compost and the weeds given before the first wait of the day.
+        float compostSeeds = 0.0f;
+        bool weeds = false, started = false;
+        for (const Words& w : level.queued) {
+            const std::string& verb = Arg(w, 0);
+            if (verb == "start") {
+                started = true;
+            } else if (started &&
+                       (verb == "wait" || verb == "waituntilmoney" || verb == "waituntilinteraction")) {
+                break;
+            } else if (verb == "spawnweed" && Number(Arg(w, 1)) > 0.0f) {
+                weeds = true;
+            } else if (verb == "addseed") {
+                const int kind = int(Number(Arg(w, 1)));
+                const Module species =
+                    ReadModule(data.Script("Scripts/Flowers/flower_0" + std::to_string(kind + 1)));
+                if (Value(species.properties, "CompostNeed") > 0.0f) {
+                    compostSeeds += Number(Arg(w, 2));
+                }
+            }
+        }
+        c.Need(beds == 0 || compostSeeds < float(beds) || stock > 0.0f || weeds,
+               "Scripts/Levels/" + name + ": its " + Whole(compostSeeds) +
+                   " seeds of kinds that need compost can fill all " + std::to_string(beds) + " beds of '" +
+                   worldName +
+                   "' while the bin starts empty and no weed comes, and such a field waits for ever");
     }
     return c.problems;
 }

@@ -57,14 +57,13 @@ struct MapRecipe {
 
 // (e) Each level's script: declarative lines at once and the rest queued behind "waitforload";
 // "setlight" with all ten values; a day on normal levels that outlasts every order by 40 s; a
-// weight for every order set; a seed box owned or offered for every order kind and a start for
-// every pest; idle play (5 a seed left in the boxes) below the goal; a map place at a station of
-// the level's own world whose button lies wholly on the world's island and above the map's bottom
-// bar; the chain: every level but the first of each kind unlocked by a level of the game, each
-// normal level after the first by the one before it, and every normal level but the campaign's
-// last unlocking one; a night level darker than its day level; goals that rise through a world
-// (each at least the one before less a tenth) on days of 300 to 480 s, and the first level of a
-// world easier than the last of the world before.
+// weight for every order set; a seed box owned or offered and seeds given for every order kind and a start
+// for every pest; idle play (5 a seed left in the boxes) below the goal; a map place at a station of the
+// level's own world whose button lies wholly on the world's island and above the map's bottom bar; the chain:
+// every level but the first of each kind unlocked by a level of the game, each normal level after the first
+// by the one before it, and every normal level but the campaign's last unlocking one; a night level darker
+// than its day level; goals that rise through a world (each at least the one before less a tenth) on days of
+// 300 to 480 s, and the first level of a world easier than the last of the world before.
 Problems CheckLevels(const DataFolder& data, const MapRecipe& map);
 
 // The map recipe's stations and islands.
@@ -86,6 +85,11 @@ Problems CheckShowerLevels(const DataFolder& data);
 // "setorderwait" that sets it, ends at the cut-scene's end or later, counting the queued waits (a
 // wait the player must end counts as endless).
 Problems CheckFirstOrders(const DataFolder& data);
+
+// (j) No level can be planted into a stand-still: where the seeds of kinds that need compost given
+// at the day's start can fill every bed of the level's world, its bin starts with compost or a weed
+// comes at the start (a plant waits for its compost for ever, and only a cleared bed makes any).
+Problems CheckCompostAtTheStart(const DataFolder& data);
 
 // (h) Each trophy's gold value is reachable over the whole campaign: the most that every level and
 // challenge can give of each (expert results, jars, money, kinds in a jar, instant blooms, pests,

@@ -96,6 +96,11 @@ TEST_F(GameScripts, TheClosingLevelAndTheShowerLevelsKeepTheirRules) {
     EXPECT_EQ(Joined(CheckShowerLevels(*data)), "");
 }
 
+// No level can be planted into a stand-still: a field of plants waiting for compost, and none to come.
+TEST_F(GameScripts, NoFieldCanBePlantedIntoAStandStill) {
+    EXPECT_EQ(Joined(CheckCompostAtTheStart(*data)), "");
+}
+
 // Every trophy's gold can be earned over the whole campaign, played once.
 TEST_F(GameScripts, EveryTrophysGoldIsWithinTheCampaignsReach) {
     const CampaignMost most = MostOverTheCampaign(*data);
@@ -131,6 +136,7 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
     const auto closing = [](const DataFolder& d) { return CheckClosingLevel(d); };
     const auto showers = [](const DataFolder& d) { return CheckShowerLevels(d); };
     const auto trophies = [](const DataFolder& d) { return CheckTrophiesReachable(d); };
+    const auto compost = [](const DataFolder& d) { return CheckCompostAtTheStart(d); };
     const std::string END = "Scripts/Levels/level_4_11";
     const std::string STORM = "Scripts/Levels/level_3_04";
     const Case cases[] = {
@@ -311,6 +317,14 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
          "be played through under it"},
         {"a shower level without its shower", [&] { return showers(WithLine(STORM, "Script \"rain\"", "")); },
          "Scripts/Levels/level_3_04: a shower level whose shower does not start after its clock"},
+        {"orders of roses and no rose seeds",
+         [&] { return levels(WithLine(L + "2_05", "Script \"addseed 7 4\"", "")); },
+         "Scripts/Levels/level_2_05: orders of species 7 and no \"addseed\" of it, so no order of it can be "
+         "filled"},
+        {"the orchard's bin starting empty",
+         [&] { return compost(WithLine("Worlds/field_02", "sp Save_CompostStock 3", "")); },
+         "Scripts/Levels/challenge_02: its 8 seeds of kinds that need compost can fill all 6 beds of "
+         "'field_02' while the bin starts empty and no weed comes"},
         {"a trophy's gold out of the campaign's reach",
          [&] {
              DataFolder copy = *data;
