@@ -102,6 +102,9 @@ public:
     const cString& GetLatestHintId() const;
     int GetLatestPortrait() const;
     bool IsHintBoxBusy() const;
+    // The field's texts kept clear of the bars and frames for the view the world has just taken: the
+    // world draws before the interface's own update, which would otherwise place them a frame late.
+    void PlaceWorldTexts();
     // Flower species 0-7 of a new order, -1 for none.
     void UpdateOrderDisplay(int kind0, int kind1, int kind2);
 

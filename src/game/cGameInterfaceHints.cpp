@@ -500,6 +500,12 @@ bool cGameInterface::PopUpRect(const ceTextHolder& holder, cFrame& rect) const {
     return true;
 }
 
+void cGameInterface::PlaceWorldTexts() {
+    if (mode.load() != MODE_HIDDEN) {
+        KeepWorldTextsClear();
+    }
+}
+
 void cGameInterface::KeepWorldTextsClear() {
     cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
     if (!group || !world) {
@@ -556,6 +562,7 @@ void cGameInterface::KeepWorldTextsClear() {
             // Interface units down become world units up the billboard.
             holder->screenShiftX = shiftX / view.perUnit;
             holder->screenShiftY = -shiftY / view.perUnit;
+            holder->ApplyScreenShift();
         }
     }
 }
@@ -745,6 +752,7 @@ void cGameInterface::KeepPopUpsClear() {
             placed.push_back(s.area);
             s.holder->screenShiftX = 0.0f;
             s.holder->screenShiftY = s.shiftY + dy;
+            s.holder->ApplyScreenShift();
         }
     }
 }

@@ -781,6 +781,53 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
     }
 }
 
+// The world draws its texts before the interface's own update: a hint arrow's text is kept clear
+// of the frames for the view the frame draws, so that a camera that has just moved (it follows the
+// pointer, a frame at a time at a few frames a second) does not carry "Click it!" under the queen's
+// frame for a frame.
+TEST_F(HudTooltipTest, AHintArrowsTextIsClearOfTheFramesInTheFrameTheCameraMoves) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    WorldFrames(1);
+    const std::vector<cGameInterface::cFrame> frames = hud->Frames();
+    const float scale = 1024.0f / 1600.0f;  // window pixels per interface unit
+    float frameX = 0.0f, frameY = 0.0f;
+    for (const cInterfaceObject* w = hud->queenFrame; w && w != hud; w = w->GetParentWidget()) {
+        frameX += w->GetX();
+        frameY += w->GetY();
+    }
+    const float midX = (frameX + hud->queenFrame->GetWidth() / 2.0f) * scale;
+    const float midY = (frameY + hud->queenFrame->GetHeight() / 2.0f) * scale;
+    cVector under;
+    ASSERT_TRUE(FindGroundPoint(-50.0f, 150.0f, -50.0f, 150.0f, under, [&](int px, int py) {
+        return std::fabs(px - midX) < 4.0f && std::fabs(py - midY) < 4.0f;
+    }));
+    const cVector at(50.0f, 50.0f, 0.0f);
+    auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(hint, nullptr);
+    hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, at, "Click it!", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
+    WorldFrames(10);
+    Run(DT);
+    ASSERT_EQ(hint->screenShiftY, 0.0f) << "on the field it stays";
+    // The view moves so that the hint's place shows where the frame's middle was.
+    ceCamera* camera = world->GetCamera();
+    const cVector d = at - under;
+    camera->SetEyeTarget(camera->GetEyeTarget() + d, true);
+    camera->SetLookAtTarget(camera->GetLookAtTarget() + d, true);
+    WorldFrames(1);  // the frame's world update; then the world draws
+    cGameInterface::cFrame shown{};
+    ASSERT_TRUE(hud->HintTextRect(*hint, shown));
+    EXPECT_EQ(hint->appliedShiftX, hint->screenShiftX) << "drawn as placed";
+    EXPECT_EQ(hint->appliedShiftY, hint->screenShiftY) << "drawn as placed";
+    for (const cGameInterface::cFrame& f : frames) {
+        EXPECT_FALSE(shown.x0 < f.x1 && f.x0 < shown.x1 && shown.y0 < f.y1 && f.y0 < shown.y1)
+            << "drawn at " << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+            << " under the frame at " << f.x0 << " " << f.y0 << " " << f.x1 << " " << f.y1;
+    }
+    world->DeleteEntity(hint);
+    WorldFrames(1);
+}
+
 }  // namespace
 
 namespace {
