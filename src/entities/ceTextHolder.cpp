@@ -178,6 +178,21 @@ void ceTextHolder::Place(float glyphSize, float f, float vertical, float across,
     }
 }
 
+void ceTextHolder::ApplyScreenShift() {
+    if (!text || phase == PHASE_IDLE) {
+        return;
+    }
+    if (inWorld) {
+        textOffset.x += screenShiftX - appliedShiftX;
+        textOffset.y += screenShiftY - appliedShiftY;
+        text->SetOffset(textOffset.x, textOffset.y, 0.0f);
+    } else {
+        text->SetIPosition(placeX + screenShiftX, placeY + screenShiftY);
+    }
+    appliedShiftX = screenShiftX;
+    appliedShiftY = screenShiftY;
+}
+
 void ceTextHolder::SetArrow(float f, float k) {
     arrowWidth = 2.5f * size * k;
     arrowHeight = 5.0f * size * k;

@@ -30,6 +30,9 @@ public:
     void SetFont(const cString& name);  // one the interface has loaded; nothing before Init
     void SetVelocity(const cVector& value) { velocity = value; }
     void AllowFade() { autoFade = true; }
+    // The shift the interface set since the text was last placed, applied at once, so that the frame
+    // being drawn shows the text where the interface put it for this frame's view.
+    void ApplyScreenShift();
 
     // A colour with its alpha scaled by f (0 to 1) as the fades do it.
     static uint32_t FadeColour(uint32_t colour, float f);

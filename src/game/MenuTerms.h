@@ -20,8 +20,11 @@ constexpr int EASE_OUT = 1;
 constexpr uint32_t BUTTON_HOVER = 0xFF404040u;
 constexpr const char* MAIN_FONT = "menufont_01";
 constexpr const char* BODY_FONT = "menufont_02";
-constexpr float INFO_GLYPH = 64.0f;         // the info area's body letters (interface units)
-constexpr float INFO_LINE_SPACING = -0.1f;  // its extra distance per line, in glyph heights
+constexpr float INFO_GLYPH = 64.0f;  // the info area's body letters (interface units)
+// The extra distance per line of the pages' bodies of body-font text (the map's info, the question
+// box, the results), in glyph heights: the body font's letters reach 0.75 of theirs from a capital's
+// top to a descender's foot, so at 0.7 apart one line's descenders ran into the next's capitals.
+constexpr float BODY_LINE_SPACING = -0.1f;
 // The welcome's shadow lies this far right and down of its outlined letters (interface units).
 constexpr float WELCOME_SHADOW_DX = 4.0f;
 constexpr float WELCOME_SHADOW_DY = 4.0f;

@@ -108,7 +108,7 @@ cGameInterface::cGameInterface(cGameWorld* owner)
     : nextMode(0), nextModeDelay(0.0f), runTime(0.0f), displayedMoney(0.0f), hoverTime(0.0f), coinCount(0),
       lastClock(0), coinTimer(0.0f), goalLabelTimer(0.0f),
       tooltipClearTimer(0.0f), pieceStart{}, pieceProgress{}, hintPortrait(-1), pendingPortrait(-1),
-      hintState(0), hintTimer(0.0f), clockShown(false),
+      hintState(0), hintTimer(0.0f), hintUpTime(0.0f), clockShown(false),
       tooltipHasCounts(false), trophyValues{-1, -1, -1, -1, -1, -1, -1, -1}, random(plat::GetTickCount()),
       letterboxOn(false), levelWon(false),
       orderIconTimer(0.0f), orderKinds{-1, -1, -1}, slotTypes{-1, -1, -1}, hintKept(false), latestKept(false),
@@ -685,6 +685,7 @@ void cGameInterface::Update(float dt, float modelDt) {
             UpdatePowerUpSlot(k, level, hovered, dt, px, py);
             StepHintBox(dt);
         }
+        HoldForTrophyLine(dt);
         UpdateMoney(level, profile, dt, day, challenge);
         UpdateCoins(level, dt);
         UpdateCarriedSeed(px, py);

@@ -89,6 +89,9 @@ public:
     // the one hint queued by SetHintText. Up to KEPT_LINES wait; a line past them replaces the last.
     void SayHintText(int portrait, const cString& textId);
     static constexpr int KEPT_LINES = 4;
+    // Seconds a line of the hint box needs to stand fully up to be read, as long as the day's end
+    // banners hold.
+    static constexpr float LINE_READ_TIME = 5.0f;
     struct cHintLine {
         int portrait;
         cString textId;
@@ -99,11 +102,15 @@ public:
     const cString& GetLatestHintId() const;
     int GetLatestPortrait() const;
     bool IsHintBoxBusy() const;
+    // The field's texts kept clear of the bars and frames for the view the world has just taken: the
+    // world draws before the interface's own update, which would otherwise place them a frame late.
+    void PlaceWorldTexts();
     // Flower species 0-7 of a new order, -1 for none.
     void UpdateOrderDisplay(int kind0, int kind1, int kind2);
 
     // The portrait's picture: 0-7 the queen's moods and the pests, 8-31 the trophies.
     static cString PortraitImage(int index);
+    static bool IsTrophyPortrait(int index) { return index >= FIRST_TROPHY_PORTRAIT && index < PORTRAITS; }
     // The text the hint box shows for the portrait and text id.
     static cString HintText(int portrait, const cString& textId);
     // "M:SS" of whole seconds.
@@ -170,6 +177,7 @@ public:
     cString pendingHintId;  // "" nothing queued
     int hintState;          // 0 closed, 1 opening, 2 showing, 3 switching, 4 switched, 5 closing
     float hintTimer;        // seconds
+    float hintUpTime;       // seconds the line shown has stood fully up (state 2), counted once a frame
     bool clockShown;
     bool tooltipHasCounts;
     int trophyValues[8];  // -1 not yet known
@@ -241,6 +249,14 @@ private:
     void ShowPlayBar();  // the bar, gauge and queen frame in for play
     // The per-frame steps that need a world, a level and a profile.
     void HoldClosingLevel(cLevel* level);
+    // At the day's end a trophy won is announced in the hint box: the results wait, and the line stays
+    // up, until it has stood fully up for LINE_READ_TIME.
+    void HoldForTrophyLine(float dt);
+    bool TrophyLineUnread() const;
+    bool TrophyLineShowing() const {
+        return IsTrophyPortrait(hintPortrait) && hintTextId.GetLength() > 0 && hintState >= 1 &&
+               hintState <= 4;
+    }
     void BlinkStartButton(const cInterfaceObject* hovered);
     void WatchTrophies(cLevel* level, cProfile* profile);
     void UpdateClock(cLevel* level, int32_t day, bool challenge);

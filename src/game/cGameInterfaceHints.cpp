@@ -186,7 +186,7 @@ bool ScreenTextArea(const ceTextHolder& holder, Area& area) {
 
 cString cGameInterface::HintText(int portrait, const cString& textId) {
     const cString main = gInterpreter ? gInterpreter->GetText(textId) : cString();
-    if (portrait < FIRST_TROPHY_PORTRAIT || portrait >= PORTRAITS) {
+    if (!IsTrophyPortrait(portrait)) {
         return main;  // a mood, a pest, or an index outside the pictures: the text alone
     }
     const int trophy = (portrait - FIRST_TROPHY_PORTRAIT) % hud::TROPHIES;
@@ -258,6 +258,7 @@ void cGameInterface::TakeNextHint() {
 void cGameInterface::EmptyHintBox() {
     hintState = 0;
     hintTimer = 0.0f;
+    hintUpTime = 0.0f;
     hintPortrait = -1;
     pendingPortrait = -1;
     hintTextId = cString();
@@ -279,8 +280,13 @@ void cGameInterface::StepHintBox(float dt) {
     // at any pace, unless another line waits to be said; it runs its time once the day starts. No
     // hint runs its time while the world stands still under the menus (the pause page): the player
     // is not reading it.
-    const bool held = (hintState == 2 && mode.load() == MODE_SHOP && keptLines.empty()) ||
-                      (world && world->IsPaused() && mode.load() != MODE_HIDDEN && mode.load() != MODE_MENUS);
+    // A trophy won at the day's end stays up, and is not cut short, until it was read: the results
+    // wait for it.
+    const bool reading =
+        hintState == 2 && mode.load() == MODE_RESULT && TrophyLineShowing() && hintUpTime < LINE_READ_TIME;
+    const bool held =
+        (hintState == 2 && mode.load() == MODE_SHOP && keptLines.empty()) ||
+        (world && world->IsPaused() && mode.load() != MODE_HIDDEN && mode.load() != MODE_MENUS) || reading;
     if (hintTimer != 0.0f && !held) {
         hintTimer -= dt;
         if (hintTimer <= 0.0f) {
@@ -312,6 +318,7 @@ void cGameInterface::StepHintBox(float dt) {
             if (elapsed) {
                 hintTimer = 15.0f;
                 hintState = 2;
+                hintUpTime = 0.0f;
             }
             break;
         case 2:
@@ -333,7 +340,7 @@ void cGameInterface::StepHintBox(float dt) {
                 hud::Set(queenLight, (static_cast<uint32_t>(159 + c) << 24) | 0x00FFFFFFu);
                 // A queued hint cuts the shown one short after its first 2, unless the shown one
                 // is a line that must be read.
-                if (queued && !hintKept && hintTimer <= 13.0f) {
+                if (queued && !hintKept && !reading && hintTimer <= 13.0f) {
                     hintTimer = 0.0f;
                 }
             }
@@ -363,6 +370,7 @@ void cGameInterface::StepHintBox(float dt) {
             if (elapsed) {
                 hintTimer = 10.0f;
                 hintState = 2;
+                hintUpTime = 0.0f;
             }
             break;
         case 5:
@@ -492,6 +500,12 @@ bool cGameInterface::PopUpRect(const ceTextHolder& holder, cFrame& rect) const {
     return true;
 }
 
+void cGameInterface::PlaceWorldTexts() {
+    if (mode.load() != MODE_HIDDEN) {
+        KeepWorldTextsClear();
+    }
+}
+
 void cGameInterface::KeepWorldTextsClear() {
     cGroup* group = gInterpreter ? gInterpreter->FindGroupByName("TextHolders") : nullptr;
     if (!group || !world) {
@@ -548,6 +562,7 @@ void cGameInterface::KeepWorldTextsClear() {
             // Interface units down become world units up the billboard.
             holder->screenShiftX = shiftX / view.perUnit;
             holder->screenShiftY = -shiftY / view.perUnit;
+            holder->ApplyScreenShift();
         }
     }
 }
@@ -737,6 +752,7 @@ void cGameInterface::KeepPopUpsClear() {
             placed.push_back(s.area);
             s.holder->screenShiftX = 0.0f;
             s.holder->screenShiftY = s.shiftY + dy;
+            s.holder->ApplyScreenShift();
         }
     }
 }

@@ -48,6 +48,26 @@ void cGameInterface::HoldClosingLevel(cLevel* level) {
     HideHud();
 }
 
+bool cGameInterface::TrophyLineUnread() const {
+    if (pendingHintId.GetLength() > 0 && IsTrophyPortrait(pendingPortrait)) {
+        return true;  // on its way
+    }
+    return TrophyLineShowing() && hintState != 3 && (hintState != 2 || hintUpTime < LINE_READ_TIME);
+}
+
+void cGameInterface::HoldForTrophyLine(float dt) {
+    const bool still = world && world->IsPaused();
+    if (hintState == 2 && !still) {
+        hintUpTime += dt;
+    }
+    if (mode.load() != MODE_RESULT || nextMode != MODE_MENUS || nextModeDelay == 0.0f ||
+        !TrophyLineUnread()) {
+        return;
+    }
+    const float left = hintState == 2 ? LINE_READ_TIME - hintUpTime : LINE_READ_TIME;
+    nextModeDelay = std::max(nextModeDelay, left);
+}
+
 void cGameInterface::BlinkStartButton(const cInterfaceObject* hovered) {
     if (mode.load() != MODE_SHOP) {
         return;

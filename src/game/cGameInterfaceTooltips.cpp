@@ -285,14 +285,16 @@ void cGameInterface::LayOutTooltip(float px, float py) {
         return Area{left - 8.0f, py + down + 8.0f, left + span + 8.0f,
                     std::max(py + 56.0f + h, iconsBottom) + down};
     };
-    // A hint arrow's text or the queen's line under the card: the card goes to the pointer's left,
-    // or above her bubble, where it leaves them to be read; failing that it leaves the hints.
+    // A hint arrow's text, the queen's line or a frame of the HUD above the bar (her frame, the pick-up
+    // cards, the clock, the gauge) under the card: the card goes to the pointer's left, or up above
+    // what it met, where it leaves them to be read and is read whole itself; failing that it leaves
+    // the hints. The bar is kept clear by the floor.
     const std::vector<Area> hints = HintAreas(*world, W);
     std::vector<Area> texts = hints;
-    cFrame talk{};
-    const bool talking = TalkRect(talk);
-    if (talking) {
-        texts.push_back(talk);
+    for (const cFrame& f : HudFrames(false, false)) {
+        if (f.y0 < floor) {
+            texts.push_back(f);
+        }
     }
     const auto covers = [](const std::vector<Area>& areas, const Area& area) {
         return std::any_of(areas.begin(), areas.end(), [&area](const Area& a) { return a.Meets(area); });
@@ -302,12 +304,25 @@ void cGameInterface::LayOutTooltip(float px, float py) {
         const Area c = card(left, down);
         return Area{c.x0 - 16.0f, c.y0 - 8.0f, c.x1 + 16.0f, c.y1 + 16.0f};
     };
+    // Up from the pointer's place until the backing ends above everything it meets, a few steps deep.
+    const auto above = [&](float left) {
+        float down = dy;
+        for (int step = 0; step < 4; ++step) {
+            const Area b = backing(left, down);
+            const auto met =
+                std::find_if(texts.begin(), texts.end(), [&b](const Area& a) { return a.Meets(b); });
+            if (met == texts.end()) {
+                break;
+            }
+            down += met->y0 - 8.0f - b.y1;
+        }
+        return down;
+    };
     const float left = std::max(32.0f, px - 48.0f - span);
-    const float above = talking ? std::min(dy, dy + talk.y0 - 8.0f - backing(x, dy).y1) : dy;
     struct Place {
         float x, dy;
     };
-    const Place places[] = {{x, dy}, {left, dy}, {x, above}, {left, above}};
+    const Place places[] = {{x, dy}, {left, dy}, {x, above(x)}, {left, above(left)}};
     const Place* chosen = nullptr;
     const std::vector<Area>* const avoids[] = {&texts, &hints};
     for (const std::vector<Area>* avoid : avoids) {

@@ -133,6 +133,7 @@ void cGameWorld::Update(float dt, float modelDt) {
     UpdateParticleViews();
     ApplyLayerFog();
     UpdateCameraView();
+    gameInterface->PlaceWorldTexts();
     WatchSeeds();
     gameInterface->SetBusy(false);
     inUpdate.store(false);

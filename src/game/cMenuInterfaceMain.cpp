@@ -163,12 +163,10 @@ void cMenuInterface::BuildInfoArea() {
     infoTitle = MakeLabel(infoPanel, Text("GUI_BRIEFING"), MAIN_FONT, 0.0f, 0.0f, 1024.0f, 72.0f);
     infoTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 64.0f, 64.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
     infoTitle->SetOutline();
-    // The body starts under the title's line, so that a name and its description never overlap. Its
-    // lines stand 0.9 glyph heights apart: the body font's letters reach 0.75 of theirs from a
-    // capital's top to a descender's foot, so at 0.7 one line's descenders ran into the next's capitals.
+    // The body starts under the title's line, so that a name and its description never overlap.
     infoBody = MakeLabel(infoPanel, cString(), BODY_FONT, 0.0f, 72.0f, 1024.0f, 600.0f);
     infoBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, INFO_GLYPH, INFO_GLYPH, 0.0f, MENU_PALE_BOTTOM,
-                       INFO_LINE_SPACING);
+                       BODY_LINE_SPACING);
     infoBody->SetOutline();
 }
 

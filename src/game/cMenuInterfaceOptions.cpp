@@ -92,7 +92,8 @@ void cMenuInterface::BuildPauseAndOptions() {
     confirmPopup->SetBusy(true);
     popupTitle = MakePageTitle(confirmPopup, cString(), 80.0f, 1024.0f, 72.0f);
     popupQuestion = MakeLabel(confirmPopup, cString(), BODY_FONT, 210.0f, 152.0f, 604.0f, 96.0f);
-    popupQuestion->SetStyle(cText::ALIGN_CENTER, 0xCFFFFF00u, 48.0f, 64.0f, 0.0f, 0xCF00CF00u, -0.3f);
+    popupQuestion->SetStyle(cText::ALIGN_CENTER, 0xCFFFFF00u, 48.0f, 64.0f, 0.0f, 0xCF00CF00u,
+                            BODY_LINE_SPACING);
     yesButton = MakeButton(confirmPopup, Text("GUI_YES"), 48.0f, WHITE, BUTTON_HOVER, 0.0f,
                            "gui/menu/menu_popup_button", 154.0f, 296.0f);
     yesButton->SetTextOffset(0.0f, -4.0f, 0.0f);

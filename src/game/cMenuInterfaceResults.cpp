@@ -50,8 +50,11 @@ void cMenuInterface::BuildResults() {
     resultsTitle = MakeLabel(resultsPanel, Text("GUI_STATUS"), MAIN_FONT, 0.0f, 96.0f, 800.0f, 72.0f);
     resultsTitle->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 40.0f, 50.0f, 0.0f, MENU_PALE_BOTTOM, 0.0f);
     resultsTitle->SetOutline();
-    resultsBody = MakeLabel(resultsPanel, cString(), BODY_FONT, 120.0f, 192.0f, 560.0f, 700.0f);
-    resultsBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM, -0.3f);
+    // As wide as the panel leaves inside its border: an order's line with four-figure sums stays one
+    // line, so that the body at its spacing ends above Try Again.
+    resultsBody = MakeLabel(resultsPanel, cString(), BODY_FONT, 80.0f, 192.0f, 640.0f, 700.0f);
+    resultsBody->SetStyle(cText::ALIGN_CENTER, MENU_PALE_TOP, 48.0f, 48.0f, 0.0f, MENU_PALE_BOTTOM,
+                          BODY_LINE_SPACING);
     resultsOk = MakeButton(resultsPanel, Text("GUI_OK"), 40.0f, WHITE, BUTTON_HOVER, -0.05f,
                            "gui/menu/menu_pause_button", 146.0f, 690.0f);
     resultsOk->SetTextOffset(-4.0f, -2.0f, 0.0f);

@@ -467,6 +467,61 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{1000, true, true, 3, "sfx/event_winlevel", "Expert reached", 1, "HINT_BOX_END_EXPERT_A"},
         EndCase{1500, false, true, 3, "sfx/event_winlevel", "Expert reached", 1, "HINT_BOX_END_EXPERT_B"}));
 
+// A trophy won as the day ends (here the day's last money counted in late) is announced in the hint
+// box behind the day's own line: the results wait until it has stood fully up for the time a line
+// needs to be read, it stands up all that time (a hint queued behind it does not cut it short), a
+// pause in between takes none of that time, and the results follow once it was read.
+TEST_F(HudStatusTest, ATrophyWonAsTheDayEndsIsReadBeforeTheResults) {
+    Begin();
+    profile->SetProperty("TrophyValue3", 0, 9999.0f);
+    Money(500, 1000);
+    Day(1);
+    Run(0.2f);
+    level->SetProperty("DayTime", 0, 0.0f);
+    Run(DT);
+    ASSERT_EQ(hud->GetMode(), cGameInterface::MODE_RESULT);
+    float running = 4.0f;  // seconds of the result mode with the world running
+    Run(running);
+    profile->SetProperty("TrophyValue3", 0, 10000.0f);
+    constexpr int MONEY_BRONZE = cGameInterface::FIRST_TROPHY_PORTRAIT + 3;
+    float up = 0.0f;     // seconds the trophy's line stood fully up
+    float read = -1.0f;  // the running time it had stood its time at
+    bool paused = false, queued = false;
+    for (int frame = 0; frame < 3000 && hud->GetMode() == cGameInterface::MODE_RESULT; ++frame) {
+        Run(DT);
+        running += DT;
+        const bool shown = hud->hintState == 2 && hud->hintPortrait == MONEY_BRONZE;
+        if (read >= 0.0f) {
+            continue;
+        }
+        if (shown) {
+            const std::string text = hud->queenText->GetText().GetText();
+            EXPECT_EQ(text.rfind("New bronze trophy:", 0), 0u) << text;
+            up += DT;
+            if (up >= cGameInterface::LINE_READ_TIME - 0.5f * DT) {
+                read = running;
+            }
+        } else {
+            ASSERT_EQ(up, 0.0f) << "the line left after " << up << " s";
+        }
+        if (up >= 1.0f && !queued) {
+            hud->SetHintText(2, "HINT_A");
+            queued = true;
+        }
+        if (up >= 2.0f && !paused) {
+            world->SetPaused(true);
+            Run(10.0f);
+            EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_RESULT) << "the results wait while paused";
+            EXPECT_EQ(hud->hintPortrait, MONEY_BRONZE);
+            world->SetPaused(false);
+            paused = true;
+        }
+    }
+    EXPECT_EQ(hud->GetMode(), cGameInterface::MODE_MENUS);
+    ASSERT_GE(read, 0.0f) << "the line stood up " << up << " s before the results came";
+    EXPECT_LE(running, std::max(8.0f, read) + 3.0f * DT) << "the results follow once it was read";
+}
+
 TEST_F(HudStatusTest, AChallengeEndsAtItsGoalWithItsTime) {
     Begin();
     struct Case {

@@ -325,6 +325,58 @@ TEST_F(HudTooltipTest, ACardStaysWholeAboveTheBottomBar) {
     }
 }
 
+// In play a jar's card near the HUD's frames above the bar (the queen's frame, a pick-up card, the
+// gauge) goes to the pointer's left or above them, so that neither lies behind the other; away from
+// them it stays at the pointer's right.
+TEST_F(HudTooltipTest, ACardInPlayLeavesTheFramesToBeRead) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    hud->powerUpBox[0]->SetColor(0xFFFFFFFFu);  // a pick-up card showing
+    Run(1.5f);
+    const float barTop = hud->bottomBar->GetY();
+    std::vector<cGameInterface::cFrame> frames;
+    for (const cGameInterface::cFrame& f : hud->Frames()) {
+        if (f.y0 < barTop) {
+            frames.push_back(f);
+        }
+    }
+    ASSERT_GE(frames.size(), 3u) << "the queen's frame, the gauge and the pick-up card";
+    ceJar* jar = Jar();
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    jar->state = 1;
+    jar->flowerKind = -1;
+    Hover(jar);
+    Run(0.5f);
+    struct Case {
+        const char* name;
+        float x, y;  // the pointer, in units
+    };
+    const Case cases[] = {{"left of the queen's frame", W - 600.0f, 900.0f},
+                          {"over her frame's top", W - 300.0f, 720.0f},
+                          {"left of the pick-up card", W - 500.0f, 60.0f},
+                          {"by the gauge", 120.0f, 700.0f},
+                          {"far from them", 400.0f, 300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->SetMousePosition(cVector(c.x, c.y, 0.0f));
+        for (int i = 0; i < 3; ++i) {
+            hud->UpdateTransform(cMatrix(), true);  // the texts measured
+            Run(DT);
+        }
+        ASSERT_EQ(Title(), "Jar");
+        cGameInterface::cFrame card{};
+        ASSERT_TRUE(hud->HoverCardRect(card));
+        for (const cGameInterface::cFrame& f : frames) {
+            EXPECT_FALSE(card.x0 < f.x1 && f.x0 < card.x1 && card.y0 < f.y1 && f.y0 < card.y1)
+                << "the card at " << card.x0 << " " << card.y0 << " " << card.x1 << " " << card.y1
+                << " over the frame at " << f.x0 << " " << f.y0 << " " << f.x1 << " " << f.y1;
+        }
+        EXPECT_GE(card.x0, 0.0f);
+        EXPECT_LE(card.x1, W);
+        EXPECT_GE(card.y0, 0.0f);
+    }
+    EXPECT_GT(hud->tooltipTitle->GetX(), 400.0f) << "away from them the card stays at the pointer's right";
+}
+
 // The queen's line said in the shop and the card of an item the pointer finds near her bubble both
 // read: the card goes to the pointer's left or above the bubble, wherever the pointer is.
 TEST_F(HudTooltipTest, AShopCardLeavesTheQueensLineToBeRead) {
@@ -727,6 +779,53 @@ TEST_F(HudTooltipTest, AHintArrowsTextStaysClearOfTheBarsAndFrames) {
         world->DeleteEntity(hint);
         WorldFrames(1);
     }
+}
+
+// The world draws its texts before the interface's own update: a hint arrow's text is kept clear
+// of the frames for the view the frame draws, so that a camera that has just moved (it follows the
+// pointer, a frame at a time at a few frames a second) does not carry "Click it!" under the queen's
+// frame for a frame.
+TEST_F(HudTooltipTest, AHintArrowsTextIsClearOfTheFramesInTheFrameTheCameraMoves) {
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    Run(1.5f);
+    WorldFrames(1);
+    const std::vector<cGameInterface::cFrame> frames = hud->Frames();
+    const float scale = 1024.0f / 1600.0f;  // window pixels per interface unit
+    float frameX = 0.0f, frameY = 0.0f;
+    for (const cInterfaceObject* w = hud->queenFrame; w && w != hud; w = w->GetParentWidget()) {
+        frameX += w->GetX();
+        frameY += w->GetY();
+    }
+    const float midX = (frameX + hud->queenFrame->GetWidth() / 2.0f) * scale;
+    const float midY = (frameY + hud->queenFrame->GetHeight() / 2.0f) * scale;
+    cVector under;
+    ASSERT_TRUE(FindGroundPoint(-50.0f, 150.0f, -50.0f, 150.0f, under, [&](int px, int py) {
+        return std::fabs(px - midX) < 4.0f && std::fabs(py - midY) < 4.0f;
+    }));
+    const cVector at(50.0f, 50.0f, 0.0f);
+    auto* hint = dynamic_cast<ceTextHolder*>(world->SpawnEntity("Text", "TEXTHOLDER"));
+    ASSERT_NE(hint, nullptr);
+    hint->Show(true, 3, 0.1f, 0.0f, 1.0f, false, at, "Click it!", 2.5f, 0xCFFF8000u, 0xFFFFCF80u);
+    WorldFrames(10);
+    Run(DT);
+    ASSERT_EQ(hint->screenShiftY, 0.0f) << "on the field it stays";
+    // The view moves so that the hint's place shows where the frame's middle was.
+    ceCamera* camera = world->GetCamera();
+    const cVector d = at - under;
+    camera->SetEyeTarget(camera->GetEyeTarget() + d, true);
+    camera->SetLookAtTarget(camera->GetLookAtTarget() + d, true);
+    WorldFrames(1);  // the frame's world update; then the world draws
+    cGameInterface::cFrame shown{};
+    ASSERT_TRUE(hud->HintTextRect(*hint, shown));
+    EXPECT_EQ(hint->appliedShiftX, hint->screenShiftX) << "drawn as placed";
+    EXPECT_EQ(hint->appliedShiftY, hint->screenShiftY) << "drawn as placed";
+    for (const cGameInterface::cFrame& f : frames) {
+        EXPECT_FALSE(shown.x0 < f.x1 && f.x0 < shown.x1 && shown.y0 < f.y1 && f.y0 < shown.y1)
+            << "drawn at " << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+            << " under the frame at " << f.x0 << " " << f.y0 << " " << f.x1 << " " << f.y1;
+    }
+    world->DeleteEntity(hint);
+    WorldFrames(1);
 }
 
 }  // namespace

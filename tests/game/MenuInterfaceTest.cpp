@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GoldenPicture.h"
+#include "game/InkedLines.h"
 #include "game/MenuFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
@@ -912,6 +913,79 @@ TEST_F(MenuResultsTest, ANormalLevelsBodyTellsFailGoalOrExpertWithItsNumbers) {
     menu->SetState(M::STATE_RESULTS);
     EXPECT_TRUE(menu->tryAgain->IsBusy());
     EXPECT_FALSE(menu->tryAgain->IsEnabled());
+}
+
+// The game's own English text of an id, from data/lang.
+std::string English(const std::string& id) {
+    std::ifstream in(std::string(QUILLIMET_SOURCE_DIR) + "/data/lang/en.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.size() > id.size() && line.compare(0, id.size(), id) == 0 && line[id.size()] == '\t') {
+            return line.substr(id.size() + 1);
+        }
+    }
+    ADD_FAILURE() << id << " is not in data/lang/en.txt";
+    return id;
+}
+
+// The widget's top on the screen, in interface units.
+float TopOf(const cInterfaceObject* widget) {
+    float y = 0.0f;
+    for (const cInterfaceObject* up = widget; up; up = up->GetParentWidget()) {
+        y += up->GetY();
+    }
+    return y;
+}
+
+// The question box's and the results' bodies in the game's own English at their longest: each line's
+// letters (a descender over the next line's capitals too) stand clear of the next line's, and the last
+// line ends above the buttons under it.
+TEST_F(MenuResultsTest, TheQuestionAndTheResultsReadLineByLineAboveTheirButtons) {
+    StartLevel("normal");
+    const auto format = [](std::string text, const std::vector<std::string>& numbers) {
+        for (const std::string& n : numbers) {
+            text.replace(text.find("%d"), 2, n);
+        }
+        return text;
+    };
+    const std::string results =
+        English("GUI_ENDREACHEDEXPERT") + "\n\n" + format(English("RESULTS_ORDERS"), {"24", "24", "9999"}) +
+        "\n\n" + format(English("RESULTS_MIXED"), {"24", "9999"}) + "\n\n" +
+        format(English("RESULTS_MONEY"), {"99999"}) + "\n\n" + format(English("RESULTS_TOTAL"), {"999999"});
+    std::string best = English("GUI_CHALLENGECOMPLETED") + "\n" + English("GUI_CHALLENGETIME") +
+                       " 12:34.56 " + English("GUI_1STPLACE") + "\n\n#ca#Cy" + English("GUI_HIGHSCORES") +
+                       ":";
+    for (int i = 0; i < 5; ++i) {
+        best += "\n#ca#CgWwwwwwwwwwwwww 12:34.56";
+    }
+    struct Case {
+        cText* body;
+        std::string text;
+        const cInterfaceObject* below;  // the highest button under it
+    };
+    const Case cases[] = {
+        {menu->popupQuestion, English("GUI_CONTINUEMISSION"), menu->yesButton},
+        {menu->popupQuestion, English("GUI_STARTSURE"), menu->yesButton},
+        {menu->popupQuestion, English("GUI_DELETESURE") + " 'Wwwwwwwwwwwwww'?", menu->yesButton},
+        {menu->resultsBody, results, menu->tryAgain},
+        {menu->resultsBody, best, menu->tryAgain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.body->SetText(c.text.c_str());
+        c.body->Rebuild();
+        const std::vector<std::pair<float, float>> lines = InkedLines(c.body);
+        ASSERT_GE(lines.size(), 1u);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_GT(lines[i].first - lines[i - 1].second, 0.05f * c.body->GetGlyphHeight())
+                << "line " << i << " ends at " << lines[i - 1].second << ", line " << i + 1 << " starts at "
+                << lines[i].first;
+        }
+        EXPECT_LE(TopOf(c.body) + lines.back().second, TopOf(c.below)) << "the last line over the button";
+    }
 }
 
 TEST_F(MenuResultsTest, AChallengePlacedSavesTheConfigurationOnceAndASixthNothing) {
