@@ -159,9 +159,9 @@ TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
 }
 
 // The glow's pass at a screen's size: its weighted texture, sampled linearly and clamped, added as it
-// is over a whole 1024 x 768 target, adds each of its texels' channels to the one under it. (Drawn by
-// source alpha instead, the software rasteriser's path for such rectangles gave red the blue
-// channel's value.)
+// is over a whole 1024 x 768 target, adds each of its texels' channels to the one under it (the plain
+// blend by source alpha has given red the blue channel's value on the software rasteriser's path for
+// such rectangles).
 TEST(BlurGlow, TheGlowsPassAtAScreensSizeAddsEachChannel) {
     constexpr int W = 1024, H = 768;
     GfxAdapter* adapter = GlAdapter::Create();
