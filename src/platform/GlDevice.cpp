@@ -330,7 +330,7 @@ public:
     // The GL values last set, so that a draw sends only what changed. -1: unknown.
     struct Cache {
         int depthTest = -1, depthMask = -1, cull = -1, blend = -1, scissorTest = -1, wireframe = -1;
-        GLenum depthFunction = 0, cullFace = 0, sourceBlend = 0, destinationBlend = 0;
+        GLenum depthFunction = 0, cullFace = 0, sourceBlend = 0, destinationBlend = 0, alphaSource = 0;
         GLuint drawFramebuffer = ~0u;
         GLuint boundTexture[GFX_MAX_STAGES] = {};
         int samplerMag[GFX_MAX_STAGES], samplerMin[GFX_MAX_STAGES], samplerU[GFX_MAX_STAGES],
@@ -932,10 +932,21 @@ public:
         Enable(GL_BLEND, states.blend, cache.blend);
         GLenum source = BlendFactor(states.sourceBlend);
         GLenum destination = BlendFactor(states.destinationBlend);
-        if (states.blend && (cache.sourceBlend != source || cache.destinationBlend != destination)) {
-            glBlendFunc(source, destination);
+        // Adding by source alpha into the back buffer, whose alpha is never shown, adds the alpha
+        // whole: the colour is the same, and the software rasteriser's fast path for screen-aligned
+        // rectangles adds a wrong colour for the plain form on some processor counts.
+        const GLenum alphaSource =
+            renderTarget == backBuffer && source == GL_SRC_ALPHA && destination == GL_ONE ? GL_ONE : source;
+        if (states.blend && (cache.sourceBlend != source || cache.destinationBlend != destination ||
+                             cache.alphaSource != alphaSource)) {
+            if (alphaSource == source) {
+                glBlendFunc(source, destination);
+            } else {
+                glBlendFuncSeparate(source, destination, alphaSource, destination);
+            }
             cache.sourceBlend = source;
             cache.destinationBlend = destination;
+            cache.alphaSource = alphaSource;
         }
         int wireframe = renderStates[GFX_RS_FILLMODE] == GFX_FILL_WIREFRAME ? 1 : 0;
         if (cache.wireframe != wireframe) {

@@ -251,7 +251,9 @@ TEST_F(GlDeviceTest, AnAdditiveBlendBySourceAlphaAddsTheColourTimesItsAlpha) {
             return double((c.added >> shift) & 0xFF) * double((texel >> shift) & 0xFF) / (255.0 * 255.0);
         };
         for (int shift : {0, 8, 16, 24}) {
-            const double under = (c.under >> shift) & 0xFF, added = 255.0 * source(shift) * source(24);
+            // The back buffer's alpha, never shown, takes the source alpha whole.
+            const double under = (c.under >> shift) & 0xFF,
+                         added = 255.0 * source(shift) * (shift == 24 ? 1.0 : source(24));
             const double once = std::min(255.0, under + added);
             const double twice = std::min(255.0, once + added);  // the left half: added twice
             EXPECT_NEAR(double((pixels[16 * SIZE + 16] >> shift) & 0xFF), twice, 1.51) << shift;

@@ -6,6 +6,7 @@
 //     ./tools/scenepng $s ../tests/render/golden/$(basename $s .osc).png; done
 // (run the test once first: it writes the texture the sprites scene uses).
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,10 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(WriteQuadrants()); }
 };
 
-TEST_P(SceneGolden, MatchesItsPicture) {
-    const std::string name = GetParam();
+// Draws the scene `name` into golden-failures/<stem>.png and compares it with the scene's golden.
+void ExpectSceneMatches(const std::string& name, const std::string& stem) {
     const std::string failures = std::string(QUILLIMET_BUILD_DIR) + "/golden-failures/";
-    const std::string actualPath = failures + name + ".png";
+    const std::string actualPath = failures + stem + ".png";
     // The working folder is the build folder: the scenes' textures resolve in its Data.
     const std::string command = std::string("cd '") + QUILLIMET_BUILD_DIR +
                                 "' && mkdir -p golden-failures && '" + SCENEPNG_BINARY + "' '" +
@@ -54,6 +55,22 @@ TEST_P(SceneGolden, MatchesItsPicture) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     EXPECT_TRUE(golden::Matches(actualPath, std::string(QUILLIMET_GOLDEN_DIR) + "/" + name + ".png")) << name;
+}
+
+TEST_P(SceneGolden, MatchesItsPicture) {
+    ExpectSceneMatches(GetParam(), GetParam());
+}
+
+// The glow's picture may not depend on how many processors the program may run on: with some
+// counts (one among them) the software rasteriser's fast path for screen-aligned rectangles added
+// a wrong colour for a draw added by its source alpha. The scene's program inherits the affinity.
+TEST(SceneGoldenOnOneProcessor, TheBlurLooksAsItsPicture) {
+    ASSERT_TRUE(WriteQuadrants());
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    ExpectSceneMatches("blur", "blur_one_processor");
 }
 
 // Passes: opaque, blended, a two-sided rectangle seen from behind and a rolled billboard. Target: a
