@@ -10,8 +10,10 @@
 #     two console markers 20 s and 25 s into play. The main menu likewise, 16 s to 22 s after start.
 #     Both at 1024 x 768 and 1920 x 1080, against the peer's title at the same sizes, in rounds
 #     that interleave ours and the peer's runs; ms per frame (wall and CPU) and the ratios.
-#   - The glow: the same level at 1024 x 768 with the glow's full-screen rectangle moved off the
-#     screen, paired with the level as it is; its share of the frame.
+#   - The glow: the same level at 1024 x 768 in one run whose glow rectangle is moved off the screen
+#     and back every 1.5 s (the run's own frames on both sides, so its level, heap and processors are
+#     the same); each second without the glow against the mean of the seconds with it on either
+#     side, in processor time: its share of the frame.
 #   - A real window (Xvfb, xdotool): the CPU of the idle main menu, of the map page and of the pause
 #     page over 20 s each, in percent of one processor.
 #   - Memory: the peak resident set of the level's runs (start-up and load included) and the
@@ -20,7 +22,8 @@
 #
 #   bench/FrameBench.sh [build folder] [rounds] [processors] [parts]   (defaults: build 3 quiet all)
 #
-# parts: "all", or a comma list of "frames" (the level, the menu, the peer and the glow), "window"
+# parts: "all", or a comma list of "frames" (the level, the menu, the peer and the glow), "glow" (the
+# glow alone), "window"
 # (the real window's CPU) and "memory" (the small window's peak; the level's memory comes with
 # frames). Every part runs once a round, and the figures are the medians over the rounds.
 #
@@ -143,8 +146,24 @@ make_mission() {
 marker() { awk -v t="$1" -v m="$2" 'BEGIN { printf "%g console\\n%g text echo FRAMEBENCH-%s\\n%g key Return\\n%g console\\n", t, t, m, t + 0.05, t + 0.1 }'; }
 quit_at() { awk -v t="$1" 'BEGIN { printf "%g console\\n%g text quit\\n%g key Return\\n", t, t + 0.05, t + 0.1 }'; }
 
+# The glow's pairs: segments of 1.5 s from 18 s into play, the even ones with the glow's rectangle
+# in its place, the odd ones with it off the screen, each marked by an echo once it is moved.
+GLOW_SEGMENTS=15
+glow_segments() {
+    awk -v n="$GLOW_SEGMENTS" 'BEGIN {
+        for (i = 0; i < n; ++i) {
+            t = 18 + 1.5 * i
+            printf "%g console\n%g text enter Interface\n%g key Return\n", t, t, t + 0.02
+            printf "%g text enter GlowRectangle\n%g key Return\n", t + 0.1, t + 0.12
+            printf "%g text sp IPosition 0 %d\n%g key Return\n", t + 0.2, (i % 2) ? 100000 : 0, t + 0.22
+            printf "%g text echo FRAMEBENCH-G%d\n%g key Return\n%g console\n", t + 0.3, i, t + 0.32, t + 0.4
+        }
+        printf "%g console\n%g text quit\n%g key Return\n", 18 + 1.5 * n, 18 + 1.5 * n + 0.05, 18 + 1.5 * n + 0.1
+    }'
+}
+
 # The plan of a scene at a size: the main menu, or the mission resumed through Play and Yes; the
-# glow variant moves the glow's rectangle off the screen first.
+# glow variant then moves the glow's rectangle off the screen and back.
 scene_plan() {
     local scene=$1 w=$2 h=$3 units
     units=$((1200 * w / h))
@@ -153,11 +172,11 @@ scene_plan() {
         plan+="$(marker 16 BEGIN)$(marker 22 END)$(quit_at 22.5)"
     else
         plan+="6 point $((units - 620)) 606\n10 point $((units / 2 - 230)) 600\n"
-        if [ "$scene" = noglow ]; then
-            plan+='17 console\n17 text enter Interface\n17.02 key Return\n17.1 text enter GlowRectangle\n'
-            plan+='17.12 key Return\n17.2 text sp IPosition 0 100000\n17.22 key Return\n17.3 console\n'
+        if [ "$scene" = glow ]; then
+            plan+="$(glow_segments)"
+        else
+            plan+="$(marker 20 BEGIN)$(marker 25 END)$(quit_at 25.5)"
         fi
-        plan+="$(marker 20 BEGIN)$(marker 25 END)$(quit_at 25.5)"
     fi
     echo "$plan"
 }
@@ -210,6 +229,34 @@ peer_frames() {
     HOME="$home" SDL_VIDEODRIVER=offscreen SWAPTIMER_EXIT=200 LD_PRELOAD="$timer" \
         timeout 300 taskset -c "$cpus" "$peer" >"$work/peer.log" 2>&1 || true
     frame_cost "$work/peer.log" 100 199
+}
+
+# The glow's shares of one run: for each segment without it, 1 - its ms of processor time a frame
+# over the mean of its two neighbours' (50 frames each, from 20 frames after the console's echo,
+# once the console has closed), one line each.
+glow_shares() {
+    local dir="$work/ours-glow-1024"
+    game_folder "$dir" 'screensize 1024 768\r\nfullscreen 0\r\nLastProfile profile0\r\n'
+    headless "$dir" "$(scene_plan glow 1024 768)" 6000 LD_PRELOAD="$timer" taskset -c "$cpus" "$program" \
+        >"$dir/log.txt" 2>&1 || true
+    awk -v n="$GLOW_SEGMENTS" '
+        $1 == "SWAPTIMER" { f = $2; cpu[f] = $4; last = f }
+        match($0, /FRAMEBENCH-G[0-9]+/) {
+            i = substr($0, RSTART + 12, RLENGTH - 12)
+            if (!(i in start)) start[i] = last + 20
+        }
+        END {
+            for (i = 0; i < n; ++i) {
+                a = start[i]; b = a + 50
+                cost[i] = (i in start && (a in cpu) && (b in cpu)) ? (cpu[b] - cpu[a]) / 50 : -1
+            }
+            for (i = 1; i + 1 < n; i += 2) {
+                if (cost[i - 1] > 0 && cost[i] > 0 && cost[i + 1] > 0) {
+                    on = (cost[i - 1] + cost[i + 1]) / 2
+                    printf "%.4f %.3f %.3f\n", 1 - cost[i] / on, on / 1000, cost[i] / 1000
+                }
+            }
+        }' "$dir/log.txt"
 }
 
 echo "setting up the mission ..." >&2
@@ -292,8 +339,10 @@ for ((round = 0; round < rounds; round++)); do
             menu=$(our_frames menu "$w" "$h")
             echo "$size $level $theirs $menu" >>"$work/rounds"
         done
-        noglow=$(our_frames noglow 1024 768)
-        echo "noglow $noglow" >>"$work/rounds"
+    fi
+    if part frames || part glow; then
+        echo "round $((round + 1)) of $rounds, the glow ..." >&2
+        glow_shares | sed 's/^/glow /' >>"$work/rounds"
     fi
     if part window; then
         echo "round $((round + 1)) of $rounds, the real window ..." >&2
@@ -334,11 +383,6 @@ echo "FrameBench: $rounds rounds on processors $cpus ($threads llvmpipe threads)
 if part frames; then
     report 1024x768 0.6
     report 1920x1080 0.5
-    shares() { paste <(col 1024x768 2) <(col noglow 2) | awk '$1 > 0 { printf "%.4f\n", ($1 - $2) / $1 }'; }
-    glowShare=$(shares | median)
-    printf "glow at 1024x768: %.1f %% of the level's frame (range %s), goal <= 8 %%: %s\n" \
-        "$(awk -v g="$glowShare" 'BEGIN { print g * 100 }')" \
-        "$(shares | awk '{ printf "%.1f\n", $1 * 100 }' | range) %" "$(verdict "$glowShare" 0.08)"
     resident=$(col 1920x1080 5 | median)
     peak=$(col 1920x1080 4 | median)
     mib() { awk '{ printf "%.0f\n", $1 / 1024 }'; }
@@ -347,6 +391,13 @@ if part frames; then
         "$(verdict "$resident" $((200 * 1024)))" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(col 1920x1080 4 | mib | range)" \
         "$(verdict "$peak" $((400 * 1024)))"
+fi
+if part frames || part glow; then
+    glowShare=$(col glow 2 | median)
+    printf "glow at 1024x768: %.1f %% of the level's processor time a frame (range %s %%, %s pairs; %.1f ms with it, %.1f without), goal <= 8 %%: %s\n" \
+        "$(awk -v g="$glowShare" 'BEGIN { print g * 100 }')" \
+        "$(col glow 2 | awk '{ printf "%.1f\n", $1 * 100 }' | range)" "$(col glow 2 | wc -l)" \
+        "$(col glow 3 | median)" "$(col glow 4 | median)" "$(verdict "$glowShare" 0.08)"
 fi
 if part window; then
     menuCpu=$(col window 2 | median)

@@ -2,8 +2,10 @@
 // processor time of the whole process (the software rasteriser's threads included), at 1024 x 768.
 // A frame stands in for a level: a depth-tested, mipmapped ground over the whole screen and two
 // blended layers over it (some 2.4 million fragments), then the interface's depth clear and a row
-// of HUD quads; the glow frame draws the glow's rectangle (a 128 x 128 texture, blended by source
-// alpha onto the target, no depth) between the clear and the HUD, as the game does.
+// of HUD quads; the glow frame draws the glow's rectangle between the clear and the HUD as the game
+// does: a 128 x 128 texture holding the glow already weighted, sampled linearly and clamped, added
+// as it is onto the target (blend one, one; no depth, no alpha test). Argument 2 draws it as the
+// game did before, its weight in the vertex alpha (blend by source alpha, one).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -86,7 +88,9 @@ struct Scene {
                                         plat::GFX_FMT_INDEX16, vertices.data(), sizeof(Vertex));
     }
 
-    void Frame(bool withGlow) {
+    enum Glow { NONE = 0, ADDED = 1, BY_ALPHA = 2 };
+
+    void Frame(int withGlow) {
         plat::GfxDevice* d = gDevice;
         d->Clear(plat::GFX_CLEAR_TARGET | plat::GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         d->BeginScene();
@@ -107,11 +111,22 @@ struct Scene {
         Draw(Rectangle(0, HEIGHT / 4.0f, WIDTH, HEIGHT * 0.75f, 0.4f, 0x80FFC0A0, 2.0f));
         // The interface: its depth cleared, the glow, the HUD.
         d->Clear(plat::GFX_CLEAR_ZBUFFER, 0, 1.0f, 0);
-        if (withGlow) {
+        if (withGlow != NONE) {
             d->SetRenderState(plat::GFX_RS_ZENABLE, 0);
+            d->SetRenderState(plat::GFX_RS_SRCBLEND,
+                              withGlow == ADDED ? plat::GFX_BLEND_ONE : plat::GFX_BLEND_SRCALPHA);
             d->SetRenderState(plat::GFX_RS_DESTBLEND, plat::GFX_BLEND_ONE);
+            d->SetSamplerState(0, plat::GFX_SAMP_MAGFILTER, plat::GFX_TEXF_LINEAR);
+            d->SetSamplerState(0, plat::GFX_SAMP_MINFILTER, plat::GFX_TEXF_LINEAR);
+            d->SetSamplerState(0, plat::GFX_SAMP_ADDRESSU, plat::GFX_TADDRESS_CLAMP);
+            d->SetSamplerState(0, plat::GFX_SAMP_ADDRESSV, plat::GFX_TADDRESS_CLAMP);
             d->SetTexture(0, glow);
-            Draw(Rectangle(0, 0, WIDTH, HEIGHT, 0.0f, 0xCFFFFFFF, 1.0f));
+            Draw(Rectangle(0, 0, WIDTH, HEIGHT, 0.0f, withGlow == ADDED ? 0xFFFFFFFF : 0xCFFFFFFF, 1.0f));
+            d->SetRenderState(plat::GFX_RS_SRCBLEND, plat::GFX_BLEND_SRCALPHA);
+            d->SetSamplerState(0, plat::GFX_SAMP_MAGFILTER, plat::GFX_TEXF_POINT);
+            d->SetSamplerState(0, plat::GFX_SAMP_MINFILTER, plat::GFX_TEXF_POINT);
+            d->SetSamplerState(0, plat::GFX_SAMP_ADDRESSU, plat::GFX_TADDRESS_WRAP);
+            d->SetSamplerState(0, plat::GFX_SAMP_ADDRESSV, plat::GFX_TADDRESS_WRAP);
         }
         d->SetRenderState(plat::GFX_RS_ZENABLE, 1);
         d->SetRenderState(plat::GFX_RS_DESTBLEND, plat::GFX_BLEND_INVSRCALPHA);
@@ -127,7 +142,7 @@ struct Scene {
 };
 
 void LevelFrame(benchmark::State& state) {
-    const bool withGlow = state.range(0) != 0;
+    const int withGlow = int(state.range(0));
     Scene scene;
     if (!scene.Start()) {
         state.SkipWithError("no device");
@@ -153,8 +168,9 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::RegisterBenchmark("frame", LevelFrame)
         ->ArgName("glow")
-        ->Arg(0)
-        ->Arg(1)
+        ->Arg(Scene::NONE)
+        ->Arg(Scene::ADDED)
+        ->Arg(Scene::BY_ALPHA)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime();
     benchmark::Initialize(&count, args.data());
@@ -166,6 +182,11 @@ int main(int argc, char** argv) {
         const double share = with > 0 ? (with - without) / with : 0.0;
         std::printf("%-40s %.1f %%  (processor time; %.2f of %.2f ms)\n", "glow's pass / frame",
                     share * 100.0, (with - without) * 1e3, with * 1e3);
+        if (reporter.Has("frame/glow:2")) {
+            const double before = reporter.Seconds("frame/glow:2");
+            std::printf("%-40s %.2f ms  (by source alpha, as before)\n", "glow's pass weighted by alpha",
+                        (before - without) * 1e3);
+        }
     }
     benchmark::Shutdown();
     return 0;

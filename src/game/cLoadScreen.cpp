@@ -80,12 +80,14 @@ void cLoadScreen::Create() {
         blur = NEW cmatBlur();
         resources->AddMaterial(blur, "GAME/Blur");
         blur->CreateTextures();
+        blur->SetWeight(0xCF);  // the glow adds 0xCF / 0xFF of the blurred world
         layer->SetTarget(blur->FindLocalTexture("rt"));
     }
     shown = false;
     if (blur && gInterface) {
         cRectangle* rect = NEW cRectangle();
-        rect->SetCornerColors(0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu, 0xCFFFFFFFu);
+        // White: the material's weight scales the glow (its texture holds it scaled).
+        rect->SetCornerColors(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
         rect->SetSize(static_cast<float>(gRenderer->GetGuiWidth()), cInterface::HEIGHT);
         rect->Build();
         rect->SetAllMaterials(blur);

@@ -142,7 +142,9 @@ bool DecideDraw(const GlAlphaRange& alpha, GlDrawStates& states) {
             states.blend = false;  // the source as it is
         } else if (source == GFX_BLEND_SRCALPHA && destination == GFX_BLEND_INVSRCALPHA && alpha.IsOne()) {
             states.blend = false;  // all source, nothing of the target
-        } else if (byAlpha && alpha.IsZero() && !writesDepth) {
+        } else if (((byAlpha && alpha.IsZero()) ||
+                    (source == GFX_BLEND_ZERO && destination == GFX_BLEND_ONE)) &&
+                   !writesDepth) {
             return false;  // nothing of the source, the target as it was
         }
     }

@@ -53,15 +53,63 @@ bool WithinALevel(const uint8_t* a, const uint8_t* b, size_t bytes) {
     return most <= 1;
 }
 
+// The bytes times weight / 255, rounded to the nearest: (t + t / 256) / 256 with t = v x w + 128 is
+// exact for bytes.
+void Weigh(const uint8_t* from, uint8_t* to, size_t bytes, uint8_t weight) {
+    size_t i = 0;
+    for (; i + STEP <= bytes; i += STEP) {
+        const Lanes t = WIDE(from + i) * uint16_t(weight) + uint16_t(128);
+        STORE(to + i, NARROW((t + (t >> 8)) >> 8));
+    }
+    for (; i < bytes; ++i) {
+        const unsigned t = unsigned(from[i]) * weight + 128u;
+        to[i] = uint8_t((t + (t >> 8)) >> 8);
+    }
+}
+
+// Whether every colour byte (blue, green, red; alpha left out) is zero.
+bool Black(const uint8_t* texels, size_t bytes) {
+    Bytes lit = {};
+    size_t i = 0;
+    for (; i + STEP <= bytes; i += STEP) {
+        lit |= LOAD(texels + i) & ~ALPHA;
+    }
+    uint8_t any = 0;
+    for (size_t b = 0; b < STEP; ++b) {
+        any |= lit[b];
+    }
+    for (; i < bytes; ++i) {
+        any |= (i & 3) == 3 ? uint8_t(0) : texels[i];
+    }
+    return any == 0;
+}
+
 }  // namespace
 
-cmatBlur::cmatBlur() : width(0), height(0), history(nullptr) {}
+cmatBlur::cmatBlur() : width(0), height(0), history(nullptr), weighted(nullptr), weight(255), dark(false) {}
 
 cmatBlur::~cmatBlur() {
-    if (history) {
-        MemFree(history);
-        history = nullptr;
+    for (uint8_t** owned : {&history, &weighted}) {
+        if (*owned) {
+            MemFree(*owned);
+            *owned = nullptr;
+        }
     }
+}
+
+void cmatBlur::SetWeight(uint8_t value) {
+    weight = value;
+    cRenderStates& states = GetRenderStates();
+    // Every alpha drawn is the weight's: a test has nothing to cut.
+    states.alphaTest = 0;
+    SetDark(dark);
+}
+
+void cmatBlur::SetDark(bool value) {
+    dark = value;
+    GetRenderStates().sourceBlend = dark           ? plat::GFX_BLEND_ZERO
+                                    : weight < 255 ? plat::GFX_BLEND_ONE
+                                                   : plat::GFX_BLEND_SRCALPHA;
 }
 
 void cmatBlur::CreateTextures() {
@@ -77,8 +125,11 @@ void cmatBlur::CreateTextures() {
         input->Prepare();
     }
     SetStageTexture(0, CreateLocalTexture("output", cTexture::TYPE_NORMAL));
-    if (history) {
-        MemFree(history);
+    for (uint8_t** owned : {&history, &weighted}) {
+        if (*owned) {
+            MemFree(*owned);
+            *owned = nullptr;
+        }
     }
     const size_t bytes = size_t(width) * size_t(height) * TEXEL_BYTES;
     history = static_cast<uint8_t*>(MEM_ALLOC(bytes));
@@ -89,6 +140,7 @@ void cmatBlur::CreateTextures() {
     states.alphaBlend = 1;
     states.sourceBlend = plat::GFX_BLEND_SRCALPHA;
     states.destinationBlend = plat::GFX_BLEND_ONE;
+    SetDark(false);
     SetTwoSided(false);
 }
 
@@ -124,23 +176,35 @@ void cmatBlur::Update(float dt) {
             Filter(history, int(rowBytes), in.bits, in.pitch, history, width, height);
         }
         input->Unlock();
+        const size_t bytes = rowBytes * size_t(height);
+        const uint8_t* result = history;
+        if (filtered && weight < 255) {
+            if (!weighted) {
+                weighted = static_cast<uint8_t*>(MEM_ALLOC(bytes));
+            }
+            Weigh(history, weighted, bytes, weight);
+            result = weighted;
+        }
         // The shown texture takes the result only when it moved by more than a level somewhere: the
         // blend's and the passes' roundings can keep a few texels of a picture at rest stepping by
         // one, and a glow that no longer changes keeps the frames that show it alike.
         const cTexture::cImage& shown = output->Lock(true);
         bool same = shown.bits && shown.width == width && shown.height == height;
         for (int y = 0; same && y < height; ++y) {
-            same = WithinALevel(shown.bits + size_t(y) * size_t(shown.pitch), history + size_t(y) * rowBytes,
+            same = WithinALevel(shown.bits + size_t(y) * size_t(shown.pitch), result + size_t(y) * rowBytes,
                                 rowBytes);
         }
         output->Unlock();
-        if (filtered && !same) {
+        // A glow gone black is written, though within a level: it is then no longer drawn.
+        const bool black = filtered && Black(result, bytes);
+        if (filtered && (!same || (black && !dark))) {
             cTexture::cImage& out = output->Lock(false);
             if (out.bits && out.width == width && out.height == height) {
                 for (int y = 0; y < height; ++y) {
-                    std::memcpy(out.bits + size_t(y) * size_t(out.pitch), history + size_t(y) * rowBytes,
+                    std::memcpy(out.bits + size_t(y) * size_t(out.pitch), result + size_t(y) * rowBytes,
                                 rowBytes);
                 }
+                SetDark(black);
             }
             output->Unlock();
         }

@@ -23,6 +23,15 @@ public:
     // Only the read-back of "rt" into "input", then the base update.
     void CopyRenderTarget(float dt);
 
+    // The share of the result the material adds (255: all of it). Below 255 "output" holds the result
+    // times weight / 255, rounded, and the material adds it as it is (blend one, one): the weight a
+    // drawn alpha would give, without a multiply per pixel.
+    void SetWeight(uint8_t value);
+    uint8_t GetWeight() const { return weight; }
+    // Whether "output" is black throughout: the material's source blend is then zero, and a draw
+    // with it adds nothing.
+    bool IsDark() const { return dark; }
+
     const uint8_t* GetHistory() const { return history; }
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
@@ -38,7 +47,13 @@ private:
     // Reads "rt" back into "input"; false when either is missing.
     bool ReadBack(cTexture*& input, cTexture*& output);
 
+    // The source blend of the glow as it is shown: zero while "output" is black.
+    void SetDark(bool value);
+
     int32_t width;  // texels, set by CreateTextures
     int32_t height;
-    uint8_t* history;  // width x height x 4 bytes, the last result; owned
+    uint8_t* history;   // width x height x 4 bytes, the last result; owned
+    uint8_t* weighted;  // width x height x 4 bytes, the result times the weight; owned, null at 255
+    uint8_t weight;     // 0 .. 255, see SetWeight
+    bool dark;          // "output" is black throughout
 };

@@ -3,6 +3,10 @@
 // frame later, blended frame by frame, and the top rows stay the top rows through the read-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/GlAdapter.h"
 #include "render/cDeviceInfo.h"
 #include "render/cLayer.h"
@@ -152,6 +156,80 @@ TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
     EXPECT_EQ(red, 108);  // 20 frames, the first one black
     renderer->RemoveLayer(&layer);
     delete renderer;
+}
+
+// The glow's pass at a screen's size: its weighted texture, sampled linearly and clamped, added as it
+// is over a whole 1024 x 768 target, adds each of its texels' channels to the one under it (the plain
+// blend by source alpha has given red the blue channel's value on the software rasteriser's path for
+// such rectangles).
+TEST(BlurGlow, TheGlowsPassAtAScreensSizeAddsEachChannel) {
+    constexpr int W = 1024, H = 768;
+    GfxAdapter* adapter = GlAdapter::Create();
+    ASSERT_NE(adapter, nullptr) << "no OpenGL 3.3 core context";
+    void* window = adapter->CreateWindow("test", 0, 0, W, H, false);
+    GfxPresentParameters parameters;
+    parameters.windowed = true;
+    parameters.backBufferFormat = GFX_FMT_A8R8G8B8;
+    parameters.deviceWindow = window;
+    GfxDevice* device = nullptr;
+    ASSERT_EQ(adapter->CreateDevice(window, GFX_CREATE_HARDWARE_VERTEXPROCESSING, parameters, &device),
+              GFX_OK);
+    GfxTexture* glow = nullptr;
+    ASSERT_EQ(device->CreateTexture(N, N, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &glow), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(glow->LockRect(0, locked, nullptr, 0), GFX_OK);
+    for (int y = 0; y < N; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch);
+        std::fill(row, row + N, 0xCFA05010u);  // 0xCF of 0xC86414
+    }
+    ASSERT_EQ(glow->UnlockRect(0), GFX_OK);
+    const float projection[16] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    const Vertex quad[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                            {W, 0, 0, 0xFFFFFFFF, 1, 0},
+                            {0, H, 0, 0xFFFFFFFF, 0, 1},
+                            {W, H, 0, 0xFFFFFFFF, 1, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+    device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    device->BeginScene();
+    device->SetTransform(GFX_TS_PROJECTION, projection);
+    device->SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+    device->SetRenderState(GFX_RS_ZENABLE, 0);
+    device->SetRenderState(GFX_RS_ZWRITEENABLE, 0);
+    device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
+    device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+    device->SetRenderState(GFX_RS_LIGHTING, 0);
+    for (GfxSamplerState filter : {GFX_SAMP_MAGFILTER, GFX_SAMP_MINFILTER}) {
+        device->SetSamplerState(0, filter, GFX_TEXF_LINEAR);
+    }
+    device->SetSamplerState(0, GFX_SAMP_ADDRESSU, GFX_TADDRESS_CLAMP);
+    device->SetSamplerState(0, GFX_SAMP_ADDRESSV, GFX_TADDRESS_CLAMP);
+    device->SetTexture(0, glow);
+    ASSERT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, 4, 2, indices, GFX_FMT_INDEX16, quad,
+                                             sizeof(Vertex)),
+              GFX_OK);
+    device->SetTexture(0, nullptr);
+    device->EndScene();
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(device->ReadBackBuffer(rgba, w, h));
+    ASSERT_EQ(w, uint32_t(W));
+    for (const auto& [x, y] : {std::pair{0, 0}, {500, 400}, {W - 1, H - 1}, {W / 2, 3}}) {
+        const uint8_t* pixel = &rgba[(size_t(y) * W + size_t(x)) * 4];
+        EXPECT_EQ(pixel[0], 0x10 + 0xA0) << x << "," << y;  // red
+        EXPECT_EQ(pixel[1], 0x20 + 0x50) << x << "," << y;
+        EXPECT_EQ(pixel[2], 0x30 + 0x10) << x << "," << y;
+    }
+    glow->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    adapter->DestroyWindow(window);
+    adapter->Release();
 }
 
 }  // namespace

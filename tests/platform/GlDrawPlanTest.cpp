@@ -89,6 +89,10 @@ TEST(GlDrawPlanTest, StatesThatChangeNothingAreLeftOut) {
     additive.alphaTest = false;
     GlDrawStates plusOne = additive;
     plusOne.sourceBlend = GFX_BLEND_ONE;
+    GlDrawStates nothing = additive;  // a black glow: none of the source
+    nothing.sourceBlend = GFX_BLEND_ZERO;
+    GlDrawStates nothingWithDepth = nothing;
+    nothingWithDepth.depthWrite = true;
     GlDrawStates strict = noWrite;
     strict.alphaRef = 0x40;
     GlDrawStates below = noWrite;
@@ -121,6 +125,8 @@ TEST(GlDrawPlanTest, StatesThatChangeNothingAreLeftOut) {
          true, true, false, true},
         {"clear added by source alpha", zero, additive, false, true, false, false},
         {"clear added as it is", zero, plusOne, true, true, false, false},
+        {"none of the source", one, nothing, false, true, false, false},
+        {"none of the source but depth written", one, nothingWithDepth, true, true, false, true},
         {"opaque fails a test for low alphas", one, below, false, true, true, true},
         {"depth against the far plane only, a test of no use", GlAlphaRange::OfBytes(0, 255), clean, true,
          true, false, false},

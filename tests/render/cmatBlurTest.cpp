@@ -113,6 +113,46 @@ TEST_F(cmatBlurTest, UniformInputFollowsTheBlend) {
     EXPECT_EQ(manager->FindTexture("GAME/Blur/input", false)->GetD3DTexture()->GetTexels()[2], 3);
 }
 
+// With a weight the shown texture holds the result scaled by it, rounded, added as it is; a black
+// one turns the source blend to zero (a draw that adds nothing), and light brings it back.
+TEST_F(cmatBlurTest, AWeightScalesTheShownGlowAndABlackOneAddsNothing) {
+    blur->CreateTextures();
+    blur->SetWeight(0xCF);
+    const cRenderStates& states = blur->GetRenderStates();
+    EXPECT_EQ(states.alphaTest, 0);
+    EXPECT_EQ(states.destinationBlend, plat::GFX_BLEND_ONE);
+    FillTarget(0, 0, 0);
+    blur->Update(0.016f);
+    EXPECT_TRUE(blur->IsDark());
+    EXPECT_EQ(states.sourceBlend, plat::GFX_BLEND_ZERO);
+    FillTarget(255, 96, 1);
+    for (int frame = 0; frame < 200; ++frame) {
+        blur->Update(0.016f);
+        ASSERT_FALSE(blur->IsDark()) << frame;  // the first frame's blend is lit already
+        ASSERT_EQ(states.sourceBlend, plat::GFX_BLEND_ONE) << frame;
+        for (int i : {0, N + 1, N * N - 1}) {
+            for (int c = 0; c < 4; ++c) {
+                const int result = blur->GetHistory()[i * 4 + c];
+                ASSERT_NEAR(Output()[i * 4 + c], (result * 0xCF + 127) / 255, 1)
+                    << frame << " " << i << " " << c;
+            }
+        }
+    }
+    EXPECT_EQ(Output()[3], 0xCF);  // 255 x 0xCF / 255
+    // Dark again: the glow fades to black, the last level too, and stops being drawn.
+    FillTarget(0, 0, 0);
+    int frames = 0;
+    while (!blur->IsDark() && frames < 2000) {
+        blur->Update(0.016f);
+        ++frames;
+    }
+    EXPECT_TRUE(blur->IsDark());
+    EXPECT_EQ(states.sourceBlend, plat::GFX_BLEND_ZERO);
+    for (int i = 0; i < N * N * 4; i += 4) {
+        ASSERT_EQ(Output()[i] | Output()[i + 1] | Output()[i + 2], 0) << i;
+    }
+}
+
 TEST_F(cmatBlurTest, MissingLocalTextureGivesTheBaseUpdateOnly) {
     blur->CreateTextures();
     manager->DestroyTexture("GAME/Blur/input");
