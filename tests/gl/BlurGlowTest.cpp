@@ -2,6 +2,7 @@
 // copy-flag layer in the renderer's frame, after the materials' update) comes out of "output" one
 // frame later, blended frame by frame, and the top rows stay the top rows through the read-back.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <utility>
@@ -161,8 +162,12 @@ TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
 // The glow's pass at a screen's size: its weighted texture, sampled linearly and clamped, added as it
 // is over a whole 1024 x 768 target, adds each of its texels' channels to the one under it (the plain
 // blend by source alpha has given red the blue channel's value on the software rasteriser's path for
-// such rectangles).
-TEST(BlurGlow, TheGlowsPassAtAScreensSizeAddsEachChannel) {
+// such rectangles, on one or two processors at this size, whatever the alpha's factors).
+TEST(BlurGlow, TheGlowsPassAtAScreensSizeAddsEachChannelOnOneProcessor) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
     constexpr int W = 1024, H = 768;
     GfxAdapter* adapter = GlAdapter::Create();
     ASSERT_NE(adapter, nullptr) << "no OpenGL 3.3 core context";
