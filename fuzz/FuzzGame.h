@@ -99,12 +99,17 @@ private:
     uint64_t creations;
 };
 
-// Empties the console's ring of log lines, as an input ends: the lines an input logs are then freed
-// within it (libFuzzer runs an input that leaves more blocks than it found a second time, and then
-// scans the whole heap for leaks), and no repeat count of one input's warnings mutes the next's.
+// Empties the console's ring of log lines and the interpreter's memo of text ids found missing, as
+// an input ends: the lines an input logs and the ids it asks for are then freed within it (libFuzzer
+// runs an input that leaves more blocks than it found a second time, and then scans the whole heap
+// for leaks: every new id an input asked for cost such a scan), and no repeat count or memo of one
+// input's warnings mutes the next's.
 inline void ClearLog() {
     if (cConsole* console = cConsole::GetConsole()) {
         console->Clear();
+    }
+    if (gInterpreter) {
+        gInterpreter->ForgetMissingTexts();
     }
 }
 
