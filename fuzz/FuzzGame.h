@@ -47,6 +47,8 @@ inline std::string EnterScratchFolder() {
 
 using fuzzscratch::ProductIo;
 
+constexpr int LOG_LINES = 64;  // the console's ring while a target runs
+
 // The run's memo of missing data files (StartGame makes it).
 inline cMissingMemoScope*& RunMemo() {
     static cMissingMemoScope* memo = nullptr;
@@ -67,6 +69,10 @@ inline cGame* StartGame() {
     }
     if (game->GetJobHandler() && !ProductIo()) {
         game->GetJobHandler()->SetPollSleep(1);
+    }
+    // No one reads the log back, and ClearLog looks at every entry of the ring after every input.
+    if (cConsole* console = cConsole::GetConsole()) {
+        console->Resize(LOG_LINES);
     }
     // One build for the file system for the whole run: the data files every input asks for and
     // finds missing (a spawned bug's props and models) are looked up once, not once an input. No
