@@ -47,6 +47,8 @@ inline std::string EnterScratchFolder() {
 
 using fuzzscratch::ProductIo;
 
+constexpr int LOG_LINES = 64;  // the console's ring while a target runs
+
 // The run's memo of missing data files (StartGame makes it).
 inline cMissingMemoScope*& RunMemo() {
     static cMissingMemoScope* memo = nullptr;
@@ -67,6 +69,10 @@ inline cGame* StartGame() {
     }
     if (game->GetJobHandler() && !ProductIo()) {
         game->GetJobHandler()->SetPollSleep(1);
+    }
+    // No one reads the log back, and ClearLog looks at every entry of the ring after every input.
+    if (cConsole* console = cConsole::GetConsole()) {
+        console->Resize(LOG_LINES);
     }
     // One build for the file system for the whole run: the data files every input asks for and
     // finds missing (a spawned bug's props and models) are looked up once, not once an input. No
@@ -99,12 +105,17 @@ private:
     uint64_t creations;
 };
 
-// Empties the console's ring of log lines, as an input ends: the lines an input logs are then freed
-// within it (libFuzzer runs an input that leaves more blocks than it found a second time, and then
-// scans the whole heap for leaks), and no repeat count of one input's warnings mutes the next's.
+// Empties the console's ring of log lines and the interpreter's memo of text ids found missing, as
+// an input ends: the lines an input logs and the ids it asks for are then freed within it (libFuzzer
+// runs an input that leaves more blocks than it found a second time, and then scans the whole heap
+// for leaks: every new id an input asked for cost such a scan), and no repeat count or memo of one
+// input's warnings mutes the next's.
 inline void ClearLog() {
     if (cConsole* console = cConsole::GetConsole()) {
         console->Clear();
+    }
+    if (gInterpreter) {
+        gInterpreter->ForgetMissingTexts();
     }
 }
 

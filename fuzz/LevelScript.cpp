@@ -94,8 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     world->SetupWorld();  // runs the level's first queued lines
-    if (world->GetGameInterface()) {
-        world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
+    // Into play as the game starts a level: the start empties the HUD's hint box, so that what an
+    // input's talk left there waits for no later input (each line it kept was a block the input
+    // left behind, and a heap scan for leaks).
+    if (cGameInterface* hud = world->GetGameInterface()) {
+        hud->SetMode(cGameInterface::MODE_START);
+        hud->SetMode(cGameInterface::MODE_PLAY);
     }
     for (int frame = 0; frame < FRAMES && setup->game->GetCurrentLevel() == level; ++frame) {
         level->Update(0.02f);

@@ -1,15 +1,19 @@
 // Fuzz target: the input (split at CR LF) as a world script on a set-up world, then 2 frames of
 // the world with clicks, then the world saved and its save run on the world put back as it was
-// built. A started level with a player's profile gives the world its field items. One game object
+// built (a save already read back on it is not read again: the same text on the same world runs the
+// same way). A started level with a player's profile gives the world its field items. One game object
 // on the recording display serves the whole run, in a temporary working folder made once; the world
 // (its jars, particle systems and items) is built once and put back after every input.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FuzzGame.h"
 #include "FuzzKeptWorld.h"
@@ -48,9 +52,43 @@ public:
     std::map<std::string, int> states;
 };
 
+// The saved forms already read back, as 64-bit hashes in a table made once (an input that adds one
+// allocates nothing, so it is not run again for libFuzzer's leak check). When half full it takes no
+// more and every further save is read back.
+class cReadForms {
+public:
+    cReadForms() : slots(SLOTS, 0) {}
+    // True when the text was seen before; else it is noted (while there is room).
+    bool Seen(const std::string& text) {
+        const uint64_t hash = std::hash<std::string_view>()(text) | 1;  // 0 marks a free slot
+        size_t slot = hash & (SLOTS - 1);
+        while (slots[slot] != 0) {
+            if (slots[slot] == hash) {
+                return true;
+            }
+            slot = (slot + 1) & (SLOTS - 1);
+        }
+        if (used < SLOTS / 2) {
+            slots[slot] = hash;
+            ++used;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t SLOTS = size_t(1) << 18;
+    std::vector<uint64_t> slots;
+    size_t used = 0;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct Setup {
     Setup() {
-        fuzzgame::EnterScratchFolder();
+        savePath = fuzzgame::EnterScratchFolder() + "/TrevinorGames/Quillimet/fuzzsave.osc";
         WriteFile("Data/Scripts/lang0.oln", std::string("GUI_OK\0OK\0", 10));
         WriteFile("Data/Scripts/lang0_chars.osc", "");
         WriteFile("Data/Scripts/Bugs/bee.osc", "sp MaxHealth 2\r\nsp CanFly 1\r\n");
@@ -98,6 +136,8 @@ struct Setup {
     }
 
     cGame* game;
+    std::string savePath;
+    cReadForms readForms;
     cFuzzProfile profile;
     fuzzgame::cKeptWorldSlot kept;
 };
@@ -138,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The world as the game saves it, read back by the world build's runner on the world as built.
-    if (setup->game->SaveWorld("fuzzsave", true)) {
+    if (setup->game->SaveWorld("fuzzsave", true) && !setup->readForms.Seen(ReadAll(setup->savePath))) {
         WaitForBugJobs(setup->game);
         setup->kept->Reset(world);
         cFS_File* file = gFileSystem->Open("@TrevinorGames\\Quillimet\\fuzzsave.osc");

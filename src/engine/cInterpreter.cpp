@@ -662,12 +662,14 @@ void cInterpreter::LoadLanguage() {
     }
 }
 
+void cInterpreter::ForgetMissingTexts() {
+    std::lock_guard<std::mutex> guard(missingLock);
+    missingTexts.DeleteAll();
+}
+
 bool cInterpreter::SetLanguageTexts(const uint8_t* data, int size) {
     texts.DeleteAll();
-    {
-        std::lock_guard<std::mutex> guard(missingLock);
-        missingTexts.DeleteAll();
-    }
+    ForgetMissingTexts();
     if (!data || size <= 0) {
         return true;
     }

@@ -89,6 +89,8 @@ public:
     bool SetLanguageTexts(const uint8_t* data, int size);
     // The text of the id; a missing id is logged the first time it is asked for.
     cString GetText(const cString& id);
+    // Forgets which missing ids were logged: each is logged again the next time it is asked for.
+    void ForgetMissingTexts();
     int MapChar(int code) const;
 
 private:

@@ -3,7 +3,7 @@
 #include "engine/cModule.h"
 
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "base/MathUtil.h"
 #include "engine/cConsole.h"
@@ -18,6 +18,55 @@ constexpr int NAME_PROPERTY_ID = 0;
 constexpr int NUMBER_WIDTH = 0;  // written numbers: "%0.10f"
 constexpr int NUMBER_PRECISION = 10;
 const char* const CRLF = "\r\n";
+
+// Appends the text without quotes and line breaks (the script form has no escapes); returns
+// whether any was left out.
+bool AppendWritable(std::string& out, const char* text) {
+    bool stripped = false;
+    while (*text) {
+        const size_t keep = std::strcspn(text, "\"'\r\n");
+        out.append(text, keep);
+        text += keep;
+        if (*text) {
+            stripped = true;
+            ++text;
+        }
+    }
+    return stripped;
+}
+
+// The property's script line ("sp" with its name and text or numbers), appended to out; nothing for
+// a number property without components. Returns whether quotes or line breaks were left out.
+bool AppendPropertyLine(std::string& out, const cProperty* property, const char* indent) {
+    if (!property->IsString() && property->GetComponentCount() == 0) {
+        return false;
+    }
+    out += indent;
+    out += "sp \"";
+    bool stripped = AppendWritable(out, property->GetDisplayName().GetText());
+    out += '"';
+    if (property->IsString()) {
+        out += " \"";
+        stripped = AppendWritable(out, property->GetText().GetText()) || stripped;
+        out += '"';
+    } else {
+        for (int i = 0; i < property->GetComponentCount(); ++i) {
+            char number[256];
+            FormatText(number, "%*.*f", NUMBER_WIDTH, NUMBER_PRECISION,
+                       static_cast<double>(property->GetValue(i)));
+            out += ' ';
+            out += number;
+        }
+    }
+    out += CRLF;
+    return stripped;
+}
+
+void LogUnwritable(const cModule* module, const cProperty* property) {
+    module->Log("Cannot write property '" + property->GetDisplayName() +
+                    "' as it is. Quotes and line breaks left out.",
+                LOG_REFUSED);
+}
 
 bool ExcludedFromScript(cModule* child) {
     return !child->IsSaveable() || child->GetType() == "PARTICLEHOLDER" || child->GetType() == "CAMERA" ||
@@ -79,16 +128,10 @@ bool cModule::StripUnwritable(const cString& text, cString& out) {
         out = c;
         return false;
     }
-    out = cString();
-    bool stripped = false;
-    for (; *c; ++c) {
-        if (*c == '"' || *c == '\'' || *c == '\r' || *c == '\n') {
-            stripped = true;
-        } else {
-            out += *c;
-        }
-    }
-    return stripped;
+    std::string kept;
+    AppendWritable(kept, c);
+    out = kept.c_str();
+    return true;
 }
 
 cModule::cModule() : type("UNKNOWN"), parent(nullptr), childCursor(0), saveable(true) {
@@ -420,39 +463,13 @@ bool cModule::HasStringProperty(const cString& propertyName) const {
 // Script form
 
 void cModule::WritePropertyLine(cString& out, cProperty* property, const cString& indent) {
-    if (!property->IsString() && property->GetComponentCount() == 0) {
-        return;
-    }
     // The line is built on its own and added to the script at once: the script is long, and each
     // addition may move it.
-    cString propertyName;
-    bool stripped = StripUnwritable(property->GetDisplayName(), propertyName);
-    cString line = indent;
-    line += "sp \"";
-    line += propertyName.GetText();
-    line += "\"";
-    if (property->IsString()) {
-        cString text;
-        stripped = StripUnwritable(property->GetText(), text) || stripped;
-        line += " \"";
-        line += text.GetText();
-        line += "\"";
-    } else {
-        for (int i = 0; i < property->GetComponentCount(); ++i) {
-            line += " ";
-            line += cString(property->GetValue(i), NUMBER_WIDTH, NUMBER_PRECISION).GetText();
-        }
-    }
-    line += CRLF;
-    if (out.GetStoredLength() == 0) {
-        out = static_cast<cString&&>(line);
-    } else {
-        out += line.GetText();
-    }
+    std::string line;
+    const bool stripped = AppendPropertyLine(line, property, indent.GetText());
+    out += line.c_str();
     if (stripped) {
-        Log("Cannot write property '" + property->GetDisplayName() +
-                "' as it is. Quotes and line breaks left out.",
-            LOG_REFUSED);
+        LogUnwritable(this, property);
     }
 }
 
@@ -471,18 +488,18 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
     if (!saveable) {
         return;
     }
-    // Each line and each child's block is written on its own and all are added to the text at once:
-    // the text may be long, and each addition may move it.
-    std::vector<cString> parts;
+    // The lines and the children's blocks are written into one growing text, added to out at once:
+    // out may be long, and each addition may move it.
+    std::string text;
     for (int i = 0; i < properties.GetCount(); ++i) {
         cProperty* property = properties.GetByKey(i);
         if (property->IsLocked() || property->GetName() == "Name") {
             continue;
         }
         RefreshProperty(property);
-        cString line;
-        WritePropertyLine(line, property, indent);
-        parts.push_back(static_cast<cString&&>(line));
+        if (AppendPropertyLine(text, property, indent.GetText())) {
+            LogUnwritable(this, property);
+        }
     }
     if (withChildren) {
         const cString childIndent = indent + "\t";
@@ -491,27 +508,26 @@ void cModule::WriteScript(cString& out, const cString& indent, bool withChildren
             if (ExcludedFromScript(child)) {
                 continue;
             }
-            cString childName;
-            if (StripUnwritable(child->name, childName)) {
+            text += CRLF;
+            text += indent.GetText();
+            text += "> \"";
+            if (AppendWritable(text, child->name.GetText())) {
                 child->Log("Cannot write module name '" + child->name +
                                "' as it is. Quotes and line breaks left out.",
                            LOG_REFUSED);
             }
-            cString block(CRLF);
-            block += indent.GetText();
-            block += "> \"";
-            block += childName.GetText();
-            block += "\"";
-            block += CRLF;
+            text += '"';
+            text += CRLF;
+            cString block;
             child->WriteScript(block, childIndent, true);
-            block += childIndent.GetText();
-            block += "<";
-            block += CRLF;
-            block += CRLF;
-            parts.push_back(static_cast<cString&&>(block));
+            text += block.GetText();
+            text += childIndent.GetText();
+            text += "<";
+            text += CRLF;
+            text += CRLF;
         }
     }
-    out.Append(parts.data(), static_cast<int>(parts.size()));
+    out += text.c_str();
 }
 
 // ---------------------------------------------------------------------------------------------------

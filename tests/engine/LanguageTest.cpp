@@ -39,6 +39,11 @@ TEST_F(LanguageTest, LoadsTextsAndCharacterTable) {
     EXPECT_EQ(Text("NADA"), "");
     EXPECT_EQ(log.Lines(), (Lines{"Interpreter[INTERPRETER]: TextID 'NOPE' not found",
                                   "Interpreter[INTERPRETER]: TextID 'NADA' not found"}));
+    log.Clear();
+    interpreter->ForgetMissingTexts();  // named again once more, as after a new language file
+    EXPECT_EQ(Text("NOPE"), "");
+    EXPECT_EQ(Text("NOPE"), "");
+    EXPECT_EQ(log.Lines(), (Lines{"Interpreter[INTERPRETER]: TextID 'NOPE' not found"}));
 
     const std::vector<std::pair<int, int>> chars{{0x41, 65}, {0x4A, 0},  // the lower-case key is never found
                                                  {0x42, 66}, {0x43, -5},   {0x30, 48},
