@@ -417,14 +417,33 @@ public:
     // After the kept mark, what changed from the last frame and where the next frame is drawn.
     GlFrameDiff diff;
     bool clipNext = false;  // the next frame starting from the kept mark is drawn in clipNextArea only
-    GfxRect clipNextArea;
+    std::vector<GfxRect> clipNextArea;
+    size_t clipPass = 0;  // the area of the clip an operation is made in now
 
     // Whether the clears, draws and copies asked for now are left out.
     bool LeftOut() const { return reusing || missed || keepMark >= int(marks.size()); }
     // Whether the operations made now are compared with the last frame's (they are drawn).
     bool Noting() const { return reuseAllowed && !LeftOut() && GetFrameCapture().IsFrameDrawn(); }
     // Whether what is made on the back buffer now is cut to the clipped frame's area.
-    bool Clipping() const { return diff.IsClipped() && keepMark >= 0 && renderTarget == backBuffer; }
+    bool Clipping() const {
+        return diff.IsClipped() && keepMark >= 0 && renderTarget == backBuffer && !diff.GetClip().empty();
+    }
+    // Makes an operation on the back buffer once in each area of a clipped frame it reaches (with
+    // the scissor cut to it), else once.
+    template <typename Operation>
+    void InEachArea(const GfxRect& bounds, Operation operation) {
+        if (!Clipping()) {
+            operation();
+            return;
+        }
+        for (clipPass = 0; clipPass < diff.GetClip().size(); ++clipPass) {
+            if (!GlFrameDiff::IsEmpty(GlFrameDiff::Intersection(bounds, diff.GetClip()[clipPass]))) {
+                ApplyScissor();
+                operation();
+            }
+        }
+        clipPass = 0;
+    }
     // Everything a draw or a clear does depends on: the device's states, the fixed-function stages,
     // transforms, material and lights, the scissor, the target and the textures with their texels.
     uint64_t StateDigest() {
@@ -630,9 +649,14 @@ public:
         }
         if (k == keepMark) {
             if (snapshotMark == k && snapshotHash == hash && snapshotFramebuffer != 0) {
-                // A clipped frame keeps the last frame's picture outside its area.
-                CopyPicture(snapshotFramebuffer, backFramebuffer,
-                            diff.IsClipped() ? &diff.GetClip() : nullptr);
+                // A clipped frame keeps the last frame's picture outside its areas.
+                if (diff.IsClipped()) {
+                    for (const GfxRect& area : diff.GetClip()) {
+                        CopyPicture(snapshotFramebuffer, backFramebuffer, &area);
+                    }
+                } else {
+                    CopyPicture(snapshotFramebuffer, backFramebuffer);
+                }
                 backDepthClean = snapshotDepthClean;
             } else {
                 missed = true;  // the frame left out what differed: it shows the picture before it
@@ -891,7 +915,8 @@ public:
     void ApplyScissor() {
         const bool clipping = Clipping();
         bool on = renderStates[GFX_RS_SCISSORTESTENABLE] != 0 || clipping;
-        const GfxRect r = clipping ? GlFrameDiff::Intersection(ScissorArea(), diff.GetClip()) : scissor;
+        const GfxRect r =
+            clipping ? GlFrameDiff::Intersection(ScissorArea(), diff.GetClip()[clipPass]) : scissor;
         Enable(GL_SCISSOR_TEST, on, cache.scissorTest);
         if (on && std::memcmp(&cache.scissor, &r, sizeof r) != 0) {
             // Targets are stored top row first, so the rectangle maps unchanged.
@@ -1390,7 +1415,7 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (mask != 0) {
-        glClear(mask);
+        d.InEachArea(d.ScissorArea(), [&] { glClear(mask); });
     }
     return GFX_OK;
 }
@@ -1498,6 +1523,7 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     uint32_t indexCount = IndexCount(type, primitiveCount);
     size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
     size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
+    GfxRect bounds{0, 0, int32_t(d.targetWidth), int32_t(d.targetHeight)};  // what the draw may touch
     if (d.reuseAllowed) {
         uint64_t data =
             Mix(Mix(HASH_SEED, (uint64_t(type) << 32) | indexFormat), (uint64_t(minIndex) << 32) | stride);
@@ -1510,10 +1536,9 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
             const bool back = d.renderTarget == d.backBuffer;
             const GlFixedFunctionState& s = d.fixed.GetState();
             const GfxRect area = d.ScissorArea();
-            const GfxRect bounds =
-                back ? GlFrameDiff::DrawBounds(s.world, s.view, s.projection, vertices, minIndex, vertexCount,
-                                               stride, d.targetWidth, d.targetHeight, &area)
-                     : GfxRect{};
+            bounds = back ? GlFrameDiff::DrawBounds(s.world, s.view, s.projection, vertices, minIndex,
+                                                    vertexCount, stride, d.targetWidth, d.targetHeight, &area)
+                          : GfxRect{};
             if (!d.NoteOperation(data, back ? GlFrameDiff::PIXELS : GlFrameDiff::ELSEWHERE, bounds)) {
                 return GFX_OK;  // wholly outside the area this frame draws
             }
@@ -1550,8 +1575,10 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices, GL_STREAM_DRAW);
     d.ApplyVertexFormat(d.fvf, stride);
-    glDrawRangeElements(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
-                        indexFormat == GFX_FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+    d.InEachArea(bounds, [&] {
+        glDrawRangeElements(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
+                            indexFormat == GFX_FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+    });
     return GFX_OK;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace plat {
@@ -39,6 +40,46 @@ GfxRect GlFrameDiff::Intersection(const GfxRect& a, const GfxRect& b) {
     GfxRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
               std::min(a.bottom, b.bottom)};
     return IsEmpty(r) ? GfxRect{} : r;
+}
+
+void GlFrameDiff::AddArea(std::vector<GfxRect>& areas, GfxRect r, size_t most) {
+    if (IsEmpty(r)) {
+        return;
+    }
+    for (;;) {
+        // Taken in by what it overlaps, which may then overlap others.
+        for (size_t i = 0; i < areas.size();) {
+            if (!IsEmpty(Intersection(areas[i], r))) {
+                r = Union(areas[i], r);
+                areas.erase(areas.begin() + std::ptrdiff_t(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        if (areas.size() < most) {
+            areas.push_back(r);
+            return;
+        }
+        // One too many: the pair (r among them) whose union gains least becomes the new r.
+        const auto size = [](const GfxRect& a) { return int64_t(a.right - a.left) * (a.bottom - a.top); };
+        areas.push_back(r);
+        size_t bestA = 0, bestB = 1;
+        int64_t best = INT64_MAX;
+        for (size_t a = 0; a < areas.size(); ++a) {
+            for (size_t b = a + 1; b < areas.size(); ++b) {
+                const int64_t gain = size(Union(areas[a], areas[b])) - size(areas[a]) - size(areas[b]);
+                if (gain < best) {
+                    best = gain;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        r = Union(areas[bestA], areas[bestB]);
+        areas.erase(areas.begin() + std::ptrdiff_t(bestB));
+        areas.erase(areas.begin() + std::ptrdiff_t(bestA));
+    }
 }
 
 bool GlFrameDiff::Contains(const GfxRect& outer, const GfxRect& inner) {
@@ -91,7 +132,9 @@ void GlFrameDiff::Reset() {
     current.clear();
     lastFrom = -1;
     clipped = missed = false;
-    std::fill(std::begin(history), std::end(history), GfxRect{});
+    for (std::vector<GfxRect>& areas : history) {
+        areas.clear();
+    }
     historyNext = 0;
 }
 
@@ -106,7 +149,7 @@ int GlFrameDiff::FirstAfter(int segment) const {
     return i;
 }
 
-bool GlFrameDiff::Differ(const Op* now, const Op* before, GfxRect& area, bool onward) {
+bool GlFrameDiff::Differ(const Op* now, const Op* before, std::vector<GfxRect>& areas, bool onward) {
     if (now != nullptr && before != nullptr && now->identity == before->identity &&
         now->kind == before->kind && now->kind != WHOLE_FRAME) {
         return true;  // alike: nothing to add
@@ -116,8 +159,8 @@ bool GlFrameDiff::Differ(const Op* now, const Op* before, GfxRect& area, bool on
         // Where it goes next if it moves on as it moved, a few pixels wider.
         const GfxRect& a = now->bounds;
         const GfxRect& b = before->bounds;
-        area = Union(area, GfxRect{2 * a.left - b.left - ONWARD, 2 * a.top - b.top - ONWARD,
-                                   2 * a.right - b.right + ONWARD, 2 * a.bottom - b.bottom + ONWARD});
+        areas.push_back(GfxRect{2 * a.left - b.left - ONWARD, 2 * a.top - b.top - ONWARD,
+                                2 * a.right - b.right + ONWARD, 2 * a.bottom - b.bottom + ONWARD});
     }
     for (const Op* op : {now, before}) {
         if (op == nullptr) {
@@ -126,14 +169,23 @@ bool GlFrameDiff::Differ(const Op* now, const Op* before, GfxRect& area, bool on
         if (op->kind == WHOLE_FRAME) {
             return false;
         }
-        if (op->kind == PIXELS) {
-            area = Union(area, op->bounds);
+        if (op->kind == PIXELS && !IsEmpty(op->bounds)) {
+            areas.push_back(op->bounds);
         }
     }
     return true;
 }
 
-void GlFrameDiff::BeginFrame(int fromMark, bool clip, const GfxRect& area) {
+bool GlFrameDiff::Covers(const std::vector<GfxRect>& areas) const {
+    for (const GfxRect& r : areas) {
+        if (std::none_of(clip.begin(), clip.end(), [&](const GfxRect& c) { return Contains(c, r); })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GlFrameDiff::BeginFrame(int fromMark, bool clip, const std::vector<GfxRect>& area) {
     from = fromMark;
     current.clear();
     missed = false;
@@ -152,26 +204,27 @@ bool GlFrameDiff::Note(int segment, uint64_t identity, Kind kind, const GfxRect&
     }
     const size_t at = size_t(compareAt) + current.size() - 1;
     const Op* before = at < last.size() ? &last[at] : nullptr;
-    GfxRect area;
-    if (!Differ(&current.back(), before, area, false) || !Contains(clip, area)) {
+    std::vector<GfxRect> areas;
+    if (!Differ(&current.back(), before, areas, false) || !Covers(areas)) {
         missed = true;
     }
-    return kind != PIXELS || !IsEmpty(Intersection(bounds, clip));
+    return kind != PIXELS || std::any_of(clip.begin(), clip.end(),
+                                         [&](const GfxRect& c) { return !IsEmpty(Intersection(bounds, c)); });
 }
 
-bool GlFrameDiff::EndFrame(int keep, uint32_t width, uint32_t height, GfxRect& next) {
+bool GlFrameDiff::EndFrame(int keep, uint32_t width, uint32_t height, std::vector<GfxRect>& next) {
     if (clipped) {
         // What the last frame drew after this one's notes ran out.
         for (size_t at = size_t(compareAt) + current.size(); at < last.size(); ++at) {
-            GfxRect area;
-            if (!Differ(nullptr, &last[at], area, false) || !Contains(clip, area)) {
+            std::vector<GfxRect> areas;
+            if (!Differ(nullptr, &last[at], areas, false) || !Covers(areas)) {
                 missed = true;
             }
         }
     }
-    // The changed area after the mark the next frame keeps.
+    // The changed areas after the mark the next frame keeps.
     bool clippable = keep >= 0 && from <= keep + 1;
-    GfxRect changed;
+    std::vector<GfxRect> changed, areas;
     const int start = FirstAfter(keep + 1);
     if (clippable && start >= 0) {
         size_t i = 0;
@@ -181,13 +234,17 @@ bool GlFrameDiff::EndFrame(int keep, uint32_t width, uint32_t height, GfxRect& n
         for (size_t j = size_t(start); clippable && (i < current.size() || j < last.size()); ++i, ++j) {
             const Op* now = i < current.size() ? &current[i] : nullptr;
             const Op* before = j < last.size() ? &last[j] : nullptr;
-            clippable = Differ(now, before, changed, true);
+            areas.clear();
+            clippable = Differ(now, before, areas, true);
+            for (const GfxRect& r : areas) {
+                AddArea(changed, r, AREAS);
+            }
         }
     } else {
         clippable = false;
     }
     if (clippable) {
-        history[historyNext] = changed;
+        history[historyNext].swap(changed);
         historyNext = (historyNext + 1) % HISTORY;
     }
     last.swap(current);
@@ -196,13 +253,14 @@ bool GlFrameDiff::EndFrame(int keep, uint32_t width, uint32_t height, GfxRect& n
     if (!clippable || missed) {
         return false;
     }
-    GfxRect area;
-    for (const GfxRect& r : history) {
-        area = Union(area, r);
-    }
     const GfxRect whole{0, 0, int32_t(width), int32_t(height)};
-    next = Intersection(area, whole);
-    return !Contains(next, whole);
+    next.clear();
+    for (const std::vector<GfxRect>& frame : history) {
+        for (const GfxRect& r : frame) {
+            AddArea(next, Intersection(r, whole), AREAS);
+        }
+    }
+    return std::none_of(next.begin(), next.end(), [&](const GfxRect& r) { return Contains(r, whole); });
 }
 
 }  // namespace plat

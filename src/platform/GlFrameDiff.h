@@ -4,14 +4,15 @@
 // Two frames whose operations agree one by one except at some places leave the same pixels outside
 // the rectangles of those places: every pixel there met the same operations in the same order.
 //
-// The next frame is predicted to change within the area that the last few frames changed (a pulsing
-// light, a swinging portrait): it restores only that area from the picture kept at the mark, draws
-// its operations clipped to it and leaves out those wholly outside it, and the rest of the back
-// buffer keeps the last frame's picture. While it draws, each operation is checked against the last
-// frame's; one that differs outside the area makes the frame a miss: what it shows outside the area
-// is the frame before, and the next frame is drawn unclipped.
+// The next frame is predicted to change within the areas that the last few frames changed (a pulsing
+// light, a swinging portrait), a few rectangles apart from each other: it restores only those from
+// the picture kept at the mark, draws its operations clipped to each that they reach and leaves out
+// those that reach none, and the rest of the back buffer keeps the last frame's picture. While it draws, each
+// operation is checked against the last frame's; one that differs outside the area makes the frame a miss:
+// what it shows outside the area is the frame before, and the next frame is drawn unclipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,19 +31,19 @@ public:
 
     // Forgets the frames: the next one is compared with none and clipped nowhere.
     void Reset();
-    // A drawn frame begins: its operations are noted from the mark `from` on (the mark kept, or
-    // 0), clipped to `clip` when `clipped` is set.
-    void BeginFrame(int from, bool clipped, const GfxRect& clip);
-    // An operation made after mark `segment` - 1 (`segment` marks came before it). Returns whether
-    // it must be made: false for one on the back buffer wholly outside the clip of a clipped frame.
+    // A drawn frame begins: its operations are noted from after `from` marks (the mark kept and
+    // one, or 0), clipped to the areas `clip` (apart from each other) when `clipped` is set.
+    void BeginFrame(int from, bool clipped, const std::vector<GfxRect>& clip);
+    // An operation made after `segment` marks. Returns whether it must be made: false for one on
+    // the back buffer that reaches none of a clipped frame's areas.
     bool Note(int segment, uint64_t identity, Kind kind, const GfxRect& bounds);
     // The drawn frame is over. `keep` is the mark the next frame starts from (-1 none), `width` and
-    // `height` the back buffer's size. True, with the area in `clip`, when the next frame may be
-    // clipped to it.
-    bool EndFrame(int keep, uint32_t width, uint32_t height, GfxRect& clip);
+    // `height` the back buffer's size. True, with the areas in `clip`, when the next frame may be
+    // clipped to them.
+    bool EndFrame(int keep, uint32_t width, uint32_t height, std::vector<GfxRect>& clip);
 
     bool IsClipped() const { return clipped; }
-    const GfxRect& GetClip() const { return clip; }
+    const std::vector<GfxRect>& GetClip() const { return clip; }
     // This clipped frame met an operation that differed outside its clip.
     bool Missed() const { return missed; }
 
@@ -58,6 +59,9 @@ public:
     static GfxRect Union(const GfxRect& a, const GfxRect& b);
     static GfxRect Intersection(const GfxRect& a, const GfxRect& b);
     static bool Contains(const GfxRect& outer, const GfxRect& inner);
+    // Adds a rectangle to areas that stay apart from each other: one it overlaps takes it in, and
+    // beyond `most` the two whose union adds least become one.
+    static void AddArea(std::vector<GfxRect>& areas, GfxRect r, size_t most);
 
 private:
     struct Op {
@@ -67,14 +71,17 @@ private:
         GfxRect bounds;
     };
     static constexpr int HISTORY = 8;     // frames whose changed areas make the next clip
+    static constexpr size_t AREAS = 4;    // rectangles a clip holds at most
     static constexpr int32_t ONWARD = 4;  // pixels of slack around where a moving operation goes next
 
     // The first of the last frame's operations after mark `mark`; -1 when its notes begin later.
     int FirstAfter(int mark) const;
-    // Adds to `area` where the two operations (either may be missing) may leave different pixels,
+    // Adds to `areas` where the two operations (either may be missing) may leave different pixels,
     // and with `onward` where a moving one goes next; false when no clipped frame can hold the
     // difference.
-    static bool Differ(const Op* now, const Op* before, GfxRect& area, bool onward);
+    static bool Differ(const Op* now, const Op* before, std::vector<GfxRect>& areas, bool onward);
+    // Whether the clip holds every area.
+    bool Covers(const std::vector<GfxRect>& areas) const;
 
     std::vector<Op> last, current;  // the last drawn frame's notes, this frame's
     int lastFrom = -1;              // the mark the last frame's notes begin at; -1 none
@@ -82,8 +89,8 @@ private:
     int compareAt = -1;  // this frame's first note compares with the last frame's note here
     bool clipped = false;
     bool missed = false;
-    GfxRect clip;
-    GfxRect history[HISTORY];  // the changed areas of the last frames (empty where none)
+    std::vector<GfxRect> clip;
+    std::vector<GfxRect> history[HISTORY];  // the changed areas of the last frames
     int historyNext = 0;
 };
 

@@ -65,6 +65,15 @@ protected:
                                               GFX_FMT_INDEX16, v, sizeof(Vertex));
     }
 
+    // A rectangle added over what is there (blend one + one); blending is off again after it.
+    void AddedQuad(float x0, float y0, float x1, float y1, uint32_t color) {
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
+        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+        Quad(x0, y0, x1, y1, 0.5f, color);
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+    }
+
     // The back buffer as 0xAARRGGBB, top row first.
     std::vector<uint32_t> Pixels() {
         std::vector<uint8_t> rgba;
@@ -733,12 +742,8 @@ TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyWhatComesAfterIt) {
         Quad(8, 8, 24, 24, 0.5f, first);
         device->Mark();
         // Added over the first: a frame that did not start from the kept picture would add twice.
-        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
-        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
         device->SetRenderState(GFX_RS_ZENABLE, 0);
-        Quad(16, 16, 40, 40, 0.5f, second);
-        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+        AddedQuad(16, 16, 40, 40, second);
         device->SetRenderState(GFX_RS_ZENABLE, 1);
         device->Mark();
         device->EndScene();
@@ -789,11 +794,7 @@ TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyTheAreaThatChangesAfterIt) {
         Quad(x, x, x + 8, x + 8, 0.5f, 0xFF000000 | pulse << 8);
         device->Mark();
         // Added over the whole middle: a pixel it covers twice, or not at all, shows.
-        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
-        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
-        Quad(4, 4, 52, 52, 0.5f, 0xFF000040);
-        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+        AddedQuad(4, 4, 52, 52, 0xFF000040);
         device->SetRenderState(GFX_RS_ZENABLE, 1);
         device->Mark();
         device->EndScene();

@@ -53,6 +53,38 @@ TEST(GlFrameDiffTest, DrawBoundsCoverTheVerticesWithAPixelToSpare) {
     }
 }
 
+// Areas stay apart: one that overlaps another joins it (and what that then overlaps), and past the
+// most allowed the two whose union adds least become one.
+TEST(GlFrameDiffTest, AreasJoinWhereTheyOverlapAndPastTheMostAllowed) {
+    struct Case {
+        const char* name;
+        std::vector<GfxRect> added;
+        size_t most;
+        std::vector<GfxRect> expected;  // in the order they end up
+    };
+    const Case cases[] = {
+        {"apart", {{0, 0, 4, 4}, {10, 0, 14, 4}}, 4, {{0, 0, 4, 4}, {10, 0, 14, 4}}},
+        {"touching edges stay apart", {{0, 0, 4, 4}, {4, 0, 8, 4}}, 4, {{0, 0, 4, 4}, {4, 0, 8, 4}}},
+        {"overlapping", {{0, 0, 4, 4}, {3, 3, 8, 8}}, 4, {{0, 0, 8, 8}}},
+        {"a join that reaches a third", {{0, 0, 4, 4}, {10, 0, 14, 4}, {2, 0, 11, 2}}, 4, {{0, 0, 14, 4}}},
+        {"past the most, the nearest pair",
+         {{0, 0, 4, 4}, {40, 0, 44, 4}, {6, 0, 10, 4}},
+         2,
+         {{40, 0, 44, 4}, {0, 0, 10, 4}}},
+        {"empty ones are not kept", {{5, 5, 5, 9}}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<GfxRect> areas;
+        for (const GfxRect& r : c.added) {
+            GlFrameDiff::AddArea(areas, r, c.most);
+        }
+        ASSERT_EQ(areas.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_TRUE(Same(areas[i], c.expected[i])) << c.name << " " << i;
+        }
+    }
+}
+
 // One operation that moves a little each frame after one alike: the clip follows it without a miss
 // once two frames have shown how it moves; one that jumps is a miss; a copy of the back buffer
 // rules the clip out.
@@ -60,7 +92,7 @@ TEST(GlFrameDiffTest, TheClipFollowsASteadyMoveAndAJumpIsAMiss) {
     GlFrameDiff diff;
     const GfxRect whole{0, 0, int32_t(W), int32_t(H)};
     auto frame = [&](int32_t x, GlFrameDiff::Kind kind, bool& missed) {
-        GfxRect clip;
+        std::vector<GfxRect> clip;
         diff.Note(1, 7, GlFrameDiff::PIXELS, whole);  // alike in every frame
         diff.Note(1, uint64_t(x), kind, GfxRect{x, 10, x + 6, 16});
         missed = diff.Missed();
@@ -76,7 +108,8 @@ TEST(GlFrameDiffTest, TheClipFollowsASteadyMoveAndAJumpIsAMiss) {
     for (int f = 0; f < 8; ++f, x += 2) {
         EXPECT_TRUE(frame(x, GlFrameDiff::PIXELS, missed)) << "frame " << f;
         EXPECT_FALSE(missed) << "frame " << f;
-        EXPECT_LT(diff.GetClip().right - diff.GetClip().left, 40) << "frame " << f;
+        ASSERT_EQ(diff.GetClip().size(), 1u) << "frame " << f;
+        EXPECT_LT(diff.GetClip()[0].right - diff.GetClip()[0].left, 40) << "frame " << f;
     }
     EXPECT_FALSE(frame(50, GlFrameDiff::PIXELS, missed));
     EXPECT_TRUE(missed);
