@@ -414,6 +414,8 @@ public:
     uint64_t snapshotHash = 0;               // of frames whose calls up to it hashed to this
     bool snapshotDepthClean = false;
     GLuint snapshotFramebuffer = 0, snapshotColor = 0, snapshotDepth = 0;
+    // A clipped frame's areas as the last frame left them, put back when the frame misses.
+    GLuint shownFramebuffer = 0, shownColor = 0, shownDepth = 0;
     // After the kept mark, what changed from the last frame and where the next frame is drawn.
     GlFrameDiff diff;
     bool clipNext = false;  // the next frame starting from the kept mark is drawn in clipNextArea only
@@ -566,9 +568,14 @@ public:
             if (GetFrameCapture().IsFrameDrawn()) {
                 clipNext =
                     diff.EndFrame(lastDrawn ? k : -1, backWidth, backHeight, clipNextArea) && keepMark >= 0;
-                // A clipped frame that differed outside its area shows the last picture there; the
-                // next one starts from the kept mark unclipped.
+                // A clipped frame that differed outside its areas shows the last picture; the next
+                // one starts from the kept mark unclipped.
                 stale = clipped && diff.Missed();
+                if (stale) {
+                    for (const GfxRect& area : diff.GetClip()) {
+                        CopyPicture(shownFramebuffer, backFramebuffer, &area);
+                    }
+                }
             } else {
                 diff.Reset();  // nothing was drawn to compare with
             }
@@ -633,6 +640,13 @@ public:
             snapshotFramebuffer = snapshotDepth = snapshotColor = 0;
             cache.drawFramebuffer = ~0u;
         }
+        if (shownFramebuffer != 0) {
+            glDeleteFramebuffers(1, &shownFramebuffer);
+            glDeleteRenderbuffers(1, &shownDepth);
+            glDeleteTextures(1, &shownColor);
+            shownFramebuffer = shownDepth = shownColor = 0;
+            cache.drawFramebuffer = ~0u;
+        }
         snapshotMark = keepMark = snapshotWanted = -1;
     }
     // A mark: where the picture is kept, or put back.
@@ -649,9 +663,14 @@ public:
         }
         if (k == keepMark) {
             if (snapshotMark == k && snapshotHash == hash && snapshotFramebuffer != 0) {
-                // A clipped frame keeps the last frame's picture outside its areas.
+                // A clipped frame keeps the last frame's picture outside its areas, and what they
+                // showed for a miss.
                 if (diff.IsClipped()) {
+                    if (shownFramebuffer == 0) {
+                        MakeColorDepthTarget(backWidth, backHeight, shownFramebuffer, shownColor, shownDepth);
+                    }
                     for (const GfxRect& area : diff.GetClip()) {
+                        CopyPicture(backFramebuffer, shownFramebuffer, &area);
                         CopyPicture(snapshotFramebuffer, backFramebuffer, &area);
                     }
                 } else {

@@ -131,6 +131,7 @@ void GlFrameDiff::Reset() {
     last.clear();
     current.clear();
     lastFrom = -1;
+    held = 0;
     clipped = missed = false;
     for (std::vector<GfxRect>& areas : history) {
         areas.clear();
@@ -250,7 +251,14 @@ bool GlFrameDiff::EndFrame(int keep, uint32_t width, uint32_t height, std::vecto
     last.swap(current);
     current.clear();
     lastFrom = from;
+    if (missed) {
+        held = HISTORY;  // a picture that jumps about: drawn unclipped a while
+    }
     if (!clippable || missed) {
+        return false;
+    }
+    if (held > 0) {
+        --held;
         return false;
     }
     const GfxRect whole{0, 0, int32_t(width), int32_t(height)};

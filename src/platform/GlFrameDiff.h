@@ -7,9 +7,10 @@
 // The next frame is predicted to change within the areas that the last few frames changed (a pulsing
 // light, a swinging portrait), a few rectangles apart from each other: it restores only those from
 // the picture kept at the mark, draws its operations clipped to each that they reach and leaves out
-// those that reach none, and the rest of the back buffer keeps the last frame's picture. While it draws, each
-// operation is checked against the last frame's; one that differs outside the area makes the frame a miss:
-// what it shows outside the area is the frame before, and the next frame is drawn unclipped.
+// those that reach none, and the rest of the back buffer keeps the last frame's picture. While it
+// draws, each operation is checked against the last frame's; one that differs outside the areas
+// makes the frame a miss: it shows the last frame's picture, and the next frames are drawn unclipped
+// for a while.
 #pragma once
 
 #include <cstddef>
@@ -92,6 +93,7 @@ private:
     std::vector<GfxRect> clip;
     std::vector<GfxRect> history[HISTORY];  // the changed areas of the last frames
     int historyNext = 0;
+    int held = 0;  // frames still drawn unclipped after a miss
 };
 
 }  // namespace plat

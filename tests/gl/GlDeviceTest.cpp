@@ -780,18 +780,20 @@ TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyWhatComesAfterIt) {
     device->SetFrameReuse(false);
 }
 
-// After the kept mark only the area that changed in the last frames is drawn: a small square that
-// pulses under a large one added over it. A square that moves out of that area is a miss: the frame
-// shows the picture before it there and says so, the next is drawn from the mark unclipped, and the
-// frames after take in both places.
-TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyTheAreaThatChangesAfterIt) {
-    auto frame = [&](float x, uint32_t pulse) {
+// After the kept mark only the areas that changed in the last frames are drawn: two small squares
+// far apart pulse under a large one added over both. A square that jumps out of those areas is a
+// miss: the frame shows the picture before it whole and says so, and the frames after it are drawn
+// right, unclipped for a while and then clipped to the new places.
+TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyTheAreasThatChangeAfterIt) {
+    auto frame = [&](const float(&places)[2], uint32_t pulse) {
         device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device->BeginScene();
         Quad(0, 0, 64, 64, 0.5f, 0xFF200000);
         device->Mark();
         device->SetRenderState(GFX_RS_ZENABLE, 0);
-        Quad(x, x, x + 8, x + 8, 0.5f, 0xFF000000 | pulse << 8);
+        for (float x : places) {
+            Quad(x, x, x + 8, x + 8, 0.5f, 0xFF000000 | pulse << 8);
+        }
         device->Mark();
         // Added over the whole middle: a pixel it covers twice, or not at all, shows.
         AddedQuad(4, 4, 52, 52, 0xFF000040);
@@ -801,47 +803,38 @@ TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyTheAreaThatChangesAfterIt) {
         device->Present();
     };
     struct Step {
-        float x;
-        uint32_t pulse;
+        float places[2];
         bool stale;
-        float shownAt;  // where the square shows after the frame
     };
-    const Step steps[] = {
-        {8, 0x10, false, 8},   {8, 0x20, false, 8},   {8, 0x30, false, 8},    // drawn whole, the mark kept
-        {8, 0x40, false, 8},   {8, 0x50, false, 8},                           // clipped to the square
-        {40, 0x60, true, -1},                                                 // moved out: the picture before
-        {40, 0x70, false, 40}, {40, 0x80, false, 40}, {40, 0x90, false, 40},  // drawn again, then clipped
-        {8, 0xA0, false, 8},   {8, 0xB0, false, 8},                           // both places in the area
-    };
+    std::vector<Step> steps(5, Step{{8, 40}, false});  // drawn whole, the mark kept, then clipped to both
+    steps.push_back({{8, 24}, true});                  // one jumps between them: the picture before
+    steps.resize(steps.size() + 12, Step{{8, 24}, false});  // drawn unclipped a while, then clipped
     device->SetFrameReuse(true);
-    int index = 0;
-    const uint32_t backdrop = 0xFF200000, over = 0xFF200040;
-    for (const Step& step : steps) {
-        frame(step.x, step.pulse);
+    std::vector<uint32_t> before;
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const Step& step = steps[index];
+        const uint32_t pulse = 0x10 + 0x08 * uint32_t(index);
+        frame(step.places, pulse);
         EXPECT_EQ(device->IsFrameStale(), step.stale) << "step " << index;
         const std::vector<uint32_t> pixels = Pixels();
-        auto at = [&](int x, int y) { return pixels[size_t(y) * SIZE + size_t(x)]; };
-        for (int place : {8, 40}) {
-            const uint32_t square = (0xFF000000 | step.pulse << 8) | 0x40;
-            EXPECT_EQ(at(place + 4, place + 4), float(place) == step.shownAt ? square : over)
-                << "step " << index << " at " << place;
+        if (step.stale) {
+            ASSERT_EQ(pixels, before) << "step " << index;
+            continue;
         }
-        EXPECT_EQ(at(60, 60), backdrop) << "step " << index;
-        EXPECT_EQ(at(2, 30), backdrop) << "step " << index;
-        EXPECT_EQ(at(30, 30), over) << "step " << index;
-        if (!step.stale) {
-            // Every pixel is the frame's own: the backdrop, the square over it and the added square.
-            for (int y = 0; y < SIZE; ++y) {
-                for (int x = 0; x < SIZE; ++x) {
-                    const bool inSquare = x >= step.x && x < step.x + 8 && y >= step.x && y < step.x + 8;
-                    const bool inOver = x >= 4 && x < 52 && y >= 4 && y < 52;
-                    const uint32_t base = inSquare ? 0xFF000000 | step.pulse << 8 : backdrop;
-                    ASSERT_EQ(at(x, y), inOver ? base | 0x40 : base)
-                        << "step " << index << " at " << x << ", " << y;
+        // Every pixel is the frame's own: the backdrop, the squares over it and the added square.
+        for (int y = 0; y < SIZE; ++y) {
+            for (int x = 0; x < SIZE; ++x) {
+                bool inSquare = false;
+                for (float p : step.places) {
+                    inSquare = inSquare || (x >= p && x < p + 8 && y >= p && y < p + 8);
                 }
+                const bool inOver = x >= 4 && x < 52 && y >= 4 && y < 52;
+                const uint32_t base = inSquare ? 0xFF000000 | pulse << 8 : 0xFF200000;
+                ASSERT_EQ(pixels[size_t(y) * SIZE + size_t(x)], inOver ? base | 0x40 : base)
+                    << "step " << index << " at " << x << ", " << y;
             }
         }
-        ++index;
+        before = pixels;
     }
     device->SetFrameReuse(false);
 }

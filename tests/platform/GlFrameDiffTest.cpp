@@ -86,8 +86,8 @@ TEST(GlFrameDiffTest, AreasJoinWhereTheyOverlapAndPastTheMostAllowed) {
 }
 
 // One operation that moves a little each frame after one alike: the clip follows it without a miss
-// once two frames have shown how it moves; one that jumps is a miss; a copy of the back buffer
-// rules the clip out.
+// once two frames have shown how it moves; one that jumps is a miss, after which a few frames go
+// unclipped; a copy of the back buffer rules the clip out.
 TEST(GlFrameDiffTest, TheClipFollowsASteadyMoveAndAJumpIsAMiss) {
     GlFrameDiff diff;
     const GfxRect whole{0, 0, int32_t(W), int32_t(H)};
@@ -113,8 +113,12 @@ TEST(GlFrameDiffTest, TheClipFollowsASteadyMoveAndAJumpIsAMiss) {
     }
     EXPECT_FALSE(frame(50, GlFrameDiff::PIXELS, missed));
     EXPECT_TRUE(missed);
-    EXPECT_TRUE(frame(52, GlFrameDiff::PIXELS, missed));  // drawn unclipped, then clipped again
-    EXPECT_FALSE(frame(54, GlFrameDiff::WHOLE_FRAME, missed));
+    // Drawn unclipped for eight frames, then clipped again.
+    for (int f = 0; f < 8; ++f, x += 2) {
+        EXPECT_FALSE(frame(x, GlFrameDiff::PIXELS, missed)) << "frame " << f;
+    }
+    EXPECT_TRUE(frame(x, GlFrameDiff::PIXELS, missed));
+    EXPECT_FALSE(frame(x + 2, GlFrameDiff::WHOLE_FRAME, missed));
     EXPECT_TRUE(missed);
 }
 
