@@ -627,26 +627,23 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         cache.drawFramebuffer = ~0u;
     }
+    void FreeColorDepthTarget(GLuint& framebuffer, GLuint& color, GLuint& depth) {
+        if (framebuffer != 0) {
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteRenderbuffers(1, &depth);
+            glDeleteTextures(1, &color);
+            framebuffer = depth = color = 0;
+            cache.drawFramebuffer = ~0u;
+        }
+    }
     void MakeSnapshot() {
         MakeColorDepthTarget(backWidth, backHeight, snapshotFramebuffer, snapshotColor, snapshotDepth);
     }
     void FreeSnapshot() {
         diff.Reset();
         clipNext = false;
-        if (snapshotFramebuffer != 0) {
-            glDeleteFramebuffers(1, &snapshotFramebuffer);
-            glDeleteRenderbuffers(1, &snapshotDepth);
-            glDeleteTextures(1, &snapshotColor);
-            snapshotFramebuffer = snapshotDepth = snapshotColor = 0;
-            cache.drawFramebuffer = ~0u;
-        }
-        if (shownFramebuffer != 0) {
-            glDeleteFramebuffers(1, &shownFramebuffer);
-            glDeleteRenderbuffers(1, &shownDepth);
-            glDeleteTextures(1, &shownColor);
-            shownFramebuffer = shownDepth = shownColor = 0;
-            cache.drawFramebuffer = ~0u;
-        }
+        FreeColorDepthTarget(snapshotFramebuffer, snapshotColor, snapshotDepth);
+        FreeColorDepthTarget(shownFramebuffer, shownColor, shownDepth);
         snapshotMark = keepMark = snapshotWanted = -1;
     }
     // A mark: where the picture is kept, or put back.
