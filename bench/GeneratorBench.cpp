@@ -4,6 +4,10 @@
 //   blur/floor        the same frame's read-back of "rt" and upload of "output" alone; goal:
 //                     blur/update at most 2 x this
 //   blur/filter       the blend and the blur alone, on plain buffers (where blur/update's time goes)
+//   blur/update/moving, blur/floor/moving
+//                     the same two while the picture in "rt" changes every frame (cleared to another
+//                     colour before each, outside the timing), so that the glow never settles and
+//                     every update uploads; goal: the first at most 2 x the second
 //   terrain/generate  GenerateHeightMap at 256 with its normalisation (exponent 2)
 //   peer/fbm          stb_perlin's fractal noise (6 octaves) filling a 256 x 256 float plane; goal:
 //                     terrain/generate at most 1 x this
@@ -48,11 +52,42 @@ void BlurUpdate(benchmark::State& state) {
     }
 }
 
+// "rt" cleared to the next of two colours far apart, outside the timing.
+void ChangeThePicture(benchmark::State& state) {
+    static bool light = false;
+    state.PauseTiming();
+    light = !light;
+    plat::GfxSurface* back = nullptr;
+    gDevice->GetRenderTarget(0, &back);
+    plat::GfxSurface* rt = gResourceManager->FindTexture("GAME/Blur/rt", false)->GetSurface();
+    gDevice->SetRenderTarget(0, rt);
+    gDevice->Clear(plat::GFX_CLEAR_TARGET, light ? 0xFFF0E0D0u : 0xFF102030u, 1.0f, 0);
+    gDevice->SetRenderTarget(0, back);
+    rt->Release();
+    back->Release();
+    state.ResumeTiming();
+}
+
+void BlurUpdateMoving(benchmark::State& state) {
+    cTexture* output = gBlur->GetStageTexture(0);
+    for (auto _ : state) {
+        ChangeThePicture(state);
+        gDevice->BeginScene();
+        gBlur->Update(0.016f);
+        gDevice->SetTexture(0, output->GetD3DTexture());
+        gDevice->EndScene();
+    }
+}
+
 void BlurFloor(benchmark::State& state) {
     cTexture* output = gBlur->GetStageTexture(0);
     cTexture* input = gResourceManager->FindTexture("GAME/Blur/input", false);
     cTexture* rt = gResourceManager->FindTexture("GAME/Blur/rt", false);
+    const bool moving = state.range(0) != 0;
     for (auto _ : state) {
+        if (moving) {
+            ChangeThePicture(state);
+        }
         gDevice->BeginScene();
         plat::GfxSurface* source = rt->GetSurface();
         plat::GfxSurface* destination = input->GetSurface();
@@ -133,7 +168,17 @@ int main(int argc, char** argv) {
     gTerrain = NEW cFractalTerrain();
 
     benchmark::RegisterBenchmark("blur/update", BlurUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("blur/floor", BlurFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("blur/floor", BlurFloor)
+        ->Arg(0)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("blur/update/moving", BlurUpdateMoving)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("blur/floor/moving", BlurFloor)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("blur/filter", BlurFilter)->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("terrain/generate", TerrainGenerate)
         ->Unit(benchmark::kMillisecond)
@@ -145,7 +190,9 @@ int main(int argc, char** argv) {
     RunTimes times(RunTimes::CPU_TIME);
     benchmark::RunSpecifiedBenchmarks(&times);
     std::printf("\n");
-    times.PrintRatio("blur update / read-back + upload", "blur/update", "blur/floor", 2.0);
+    times.PrintRatio("blur update / read-back + upload", "blur/update", "blur/floor/0", 2.0);
+    times.PrintRatio("moving picture: blur update / read-back + upload", "blur/update/moving",
+                     "blur/floor/moving/1", 2.0);
     times.PrintRatio("height map 256 / fbm 6 octaves", "terrain/generate", "peer/fbm", 1.0);
 
     delete gTerrain;

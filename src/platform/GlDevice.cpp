@@ -3,6 +3,7 @@
 
 #include "platform/GlDrawPlan.h"
 #include "platform/GlFixedFunction.h"
+#include "platform/GlFrameDiff.h"
 #include "platform/GlShaderGenerator.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -38,6 +39,7 @@ uint64_t NextSerial() {
 
 // A running 64-bit hash of words and bytes: what a frame asked of the device.
 constexpr uint64_t HASH_SEED = 0x243F6A8885A308D3ull;
+constexpr uint64_t NOTE_CLEAR_ID = 0x13198A2E03707344ull;  // a clear's identity among a frame's operations
 inline uint64_t Mix(uint64_t hash, uint64_t value) {
     hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
     return hash ^ (hash >> 29);
@@ -412,9 +414,70 @@ public:
     uint64_t snapshotHash = 0;               // of frames whose calls up to it hashed to this
     bool snapshotDepthClean = false;
     GLuint snapshotFramebuffer = 0, snapshotColor = 0, snapshotDepth = 0;
+    // A clipped frame's areas as the last frame left them, put back when the frame misses.
+    GLuint shownFramebuffer = 0, shownColor = 0, shownDepth = 0;
+    // After the kept mark, what changed from the last frame and where the next frame is drawn.
+    GlFrameDiff diff;
+    bool clipNext = false;  // the next frame starting from the kept mark is drawn in clipNextArea only
+    std::vector<GfxRect> clipNextArea;
+    size_t clipPass = 0;  // the area of the clip an operation is made in now
 
     // Whether the clears, draws and copies asked for now are left out.
     bool LeftOut() const { return reusing || missed || keepMark >= int(marks.size()); }
+    // Whether the operations made now are compared with the last frame's (they are drawn).
+    bool Noting() const { return reuseAllowed && !LeftOut() && GetFrameCapture().IsFrameDrawn(); }
+    // Whether what is made on the back buffer now is cut to the clipped frame's area.
+    bool Clipping() const {
+        return diff.IsClipped() && keepMark >= 0 && renderTarget == backBuffer && !diff.GetClip().empty();
+    }
+    // Makes an operation on the back buffer once in each area of a clipped frame it reaches (with
+    // the scissor cut to it), else once.
+    template <typename Operation>
+    void InEachArea(const GfxRect& bounds, Operation operation) {
+        if (!Clipping()) {
+            operation();
+            return;
+        }
+        for (clipPass = 0; clipPass < diff.GetClip().size(); ++clipPass) {
+            if (!GlFrameDiff::IsEmpty(GlFrameDiff::Intersection(bounds, diff.GetClip()[clipPass]))) {
+                ApplyScissor();
+                operation();
+            }
+        }
+        clipPass = 0;
+    }
+    // Everything a draw or a clear does depends on: the device's states, the fixed-function stages,
+    // transforms, material and lights, the scissor, the target and the textures with their texels.
+    uint64_t StateDigest() {
+        const GlFixedFunctionState& s = fixed.GetState();
+        uint64_t h = MixBytes(HASH_SEED, renderStates, sizeof renderStates);
+        h = MixBytes(h, samplerStates, sizeof samplerStates);
+        h = MixBytes(h, s.stages, sizeof s.stages);
+        h = MixBytes(h, s.world, sizeof s.world);
+        h = MixBytes(h, s.view, sizeof s.view);
+        h = MixBytes(h, s.projection, sizeof s.projection);
+        h = MixBytes(h, &s.material, sizeof s.material);
+        h = MixBytes(h, s.lights, sizeof s.lights);
+        h = MixBytes(h, s.lightEnabled, sizeof s.lightEnabled);
+        h = Mix(Mix(h, fvf), SurfaceId(renderTarget));
+        h = MixBytes(h, &scissor, sizeof scissor);
+        for (const GfxTexture* texture : stageTextures) {
+            h = Mix(h, TextureId(texture));
+            h = Mix(h, texture != nullptr ? texture->GetVersion() : 0);
+        }
+        return h;
+    }
+    // An operation of a frame compared with the last frame's; false when it is left out, being on
+    // the back buffer and wholly outside the clipped frame's area.
+    bool NoteOperation(uint64_t identity, GlFrameDiff::Kind kind, const GfxRect& bounds) {
+        return diff.Note(int(marks.size()), Mix(StateDigest(), identity), kind, bounds);
+    }
+    // The scissor rectangle in force when it is on, else the whole target.
+    GfxRect ScissorArea() const {
+        const GfxRect whole{0, 0, int32_t(targetWidth), int32_t(targetHeight)};
+        return renderStates[GFX_RS_SCISSORTESTENABLE] != 0 ? GlFrameDiff::Intersection(scissor, whole)
+                                                           : whole;
+    }
     void Note(uint64_t kind, uint64_t a = 0, uint64_t b = 0) {
         if (reuseAllowed) {
             frameHash = Mix(Mix(Mix(frameHash, kind), a), b);
@@ -436,6 +499,16 @@ public:
         const auto* data = static_cast<const GlTextureData*>(surface->GetTexture()->GetBackendData());
         return data != nullptr ? data->serial : NextSerial();
     }
+    // A texture a draw reads, by serial: a render target's texels come from the frames themselves,
+    // which a hash cannot vouch for, so one never matches.
+    static uint64_t TextureId(const GfxTexture* texture) {
+        if (texture == nullptr) {
+            return 0;
+        }
+        const auto* data = static_cast<const GlTextureData*>(texture->GetBackendData());
+        const bool target = (texture->GetDesc().usage & GFX_USAGE_RENDERTARGET) != 0;
+        return data == nullptr || target ? NextSerial() : data->serial;
+    }
     // The textures a draw may read, by serial and version. A render target's texels come from the
     // frames themselves, which a hash cannot vouch for: a draw reading one never matches.
     void NoteTextures() {
@@ -444,23 +517,25 @@ public:
             if (texture == nullptr) {
                 continue;
             }
-            const auto* data = static_cast<const GlTextureData*>(texture->GetBackendData());
-            const bool target = (texture->GetDesc().usage & GFX_USAGE_RENDERTARGET) != 0;
-            Note(NOTE_TEXTURE, stage, data == nullptr || target ? NextSerial() : data->serial);
+            Note(NOTE_TEXTURE, stage, TextureId(texture));
             Note(NOTE_TEXTURE, texture->GetVersion());
         }
     }
     // At Present: whether the frame matched the picture shown, and what the next one leaves out.
     void EndFrameHash() {
+        const bool clipped = diff.IsClipped() && keepMark >= 0;
+        clipNext = false;
         if (!reuseAllowed) {
             reusing = lastDrawn = stale = false;
             keepMark = snapshotWanted = -1;
             lastMarks.clear();
+            diff.Reset();
         } else if (reusing) {
             stale = frameHash != lastHash;
             if (stale) {
                 reusing = lastDrawn = false;
                 lastMarks.clear();
+                diff.Reset();
             } else {
                 ++reusedFrames;
             }
@@ -469,6 +544,7 @@ public:
             lastDrawn = false;
             keepMark = snapshotWanted = -1;
             lastMarks.clear();
+            diff.Reset();
         } else {
             stale = false;
             if (keepMark >= 0) {
@@ -476,9 +552,10 @@ public:
             }
             reusing = lastDrawn && frameHash == lastHash;
             keepMark = snapshotWanted = -1;
+            int k = -1;
             if (!reusing && lastDrawn) {
                 // The last mark alike: the hashes run on, so the calls before it were alike too.
-                int k = int(std::min(marks.size(), lastMarks.size())) - 1;
+                k = int(std::min(marks.size(), lastMarks.size())) - 1;
                 while (k >= 0 && marks[size_t(k)] != lastMarks[size_t(k)]) {
                     --k;
                 }
@@ -488,23 +565,45 @@ public:
                     snapshotWanted = k;
                 }
             }
+            if (GetFrameCapture().IsFrameDrawn()) {
+                clipNext =
+                    diff.EndFrame(lastDrawn ? k : -1, backWidth, backHeight, clipNextArea) && keepMark >= 0;
+                // A clipped frame that differed outside its areas shows the last picture; the next
+                // one starts from the kept mark unclipped.
+                stale = clipped && diff.Missed();
+                if (stale) {
+                    for (const GfxRect& area : diff.GetClip()) {
+                        CopyPicture(shownFramebuffer, backFramebuffer, &area);
+                    }
+                }
+            } else {
+                diff.Reset();  // nothing was drawn to compare with
+            }
             lastHash = frameHash;
             lastDrawn = true;
             lastMarks.swap(marks);
         }
+        if (clipped) {
+            // Outside the area the depth is the last frame's.
+            backDepthClean = false;
+        }
+        diff.BeginFrame(keepMark >= 0 ? keepMark + 1 : 0, clipNext, clipNextArea);
         marks.clear();
         missed = false;
         frameHash = HASH_SEED;
     }
 
-    // The back buffer's whole picture, depth and stencil into the other framebuffer.
-    void CopyPicture(GLuint from, GLuint to) {
+    // The back buffer's picture, depth and stencil into the other framebuffer: the whole of it, or
+    // the area given.
+    void CopyPicture(GLuint from, GLuint to, const GfxRect* area = nullptr) {
+        const GfxRect r = area != nullptr ? *area : GfxRect{0, 0, int32_t(backWidth), int32_t(backHeight)};
         Enable(GL_SCISSOR_TEST, false, cache.scissorTest);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         BindDrawFramebuffer(to);
-        glBlitFramebuffer(0, 0, GLint(backWidth), GLint(backHeight), 0, 0, GLint(backWidth),
-                          GLint(backHeight),
-                          GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        if (!GlFrameDiff::IsEmpty(r)) {
+            glBlitFramebuffer(r.left, r.top, r.right, r.bottom, r.left, r.top, r.right, r.bottom,
+                              GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+        }
         BindDrawFramebuffer(FramebufferOf(renderTarget));
     }
     // A colour texture and a depth-stencil buffer of the back buffer's size, bound as one target.
@@ -528,17 +627,23 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         cache.drawFramebuffer = ~0u;
     }
+    void FreeColorDepthTarget(GLuint& framebuffer, GLuint& color, GLuint& depth) {
+        if (framebuffer != 0) {
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteRenderbuffers(1, &depth);
+            glDeleteTextures(1, &color);
+            framebuffer = depth = color = 0;
+            cache.drawFramebuffer = ~0u;
+        }
+    }
     void MakeSnapshot() {
         MakeColorDepthTarget(backWidth, backHeight, snapshotFramebuffer, snapshotColor, snapshotDepth);
     }
     void FreeSnapshot() {
-        if (snapshotFramebuffer != 0) {
-            glDeleteFramebuffers(1, &snapshotFramebuffer);
-            glDeleteRenderbuffers(1, &snapshotDepth);
-            glDeleteTextures(1, &snapshotColor);
-            snapshotFramebuffer = snapshotDepth = snapshotColor = 0;
-            cache.drawFramebuffer = ~0u;
-        }
+        diff.Reset();
+        clipNext = false;
+        FreeColorDepthTarget(snapshotFramebuffer, snapshotColor, snapshotDepth);
+        FreeColorDepthTarget(shownFramebuffer, shownColor, shownDepth);
         snapshotMark = keepMark = snapshotWanted = -1;
     }
     // A mark: where the picture is kept, or put back.
@@ -555,7 +660,19 @@ public:
         }
         if (k == keepMark) {
             if (snapshotMark == k && snapshotHash == hash && snapshotFramebuffer != 0) {
-                CopyPicture(snapshotFramebuffer, backFramebuffer);
+                // A clipped frame keeps the last frame's picture outside its areas, and what they
+                // showed for a miss.
+                if (diff.IsClipped()) {
+                    if (shownFramebuffer == 0) {
+                        MakeColorDepthTarget(backWidth, backHeight, shownFramebuffer, shownColor, shownDepth);
+                    }
+                    for (const GfxRect& area : diff.GetClip()) {
+                        CopyPicture(backFramebuffer, shownFramebuffer, &area);
+                        CopyPicture(snapshotFramebuffer, backFramebuffer, &area);
+                    }
+                } else {
+                    CopyPicture(snapshotFramebuffer, backFramebuffer);
+                }
                 backDepthClean = snapshotDepthClean;
             } else {
                 missed = true;  // the frame left out what differed: it shows the picture before it
@@ -812,13 +929,15 @@ public:
     }
 
     void ApplyScissor() {
-        bool on = renderStates[GFX_RS_SCISSORTESTENABLE] != 0;
+        const bool clipping = Clipping();
+        bool on = renderStates[GFX_RS_SCISSORTESTENABLE] != 0 || clipping;
+        const GfxRect r =
+            clipping ? GlFrameDiff::Intersection(ScissorArea(), diff.GetClip()[clipPass]) : scissor;
         Enable(GL_SCISSOR_TEST, on, cache.scissorTest);
-        if (on && std::memcmp(&cache.scissor, &scissor, sizeof scissor) != 0) {
+        if (on && std::memcmp(&cache.scissor, &r, sizeof r) != 0) {
             // Targets are stored top row first, so the rectangle maps unchanged.
-            glScissor(scissor.left, scissor.top, std::max(0, scissor.right - scissor.left),
-                      std::max(0, scissor.bottom - scissor.top));
-            cache.scissor = scissor;
+            glScissor(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+            cache.scissor = r;
         }
     }
 
@@ -1207,6 +1326,7 @@ GfxResult GlDevice::Present() {
     // into it, which on a software rasteriser also builds a shader, is left out there.
     const bool drawn = GetFrameCapture().IsFrameDrawn();
     if (!drawn) {
+        d.diff.Reset();
         d.reusing = d.lastDrawn = false;  // the picture there is an older frame's
         d.lastMarks.clear();
         d.keepMark = d.snapshotWanted = -1;
@@ -1274,6 +1394,15 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
     Impl& d = *impl;
     d.FlushPending();
     d.Note(Impl::NOTE_CLEAR, (uint64_t(flags) << 32) | color, (uint64_t(FloatBits(z)) << 32) | stencil);
+    if (d.Noting()) {
+        const bool back = d.renderTarget == d.backBuffer;
+        if (!d.NoteOperation(Mix(Mix(NOTE_CLEAR_ID, (uint64_t(flags) << 32) | color),
+                                 (uint64_t(FloatBits(z)) << 32) | stencil),
+                             back ? GlFrameDiff::PIXELS : GlFrameDiff::ELSEWHERE,
+                             back ? d.ScissorArea() : GfxRect{})) {
+            return GFX_OK;
+        }
+    }
     if (!GetFrameCapture().IsFrameDrawn() || d.LeftOut()) {
         return GFX_OK;  // a frame nobody sees, or one whose picture is there already
     }
@@ -1313,7 +1442,7 @@ GfxResult GlDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t sten
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (mask != 0) {
-        glClear(mask);
+        d.InEachArea(d.ScissorArea(), [&] { glClear(mask); });
     }
     return GFX_OK;
 }
@@ -1421,12 +1550,26 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     uint32_t indexCount = IndexCount(type, primitiveCount);
     size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
     size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
+    GfxRect bounds{0, 0, int32_t(d.targetWidth), int32_t(d.targetHeight)};  // what the draw may touch
     if (d.reuseAllowed) {
-        d.Note(Impl::NOTE_DRAW, (uint64_t(type) << 32) | indexFormat, (uint64_t(minIndex) << 32) | stride);
-        d.NoteBytes(Impl::NOTE_DRAW, indices, indexBytes);
-        d.NoteBytes(Impl::NOTE_DRAW, static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride,
-                    size_t(vertexCount) * stride);
+        uint64_t data =
+            Mix(Mix(HASH_SEED, (uint64_t(type) << 32) | indexFormat), (uint64_t(minIndex) << 32) | stride);
+        data = MixBytes(data, indices, indexBytes);
+        data = MixBytes(data, static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride,
+                        size_t(vertexCount) * stride);
+        d.Note(Impl::NOTE_DRAW, data);
         d.NoteTextures();
+        if (d.Noting()) {
+            const bool back = d.renderTarget == d.backBuffer;
+            const GlFixedFunctionState& s = d.fixed.GetState();
+            const GfxRect area = d.ScissorArea();
+            bounds = back ? GlFrameDiff::DrawBounds(s.world, s.view, s.projection, vertices, minIndex,
+                                                    vertexCount, stride, d.targetWidth, d.targetHeight, &area)
+                          : GfxRect{};
+            if (!d.NoteOperation(data, back ? GlFrameDiff::PIXELS : GlFrameDiff::ELSEWHERE, bounds)) {
+                return GFX_OK;  // wholly outside the area this frame draws
+            }
+        }
     }
     if (!GetFrameCapture().IsFrameDrawn() || d.LeftOut()) {
         return GFX_OK;  // a frame nobody sees, or one whose picture is there already
@@ -1459,8 +1602,10 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices, GL_STREAM_DRAW);
     d.ApplyVertexFormat(d.fvf, stride);
-    glDrawRangeElements(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
-                        indexFormat == GFX_FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+    d.InEachArea(bounds, [&] {
+        glDrawRangeElements(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
+                            indexFormat == GFX_FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+    });
     return GFX_OK;
 }
 
@@ -1557,6 +1702,11 @@ GfxResult GlDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
     d.NoteBytes(Impl::NOTE_STRETCH, &s, sizeof(s));
     d.NoteBytes(Impl::NOTE_STRETCH, &t, sizeof(t));
     d.Note(Impl::NOTE_STRETCH, filter);
+    if (d.Noting()) {
+        // A copy from or to the back buffer reads or writes it whole: no clipped frame holds it.
+        const bool back = source->IsBackBuffer() || destination->IsBackBuffer();
+        d.NoteOperation(NextSerial(), back ? GlFrameDiff::WHOLE_FRAME : GlFrameDiff::ELSEWHERE, GfxRect{});
+    }
     if (d.LeftOut()) {
         return GFX_OK;  // the target holds what the frame alike left there
     }

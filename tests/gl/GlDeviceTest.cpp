@@ -65,6 +65,15 @@ protected:
                                               GFX_FMT_INDEX16, v, sizeof(Vertex));
     }
 
+    // A rectangle added over what is there (blend one + one); blending is off again after it.
+    void AddedQuad(float x0, float y0, float x1, float y1, uint32_t color) {
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
+        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+        Quad(x0, y0, x1, y1, 0.5f, color);
+        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+    }
+
     // The back buffer as 0xAARRGGBB, top row first.
     std::vector<uint32_t> Pixels() {
         std::vector<uint8_t> rgba;
@@ -735,12 +744,8 @@ TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyWhatComesAfterIt) {
         Quad(8, 8, 24, 24, 0.5f, first);
         device->Mark();
         // Added over the first: a frame that did not start from the kept picture would add twice.
-        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
-        device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
-        device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
         device->SetRenderState(GFX_RS_ZENABLE, 0);
-        Quad(16, 16, 40, 40, 0.5f, second);
-        device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+        AddedQuad(16, 16, 40, 40, second);
         device->SetRenderState(GFX_RS_ZENABLE, 1);
         device->Mark();
         device->EndScene();
@@ -773,6 +778,65 @@ TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyWhatComesAfterIt) {
         EXPECT_EQ(pixels[32 * SIZE + 32], step.shownSecond) << "step " << index;
         EXPECT_EQ(pixels[48 * SIZE + 48], 0xFF000000u) << "step " << index;
         ++index;
+    }
+    device->SetFrameReuse(false);
+}
+
+// After the kept mark only the areas that changed in the last frames are drawn: two small squares
+// far apart pulse under a large one added over both. A square that jumps out of those areas is a
+// miss: the frame shows the picture before it whole and says so, and the frames after it are drawn
+// right, unclipped for a while and then clipped to the new places.
+TEST_F(GlDeviceTest, FramesAlikeUpToAMarkDrawOnlyTheAreasThatChangeAfterIt) {
+    auto frame = [&](const float(&places)[2], uint32_t pulse) {
+        device->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        Quad(0, 0, 64, 64, 0.5f, 0xFF200000);
+        device->Mark();
+        device->SetRenderState(GFX_RS_ZENABLE, 0);
+        for (float x : places) {
+            Quad(x, x, x + 8, x + 8, 0.5f, 0xFF000000 | pulse << 8);
+        }
+        device->Mark();
+        // Added over the whole middle: a pixel it covers twice, or not at all, shows.
+        AddedQuad(4, 4, 52, 52, 0xFF000040);
+        device->SetRenderState(GFX_RS_ZENABLE, 1);
+        device->Mark();
+        device->EndScene();
+        device->Present();
+    };
+    struct Step {
+        float places[2];
+        bool stale;
+    };
+    std::vector<Step> steps(5, Step{{8, 40}, false});  // drawn whole, the mark kept, then clipped to both
+    steps.push_back({{8, 24}, true});                  // one jumps between them: the picture before
+    steps.resize(steps.size() + 12, Step{{8, 24}, false});  // drawn unclipped a while, then clipped
+    device->SetFrameReuse(true);
+    std::vector<uint32_t> before;
+    for (size_t index = 0; index < steps.size(); ++index) {
+        const Step& step = steps[index];
+        const uint32_t pulse = 0x10 + 0x08 * uint32_t(index);
+        frame(step.places, pulse);
+        EXPECT_EQ(device->IsFrameStale(), step.stale) << "step " << index;
+        const std::vector<uint32_t> pixels = Pixels();
+        if (step.stale) {
+            ASSERT_EQ(pixels, before) << "step " << index;
+            continue;
+        }
+        // Every pixel is the frame's own: the backdrop, the squares over it and the added square.
+        for (int y = 0; y < SIZE; ++y) {
+            for (int x = 0; x < SIZE; ++x) {
+                bool inSquare = false;
+                for (float p : step.places) {
+                    inSquare = inSquare || (x >= p && x < p + 8 && y >= p && y < p + 8);
+                }
+                const bool inOver = x >= 4 && x < 52 && y >= 4 && y < 52;
+                const uint32_t base = inSquare ? 0xFF000000 | pulse << 8 : 0xFF200000;
+                ASSERT_EQ(pixels[size_t(y) * SIZE + size_t(x)], inOver ? base | 0x40 : base)
+                    << "step " << index << " at " << x << ", " << y;
+            }
+        }
+        before = pixels;
     }
     device->SetFrameReuse(false);
 }
