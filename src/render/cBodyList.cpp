@@ -136,6 +136,18 @@ bool cBodyList::Remove(cBody* body) {
     return true;
 }
 
+bool cBodyList::RemoveEvery(const cBody* body) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (items[i].body != body) {
+            items[kept++] = items[i];
+        }
+    }
+    const bool removed = kept != count;
+    count = kept;
+    return removed;
+}
+
 cBody* cBodyList::Find(const cString& name) const {
     const int position = LowerBound(name.GetText(), 0);
     if (position < count && name == items[position].body->GetName()) {

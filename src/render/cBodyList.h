@@ -26,6 +26,10 @@ public:
     bool AddUnique(cBody* body);
     // Removes one entry of this very body; false when it was not listed.
     bool Remove(cBody* body);
+    // Removes every entry of this very body (a list of unique bodies where one was renamed while
+    // listed can hold it twice: the search by its new name misses the entry at its old place); false
+    // when it was not listed.
+    bool RemoveEvery(const cBody* body);
     // Binary search: a body renamed while listed is not found here (Remove still finds it).
     bool Contains(const cBody* body) const;
     // The first listed body of that name, or null.

@@ -210,8 +210,9 @@ void cHashSpace::Unfile(cBoundedObject* object) {
         object->cells.Remove(cell);
     }
     cBodyList& neighbours = object->neighbours;
+    // Every entry: a neighbour renamed while listed can make its list take this object twice.
     for (int i = 0; i < neighbours.GetCount(); ++i) {
-        static_cast<cBoundedObject*>(neighbours[i])->neighbours.Remove(object);
+        static_cast<cBoundedObject*>(neighbours[i])->neighbours.RemoveEvery(object);
     }
     neighbours.RemoveAll();
     object->cellRange.level = 0;

@@ -220,6 +220,29 @@ TEST_F(cHashSpaceTest, ObjectsPiledOnOnePointStopAtTheDeepestLevel) {
     EXPECT_EQ(objects.back()->GetCells().GetCount(), 0);
 }
 
+// A neighbour renamed while listed leaves its list out of order, and the search by name can then
+// miss an entry the filing just made: the list takes the object twice. Removing the object must
+// leave no entry of it behind (the world deletes it next).
+TEST_F(cHashSpaceTest, RemovingAnObjectLeavesNoEntryOfItWhereANeighbourWasRenamed) {
+    cBoxObject* wide = Object(Box(-5, 10, 10, 5, 20, 20), "A");
+    space->AddObject(wide);
+    cBoxObject* renamed = nullptr;
+    for (const char* name : {"B", "C", "D"}) {
+        cBoxObject* small = Object(Box(1, 11, 11, 4, 14, 14), name);
+        space->AddObject(small);
+        renamed = std::string(name) == "C" ? small : renamed;
+    }
+    renamed->SetName("Z");
+    cBoxObject* added = Object(Box(-5, 10, 10, 5, 20, 20), "M");
+    space->AddObject(added);
+    space->RemoveObject(added);
+    const cBodyList& neighbours = wide->GetNeighbours();
+    for (int i = 0; i < neighbours.GetCount(); ++i) {
+        EXPECT_NE(neighbours[i], added) << i;
+    }
+    EXPECT_EQ(neighbours.GetCount(), 3);
+}
+
 TEST_F(cHashSpaceTest, ARootSizeOfZeroTakesTheFirstBox) {
     space->SetRootSize(0.0f);
     space->AddObject(Object(Box(0, 0, 0, 4, 8, 2)));
