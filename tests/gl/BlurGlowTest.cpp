@@ -2,12 +2,12 @@
 // copy-flag layer in the renderer's frame, after the materials' update) comes out of "output" one
 // frame later, blended frame by frame, and the top rows stay the top rows through the read-back.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "OneProcessor.h"
 #include "platform/GlAdapter.h"
 #include "render/cDeviceInfo.h"
 #include "render/cLayer.h"
@@ -164,10 +164,7 @@ TEST(BlurGlow, CopyFlagLayerGlowsOneFrameBehind) {
 // blend by source alpha has given red the blue channel's value on the software rasteriser's path for
 // such rectangles, on one or two processors at this size, whatever the alpha's factors).
 TEST(BlurGlow, TheGlowsPassAtAScreensSizeAddsEachChannelOnOneProcessor) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    ASSERT_TRUE(RunOnOneProcessor());
     constexpr int W = 1024, H = 768;
     GfxAdapter* adapter = GlAdapter::Create();
     ASSERT_NE(adapter, nullptr) << "no OpenGL 3.3 core context";

@@ -6,7 +6,6 @@
 //     ./tools/scenepng $s ../tests/render/golden/$(basename $s .osc).png; done
 // (run the test once first: it writes the texture the sprites scene uses).
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "GoldenPicture.h"
+#include "OneProcessor.h"
 #include "PictureWriter.h"
 
 namespace {
@@ -66,10 +66,7 @@ TEST_P(SceneGolden, MatchesItsPicture) {
 // a wrong colour for a draw added by its source alpha. The scene's program inherits the affinity.
 TEST(SceneGoldenOnOneProcessor, TheBlurLooksAsItsPicture) {
     ASSERT_TRUE(WriteQuadrants());
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    ASSERT_TRUE(RunOnOneProcessor());
     ExpectSceneMatches("blur", "blur_one_processor");
 }
 
