@@ -81,6 +81,13 @@ void cMenuInterface::BuildCommon() {
 
     legalText = MakeLabel(this, Text("GAME_LEGAL"), MAIN_FONT, 0.0f, 1152.0f, W, 256.0f);
     legalText->SetStyle(cText::ALIGN_CENTER, CLEAR_WHITE, 40.0f, 48.0f, 0.03f, CLEAR_WHITE, 0.0f);
+    // Its first line stands where a one-line notice would; the lines it wraps into at the screen's
+    // width rise with it, so that the last ends above the screen's bottom edge.
+    legalText->Rebuild();
+    const float legalBottom = 1152.0f + static_cast<float>(legalText->GetLineCount()) * 48.0f;
+    if (legalBottom > SCREEN_HEIGHT - 8.0f) {
+        legalText->SetIPosition(0.0f, 1152.0f - (legalBottom - (SCREEN_HEIGHT - 8.0f)));
+    }
 }
 
 void cMenuInterface::BuildIntro() {

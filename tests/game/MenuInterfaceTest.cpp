@@ -65,6 +65,7 @@ const MenuFixture::Texts LANGUAGE = {
     {"TROPHY_SILVER", "Silver at %d"},
     {"GUI_NEWPLAYER", "New player"},
     {"GUI_UNREADABLE", "Unreadable"},
+    {"GAME_LEGAL", "Made here.\nFonts by their makers.\nUsed under their licence."},
 };
 
 class MenuInterfaceTest : public MenuFixture {
@@ -751,12 +752,20 @@ TEST_F(MenuInterfaceTest, TheChoosePageTellsTheCurrentPlayerApartAndItsRowsStayA
     }
 }
 
-// Nothing of the menus stays over a new player's pages or over play: the intro's legal text fades on
-// the way to the name page, and an info panel whose fade still ran when play began is put away.
+// Nothing of the menus stays over a new player's pages or over play: the intro's legal text, whole
+// on the screen while it shows, fades on the way to the name page, and an info panel whose fade still ran
+// when play began is put away.
 TEST_F(MenuInterfaceTest, NothingOfTheIntroOrTheMapStaysOverTheNextPages) {
     StartMenus({});
     menu->SetState(M::STATE_COMPANY);
-    Run(8.0f);
+    Run(2.5f);
+    // Shown with the company logo, each of its lines wholly on the screen.
+    menu->legalText->Rebuild();
+    ASSERT_EQ(menu->legalText->GetLineCount(), 3);
+    EXPECT_GT(menu->legalText->GetColor() >> 24, 0x40u);
+    EXPECT_GE(menu->legalText->GetY(), 0.0f);
+    EXPECT_LE(menu->legalText->GetY() + 3.0f * menu->legalText->GetGlyphHeight(), cInterface::HEIGHT);
+    Run(5.5f);
     ASSERT_EQ(menu->GetState(), M::STATE_CREATE);
     EXPECT_TRUE(menu->legalText->IsBusy() || (menu->legalText->GetColor() >> 24) == 0u);
 
