@@ -487,7 +487,7 @@ void cGameInterface::EnterShop() {
     } else {
         hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
     }
-    const float scale = ShopTalkScale();
+    const float scale = SHOP_TALK_SCALE;
     SizeTalk(scale);
     hud::Slide(queenTextPanel, W - TALK_RIGHT - TALK_WIDTH * scale,
                SHOP_TALK_Y + TALK_HEIGHT * (1.0f - scale), 1.0f);
@@ -502,10 +502,6 @@ void cGameInterface::EnterShop() {
 
 void cGameInterface::ShowShopTalk() {
     hud::Slide(queenFrame, static_cast<float>(width) - 447.0f, -320.0f, 1.0f);
-}
-
-float cGameInterface::ShopTalkScale() const {
-    return std::min(1.0f, static_cast<float>(width) * 9.0f / (cInterface::HEIGHT * 16.0f));
 }
 
 void cGameInterface::SizeTalk(float scale) {

@@ -62,6 +62,9 @@ public:
     static constexpr float TALK_WIDTH = 960.0f;
     // Its right edge, where the tail meets the queen's frame, W - 384 in every place.
     static constexpr float TALK_RIGHT = 384.0f;
+    // The bubble's share of its size in the shop, kept at the start button's top and the queen's
+    // frame: the field's front beds, which the player buys for, show above it at every shape.
+    static constexpr float SHOP_TALK_SCALE = 0.65f;
     static constexpr float PLAY_TALK_Y = 1200.0f - TALK_HEIGHT - BAR_SHOWN_Y;
     // The shop label's place in the bar: its letters, 96 high, end inside the screen's bottom edge.
     static constexpr float SHOP_LABEL_Y = 32.0f;
@@ -246,10 +249,6 @@ private:
     void EnterPlay();
     void EnterShop();
     void ShowShopTalk();  // the queen's frame in for a line said in the shop
-    // The bubble's size in the shop: whole from 16:9 on, smaller in proportion to the width on a
-    // narrower screen (W / 2133), kept at the start button's top and the queen's frame, so that the
-    // field's front beds show above it.
-    float ShopTalkScale() const;
     // The bubble and its text at that share of their size (1 in play).
     void SizeTalk(float scale);
     void LoadPowerUpTextures();

@@ -3,8 +3,6 @@
 // interface is driven frame by frame at 0.02 s with the build's HUD pictures and a small language.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -574,11 +572,10 @@ TEST_F(GameInterfaceTest, TheLineBeforeTheShopStaysUpUntilTheDayStarts) {
     EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
     EXPECT_EQ(hud->portraits[0]->GetColor(), Faded(0xCFFFFFFFu));
     ExpectAt(hud->queenFrame, W - 447, -320);
-    // At 4:3 the shop's bubble is three quarters of its size, its right edge and its bottom where
-    // the whole one has them.
-    ExpectAt(hud->queenTextPanel, W - 384 - 720, cGameInterface::SHOP_TALK_Y + 112);
-    EXPECT_LE(hud->queenTextPanel->GetY() + 0.75f * 447.0f, hud->startButton->GetY())
-        << "the bubble above Start";
+    // The shop's bubble is smaller, its right edge and its bottom where the whole one has them.
+    const float k = cGameInterface::SHOP_TALK_SCALE;
+    ExpectAt(hud->queenTextPanel, W - 384 - 960 * k, cGameInterface::SHOP_TALK_Y + 448 * (1 - k));
+    EXPECT_LE(hud->queenTextPanel->GetY() + k * 447.0f, hud->startButton->GetY()) << "the bubble above Start";
 
     hud->HandleEvent(hud->startButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
     Run(2.0f);
@@ -627,9 +624,9 @@ TEST_P(GameInterfaceTalkShapeTest, TheQueensBubbleIsWholeOnTheScreen) {
         const cGameInterface::cFrame frame = screenArea(hud->queenFrame);
         EXPECT_LE(frame.y1, 1200.0f + 3.0f) << "the frame's picture ends 445 units under its place";
         EXPECT_LE(bubble.x0, frame.x0) << "the bubble beside the frame";
-        // In the shop it is smaller on a screen narrower than 16:9, its text with it, so that the
-        // field's front beds show above it; in play it has its whole size.
-        const float scale = m == cGameInterface::MODE_SHOP ? std::min(1.0f, W / 2133.33f) : 1.0f;
+        // In the shop it is smaller, its text with it, so that the field's front beds show above
+        // it; in play it has its whole size.
+        const float scale = m == cGameInterface::MODE_SHOP ? cGameInterface::SHOP_TALK_SCALE : 1.0f;
         EXPECT_NEAR(hud->queenTextPanel->GetWidth(), 960.0f * scale, 0.5f);
         EXPECT_NEAR(hud->queenTextPanel->GetHeight(), cGameInterface::TALK_HEIGHT * scale, 0.5f);
         EXPECT_NEAR(hud->queenText->GetWidth(), 528.0f * scale, 0.5f);
