@@ -548,8 +548,11 @@ void cGame::UpdateApplication(float frameTime) {
         // the day at once.
         const int parts = cGameWorld::FrameParts(frameTime, GetHeldInterval());
         const float part = frameTime / static_cast<float>(parts);
+        // Once a load is asked for, the level is the one to come: while the curtain falls over the
+        // old world its rules and queued lines wait for its own world.
+        const bool levelWaits = requestedState.load(std::memory_order_acquire) == STATE_LOADING;
         for (int i = 0; i < parts; ++i) {
-            if (currentLevel && !world->IsPaused()) {
+            if (currentLevel && !world->IsPaused() && !levelWaits) {
                 currentLevel->Update(part > cGameWorld::LONGEST_FRAME ? 0.0f : part);
             }
             world->Update(part, part);

@@ -433,6 +433,7 @@ void cGameInterface::EnterPlay() {
     if (!letterboxOn) {
         ShowPlayBar();
     }
+    SizeTalk(1.0f);
     hud::Slide(queenTextPanel, static_cast<float>(width) - 1344.0f, PLAY_TALK_Y, 1.0f);
     hud::Slide(coinIcon, 288.0f, 192.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 192.0f, 1.0f);
@@ -486,7 +487,10 @@ void cGameInterface::EnterShop() {
     } else {
         hud::Slide(queenFrame, W + 16.0f, -320.0f, 1.0f);
     }
-    hud::Slide(queenTextPanel, W - 1344.0f, SHOP_TALK_Y, 1.0f);
+    const float scale = SHOP_TALK_SCALE;
+    SizeTalk(scale);
+    hud::Slide(queenTextPanel, W - TALK_RIGHT - TALK_WIDTH * scale,
+               SHOP_TALK_Y + TALK_HEIGHT * (1.0f - scale), 1.0f);
     hud::Slide(coinIcon, 288.0f, 64.0f, 1.0f);
     hud::Slide(moneyText, 352.0f, 64.0f, 1.0f);
     hud::Slide(moneyShadow, 352.0f + MONEY_SHADOW_DX, 64.0f + MONEY_SHADOW_DY, 1.0f);
@@ -498,6 +502,15 @@ void cGameInterface::EnterShop() {
 
 void cGameInterface::ShowShopTalk() {
     hud::Slide(queenFrame, static_cast<float>(width) - 447.0f, -320.0f, 1.0f);
+}
+
+void cGameInterface::SizeTalk(float scale) {
+    if (queenTextPanel->GetSprite()->GetTexture(0, 0)) {  // a missing picture stays unshown
+        queenTextPanel->SetSize(TALK_WIDTH * scale, TALK_HEIGHT * scale);
+    }
+    queenText->SetIPosition(240.0f * scale, 64.0f * scale);
+    queenText->SetSize(528.0f * scale, 384.0f * scale);
+    queenText->SetGlyphSize(52.0f * scale, 52.0f * scale);
 }
 
 void cGameInterface::SetLetterbox(bool on, bool immediate) {

@@ -59,6 +59,12 @@ public:
     // bottom edge, its top level with the queen's frame beside it (at the bar's -128 it ran 195
     // units below the screen).
     static constexpr float TALK_HEIGHT = 448.0f;
+    static constexpr float TALK_WIDTH = 960.0f;
+    // Its right edge, where the tail meets the queen's frame, W - 384 in every place.
+    static constexpr float TALK_RIGHT = 384.0f;
+    // The bubble's share of its size in the shop, kept at the start button's top and the queen's
+    // frame: the field's front beds, which the player buys for, show above it at every shape.
+    static constexpr float SHOP_TALK_SCALE = 0.65f;
     static constexpr float PLAY_TALK_Y = 1200.0f - TALK_HEIGHT - BAR_SHOWN_Y;
     // The shop label's place in the bar: its letters, 96 high, end inside the screen's bottom edge.
     static constexpr float SHOP_LABEL_Y = 32.0f;
@@ -243,6 +249,8 @@ private:
     void EnterPlay();
     void EnterShop();
     void ShowShopTalk();  // the queen's frame in for a line said in the shop
+    // The bubble and its text at that share of their size (1 in play).
+    void SizeTalk(float scale);
     void LoadPowerUpTextures();
     void HideBar();      // the bar, gauge and queen frame away, the hint text faded out
     void HideHud();      // the bar as HideBar, and the shop label away

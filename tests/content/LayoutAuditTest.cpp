@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,18 @@ public:
         pages.push_back(page);
     }
 
+    // Where the player sees each entity, typed into the console ("Locate <name> <x> <y> <hovered>").
+    void Locate(float seconds, const std::vector<std::string>& entities) {
+        Line(seconds, "console");
+        float at = seconds + 0.2f;
+        for (const std::string& entity : entities) {
+            Line(at, "text locate " + entity);
+            Key(at + 0.2f, "Return");
+            at += 0.6f;
+        }
+        Key(at, "Escape");
+    }
+
     const Shape& shape;
     const int guiWidth;
     std::ostringstream input;
@@ -178,7 +191,8 @@ bool Known(const std::string& page, const std::string& fault) {
 // folder stays for a look when something failed.
 std::vector<audit::Listing> PlayWalk(const Shape& shape, const Walk& walk, const std::string& tag,
                                      float seconds,
-                                     const std::vector<std::pair<std::string, std::string>>& userFiles) {
+                                     const std::vector<std::pair<std::string, std::string>>& userFiles,
+                                     std::string* log = nullptr) {
     const fs::path folder = fs::temp_directory_path() / ("quillimet-" + tag + "-" + std::string(shape.name) +
                                                          "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -210,7 +224,11 @@ std::vector<audit::Listing> PlayWalk(const Shape& shape, const Walk& walk, const
         (BUILD / "quillimet").string() + "' > log.txt 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::vector<audit::Listing> listings = audit::Parse(ReadFile(folder / "log.txt"));
+    const std::string text = ReadFile(folder / "log.txt");
+    if (log) {
+        *log = text;
+    }
+    const std::vector<audit::Listing> listings = audit::Parse(text);
     EXPECT_EQ(listings.size(), walk.pages.size()) << "every page audited";
     for (size_t i = 0; i < listings.size() && i < walk.pages.size(); ++i) {
         const std::string& page = walk.pages[i];
@@ -238,8 +256,9 @@ TEST_P(LayoutAudit, EveryPageOfANewPlayersRoadKeepsItsWidgetsInsideAndItsTextsRe
 }
 
 // A player who has played level 1 opens level 2, whose queen says a line as its shop opens: the line
-// shows whole and uncovered soon after the shop opens and still half a minute later, and the page
-// keeps the layout rules; Start then begins the day.
+// shows whole and uncovered soon after the shop opens and still half a minute later, the page
+// keeps the layout rules, and the bubble leaves every flower bed in sight, where the player buys
+// for; Start then begins the day.
 TEST_P(LayoutAudit, TheQueensLineBeforeTheShopReadsUntilTheDayStarts) {
     const Shape& shape = GetParam();
     Walk walk(shape);
@@ -248,12 +267,17 @@ TEST_P(LayoutAudit, TheQueensLineBeforeTheShopReadsUntilTheDayStarts) {
     walk.Key(8.2f, "Return");
     walk.Key(8.6f, "Escape");
     walk.Audit(20.0f, "shop");
+    const std::vector<std::string> beds{"bed_1", "bed_2", "bed_3", "bed_4",
+                                        "bed_5", "bed_6", "bed_7", "bed_8"};
+    walk.Locate(22.0f, beds);
     walk.Audit(50.0f, "shop_later");
     const std::string profile =
         "MissionInProgress 0\r\nSetLevelState \"level_1_01\" 2\r\nSetLevelState \"level_1_02\" 1\r\n"
         "sp PlayerName Tester\r\nsp TotalMoney 300\r\n";
-    const std::vector<audit::Listing> listings = PlayWalk(
-        shape, walk, "shop", 70.0f, {{"config.osc", "LastProfile profile0\r\n"}, {"profile0.osc", profile}});
+    std::string log;
+    const std::vector<audit::Listing> listings =
+        PlayWalk(shape, walk, "shop", 70.0f,
+                 {{"config.osc", "LastProfile profile0\r\n"}, {"profile0.osc", profile}}, &log);
     for (size_t i = 0; i < listings.size() && i < walk.pages.size(); ++i) {
         bool said = false;
         for (const audit::Entry& e : listings[i].entries) {
@@ -261,6 +285,28 @@ TEST_P(LayoutAudit, TheQueensLineBeforeTheShopReadsUntilTheDayStarts) {
                     e.shown.rfind("You have earned some money.", 0) == 0;
         }
         EXPECT_TRUE(said) << shape.name << " " << walk.pages[i] << ": the queen's line is not shown";
+    }
+    ASSERT_FALSE(listings.empty());
+    const audit::Entry* bubble = nullptr;
+    for (const audit::Entry& e : listings[0].entries) {
+        const std::string tail = "/queenTextPanel";
+        if (e.path.size() >= tail.size() &&
+            e.path.compare(e.path.size() - tail.size(), tail.size(), tail) == 0) {
+            bubble = &e;
+        }
+    }
+    ASSERT_NE(bubble, nullptr) << "the queen's bubble in the shop";
+    // Each bed at a point of it that no widget covers where there is one: none under the bubble.
+    for (const std::string& bed : beds) {
+        const size_t at = log.find("Locate " + bed + " ");
+        int x = 0, y = 0, hovered = 0;
+        ASSERT_TRUE(at != std::string::npos &&
+                    std::sscanf(log.c_str() + at + 8 + bed.size(), "%d %d %d", &x, &y, &hovered) == 3)
+            << shape.name << " " << bed << " not located";
+        const bool under = x >= bubble->x0 && x < bubble->x1 && y >= bubble->y0 && y < bubble->y1;
+        EXPECT_FALSE(under) << shape.name << ": " << bed << " at " << x << " " << y
+                            << " lies under the queen's bubble " << bubble->x0 << " " << bubble->y0 << " "
+                            << bubble->x1 << " " << bubble->y1;
     }
 }
 

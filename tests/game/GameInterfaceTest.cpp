@@ -3,8 +3,6 @@
 // interface is driven frame by frame at 0.02 s with the build's HUD pictures and a small language.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -574,8 +572,10 @@ TEST_F(GameInterfaceTest, TheLineBeforeTheShopStaysUpUntilTheDayStarts) {
     EXPECT_EQ(hud->queenTextPanel->GetColor(), Faded(0xFFFFFFFFu));
     EXPECT_EQ(hud->portraits[0]->GetColor(), Faded(0xCFFFFFFFu));
     ExpectAt(hud->queenFrame, W - 447, -320);
-    ExpectAt(hud->queenTextPanel, W - 1344, cGameInterface::SHOP_TALK_Y);
-    EXPECT_LE(cGameInterface::SHOP_TALK_Y + 447.0f, hud->startButton->GetY()) << "the bubble above Start";
+    // The shop's bubble is smaller, its right edge and its bottom where the whole one has them.
+    const float k = cGameInterface::SHOP_TALK_SCALE;
+    ExpectAt(hud->queenTextPanel, W - 384 - 960 * k, cGameInterface::SHOP_TALK_Y + 448 * (1 - k));
+    EXPECT_LE(hud->queenTextPanel->GetY() + k * 447.0f, hud->startButton->GetY()) << "the bubble above Start";
 
     hud->HandleEvent(hud->startButton, cInterfaceObject::EVENT_CLICK, 0, 0, 0, 0);
     Run(2.0f);
@@ -624,6 +624,13 @@ TEST_P(GameInterfaceTalkShapeTest, TheQueensBubbleIsWholeOnTheScreen) {
         const cGameInterface::cFrame frame = screenArea(hud->queenFrame);
         EXPECT_LE(frame.y1, 1200.0f + 3.0f) << "the frame's picture ends 445 units under its place";
         EXPECT_LE(bubble.x0, frame.x0) << "the bubble beside the frame";
+        // In the shop it is smaller, its text with it, so that the field's front beds show above
+        // it; in play it has its whole size.
+        const float scale = m == cGameInterface::MODE_SHOP ? cGameInterface::SHOP_TALK_SCALE : 1.0f;
+        EXPECT_NEAR(hud->queenTextPanel->GetWidth(), 960.0f * scale, 0.5f);
+        EXPECT_NEAR(hud->queenTextPanel->GetHeight(), cGameInterface::TALK_HEIGHT * scale, 0.5f);
+        EXPECT_NEAR(hud->queenText->GetWidth(), 528.0f * scale, 0.5f);
+        EXPECT_NEAR(bubble.x1, W - 384.0f, 0.5f) << "its tail at the frame";
     }
     ExpectAt(hud->queenTextPanel, W - 1344, cGameInterface::PLAY_TALK_Y);
 }

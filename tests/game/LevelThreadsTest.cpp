@@ -7,6 +7,8 @@
 #include "game/GameFixture.h"
 #include "game/cGameInterface.h"
 #include "game/cLevel.h"
+#include "gui/cFader.h"
+#include "gui/cInterface.h"
 #include "platform/Clock.h"
 #include "render/cLayer.h"
 #include "render/cRenderer.h"
@@ -52,6 +54,45 @@ TEST_F(LevelThreads, LoadLevelReadsTheLevelAndBuildsItsWorldAsAJob) {
     gInterpreter->ExecuteLine("LoadLevel level_1_02", game);
     EXPECT_EQ(game->GetCurrentLevel(), level);
     ASSERT_TRUE(RunUntilLoaded());
+}
+
+// A level loaded in play (the editor's LoadLevel) steps none of its queued lines in the old world
+// while the curtain falls: its opening lines wait for its own world.
+TEST_F(LevelThreads, ALevelLoadedInPlayRunsNoLineBeforeItsWorldStands) {
+    WriteData("Scripts/Levels/first.osc", {"sp World \"meadow\"", "Script \"waitforload\""});
+    WriteData("Scripts/Levels/second.osc", {"sp World \"orchard\"", "Script \"waitforload\"",
+                                            "Script \"sp MoneyGoal 7\"", "Script \"wait 30\""});
+    WriteData("Worlds/meadow.osc", {"SpawnEntity Grid GRID"});
+    WriteData("Worlds/orchard.osc", {"SpawnEntity Grid GRID"});
+    Start();
+    gInterpreter->ExecuteLine("LoadLevel first", game);
+    ASSERT_TRUE(RunUntilLoaded());
+    cGameInterface* hud = world->GetGameInterface();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(gInterface, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {  // the curtain lifted, as a player finds it in play
+        plat::AdvanceClock(0.05);
+        game->Tick();
+        return gInterface->GetMiddleFader()->GetState() == cFader::STATE_CLEAR;
+    }));
+    hud->SetMode(cGameInterface::MODE_PLAY);  // the level's rules and stepper run
+    gInterpreter->ExecuteLine("LoadLevel second", game);
+    cLevel* level = game->GetCurrentLevel();
+    bool ranEarly = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        plat::AdvanceClock(0.05);
+        game->Tick();
+        ranEarly = ranEarly || level->GetProperty("MoneyGoal") == 7.0f;
+        return game->GetCurrentState() == cGame::STATE_RUNNING && world->GetWorldName() == "orchard" &&
+               game->GetJobHandler()->GetQueuedCount() == 0;
+    }));
+    EXPECT_FALSE(ranEarly) << "a queued line ran in the old world";
+    hud->SetMode(cGameInterface::MODE_PLAY);
+    for (int i = 0; i < 3; ++i) {
+        plat::AdvanceClock(0.05);
+        game->Tick();
+    }
+    EXPECT_FLOAT_EQ(level->GetProperty("MoneyGoal"), 7.0f) << "the lines run once the world stands";
 }
 
 TEST_F(LevelThreads, AResumedLevelStartsOnceItsSavedWorldStands) {
