@@ -4,15 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// A name ends at its first zero byte, so strcmp (which compares unsigned bytes) gives the order: the
+// zero that ends a prefix sorts before any byte of the longer name.
 int cSearchableArray::CompareNames(const cString& a, const cString& b) {
-    const int lengthA = a.GetLength();
-    const int lengthB = b.GetLength();
-    const int shorter = lengthA < lengthB ? lengthA : lengthB;
-    const int bytes = std::memcmp(a.GetText(), b.GetText(), static_cast<size_t>(shorter));
-    if (bytes != 0) {
-        return bytes;
-    }
-    return lengthA - lengthB;
+    return std::strcmp(a.GetText(), b.GetText());
 }
 
 int cSearchableArray::Search(const cString& name, int* comparison) const {

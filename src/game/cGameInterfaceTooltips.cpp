@@ -269,6 +269,13 @@ void cGameInterface::UpdateTooltips(const cInterfaceObject* hovered, float dt, f
 }
 
 void cGameInterface::LayOutTooltip(float px, float py) {
+    // A text measures itself when it is next laid out, after this: one just given a new line is
+    // measured now, or the card would stand by the old line's width for a frame (past the edge).
+    for (cText* text : {tooltipTitle, tooltipText}) {
+        if (text->IsDirty()) {
+            text->Rebuild();
+        }
+    }
     const float W = static_cast<float>(width);
     const float widest = std::max(tooltipTitle->GetTextWidth(), tooltipText->GetTextWidth());
     const float h = tooltipText->GetTextHeight();

@@ -43,8 +43,13 @@ std::string ClearFlagsName(uint32_t flags) {
     return name.empty() ? "0" : name;
 }
 
+// One text formatted at once: gcc 12's -O3 inliner misreads a short literal put before a temporary
+// string ("(" + Float(r)) as an overlapping copy and warns.
 std::string ColorName(const GfxColorValue& color) {
-    return "(" + Float(color.r) + " " + Float(color.g) + " " + Float(color.b) + " " + Float(color.a) + ")";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g %g %g %g)", double(color.r), double(color.g), double(color.b),
+                  double(color.a));
+    return text;
 }
 
 // Fills width x height texels of the given size with the colour's bytes (B, G, R, A, or A alone).
@@ -195,7 +200,8 @@ GfxResult RecordingDevice::SetTexture(uint32_t stage, GfxTexture* texture) {
 GfxResult RecordingDevice::SetTransform(GfxTransform transform, const float matrix[16]) {
     std::string call = "SetTransform(" + GfxTransformName(transform) + ",";
     for (int i = 0; i < 16; ++i) {
-        call += " " + Float(matrix[i]);
+        call += ' ';
+        call += Float(matrix[i]);
     }
     return Logged(call + ")", GFX_OK);
 }

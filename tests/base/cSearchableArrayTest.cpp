@@ -46,7 +46,10 @@ std::unique_ptr<cItem> MakeItem(const char* text, int value = 0) {
 std::string Names(const cSearchableArray& list) {
     std::string out;
     for (int i = 0; i < list.GetCount(); ++i) {
-        out += (i ? "," : "") + std::string(list[i]->GetName().GetText());
+        if (i > 0) {
+            out += ',';
+        }
+        out += list[i]->GetName().GetText();
     }
     return out;
 }
@@ -54,7 +57,10 @@ std::string Names(const cSearchableArray& list) {
 std::string KeyOrder(cSearchableArray& list) {
     std::string out;
     for (int i = 0; i < list.GetCount(); ++i) {
-        out += (i ? "," : "") + std::string(list.GetByKey(i)->GetName().GetText());
+        if (i > 0) {
+            out += ',';
+        }
+        out += list.GetByKey(i)->GetName().GetText();
     }
     return out;
 }

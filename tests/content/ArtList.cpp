@@ -147,7 +147,9 @@ std::vector<std::pair<int, std::string>> ArtList::StringLiterals(const std::stri
             if (open == std::string::npos) {
                 break;
             }
-            const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+            std::string close = ")";
+            close.append(text, i + 2, open - i - 2);
+            close += '"';
             const size_t end = text.find(close, open + 1);
             const size_t stop = end == std::string::npos ? n : end;
             literals.emplace_back(line, text.substr(open + 1, stop - open - 1));

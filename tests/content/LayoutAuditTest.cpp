@@ -93,7 +93,10 @@ public:
         Key(seconds + 0.4f, "Return");
         Key(seconds + 0.8f, "Escape");
         const int frame = static_cast<int>(std::lround((seconds + 1.4f) / DT));
-        captures += (captures.empty() ? "" : ",") + std::to_string(frame) + ":" + page + ".png";
+        if (!captures.empty()) {
+            captures += ',';
+        }
+        captures += std::to_string(frame) + ":" + page + ".png";
         pages.push_back(page);
     }
 

@@ -129,7 +129,8 @@ TEST(cCommandTest, ReparsingReplacesTheArgumentsAndTheirNumbers) {
 TEST(cCommandTest, LinesOfManyArgumentsReparseWhole) {
     std::string many = "m";
     for (int i = 0; i < 40; ++i) {
-        many += " " + std::string(static_cast<size_t>(i % 7 + 1), static_cast<char>('a' + i % 26));
+        many += ' ';
+        many.append(static_cast<size_t>(i % 7 + 1), static_cast<char>('a' + i % 26));
     }
     cCommand command;
     for (const std::string& line : {many, std::string("m 1 22 333"), many, std::string("m"), many}) {

@@ -638,6 +638,49 @@ TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
     delete menu;
 }
 
+// A card whose texts change near the right edge stands on the screen in the first frame it draws
+// them, not by the old texts' width until the next frame: here an emptied card gets a jar's texts.
+TEST_F(HudTooltipTest, ANewCardNearTheRightEdgeStandsOnTheScreenInItsFirstFrame) {
+    ceJar* jar = Jar();
+    ASSERT_NE(jar, nullptr);
+    jar->SetPosition(50.0f, 50.0f, 0.0f);
+    Hover(jar);
+    world->SetMousePosition(cVector(W - 10.0f, 600.0f, 0.0f));
+    // Frames as the game draws them: the interface updated, then laid out for drawing.
+    const auto frame = [this] {
+        hud->Update(DT, DT);
+        hud->UpdateTransform(cMatrix(), true);
+    };
+    const auto expectOnScreen = [this](const char* when) {
+        for (const cText* text : {hud->tooltipTitle, hud->tooltipText}) {
+            if (text->GetText().GetLength() > 0) {
+                EXPECT_LE(text->GetX() + text->GetTextWidth(), W - 32.0f + 0.01f)
+                    << when << ": " << text->GetText().GetText();
+            }
+        }
+    };
+    jar->state = 0;  // an empty title: the card fades out and its texts are emptied
+    for (int i = 0; i < 30; ++i) {
+        frame();
+    }
+    ASSERT_EQ(Title(), "");
+    struct Case {
+        int state, kind;
+        const char* title;
+    };
+    for (const Case& c : {Case{3, 0, "Jar"}, Case{1, -1, "Jar"}}) {
+        jar->state = c.state;
+        jar->flowerKind = c.kind;
+        jar->honeyKinds[0] = 0;
+        frame();
+        ASSERT_EQ(Title(), c.title);
+        expectOnScreen("the first frame");
+        frame();
+        expectOnScreen("the next frame");
+    }
+    jar->SetPosition(0.0f, 0.0f, 0.0f);
+}
+
 // The carried seed follows the pointer with its species' icon; carried more than 10 s over the bare
 // field, the tooltip says how to put it back.
 TEST_F(HudTooltipTest, TheCarriedSeedFollowsThePointer) {

@@ -82,7 +82,7 @@ protected:
         chars += "char 00E9 300\r\n";  // a character beyond the 8-bit range
         WriteMenuData(LANGUAGE, chars);
         for (const std::string& file : profileFiles) {
-            WriteProfile(file, "P" + file.substr(7));
+            WriteProfile(file, std::string("P").append(file, 7));
         }
         StartGame(RECORDING, false);
         if (makeCurrent && !profileFiles.empty()) {

@@ -109,7 +109,7 @@ namespace {
 // Runs modeltool in the folder as on a full disk; its exit code, stdout and stderr in output.
 int ModelToolOnAFullDisk(const TempFolder& folder, const std::string& arguments, std::string& output) {
     const std::string command = "cd '" + folder.Path() + "' && " +
-                                OnAFullDisk("'" + std::string(MODELTOOL_BINARY) + "' " + arguments) + " 2>&1";
+                                OnAFullDisk(std::string("'") + MODELTOOL_BINARY + "' " + arguments) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     output.clear();
     char buffer[256];

@@ -163,7 +163,10 @@ bool cPlan::Read(const std::string& text, std::string& error) {
 std::string cPlan::GetCaptures(const std::string& folder) const {
     std::string list;
     for (const auto& [frame, file] : captures) {
-        list += (list.empty() ? "" : ",") + std::to_string(frame) + ":" + folder + "/" + file;
+        if (!list.empty()) {
+            list += ',';
+        }
+        list += std::to_string(frame) + ":" + folder + "/" + file;
     }
     return list;
 }
