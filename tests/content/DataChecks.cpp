@@ -458,11 +458,20 @@ Problems CheckNames(const DataFolder& data) {
             c.Need(items.count(upgrade) != 0 && Text(items.at(upgrade).properties, "WorldID") == worldId,
                    where + ": Upgrade '" + upgrade + "' is no item of the same world");
         }
+        // Materials draw in name order and the world's items are spawned before its ground, whose
+        // loaded mesh takes "SYSTEM/blendedlighted" like the item's own: a shadow must come after it,
+        // or it blends with the clear colour and hides the grass beneath.
+        std::string shadow = "SYSTEM/blendedlighted";
         for (const Words& words : item.commands) {
             if (Arg(words, 0) == "SetMaterial") {
                 c.Material(where, Arg(words, 2));
+                if (Arg(words, 1) == "shadow" || Arg(words, 1) == "*") {
+                    shadow = Arg(words, 2);
+                }
             }
         }
+        c.Need(Text(p, "Model").empty() || shadow > "SYSTEM/blendedlighted",
+               where + ": its shadow's material '" + shadow + "' draws before the ground");
         if (worlds.count(worldId) != 0) {
             c.Need(worlds.at(worldId).entities.count(name) != 0,
                    where + ": the world '" + worldId + "' gives the item no place (no block for it)");

@@ -158,6 +158,15 @@ TEST_F(GameScripts, EachRuleNamesTheCause) {
                  WithLine(L1, "Script \"changemusic field_day 2\"", "Script \"changemusic jazz 2\""));
          },
          "Scripts/Levels/level_1_01: sound 'music/jazz' is not in Audio"},
+        {"an item's shadow left in the ground's material",
+         [&] { return names(WithLine("Scripts/Items/meter_w1", "SetMaterial shadow SYSTEM/xblended", "")); },
+         "Scripts/Items/meter_w1: its shadow's material 'SYSTEM/blendedlighted' draws before the ground"},
+        {"the belt's shadow given the ground's material back",
+         [&] {
+             return names(WithLine("Scripts/Items/belt_w1", "SetMaterial shadow SYSTEM/xblended",
+                                   "SetMaterial shadow SYSTEM/blendedlighted"));
+         },
+         "Scripts/Items/belt_w1: its shadow's material 'SYSTEM/blendedlighted' draws before the ground"},
         {"an upgrade to nothing",
          [&] { return names(WithLine("Scripts/Items/hive_w1", "sp Upgrade hive_w2", "sp Upgrade hive_w9")); },
          "Scripts/Items/hive_w1: Upgrade 'hive_w9' is no item of the same world"},
