@@ -26,8 +26,11 @@ void cSkin::ExamineSurface() {
     const int indexSize = GetIndexSize();
     const bool bySource = skinned && GetSourceVertexCount() == count;
     opaqueVertices = count > 0;
+    nearlyOpaqueVertices = count > 0;
     for (int v = 0; v < count; ++v) {
-        opaqueVertices = opaqueVertices && vertexData[v * stride + COLOUR_OFFSET + 3] == 0xFF;
+        const uint8_t alpha = vertexData[v * stride + COLOUR_OFFSET + 3];
+        opaqueVertices = opaqueVertices && alpha == 0xFF;
+        nearlyOpaqueVertices = nearlyOpaqueVertices && alpha >= 0xFE;
     }
     // Corners at one place are one corner: places a 65536th of the mesh's size apart or less are
     // one (a lathed ring ends where it starts, within the rounding of its sine). A skinned mesh's
