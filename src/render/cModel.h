@@ -31,7 +31,9 @@ public:
         cTexture* textures[TEXTURE_STAGES];
         bool queued;  // to be drawn this frame; the renderer clears it
         // Its triangles close a surface wound outward (every edge shared by two of them in
-        // opposite directions): where its material draws opaque, no back face shows past them.
+        // opposite directions), or make a doubled sheet (every triangle has a twin wound the other
+        // way at exactly its corners): where its material draws opaque, no back face shows past
+        // its front faces.
         bool closed;
         cString name;  // its own allocation, freed by ReleaseResources
     };

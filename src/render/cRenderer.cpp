@@ -557,28 +557,16 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
                 }
             };
             if (material->IsTwoSided()) {
-                // The back faces first; the groups stay queued for the front faces, except a sheet
-                // drawn whole at once.
+                // The back faces first; the groups stay queued for the front faces.
                 SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CW);
-                int cull = plat::GFX_CULL_CW;
                 for (int u = 0; u < users.GetCount(); ++u) {
                     cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group);
-                    if (group == nullptr || !group->queued) {
-                        continue;
+                    if (group != nullptr && group->queued &&
+                        !FrontHidesBack(*material, *users[u].model, users[u].group)) {
+                        setUpOnce();
+                        DrawModel(users[u].model, users[u].group);
+                        group->queued = true;
                     }
-                    const eBackFaces back = BackFaces(*material, *users[u].model, users[u].group);
-                    if (back == BACK_FACES_HIDDEN) {
-                        continue;
-                    }
-                    const int wanted =
-                        back == BACK_FACES_WITH_FRONT ? plat::GFX_CULL_NONE : plat::GFX_CULL_CW;
-                    if (wanted != cull) {
-                        SetRenderState(plat::GFX_RS_CULLMODE, uint32_t(wanted));
-                        cull = wanted;
-                    }
-                    setUpOnce();
-                    DrawModel(users[u].model, users[u].group);
-                    group->queued = back == BACK_FACES_APART;
                 }
                 SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CCW);
             }
@@ -615,23 +603,17 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
     }
 }
 
-cRenderer::eBackFaces cRenderer::BackFaces(cMaterial& material, cModel& model, int groupIndex) const {
+bool cRenderer::FrontHidesBack(cMaterial& material, cModel& model, int groupIndex) const {
     const cModel::cIndexGroup& group = *model.GetGroup(groupIndex);
-    const cRenderStates& states = material.GetRenderStates();
-    const bool sortedByDepth = states.zEnable != 0 && states.zWrite != 0;
-    if (!group.closed && !sortedByDepth) {
-        return BACK_FACES_APART;
+    if (!group.closed) {
+        return false;
     }
-    bool hidden = false;
-    if (group.closed) {
-        // A mirroring world matrix turns the surface inside out on the screen.
-        const float* m = model.GetWorldMatrix().m;
-        const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                                  m[2] * (m[4] * m[9] - m[5] * m[8]);
-        hidden = determinant > 0.0f;
-    }
-    if (!hidden && !sortedByDepth) {
-        return BACK_FACES_APART;
+    // A mirroring world matrix turns the surface inside out on the screen.
+    const float* m = model.GetWorldMatrix().m;
+    const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                              m[2] * (m[4] * m[9] - m[5] * m[8]);
+    if (!(determinant > 0.0f)) {
+        return false;
     }
     cMaterial::eStageTexels texels[cModel::TEXTURE_STAGES] = {};
     const int stages = StageLimit() < cModel::TEXTURE_STAGES ? StageLimit() : cModel::TEXTURE_STAGES;
@@ -647,10 +629,8 @@ cRenderer::eBackFaces cRenderer::BackFaces(cMaterial& material, cModel& model, i
         const bool opaque = ownCoordinates ? model.SamplesOpaque(groupIndex, *texture) : texture->IsOpaque();
         texels[stage] = opaque ? cMaterial::TEXELS_OPAQUE : cMaterial::TEXELS_TRANSLUCENT;
     }
-    if (!material.DrawsOpaque(texels, stages, model.HasNearlyOpaqueVertices())) {
-        return BACK_FACES_APART;
-    }
-    return hidden ? BACK_FACES_HIDDEN : BACK_FACES_WITH_FRONT;
+    // A vertex alpha of 0xFE lets a thousandth of the back faces through, under a level of any channel.
+    return material.DrawsOpaque(texels, stages, model.HasNearlyOpaqueVertices());
 }
 
 void cRenderer::DropQueuedGroups() {

@@ -136,15 +136,10 @@ private:
     void SetMaterialStates(cMaterial* material);
     void SetScissor(const cModel* model);
     int StageLimit() const;
-    // How a two-sided material's group draws its back faces. A vertex alpha of 0xFE counts as
-    // opaque here: what it lets through is a thousandth, under a level of any channel.
-    enum eBackFaces {
-        BACK_FACES_APART,      // a pass of their own before the front faces
-        BACK_FACES_HIDDEN,     // a closed surface, not mirrored, drawn opaque: none shows
-        BACK_FACES_WITH_FRONT  // an open sheet drawn opaque that tests and writes depth: depth sorts
-                               // its faces as the two passes would, so one draw without culling
-    };
-    eBackFaces BackFaces(cMaterial& material, cModel& model, int group) const;
+    // The group's back faces lie behind its front faces and none shows: a closed surface or a
+    // doubled sheet, not mirrored, whose material draws it opaque (a vertex alpha of 0xFE counts).
+    // Its back-face pass is left out.
+    bool FrontHidesBack(cMaterial& material, cModel& model, int group) const;
 
     bool initialized;
     bool shutDown;

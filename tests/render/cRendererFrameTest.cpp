@@ -162,13 +162,11 @@ TEST_F(cRendererFrameTest, PassesStatisticsAndOneDrawPerQueuedGroup) {
     second.ClearBodies();
 }
 
-// A two-sided material's group: a closed surface drawn opaque hides its back faces behind its front
-// faces, so only the front faces are drawn; an open sheet drawn opaque whose material tests and
-// writes depth is drawn once without culling (depth sorts its faces as the two passes would); a
-// vertex alpha of 0xFE (a fade to the colour the model has) counts as opaque. Anything else that
-// is faded, mirrored and closed without depth writes, or added onto what lies under it draws both
-// passes.
-TEST_F(cRendererFrameTest, TwoSidedGroupsDrawTheirBackFacesOnlyWhereTheyCanShow) {
+// A closed surface drawn opaque with a two-sided material hides its back faces behind its front
+// faces: only the front faces are drawn; a vertex alpha of 0xFE (a fade to the colour the model
+// has) counts as opaque. A surface that is open, faded, mirrored or added onto what lies under it
+// still draws both.
+TEST_F(cRendererFrameTest, ClosedOpaqueSurfacesDrawOnlyTheirFrontFaces) {
     struct cSurface : cRectangle {
         void Mark(bool closed, uint8_t alpha) {
             Build();
@@ -178,8 +176,6 @@ TEST_F(cRendererFrameTest, TwoSidedGroupsDrawTheirBackFacesOnlyWhereTheyCanShow)
         }
     };
     ASSERT_TRUE(Start(320, 240, true));
-    cMaterial* noDepthWrite = renderer->GetResourceManager()->CreateMaterial("TEST/nodepthwrite");
-    noDepthWrite->SetBlended(true);
     cMatrix mirrored;
     mirrored.m[0] = -1.0f;
     const struct {
@@ -188,18 +184,14 @@ TEST_F(cRendererFrameTest, TwoSidedGroupsDrawTheirBackFacesOnlyWhereTheyCanShow)
         bool closed;
         uint8_t alpha;
         bool mirror;
-        int draws[3];  // culling front (clockwise) faces, culling none, culling back faces
+        int backDraws;
     } cases[] = {
-        {"closed and opaque", "SYSTEM/blendedlighted", true, 0xFF, false, {0, 0, 1}},
-        {"closed, faded to its own colour", "SYSTEM/blendedlighted", true, 0xFE, false, {0, 0, 1}},
-        {"open and opaque", "SYSTEM/blendedlighted", false, 0xFF, false, {0, 1, 0}},
-        {"open, faded to its own colour", "SYSTEM/blendedlightedbright", false, 0xFE, false, {0, 1, 0}},
-        {"closed and mirrored", "SYSTEM/blendedlighted", true, 0xFF, true, {0, 1, 0}},
-        {"open and faded", "SYSTEM/blendedlighted", false, 0xFD, false, {1, 0, 1}},
-        {"closed and faded", "SYSTEM/blendedlighted", true, 0x80, false, {1, 0, 1}},
-        {"open without depth writes", "TEST/nodepthwrite", false, 0xFF, false, {1, 0, 1}},
-        {"mirrored without depth writes", "TEST/nodepthwrite", true, 0xFF, true, {1, 0, 1}},
-        {"added onto what lies under it", "SYSTEM/xadditive", true, 0xFF, false, {1, 0, 1}},
+        {"closed and opaque", "SYSTEM/blendedlighted", true, 0xFF, false, 0},
+        {"closed, faded to its own colour (0xFE)", "SYSTEM/blendedlightedbright", true, 0xFE, false, 0},
+        {"open", "SYSTEM/blendedlighted", false, 0xFF, false, 1},
+        {"faded", "SYSTEM/blendedlighted", true, 0xFD, false, 1},
+        {"mirrored", "SYSTEM/blendedlighted", true, 0xFF, true, 1},
+        {"added onto what lies under it", "SYSTEM/xadditive", true, 0xFF, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,20 +208,18 @@ TEST_F(cRendererFrameTest, TwoSidedGroupsDrawTheirBackFacesOnlyWhereTheyCanShow)
         bodies.push_back(layer.AddModel(surface));
         state->ClearLog();
         renderer->RenderFrame(0.02f);
-        int draws[3] = {0, 0, 0};
-        int cull = 0;
+        int draws[2] = {0, 0};  // under culling of front (clockwise) faces, of back faces
+        int culled = 0;
         for (const std::string& line :
              state->GetLogStartingWith({"DrawIndexed", "SetRenderState(CULLMODE"})) {
             if (line.compare(0, 4, "Draw") == 0) {
-                ++draws[cull];
+                ++draws[culled];
             } else {
-                const char mode = line[line.size() - 2];  // "SetRenderState(CULLMODE, <mode>)"
-                cull = mode == '2' ? 0 : mode == '1' ? 1 : 2;
+                culled = line == "SetRenderState(CULLMODE, 2)" ? 0 : 1;
             }
         }
-        EXPECT_EQ(draws[0], c.draws[0]);
-        EXPECT_EQ(draws[1], c.draws[1]);
-        EXPECT_EQ(draws[2], c.draws[2]);
+        EXPECT_EQ(draws[0], c.backDraws);
+        EXPECT_EQ(draws[1], 1);
         renderer->RemoveLayer(&layer);
     }
 }
