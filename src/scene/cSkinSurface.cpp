@@ -57,39 +57,25 @@ void cSkin::ExamineSurface() {
     }
     const double step = size > 0.0f ? double(size) / 65536.0 : 1.0;
     using Key = std::array<int64_t, 3 + 2 * cSkinSourceVertex::INFLUENCES>;
-    std::map<Key, int> corners;
-    std::vector<int> corner(positions.size());
+    // Corners at one place (welded, or exactly: the twins of a doubled sheet cover each other's
+    // pixels at exactly the same depth) and, skinned, with the same bones are one.
+    std::map<Key, int> corners, places;
+    std::vector<int> corner(positions.size()), place(positions.size());
     for (int v = 0; v < count; ++v) {
-        Key key{};
+        Key welded{}, exact{};
         for (int i = 0; i < 3; ++i) {
-            key[size_t(i)] = std::llround(double(positions[size_t(v)][size_t(i)] - low[i]) / step);
+            welded[size_t(i)] = std::llround(double(positions[size_t(v)][size_t(i)] - low[i]) / step);
+            exact[size_t(i)] = int64_t(Bits(positions[size_t(v)][size_t(i)]));
         }
         if (bySource) {
             const cSkinSourceVertex& source = sourceVertices[v];
             for (int i = 0; i < cSkinSourceVertex::INFLUENCES; ++i) {
-                key[size_t(3 + 2 * i)] = source.influences[i].deformer;
-                key[size_t(4 + 2 * i)] = Bits(source.influences[i].weight);
+                welded[size_t(3 + 2 * i)] = exact[size_t(3 + 2 * i)] = source.influences[i].deformer;
+                welded[size_t(4 + 2 * i)] = exact[size_t(4 + 2 * i)] = Bits(source.influences[i].weight);
             }
         }
-        corner[size_t(v)] = corners.emplace(key, int(corners.size())).first->second;
-    }
-    // Corners at exactly one place (and bones) are one, for the twins of a doubled sheet: each
-    // covers the other's pixels at exactly the same depth.
-    std::map<Key, int> places;
-    std::vector<int> place(positions.size());
-    for (int v = 0; v < count; ++v) {
-        Key key{};
-        for (int i = 0; i < 3; ++i) {
-            key[size_t(i)] = int64_t(Bits(positions[size_t(v)][size_t(i)]));
-        }
-        if (bySource) {
-            const cSkinSourceVertex& source = sourceVertices[v];
-            for (int i = 0; i < cSkinSourceVertex::INFLUENCES; ++i) {
-                key[size_t(3 + 2 * i)] = source.influences[i].deformer;
-                key[size_t(4 + 2 * i)] = Bits(source.influences[i].weight);
-            }
-        }
-        place[size_t(v)] = places.emplace(key, int(places.size())).first->second;
+        corner[size_t(v)] = corners.emplace(welded, int(corners.size())).first->second;
+        place[size_t(v)] = places.emplace(exact, int(places.size())).first->second;
     }
     std::vector<std::array<int, 3>> sheet;
     std::vector<uint64_t> edges;
