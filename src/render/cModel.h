@@ -31,7 +31,9 @@ public:
         cTexture* textures[TEXTURE_STAGES];
         bool queued;  // to be drawn this frame; the renderer clears it
         // Its triangles close a surface wound outward (every edge shared by two of them in
-        // opposite directions): where its material draws opaque, no back face shows past them.
+        // opposite directions), or make a doubled sheet (every triangle has a twin wound the other
+        // way at exactly its corners): where its material draws opaque, no back face shows past
+        // its front faces.
         bool closed;
         cString name;  // its own allocation, freed by ReleaseResources
     };
@@ -110,6 +112,9 @@ public:
     bool IsDirty() const { return dirty; }
     // Every drawn vertex's colour has alpha 0xFF (kept by the model kinds that know it).
     bool HasOpaqueVertices() const { return opaqueVertices; }
+    // Every drawn vertex's alpha is 0xFE or more: a fade to the colour a model has leaves its 0xFF
+    // at 0xFE (255 x 255 >> 8), which lets a thousandth of what lies under it through.
+    bool HasNearlyOpaqueVertices() const { return nearlyOpaqueVertices; }
     // Every texel the group's texture coordinates sample from the texture has alpha 0xFF; a model
     // that knows no more than the texture asks the whole texture.
     virtual bool SamplesOpaque(int group, const cTexture& texture) const;
@@ -173,6 +178,7 @@ protected:
     float fadeElapsed;    // seconds
     bool refusalLogged = false;
     bool opaqueVertices = false;
+    bool nearlyOpaqueVertices = false;
 
 private:
     // The only places that talk to the resource manager.

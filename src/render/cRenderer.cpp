@@ -629,7 +629,8 @@ bool cRenderer::FrontHidesBack(cMaterial& material, cModel& model, int groupInde
         const bool opaque = ownCoordinates ? model.SamplesOpaque(groupIndex, *texture) : texture->IsOpaque();
         texels[stage] = opaque ? cMaterial::TEXELS_OPAQUE : cMaterial::TEXELS_TRANSLUCENT;
     }
-    return material.DrawsOpaque(texels, stages, model.HasOpaqueVertices());
+    // A vertex alpha of 0xFE lets a thousandth of the back faces through, under a level of any channel.
+    return material.DrawsOpaque(texels, stages, model.HasNearlyOpaqueVertices());
 }
 
 void cRenderer::DropQueuedGroups() {

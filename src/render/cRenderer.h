@@ -136,8 +136,9 @@ private:
     void SetMaterialStates(cMaterial* material);
     void SetScissor(const cModel* model);
     int StageLimit() const;
-    // The group's back faces lie behind its front faces and none shows: a closed surface, not
-    // mirrored, whose material draws it opaque. Its back-face pass is left out.
+    // The group's back faces lie behind its front faces and none shows: a closed surface or a
+    // doubled sheet, not mirrored, whose material draws it opaque (a vertex alpha of 0xFE counts).
+    // Its back-face pass is left out.
     bool FrontHidesBack(cMaterial& material, cModel& model, int group) const;
 
     bool initialized;

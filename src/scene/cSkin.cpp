@@ -188,6 +188,7 @@ void cSkin::Build() {
         std::memcpy(vertexData + i * stride + COLOUR_OFFSET, &c, sizeof(c));
     }
     opaqueVertices = count > 0 && c >> 24 == 0xFFu;
+    nearlyOpaqueVertices = count > 0 && c >> 24 >= 0xFEu;
     dirty = false;
 }
 

@@ -26,8 +26,11 @@ void cSkin::ExamineSurface() {
     const int indexSize = GetIndexSize();
     const bool bySource = skinned && GetSourceVertexCount() == count;
     opaqueVertices = count > 0;
+    nearlyOpaqueVertices = count > 0;
     for (int v = 0; v < count; ++v) {
-        opaqueVertices = opaqueVertices && vertexData[v * stride + COLOUR_OFFSET + 3] == 0xFF;
+        const uint8_t alpha = vertexData[v * stride + COLOUR_OFFSET + 3];
+        opaqueVertices = opaqueVertices && alpha == 0xFF;
+        nearlyOpaqueVertices = nearlyOpaqueVertices && alpha >= 0xFE;
     }
     // Corners at one place are one corner: places a 65536th of the mesh's size apart or less are
     // one (a lathed ring ends where it starts, within the rounding of its sine). A skinned mesh's
@@ -54,22 +57,27 @@ void cSkin::ExamineSurface() {
     }
     const double step = size > 0.0f ? double(size) / 65536.0 : 1.0;
     using Key = std::array<int64_t, 3 + 2 * cSkinSourceVertex::INFLUENCES>;
-    std::map<Key, int> corners;
-    std::vector<int> corner(positions.size());
+    // Corners at one place (welded, or exactly: the twins of a doubled sheet cover each other's
+    // pixels at exactly the same depth) and, skinned, with the same bones are one.
+    std::map<Key, int> corners, places;
+    std::vector<int> corner(positions.size()), place(positions.size());
     for (int v = 0; v < count; ++v) {
-        Key key{};
+        Key welded{}, exact{};
         for (int i = 0; i < 3; ++i) {
-            key[size_t(i)] = std::llround(double(positions[size_t(v)][size_t(i)] - low[i]) / step);
+            welded[size_t(i)] = std::llround(double(positions[size_t(v)][size_t(i)] - low[i]) / step);
+            exact[size_t(i)] = int64_t(Bits(positions[size_t(v)][size_t(i)]));
         }
         if (bySource) {
             const cSkinSourceVertex& source = sourceVertices[v];
             for (int i = 0; i < cSkinSourceVertex::INFLUENCES; ++i) {
-                key[size_t(3 + 2 * i)] = source.influences[i].deformer;
-                key[size_t(4 + 2 * i)] = Bits(source.influences[i].weight);
+                welded[size_t(3 + 2 * i)] = exact[size_t(3 + 2 * i)] = source.influences[i].deformer;
+                welded[size_t(4 + 2 * i)] = exact[size_t(4 + 2 * i)] = Bits(source.influences[i].weight);
             }
         }
-        corner[size_t(v)] = corners.emplace(key, int(corners.size())).first->second;
+        corner[size_t(v)] = corners.emplace(welded, int(corners.size())).first->second;
+        place[size_t(v)] = places.emplace(exact, int(places.size())).first->second;
     }
+    std::vector<std::array<int, 3>> sheet;
     std::vector<uint64_t> edges;
     samplePoints.SetCount(0);
     sampleRanges.SetCount(0);
@@ -82,6 +90,7 @@ void cSkin::ExamineSurface() {
             continue;
         }
         edges.clear();
+        sheet.clear();
         double volume = 0.0;  // six times the enclosed volume; positive when wound outward
         bool valid = true;
         for (int t = 0; t + 2 < indices && valid; t += 3) {
@@ -96,6 +105,10 @@ void cSkin::ExamineSurface() {
             if (!valid || a == b || b == c || a == c) {
                 continue;  // draws nothing
             }
+            // The triangle by its exact places, turned to start at the least.
+            std::array<int, 3> exact = {place[size_t(v[0])], place[size_t(v[1])], place[size_t(v[2])]};
+            std::rotate(exact.begin(), std::min_element(exact.begin(), exact.end()), exact.end());
+            sheet.push_back(exact);
             edges.push_back(uint64_t(a) << 32 | uint32_t(b));
             edges.push_back(uint64_t(b) << 32 | uint32_t(c));
             edges.push_back(uint64_t(c) << 32 | uint32_t(a));
@@ -106,14 +119,30 @@ void cSkin::ExamineSurface() {
                       double(p[1]) * (double(q[2]) * r[0] - double(q[0]) * r[2]) +
                       double(p[2]) * (double(q[0]) * r[1] - double(q[1]) * r[0]);
         }
-        if (!valid || edges.empty() || !(volume > 0.0)) {
+        if (!valid || edges.empty()) {
             continue;
         }
-        std::sort(edges.begin(), edges.end());
-        bool closed = std::adjacent_find(edges.begin(), edges.end()) == edges.end();
-        for (size_t i = 0; i < edges.size() && closed; ++i) {
-            const uint64_t reverse = edges[i] << 32 | edges[i] >> 32;
-            closed = std::binary_search(edges.begin(), edges.end(), reverse);
+        bool closed = volume > 0.0;
+        if (closed) {
+            std::sort(edges.begin(), edges.end());
+            closed = std::adjacent_find(edges.begin(), edges.end()) == edges.end();
+            for (size_t i = 0; i < edges.size() && closed; ++i) {
+                const uint64_t reverse = edges[i] << 32 | edges[i] >> 32;
+                closed = std::binary_search(edges.begin(), edges.end(), reverse);
+            }
+        }
+        if (!closed) {
+            // A doubled sheet: as many triangles wound one way as the other at each three places.
+            std::sort(sheet.begin(), sheet.end());
+            auto copies = [&sheet](const std::array<int, 3>& t) {
+                const auto range = std::equal_range(sheet.begin(), sheet.end(), t);
+                return range.second - range.first;
+            };
+            closed = true;
+            for (size_t i = 0; i < sheet.size() && closed; ++i) {
+                const std::array<int, 3>& t = sheet[i];
+                closed = copies(t) == copies({t[0], t[2], t[1]});
+            }
         }
         group.closed = closed;
     }

@@ -163,14 +163,16 @@ TEST_F(cRendererFrameTest, PassesStatisticsAndOneDrawPerQueuedGroup) {
 }
 
 // A closed surface drawn opaque with a two-sided material hides its back faces behind its front
-// faces: only the front faces are drawn. A surface that is open, faded, mirrored or added onto
-// what lies under it still draws both.
+// faces: only the front faces are drawn; a vertex alpha of 0xFE (a fade to the colour the model
+// has) counts as opaque. A surface that is open, faded, mirrored or added onto what lies under it
+// still draws both.
 TEST_F(cRendererFrameTest, ClosedOpaqueSurfacesDrawOnlyTheirFrontFaces) {
     struct cSurface : cRectangle {
-        void Mark(bool closed, bool opaque) {
+        void Mark(bool closed, uint8_t alpha) {
             Build();
             GetGroup(0)->closed = closed;
-            opaqueVertices = opaque;
+            opaqueVertices = alpha == 0xFF;
+            nearlyOpaqueVertices = alpha >= 0xFE;
         }
     };
     ASSERT_TRUE(Start(320, 240, true));
@@ -179,14 +181,17 @@ TEST_F(cRendererFrameTest, ClosedOpaqueSurfacesDrawOnlyTheirFrontFaces) {
     const struct {
         const char* what;
         const char* material;
-        bool closed, opaque, mirror;
+        bool closed;
+        uint8_t alpha;
+        bool mirror;
         int backDraws;
     } cases[] = {
-        {"closed and opaque", "SYSTEM/blendedlighted", true, true, false, 0},
-        {"open", "SYSTEM/blendedlighted", false, true, false, 1},
-        {"faded", "SYSTEM/blendedlighted", true, false, false, 1},
-        {"mirrored", "SYSTEM/blendedlighted", true, true, true, 1},
-        {"added onto what lies under it", "SYSTEM/xadditive", true, true, false, 1},
+        {"closed and opaque", "SYSTEM/blendedlighted", true, 0xFF, false, 0},
+        {"closed, faded to its own colour (0xFE)", "SYSTEM/blendedlightedbright", true, 0xFE, false, 0},
+        {"open", "SYSTEM/blendedlighted", false, 0xFF, false, 1},
+        {"faded", "SYSTEM/blendedlighted", true, 0xFD, false, 1},
+        {"mirrored", "SYSTEM/blendedlighted", true, 0xFF, true, 1},
+        {"added onto what lies under it", "SYSTEM/xadditive", true, 0xFF, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,7 +204,7 @@ TEST_F(cRendererFrameTest, ClosedOpaqueSurfacesDrawOnlyTheirFrontFaces) {
         if (c.mirror) {
             surface->SetLocalMatrix(mirrored);
         }
-        surface->Mark(c.closed, c.opaque);
+        surface->Mark(c.closed, c.alpha);
         bodies.push_back(layer.AddModel(surface));
         state->ClearLog();
         renderer->RenderFrame(0.02f);

@@ -1,5 +1,5 @@
-// A loaded skin's surface: which index groups close a surface wound outward (the renderer leaves
-// out their back faces), and whether every vertex colour is opaque.
+// A loaded skin's surface: which index groups close a surface wound outward or make a doubled sheet
+// (the renderer leaves out their back faces), and whether every vertex colour is opaque.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -62,7 +62,7 @@ protected:
     cSkin* skin = nullptr;
 };
 
-TEST_F(cSkinSurfaceTest, OnlyAWholeOutwardSurfaceIsClosed) {
+TEST_F(cSkinSurfaceTest, OnlyAWholeOutwardSurfaceOrADoubledSheetIsClosed) {
     std::vector<Triangle> inverted = Cube();
     for (Triangle& t : inverted) {
         std::swap(t[1], t[2]);
@@ -77,6 +77,13 @@ TEST_F(cSkinSurfaceTest, OnlyAWholeOutwardSurfaceIsClosed) {
     std::vector<Triangle> withSliver = Cube();
     withSliver.push_back({0, 0, 1});  // draws nothing
     std::vector<Triangle> twoCubes = Cube();
+    // A sheet of two triangles, each followed by its twin wound the other way (the twins' corner 7
+    // is the one a nudge moves).
+    const std::vector<Triangle> sheet = {{1, 3, 7}, {1, 7, 3}, {1, 7, 5}, {1, 5, 7}};
+    std::vector<Triangle> sheetMissingATwin = sheet;
+    sheetMissingATwin.pop_back();
+    std::vector<Triangle> sheetTwiceOneWay = sheet;
+    sheetTwiceOneWay.push_back({1, 3, 7});
     const struct {
         const char* what;
         std::vector<Triangle> triangles;
@@ -92,6 +99,10 @@ TEST_F(cSkinSurfaceTest, OnlyAWholeOutwardSurfaceIsClosed) {
         {"a face wound against the others", flipped, 0.0f, false},
         {"with a degenerate triangle", withSliver, 0.0f, true},
         {"a single triangle", {CUBE_FACES[0]}, 0.0f, false},
+        {"a doubled sheet", sheet, 0.0f, true},
+        {"a doubled sheet whose twins lie a rounding apart", sheet, 1e-6f, false},
+        {"a sheet with a twin missing", sheetMissingATwin, 0.0f, false},
+        {"a sheet with one triangle three times", sheetTwiceOneWay, 0.0f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
