@@ -100,6 +100,14 @@ protected:
         ASSERT_EQ(hovered, entity) << (hovered ? hovered->GetName().GetText() : "none") << " " << eye.x << " "
                                    << eye.y << " " << eye.z;
     }
+    // The pointer to (x, y) units, then three frames with the texts measured, for the card to stand.
+    void PointAndSettle(float x, float y) {
+        world->SetMousePosition(cVector(x, y, 0.0f));
+        for (int i = 0; i < 3; ++i) {
+            hud->UpdateTransform(cMatrix(), true);  // the texts measured
+            Run(DT);
+        }
+    }
     // Entities under the pointer go away between cases.
     void Clear(cBody* entity) {
         if (auto* item = dynamic_cast<ceItem*>(entity); item && item->GetDetector()) {
@@ -314,11 +322,7 @@ TEST_F(HudTooltipTest, ACardStaysWholeAboveTheBottomBar) {
     Hover(jar);
     Run(0.5f);
     ASSERT_EQ(Title(), "Jar");
-    world->SetMousePosition(cVector(W / 2.0f, 1150.0f, 0.0f));
-    for (int i = 0; i < 3; ++i) {
-        hud->UpdateTransform(cMatrix(), true);  // the texts measured
-        Run(DT);
-    }
+    PointAndSettle(W / 2.0f, 1150.0f);
     EXPECT_LE(hud->tooltipText->GetY() + hud->tooltipText->GetTextHeight(), barTop);
     for (int i = 0; i < 5; ++i) {
         EXPECT_LE(hud->tooltipIcons[i]->GetY() + hud->tooltipIcons[i]->GetHeight(), barTop) << i;
@@ -357,11 +361,7 @@ TEST_F(HudTooltipTest, ACardInPlayLeavesTheFramesToBeRead) {
                           {"far from them", 400.0f, 300.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world->SetMousePosition(cVector(c.x, c.y, 0.0f));
-        for (int i = 0; i < 3; ++i) {
-            hud->UpdateTransform(cMatrix(), true);  // the texts measured
-            Run(DT);
-        }
+        PointAndSettle(c.x, c.y);
         ASSERT_EQ(Title(), "Jar");
         cGameInterface::cFrame card{};
         ASSERT_TRUE(hud->HoverCardRect(card));
@@ -401,11 +401,7 @@ TEST_F(HudTooltipTest, AShopCardLeavesTheQueensLineToBeRead) {
                           {"far from it", 200.0f, 200.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world->SetMousePosition(cVector(c.x, c.y, 0.0f));
-        for (int i = 0; i < 3; ++i) {
-            hud->UpdateTransform(cMatrix(), true);  // the texts measured
-            Run(DT);
-        }
+        PointAndSettle(c.x, c.y);
         ASSERT_EQ(Title(), "Gym");
         cGameInterface::cFrame card{};
         ASSERT_TRUE(hud->HoverCardRect(card));
@@ -603,11 +599,7 @@ TEST_F(HudTooltipTest, TheTextsStayOnScreenAndFadeOutOnceOverAMenu) {
     Run(0.3f);
     ASSERT_EQ(Title(), "Meter");
     // Near the right and bottom edges the texts move in, the icon row with them.
-    world->SetMousePosition(cVector(W - 10.0f, 1190.0f, 0.0f));
-    for (int i = 0; i < 3; ++i) {
-        hud->UpdateTransform(cMatrix(), true);  // the texts measured
-        Run(DT);
-    }
+    PointAndSettle(W - 10.0f, 1190.0f);
     const float widest = std::max(hud->tooltipTitle->GetTextWidth(), hud->tooltipText->GetTextWidth());
     const float h = hud->tooltipText->GetTextHeight();
     ASSERT_GT(widest, 0.0f);
