@@ -546,7 +546,8 @@ void cGame::UpdateApplication(float frameTime) {
         // The level's rules and clock keep step with the world's simulation, which drops a frame
         // longer than it plays (a stall): such a frame would otherwise take its whole length off
         // the day at once.
-        const int parts = cGameWorld::FrameParts(frameTime, GetHeldInterval());
+        const int parts = cGameWorld::FrameParts(frameTime, GetHeldInterval(), frameBefore);
+        frameBefore = frameTime;
         const float part = frameTime / static_cast<float>(parts);
         // Once a load is asked for, the level is the one to come: while the curtain falls over the
         // old world its rules and queued lines wait for its own world.

@@ -197,6 +197,7 @@ private:
     uint32_t seenSerial;                  // main thread: the last request it started a transition for
     bool transitionStarted;               // main thread: the fade of the pending change has begun
     std::atomic<bool> inUpdate;           // UpdateApplication runs
+    float frameBefore = 0.0f;             // seconds; the frame time UpdateApplication had last
     std::atomic<bool> building;           // the job thread is between its wait and its end
     std::atomic<bool> purgePending;       // a build asks the main thread to purge unused materials
     bool worldParked;                     // main thread: the world's layer and interface are out

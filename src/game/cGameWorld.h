@@ -54,6 +54,7 @@ public:
     enum FogType { FOG_NONE = 0, FOG_LINEAR = 1, FOG_EXPONENTIAL = 2 };
     static constexpr float FIXED_STEP = 0.01f;    // seconds
     static constexpr float LONGEST_FRAME = 0.2f;  // seconds; a longer frame moves nothing
+    static constexpr float SLOWEST_FRAME = 1.0f;  // seconds; the longest frame of a slow machine
     static constexpr int LAYER_KEY = 128;
     static constexpr int FIELDS = 6;
     static constexpr int JARS = 4;  // the mix jar, then jar_1 to jar_3
@@ -133,8 +134,11 @@ public:
     void Update(float dt, float modelDt) override;
     // The updates a frame of frameTime seconds is played in: one the engine held for heldInterval
     // seconds on purpose (an idle page's few frames) in equal parts no longer than LONGEST_FRAME,
-    // so that it moves as its time says; any other frame, a stall included, in one.
-    static int FrameParts(float frameTime, double heldInterval);
+    // so that it moves as its time says; so is one of a machine that draws fewer frames a second
+    // than the world plays at once, no longer than SLOWEST_FRAME and after a frameBefore that was
+    // such a frame too. Any other frame, a stall included (the first long frame after short ones),
+    // in one.
+    static int FrameParts(float frameTime, double heldInterval, float frameBefore = 0.0f);
     void HandleEvent(cInterfaceObject* sender, int code, int ownerId, float x, float y, int value) override;
     void PlaceCamera(bool force);
     void UpdateParticleViews();

@@ -178,9 +178,16 @@ void cGameWorld::ScrollCreek() {
     }
 }
 
-int cGameWorld::FrameParts(float frameTime, double heldInterval) {
-    if (!(frameTime > LONGEST_FRAME) || !(heldInterval > LONGEST_FRAME) ||
-        double(frameTime) > heldInterval + double(LONGEST_FRAME)) {
+int cGameWorld::FrameParts(float frameTime, double heldInterval, float frameBefore) {
+    if (!(frameTime > LONGEST_FRAME)) {
+        return 1;
+    }
+    const bool held =
+        heldInterval > LONGEST_FRAME && double(frameTime) <= heldInterval + double(LONGEST_FRAME);
+    // Frame after frame this long is a slow machine's pace, not a stall: dropped, the field would
+    // stand still for good.
+    const auto slow = [](float seconds) { return seconds > LONGEST_FRAME && seconds <= SLOWEST_FRAME; };
+    if (!held && !(slow(frameTime) && slow(frameBefore))) {
         return 1;
     }
     return static_cast<int>(std::ceil(frameTime / LONGEST_FRAME));

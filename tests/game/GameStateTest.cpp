@@ -53,6 +53,19 @@ protected:
             Frame();
         }
     }
+    // A level of a 300 s day in play, its clock running for a second.
+    cLevel* DayInPlay() {
+        Start();
+        Load({});
+        cLevel* level = NEW cLevel();
+        game->SetCurrentLevel(level);
+        gInterpreter->ExecuteLine("sp DayTime 300", level);
+        gInterpreter->ExecuteLine("starttimer", level);
+        Running();
+        world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
+        Frames(1.0);
+        return level;
+    }
     cFader* Middle() const { return gInterface->GetMiddleFader(); }
     cFader* Top() const { return gInterface->GetTopFader(); }
 
@@ -209,15 +222,7 @@ TEST_F(GameStateTest, NoEntityOrLevelUpdateOutsideTheRunningState) {
 // stalled, as it can during minutes on the pause page), moves the day no more than it moves the
 // world, which drops such a frame: the day does not end with minutes left on the clock.
 TEST_F(GameStateTest, APauseOfAnyLengthAndAStalledFrameKeepTheDaysClock) {
-    Start();
-    Load({});
-    cLevel* level = NEW cLevel();
-    game->SetCurrentLevel(level);
-    gInterpreter->ExecuteLine("sp DayTime 300", level);
-    gInterpreter->ExecuteLine("starttimer", level);
-    Running();
-    world->GetGameInterface()->SetMode(cGameInterface::MODE_PLAY);
-    Frames(1.0);
+    cLevel* level = DayInPlay();
     const float running = level->GetProperty("DayTime");
     ASSERT_LT(running, 300.0f) << "the clock runs in play";
 
@@ -233,6 +238,23 @@ TEST_F(GameStateTest, APauseOfAnyLengthAndAStalledFrameKeepTheDaysClock) {
     EXPECT_NEAR(level->GetProperty("DayTime"), running, 0.1f);
     Frame(0.2);  // a frame the world still plays moves the day by as much
     EXPECT_NEAR(level->GetProperty("DayTime"), running - 0.2f, 0.11f);
+}
+
+// On a machine that draws three frames a second the day runs as the wall clock does: each frame is
+// longer than the world plays at once, and dropping every one of them would stand the field still
+// for good. A stall among them still moves nothing.
+TEST_F(GameStateTest, ASlowMachinesDayRunsAtItsOwnPace) {
+    cLevel* level = DayInPlay();
+    Frame(0.3);  // the first long frame after short ones reads as a stall
+    const float from = level->GetProperty("DayTime");
+    for (int i = 0; i < 10; ++i) {
+        Frame(0.3);
+    }
+    EXPECT_NEAR(level->GetProperty("DayTime"), from - 3.0f, 0.05f) << "the day's clock stood still";
+    const float beforeStall = level->GetProperty("DayTime");
+    Frame(30.0);  // a stall
+    Frame(0.3);
+    EXPECT_NEAR(level->GetProperty("DayTime"), beforeStall, 0.01f);
 }
 
 // While loading, the in-game interface is out of the interface layer's list, with no pointer of the

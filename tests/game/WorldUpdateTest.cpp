@@ -77,6 +77,23 @@ TEST_F(WorldUpdateTest, AFrameHeldOnPurposeIsPlayedInPartsAndAStallIsNot) {
     EXPECT_NEAR(ball->GetPosition().x + 10.0f * world->GetAccumulator(), 10.0f * frame, 1e-3f);
 }
 
+// A machine that draws fewer than five frames a second plays each of its frames in parts, once
+// the frame before was that long too; the first long frame after short ones, and one longer than a
+// second, are stalls and still move nothing.
+TEST_F(WorldUpdateTest, ASlowMachinesFramesArePlayedInPartsAndAStallIsNot) {
+    struct Case {
+        float frame;   // seconds
+        float before;  // seconds, the frame before
+        int parts;
+    };
+    const Case cases[] = {{0.30f, 0.30f, 2}, {0.28f, 0.25f, 2}, {0.90f, 0.30f, 5}, {0.30f, 0.05f, 1},
+                          {0.30f, 1.50f, 1}, {1.50f, 1.50f, 1}, {0.15f, 0.30f, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(cGameWorld::FrameParts(c.frame, 0.0, c.before), c.parts)
+            << c.frame << " s after " << c.before;
+    }
+}
+
 TEST_F(WorldUpdateTest, APausedWorldStandsStillButResolvesItsContacts) {
     Script({"SpawnEntity other MOUSEDETECTORSPHERE"});
     cpSphere* other = Find<cpSphere>("other");
