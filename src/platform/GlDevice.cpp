@@ -368,7 +368,7 @@ public:
         GLenum target;
         size_t capacity = 0, used = 0;
     };
-    static constexpr size_t STREAM_VERTEX_BYTES = 4u << 20, STREAM_INDEX_BYTES = 1u << 20;
+    static constexpr size_t STREAM_VERTEX_BYTES = 1u << 20, STREAM_INDEX_BYTES = 256u << 10;
     Stream vertexStream{GL_ARRAY_BUFFER}, indexStream{GL_ELEMENT_ARRAY_BUFFER};
     GLuint whiteTexture = 0;  // read by a stage that reads a texture it does not have
     GlFixedFunction fixed;    // lighting, stages, fog and alpha test: the programs and their uniforms
