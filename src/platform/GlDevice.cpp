@@ -1615,8 +1615,11 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     // The states this draw needs: what its fragments' alpha makes needless is left out, and a draw
     // that would change nothing is not made.
     GlDrawStates states = d.RequestedDrawStates();
-    if (!DecideDraw(FragmentAlpha(d.fixed.GetKey(), d.AlphaSources(vertices, minIndex, vertexCount, stride)),
-                    states)) {
+    const GlAlphaRange alpha =
+        ReadsAlpha(states)
+            ? FragmentAlpha(d.fixed.GetKey(), d.AlphaSources(vertices, minIndex, vertexCount, stride))
+            : GlAlphaRange{};
+    if (!DecideDraw(alpha, states)) {
         return GFX_OK;
     }
     fixedState.SetRenderState(GFX_RS_ALPHATESTENABLE, states.alphaTest ? 1 : 0);
