@@ -361,6 +361,15 @@ public:
     GfxSurface* renderTarget = nullptr;  // not counted
     uint32_t targetWidth = 0, targetHeight = 0;
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    // The draws' vertices and indices stream through one buffer each, written on from the last
+    // draw's end and started afresh (new storage) when full: storage of each draw's size, made and
+    // released per draw, costs the driver an allocation, and the process page faults, every draw.
+    struct Stream {
+        GLenum target;
+        size_t capacity = 0, used = 0;
+    };
+    static constexpr size_t STREAM_VERTEX_BYTES = 1u << 20, STREAM_INDEX_BYTES = 256u << 10;
+    Stream vertexStream{GL_ARRAY_BUFFER}, indexStream{GL_ELEMENT_ARRAY_BUFFER};
     GLuint whiteTexture = 0;  // read by a stage that reads a texture it does not have
     GlFixedFunction fixed;    // lighting, stages, fog and alpha test: the programs and their uniforms
     GLuint samplers[GFX_MAX_STAGES] = {};
@@ -1165,6 +1174,29 @@ public:
         }
     }
 
+    // Bytes into a stream's buffer (bound to its target) at an offset that is a multiple of
+    // `align`, which is returned. A draw larger than the buffer gets storage of its size.
+    static size_t Write(Stream& stream, size_t minimum, const void* bytes, size_t size, size_t align) {
+        size_t offset = (stream.used + align - 1) / align * align;
+        if (stream.capacity < size) {
+            stream.capacity = std::max(minimum, size);
+            glBufferData(stream.target, GLsizeiptr(stream.capacity), nullptr, GL_STREAM_DRAW);
+            offset = 0;
+        } else if (offset + size > stream.capacity) {
+            // Started again from the front: the old contents are given up, so that a driver still
+            // reading them may hand the buffer new storage rather than wait, and one that has read
+            // them already (a software rasteriser reads a draw's vertices as it is made) need not
+            // allocate anything.
+            glMapBufferRange(stream.target, 0, GLsizeiptr(stream.capacity),
+                             GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+            glUnmapBuffer(stream.target);
+            offset = 0;
+        }
+        glBufferSubData(stream.target, GLintptr(offset), GLsizeiptr(size), bytes);
+        stream.used = offset + size;
+        return offset;
+    }
+
     void SetTarget(GfxSurface* surface) {
         renderTarget = surface;
         GfxSurfaceDesc desc;
@@ -1549,7 +1581,7 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     d.FlushPending();
     uint32_t indexCount = IndexCount(type, primitiveCount);
     size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
-    size_t vertexBytes = size_t(minIndex + vertexCount) * stride;
+    size_t vertexBytes = size_t(vertexCount) * stride;
     GfxRect bounds{0, 0, int32_t(d.targetWidth), int32_t(d.targetHeight)};  // what the draw may touch
     if (d.reuseAllowed) {
         uint64_t data =
@@ -1583,8 +1615,11 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     // The states this draw needs: what its fragments' alpha makes needless is left out, and a draw
     // that would change nothing is not made.
     GlDrawStates states = d.RequestedDrawStates();
-    if (!DecideDraw(FragmentAlpha(d.fixed.GetKey(), d.AlphaSources(vertices, minIndex, vertexCount, stride)),
-                    states)) {
+    const GlAlphaRange alpha =
+        ReadsAlpha(states)
+            ? FragmentAlpha(d.fixed.GetKey(), d.AlphaSources(vertices, minIndex, vertexCount, stride))
+            : GlAlphaRange{};
+    if (!DecideDraw(alpha, states)) {
         return GFX_OK;
     }
     fixedState.SetRenderState(GFX_RS_ALPHATESTENABLE, states.alphaTest ? 1 : 0);
@@ -1598,13 +1633,20 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
         }
     }
     d.ApplyStages();
-    // Fresh storage each draw: the driver need not wait for the previous draw's data.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), vertices, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), indices, GL_STREAM_DRAW);
+    // The vertices the indices reach, minIndex on, where the stream has room; the base vertex
+    // takes the indices there.
+    const size_t indexSize = indexFormat == GFX_FMT_INDEX16 ? 2 : 4;
+    const size_t vertexOffset =
+        Impl::Write(d.vertexStream, Impl::STREAM_VERTEX_BYTES,
+                    static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, vertexBytes, stride);
+    const size_t indexOffset =
+        Impl::Write(d.indexStream, Impl::STREAM_INDEX_BYTES, indices, indexBytes, indexSize);
+    const GLint baseVertex = GLint(vertexOffset / stride) - GLint(minIndex);
     d.ApplyVertexFormat(d.fvf, stride);
     d.InEachArea(bounds, [&] {
-        glDrawRangeElements(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
-                            indexFormat == GFX_FMT_INDEX16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
+        glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + vertexCount - 1, GLsizei(indexCount),
+                                      indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                      reinterpret_cast<const void*>(indexOffset), baseVertex);
     });
     return GFX_OK;
 }

@@ -157,4 +157,9 @@ bool DecideDraw(const GlAlphaRange& alpha, GlDrawStates& states) {
     return true;
 }
 
+bool ReadsAlpha(const GlDrawStates& states) {
+    return !states.stencil &&
+           (states.alphaTest || (states.blend && states.sourceBlend == GFX_BLEND_SRCALPHA));
+}
+
 }  // namespace plat

@@ -58,5 +58,8 @@ struct GlDrawStates {
 // drops only fragments of alpha 0 from a blend by source alpha that writes no depth is needless
 // too: such fragments would add less than half an 8-bit level.
 bool DecideDraw(const GlAlphaRange& alpha, GlDrawStates& states);
+// Whether DecideDraw's choice for these states depends on the fragments' alpha at all: when not,
+// the draw's alpha need not be worked out (its vertices need not be read for it).
+bool ReadsAlpha(const GlDrawStates& states);
 
 }  // namespace plat

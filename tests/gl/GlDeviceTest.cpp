@@ -641,6 +641,69 @@ TEST_F(GlDeviceTest, VertexFormatsIndexSizesAndLines) {
     EXPECT_EQ(At(50, 39), 0xFF000000u);
 }
 
+// Draws share one streaming buffer for vertices and one for indices: draws of vertex sizes that do
+// not divide each other, from a first index past 0, with 16- and 32-bit indices of odd counts, and
+// ranges of vertices large enough to run past the buffers' end and past their whole size, each
+// draw its own vertices.
+TEST_F(GlDeviceTest, DrawsThroughTheStreamingBuffersKeepTheirOwnVerticesAndIndices) {
+    struct Lit {  // XYZ | NORMAL | DIFFUSE | TEX1, 36 bytes
+        float x, y, z, nx, ny, nz;
+        uint32_t color;
+        float u, v;
+    };
+    const uint32_t unused[] = {0, 20000, 60000};  // vertices in each draw's range that no index reads
+    int cell = 0;
+    std::vector<uint32_t> colors;
+    for (uint32_t extra : unused) {
+        for (int kind = 0; kind < 4; ++kind, ++cell) {
+            const float x0 = float(cell % 4) * 16 - 0.5f, y0 = float(cell / 4) * 16 - 0.5f;
+            const uint32_t color = 0xFF000000u | uint32_t(cell * 20 + 10) << 16 | uint32_t(250 - cell * 20);
+            colors.push_back(color);
+            const uint32_t first = 3 + uint32_t(cell);  // vertices before it are never read
+            const uint32_t count = 4 + extra;
+            const float xs[4] = {x0, x0 + 16, x0 + 16, x0}, ys[4] = {y0, y0, y0 + 16, y0 + 16};
+            const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+            // Kind 0 and 2: 16-bit indices, kind 1 and 3: 32-bit; kind 2 and 3 of the lit format.
+            const uint32_t corners = kind == 0 ? 3 : 6;  // a lone triangle leaves the indices at 6 bytes
+            std::vector<uint16_t> small;
+            std::vector<uint32_t> wide;
+            for (uint32_t i = 0; i < corners; ++i) {
+                small.push_back(uint16_t(first + quad[i]));
+                wide.push_back(first + quad[i]);
+            }
+            const void* indices = kind % 2 == 0 ? static_cast<const void*>(small.data()) : wide.data();
+            const GfxFormat format = kind % 2 == 0 ? GFX_FMT_INDEX16 : GFX_FMT_INDEX32;
+            if (kind < 2) {
+                std::vector<Vertex> v(first + count, Vertex{0, 0, 0.5f, 0xFFFF0000u, 0, 0});
+                for (int k = 0; k < 4; ++k) {
+                    v[first + uint32_t(k)] = Vertex{xs[k], ys[k], 0.5f, color, 0, 0};
+                }
+                device->SetFVF(GFX_FVF_XYZ | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+                ASSERT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, first, count, corners / 3,
+                                                         indices, format, v.data(), sizeof(Vertex)),
+                          GFX_OK);
+            } else {
+                std::vector<Lit> v(first + count, Lit{0, 0, 0.5f, 0, 0, -1, 0xFFFF0000u, 0, 0});
+                for (int k = 0; k < 4; ++k) {
+                    v[first + uint32_t(k)] = Lit{xs[k], ys[k], 0.5f, 0, 0, -1, color, 0, 0};
+                }
+                device->SetFVF(GFX_FVF_XYZ | GFX_FVF_NORMAL | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+                ASSERT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, first, count, 2, indices,
+                                                         format, v.data(), sizeof(Lit)),
+                          GFX_OK);
+            }
+        }
+    }
+    const std::vector<uint32_t> pixels = Pixels();
+    for (int c = 0; c < cell; ++c) {
+        const int x = (c % 4) * 16, y = (c / 4) * 16;
+        // The lone triangle covers the cell's upper right half.
+        EXPECT_EQ(pixels[size_t(y + 2) * SIZE + size_t(x + 13)], colors[size_t(c)]) << "cell " << c;
+        EXPECT_EQ(pixels[size_t(y + 13) * SIZE + size_t(x + 2)], c % 4 == 0 ? 0xFF000000u : colors[size_t(c)])
+            << "cell " << c;
+    }
+}
+
 // GL belongs to the device's thread: an entry from another one is named on stderr, once.
 TEST_F(GlDeviceThreads, AnEntryOffTheDevicesThreadIsNamedOnce) {
     testing::internal::CaptureStderr();

@@ -144,4 +144,43 @@ TEST(GlDrawPlanTest, StatesThatChangeNothingAreLeftOut) {
     }
 }
 
+// States for which the alpha is said not to matter are decided alike for clear, opaque and mixed
+// fragments: every blend, test, depth and stencil combination.
+TEST(GlDrawPlanTest, StatesThatDoNotReadTheAlphaAreDecidedAlikeForAnyAlpha) {
+    const GlAlphaRange alphas[] = {GlAlphaRange::Exactly(0.0f), GlAlphaRange::Exactly(1.0f),
+                                   GlAlphaRange::OfBytes(0, 255), GlAlphaRange::OfBytes(0x30, 0x30)};
+    int skipped = 0;
+    for (uint32_t bits = 0; bits < 64; ++bits) {
+        for (uint32_t source = GFX_BLEND_ZERO; source <= GFX_BLEND_SRCALPHASAT; ++source) {
+            for (uint32_t destination : {GFX_BLEND_ZERO, GFX_BLEND_ONE, GFX_BLEND_INVSRCALPHA}) {
+                GlDrawStates states;
+                states.blend = (bits & 1) != 0;
+                states.alphaTest = (bits & 2) != 0;
+                states.depthTest = (bits & 4) != 0;
+                states.depthWrite = (bits & 8) != 0;
+                states.depthClean = (bits & 16) != 0;
+                states.stencil = (bits & 32) != 0;
+                states.sourceBlend = source;
+                states.destinationBlend = destination;
+                states.alphaFunc = GFX_CMP_GREATEREQUAL;
+                states.alphaRef = 0x40;
+                if (ReadsAlpha(states)) {
+                    continue;
+                }
+                ++skipped;
+                GlDrawStates first = states;
+                const bool drawn = DecideDraw(alphas[0], first);
+                for (const GlAlphaRange& alpha : alphas) {
+                    GlDrawStates other = states;
+                    ASSERT_EQ(DecideDraw(alpha, other), drawn) << bits << " " << source << " " << destination;
+                    EXPECT_EQ(other.blend, first.blend);
+                    EXPECT_EQ(other.alphaTest, first.alphaTest);
+                    EXPECT_EQ(other.depthTest, first.depthTest);
+                }
+            }
+        }
+    }
+    EXPECT_GT(skipped, 0);
+}
+
 }  // namespace
