@@ -446,9 +446,11 @@ protected:
     // Waits until the page stands still: three listings in a row, each a frame or more after the
     // last, alike in every widget, its text and whether it is seen and whether it covers what lies
     // under it, each rectangle within a sixtieth of the window's height of where it was (the title's
-    // endless sway and the glows' pulse aside; the pointer left out), so that a slow machine's
-    // slides and fades are waited out however long they take. False when it still moves after the
-    // wait, with what moved last in moving.
+    // endless sway and the glows' pulse aside; the pointer left out), and nothing seen fading out
+    // (dimmer in each of the last two listings: a page that comes in while the last one's texts fade
+    // is at rest only once they are gone), so that a slow machine's slides and fades are waited out
+    // however long they take. False when it still moves after the wait, with what moved last in
+    // moving.
     bool WaitForRest(std::string* moving = nullptr, int timeoutMs = 60000) {
         const auto still = [](const audit::Listing& listing) {
             std::vector<audit::Entry> out;
@@ -470,14 +472,20 @@ protected:
                    std::abs(a.x0 - b.x0) <= near && std::abs(a.y0 - b.y0) <= near &&
                    std::abs(a.x1 - b.x1) <= near && std::abs(a.y1 - b.y1) <= near;
         };
+        const auto fading = [](const audit::Entry& older, const audit::Entry& last, const audit::Entry& now) {
+            return older.path == now.path && last.path == now.path && now.opacity >= audit::SEEN &&
+                   now.opacity < last.opacity - 0.01f && last.opacity < older.opacity - 0.01f;
+        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::vector<audit::Entry> last = still(Widgets());
+        std::vector<audit::Entry> older;
         for (int same = 0; std::chrono::steady_clock::now() < deadline;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const std::vector<audit::Entry> now = still(Widgets());
             std::string moved;
             for (size_t i = 0; i < std::max(now.size(), last.size()); ++i) {
-                if (i >= now.size() || i >= last.size() || !alike(now[i], last[i])) {
+                if (i >= now.size() || i >= last.size() || !alike(now[i], last[i]) ||
+                    (i < older.size() && fading(older[i], last[i], now[i]))) {
                     moved += i < now.size() ? audit::Describe(now[i]) + "\n" : "(a widget gone)\n";
                 }
             }
@@ -488,6 +496,7 @@ protected:
             if (moving && !moved.empty()) {
                 *moving = moved;
             }
+            older = std::move(last);
             last = now;
         }
         return false;
