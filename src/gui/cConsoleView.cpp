@@ -10,6 +10,7 @@
 #include "engine/cConsole.h"
 #include "engine/cInterpreter.h"
 #include "gui/GlyphQuad.h"
+#include "platform/Clock.h"
 #include "render/cModel.h"
 #include "render/cResourceManager.h"
 
@@ -154,7 +155,11 @@ void cConsoleView::WriteRow(int r, int length) {
 }
 
 void cConsoleView::Update(float dt, float modelDt) {
-    blinkTimer += dt;
+    // While a headless run holds its test timing (a load) the cursor keeps its phase, so that a
+    // capture shows the same cursor however many frames the load took.
+    if (!plat::IsTestTimingHeld()) {
+        blinkTimer += dt;
+    }
     if (!std::isfinite(blinkTimer)) {
         blinkTimer = 0.0f;
     } else if (blinkTimer > blinkDelay) {

@@ -13,6 +13,8 @@
 
 #include "engine/InterpreterFixture.h"
 #include "engine/cConsole.h"
+#include "platform/Clock.h"
+#include "platform/ScopedEnv.h"
 #include "render/ManagerFixture.h"
 #include "render/cModel.h"
 #include "render/cTexture.h"
@@ -213,6 +215,23 @@ TEST_F(cConsoleViewTest, CursorBlinksInTheFirstHalfOfEachPeriod) {
     Frame(1.0e9f);
     EXPECT_GE(view->GetBlinkTimer(), 0.0f);
     EXPECT_LE(view->GetBlinkTimer(), view->GetBlinkDelay());
+}
+
+// A headless run's frames during a load (test timing held) leave the cursor's phase alone: the
+// number of such frames depends on how fast the machine loads.
+TEST_F(cConsoleViewTest, HeldTestTimingStopsTheCursorsBlink) {
+    ScopedEnv env("QUILLIMET_HEADLESS", "1");
+    console->SetOpen(true);
+    Frame(0.1f);
+    plat::HoldTestTiming(true);
+    for (int i = 0; i < 7; ++i) {
+        Frame(0.2f);
+    }
+    plat::HoldTestTiming(false);
+    EXPECT_FLOAT_EQ(view->GetBlinkTimer(), 0.1f);
+    EXPECT_EQ(Rows()[16], "Prompt[TESTMOD]>_");
+    Frame(0.2f);  // the blink goes on once the timing runs again
+    EXPECT_EQ(Rows()[16], "Prompt[TESTMOD]>");
 }
 
 TEST_F(cConsoleViewTest, ARowThatWouldReachTwoThousandFortyEightGlyphsIsSkipped) {
