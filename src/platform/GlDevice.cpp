@@ -1580,15 +1580,17 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
     Impl& d = *impl;
     d.FlushPending();
     uint32_t indexCount = IndexCount(type, primitiveCount);
-    size_t indexBytes = size_t(indexCount) * (indexFormat == GFX_FMT_INDEX16 ? 2 : 4);
+    const size_t indexSize = indexFormat == GFX_FMT_INDEX16 ? 2 : 4;
+    size_t indexBytes = size_t(indexCount) * indexSize;
+    // The vertices the indices reach: minIndex on.
+    const uint8_t* reached = static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride;
     size_t vertexBytes = size_t(vertexCount) * stride;
     GfxRect bounds{0, 0, int32_t(d.targetWidth), int32_t(d.targetHeight)};  // what the draw may touch
     if (d.reuseAllowed) {
         uint64_t data =
             Mix(Mix(HASH_SEED, (uint64_t(type) << 32) | indexFormat), (uint64_t(minIndex) << 32) | stride);
         data = MixBytes(data, indices, indexBytes);
-        data = MixBytes(data, static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride,
-                        size_t(vertexCount) * stride);
+        data = MixBytes(data, reached, vertexBytes);
         d.Note(Impl::NOTE_DRAW, data);
         d.NoteTextures();
         if (d.Noting()) {
@@ -1633,12 +1635,10 @@ GfxResult GlDevice::DrawIndexedPrimitiveUP(GfxPrimitiveType type, uint32_t minIn
         }
     }
     d.ApplyStages();
-    // The vertices the indices reach, minIndex on, where the stream has room; the base vertex
-    // takes the indices there.
-    const size_t indexSize = indexFormat == GFX_FMT_INDEX16 ? 2 : 4;
+    // The vertices the indices reach where the stream has room; the base vertex takes the indices
+    // there.
     const size_t vertexOffset =
-        Impl::Write(d.vertexStream, Impl::STREAM_VERTEX_BYTES,
-                    static_cast<const uint8_t*>(vertices) + size_t(minIndex) * stride, vertexBytes, stride);
+        Impl::Write(d.vertexStream, Impl::STREAM_VERTEX_BYTES, reached, vertexBytes, stride);
     const size_t indexOffset =
         Impl::Write(d.indexStream, Impl::STREAM_INDEX_BYTES, indices, indexBytes, indexSize);
     const GLint baseVertex = GLint(vertexOffset / stride) - GLint(minIndex);
