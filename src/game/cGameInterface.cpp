@@ -426,6 +426,10 @@ void cGameInterface::LoadPowerUpTextures() {
         }
     }
     powerUpSlot[0]->SetSize(256.0f, 256.0f);  // the slot keeps the size it was made with
+    // Slot 0's picture is now the warm-up's last: every slot takes its own again in play.
+    for (int& type : slotTypes) {
+        type = -1;
+    }
 }
 
 void cGameInterface::EnterPlay() {

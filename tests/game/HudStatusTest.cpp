@@ -400,6 +400,24 @@ TEST_F(HudStatusTest, AFoundPieceFliesFromThePointerIntoItsSlot) {
     EXPECT_STREQ(hud->powerUpSlot[2]->GetTooltipText().GetText(), "Rain falls");
 }
 
+// A level started again in the same run (a resumed save, the next level) keeps each slot's own
+// picture: the start's texture warm-up goes through slot 0's panel.
+TEST_F(HudStatusTest, ASlotShowsItsOwnPictureWhenALevelStartsAgain) {
+    Begin();
+    level->SetProperty("PowerUpType0", 0, 1.0f);
+    level->SetProperty("PowerUpType1", 0, 0.0f);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        hud->SetMode(cGameInterface::MODE_START);
+        Run(0.1f);
+        Play();
+        Run(1.1f);
+        EXPECT_STREQ(hud->powerUpSlot[0]->GetImageName().GetText(), "gui/main/hidden_speed_hud_00");
+        EXPECT_STREQ(hud->powerUpSlot[1]->GetImageName().GetText(), "gui/main/hidden_rain_hud_00");
+        EXPECT_FLOAT_EQ(hud->powerUpSlot[0]->GetWidth(), 256.0f);
+    }
+}
+
 // ---- the end of a level ----
 
 struct EndCase {
