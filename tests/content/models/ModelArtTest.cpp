@@ -4,7 +4,8 @@
 // clusters, names only nine-character textures and stays within 100 to 1,500 triangles and 32
 // clusters; every clip keys exactly its own model's nodes at 15 frames a second, and a loop ends on
 // its first pose; Data/Models holds caches only, each of them listed. Models stand upright (up is
-// -Z) and face +Y. meshgen writes the same bytes on every run.
+// -Z) and face +Y, and every item script's detector sphere sits on its model. meshgen writes the same
+// bytes on every run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -362,6 +363,67 @@ TEST_F(ModelArtTest, ModelsFaceForwardAndStandUpright) {
         EXPECT_NEAR(at.x - from.x, 0.0f, 1e-3);
         object.Clear();
     }
+}
+
+// The item scripts' models with the detector sphere that their ref node and RefOffset
+// give: a pointer on the item's drawn picture must land in its own sphere, not in the one of an item
+// in front of it. So the sphere's middle lies inside the model's box (up is -Z).
+TEST_F(ModelArtTest, EveryItemsDetectorSphereSitsOnItsModel) {
+    const std::filesystem::path items = std::filesystem::path(QUILLIMET_BUILD_DIR) / "Data/Scripts/Items";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(items)) {
+        std::ifstream in(entry.path());
+        std::string line, model;
+        float offset = 0.0f;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string sp, name;
+            words >> sp >> name;
+            if (name == "Model") {
+                words >> model;
+            } else if (name == "RefOffset") {
+                words >> offset;
+            }
+        }
+        const std::string item = entry.path().stem().string();
+        SCOPED_TRACE(item + " " + model);
+        cAnimatedObject object;
+        object.LoadModel(1.0f, WHITE, cString(model.c_str()));
+        const cBone* ref = nullptr;
+        for (int i = 0; i < object.GetNodeCount() && !ref; ++i) {
+            if (std::string(object.GetNode(i)->GetName().GetText()).rfind("ref", 0) == 0) {
+                ref = object.GetNode(i);
+            }
+        }
+        if (!ref) {
+            object.Clear();
+            continue;  // decor: no detector
+        }
+        cVector low(1e9f, 1e9f, 1e9f), high(-1e9f, -1e9f, -1e9f);
+        for (int i = 0; i < object.GetNodeCount(); ++i) {
+            const cSkin* skin = cAnimatedObject::GetSkin(object.GetNode(i));
+            if (!skin) {
+                continue;
+            }
+            const uint8_t* data = const_cast<cSkin*>(skin)->GetVertexData();
+            for (int v = 0; v < skin->GetVertexCount(); ++v) {
+                cVector p;
+                std::memcpy(&p, data + v * skin->GetStride(), 12);
+                p = p * object.GetNode(i)->GetWorldMatrix();
+                low = cVector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = cVector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+        }
+        const cVector centre = ref->GetWorldPosition() + cVector(0.0f, 0.0f, offset);
+        const bool inside = centre.x >= low.x && centre.x <= high.x && centre.y >= low.y &&
+                            centre.y <= high.y && centre.z >= low.z && centre.z <= high.z;
+        EXPECT_TRUE(inside) << item << ": the detector sphere's middle (" << centre.x << ", " << centre.y
+                            << ", " << centre.z << ") lies off its model's box (" << low.x << ", " << low.y
+                            << ", " << low.z << ") to (" << high.x << ", " << high.y << ", " << high.z << ")";
+        ++checked;
+        object.Clear();
+    }
+    EXPECT_GT(checked, 40);
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
