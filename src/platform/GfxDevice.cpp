@@ -213,6 +213,21 @@ uint32_t GfxDevice::IndexCount(GfxPrimitiveType type, uint32_t primitiveCount) {
     return 0;
 }
 
+namespace {
+
+template <typename Index>
+void LowestAndHighest(const Index* index, uint32_t count, uint32_t& lowest, uint32_t& highest) {
+    Index low = Index(~Index(0)), high = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        low = index[i] < low ? index[i] : low;
+        high = index[i] > high ? index[i] : high;
+    }
+    lowest = low;
+    highest = high;
+}
+
+}  // namespace
+
 GfxResult GfxDevice::CheckIndexedDraw(GfxPrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                       uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                       const void* vertices, uint32_t stride) {
@@ -224,21 +239,17 @@ GfxResult GfxDevice::CheckIndexedDraw(GfxPrimitiveType type, uint32_t minIndex, 
         return GFX_ERR_INVALID_CALL;
     }
     // An index outside [minIndex, minIndex + vertexCount) would read past the caller's vertices.
-    uint64_t end = uint64_t(minIndex) + vertexCount;
+    // The lowest and highest index are found in one pass without an early exit, which the
+    // compiler turns into wide compares: a draw's indices are checked on every call.
+    const uint64_t end = uint64_t(minIndex) + vertexCount;
+    uint32_t lowest = ~0u, highest = 0;
     if (indexFormat == GFX_FMT_INDEX16) {
-        const uint16_t* index = static_cast<const uint16_t*>(indices);
-        for (uint32_t i = 0; i < count; ++i) {
-            if (index[i] < minIndex || index[i] >= end) {
-                return GFX_ERR_INVALID_CALL;
-            }
-        }
+        LowestAndHighest(static_cast<const uint16_t*>(indices), count, lowest, highest);
     } else {
-        const uint32_t* index = static_cast<const uint32_t*>(indices);
-        for (uint32_t i = 0; i < count; ++i) {
-            if (index[i] < minIndex || index[i] >= end) {
-                return GFX_ERR_INVALID_CALL;
-            }
-        }
+        LowestAndHighest(static_cast<const uint32_t*>(indices), count, lowest, highest);
+    }
+    if (lowest < minIndex || highest >= end) {
+        return GFX_ERR_INVALID_CALL;
     }
     return GFX_OK;
 }

@@ -311,6 +311,36 @@ TEST_F(GlDeviceTest, StatesLeftOutWhereTheyChangeNothingKeepThePicture) {
     EXPECT_EQ(At(48, 32), 0xFF000000u);
 }
 
+// A blended draw's alpha is read from every vertex it may reach, however many come before the ones
+// that are translucent: taken as opaque, the blend would be left out. The next draw lands too.
+TEST_F(GlDeviceTest, ABlendedDrawReadsTheAlphaOfAllItsVertices) {
+    device->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    device->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    for (uint32_t first : {0u, 63u, 64u, 130u, 199u}) {  // where the translucent quad's vertices begin
+        SCOPED_TRACE(first);
+        device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        std::vector<Vertex> v(203, Vertex{0, 0, 0.5f, 0xFFFFFFFF, 0, 0});  // opaque, unreached
+        const float x0 = -0.5f, y0 = -0.5f, x1 = 31.5f, y1 = 31.5f;
+        v[first + 0] = {x0, y0, 0.5f, 0x80FFFFFF, 0, 0};
+        v[first + 1] = {x1, y0, 0.5f, 0x80FFFFFF, 1, 0};
+        v[first + 2] = {x1, y1, 0.5f, 0x80FFFFFF, 1, 1};
+        v[first + 3] = {x0, y1, 0.5f, 0x80FFFFFF, 0, 1};
+        const uint16_t i = uint16_t(first);
+        const uint16_t indices[6] = {i, uint16_t(i + 1), uint16_t(i + 2),
+                                     i, uint16_t(i + 2), uint16_t(i + 3)};
+        ASSERT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 0, uint32_t(v.size()), 2, indices,
+                                                 GFX_FMT_INDEX16, v.data(), sizeof(Vertex)),
+                  GFX_OK);
+        ASSERT_EQ(Quad(32.5f, 32.5f, 63.5f, 63.5f, 0.5f, 0xFF00FF00), GFX_OK);
+        const std::vector<uint32_t> pixels = Pixels();
+        const uint32_t blended = pixels[size_t(16) * SIZE + 16];
+        EXPECT_NEAR(int(blended & 0xFF), 0x80, 1);
+        EXPECT_EQ((blended >> 8) & 0xFF, blended & 0xFF);
+        EXPECT_EQ(pixels[size_t(48) * SIZE + 48] & 0xFFFFFF, 0x00FF00u);
+    }
+}
+
 // A texture its owner can fill again gives its CPU copy up once the GPU has it: it draws the same,
 // a lock waits for the owner to give the texels back, and a lock that writes keeps the copy.
 TEST_F(GlDeviceTest, ARefillableTextureKeepsNoCopyOnceUploaded) {

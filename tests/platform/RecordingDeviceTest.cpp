@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/GfxAdapter.h"
 #include "platform/RecordingAdapter.h"
@@ -126,6 +127,28 @@ TEST_F(RecordingDeviceTest, DrawWithAnIndexPastTheVerticesIsRefused) {
         EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, c.minIndex, c.vertexCount, 1, c.indices,
                                                  GFX_FMT_INDEX16, vertices, 16),
                   c.result);
+    }
+    // A long list, its one bad index anywhere (the check reads the indices many at a time).
+    std::vector<float> many(4 * 300);
+    for (uint32_t bad : {0u, 7u, 8u, 150u, 299u}) {
+        SCOPED_TRACE(bad);
+        std::vector<uint16_t> narrow(300);
+        std::vector<uint32_t> wide(300);
+        for (uint32_t i = 0; i < 300; ++i) {
+            narrow[i] = uint16_t(10 + i % 290);
+            wide[i] = 10 + i % 290;
+        }
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 10, 290, 100, narrow.data(),
+                                                 GFX_FMT_INDEX16, many.data(), 16),
+                  GFX_OK);
+        narrow[bad] = bad % 2 == 0 ? 9 : 300;  // below the minimum index, or at its end
+        wide[bad] = bad % 2 == 0 ? 9 : 300;
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 10, 290, 100, narrow.data(),
+                                                 GFX_FMT_INDEX16, many.data(), 16),
+                  GFX_ERR_INVALID_CALL);
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_TRIANGLELIST, 10, 290, 100, wide.data(),
+                                                 GFX_FMT_INDEX32, many.data(), 16),
+                  GFX_ERR_INVALID_CALL);
     }
     const uint32_t wide[2] = {0, 70000};
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFX_PT_LINELIST, 0, 3, 1, wide, GFX_FMT_INDEX32, vertices, 16),
