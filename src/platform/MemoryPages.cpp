@@ -35,9 +35,9 @@ void ZeroPages(void* data, size_t bytes) {
 }
 
 void ReturnLargeBlocksToSystem() {
-    constexpr int LARGE_BLOCK = 256 * 1024;
+    constexpr int LARGE_BLOCK = 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK);  // a fixed bound: the heap no longer raises it
-    mallopt(M_TRIM_THRESHOLD, 4 * LARGE_BLOCK);
+    mallopt(M_TRIM_THRESHOLD, 8 * LARGE_BLOCK);
 }
 
 void ReturnFreeHeapPages() {

@@ -13,10 +13,13 @@ void ReleasePages(void* data, size_t bytes);
 // being written, the bytes of partial pages at either end are cleared.
 void ZeroPages(void* data, size_t bytes);
 
-// From now on the C library's heap serves every block of 256 KiB or more with pages of its own that
-// go back to the system when the block is freed. Left to itself the heap raises that bound to the
-// size of the largest such block freed so far, after which a driver's texture storage or a
-// picture's copy freed later stays resident in the heap for the rest of the run. Call it first.
+// From now on the C library's heap serves every block of 1 MiB or more with pages of its own that
+// go back to the system when the block is freed, and keeps up to 8 MiB free at its top. Left to
+// itself the heap raises that bound to the size of the largest such block freed so far, after which
+// a driver's texture storage or a picture's copy freed later stays resident in the heap for the rest
+// of the run. Smaller blocks stay in the heap: the driver takes and frees blocks of a few hundred
+// KiB for every frame, which as fresh pages of their own cost hundreds of page faults a frame, each
+// page zeroed anew. Call it first.
 void ReturnLargeBlocksToSystem();
 // The free pages inside the C library's heaps (every thread's arena) go back to the system now. A
 // load's passing blocks (file reads, decoded pictures, the driver's shader builds) leave free space
