@@ -21,10 +21,13 @@ enum class ClockMode { UNSET, SYSTEM, FIXED, MANUAL };
 
 struct ClockState {
     ClockMode mode = ClockMode::UNSET;
-    int64_t counter = 0;     // counts of CLOCK_FREQUENCY since the injected clock was installed
-    int64_t step = 0;        // fixed clock: counts added by each counter read
-    int64_t tickOffset = 0;  // manual clock: milliseconds the tick count differs from the counter's
-    uint32_t tick0 = 0;      // tick count when the injected clock was installed
+    int64_t counter = 0;  // counts of CLOCK_FREQUENCY since the injected clock was installed
+    // Counts the tick count has followed: the counter's moves but those of held frames (fixed
+    // clock) and of AdvanceCounter (manual clock). Counted apart, and not as whole milliseconds
+    // taken back, so that the tick count after a hold does not depend on how many frames it held.
+    int64_t tickCounter = 0;
+    int64_t step = 0;    // fixed clock: counts added by each counter read
+    uint32_t tick0 = 0;  // tick count when the injected clock was installed
 };
 
 std::mutex gClockLock;  // guards gClock
@@ -50,11 +53,10 @@ int64_t ToCounts(double seconds) {
     return static_cast<int64_t>(counts);
 }
 
-// The counter moves by counts, stopping at its ends rather than overflowing.
-void MoveCounter(int64_t counts) {
-    if (__builtin_add_overflow(gClock.counter, counts, &gClock.counter)) {
-        gClock.counter =
-            counts > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+// A counter moves by counts, stopping at its ends rather than overflowing.
+void MoveCounter(int64_t& counter, int64_t counts) {
+    if (__builtin_add_overflow(counter, counts, &counter)) {
+        counter = counts > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     }
 }
 
@@ -123,7 +125,7 @@ uint32_t GetTickCount() {
     if (CurrentMode() == ClockMode::SYSTEM) {
         return static_cast<uint32_t>(FloorDiv(SystemNanoseconds(), COUNTS_PER_MS));
     }
-    const int64_t ms = FloorDiv(gClock.counter, COUNTS_PER_MS) + gClock.tickOffset;
+    const int64_t ms = FloorDiv(gClock.tickCounter, COUNTS_PER_MS);
     return gClock.tick0 + static_cast<uint32_t>(ms);  // wraps modulo 2^32
 }
 
@@ -132,10 +134,9 @@ int64_t QueryPerformanceCounter() {
     switch (CurrentMode()) {
         case ClockMode::FIXED: {
             // Held, the tick count stays where it is while the frames still read their step.
-            const int64_t before = FloorDiv(gClock.counter, COUNTS_PER_MS);
-            MoveCounter(gClock.step);
-            if (gTimingHeld.load()) {
-                gClock.tickOffset += before - FloorDiv(gClock.counter, COUNTS_PER_MS);
+            MoveCounter(gClock.counter, gClock.step);
+            if (!gTimingHeld.load()) {
+                MoveCounter(gClock.tickCounter, gClock.step);
             }
             return gClock.counter;
         }
@@ -173,17 +174,16 @@ void SetManualClock(uint32_t tick0) {
 void AdvanceClock(double seconds) {
     std::lock_guard<std::mutex> guard(gClockLock);
     if (gClock.mode == ClockMode::MANUAL) {
-        MoveCounter(ToCounts(seconds));
+        const int64_t counts = ToCounts(seconds);
+        MoveCounter(gClock.counter, counts);
+        MoveCounter(gClock.tickCounter, counts);
     }
 }
 
 void AdvanceCounter(double seconds) {
     std::lock_guard<std::mutex> guard(gClockLock);
     if (gClock.mode == ClockMode::MANUAL) {
-        // The tick count follows the counter's milliseconds; shift it back by the same amount.
-        const int64_t before = FloorDiv(gClock.counter, COUNTS_PER_MS);
-        MoveCounter(ToCounts(seconds));
-        gClock.tickOffset += before - FloorDiv(gClock.counter, COUNTS_PER_MS);
+        MoveCounter(gClock.counter, ToCounts(seconds));
     }
 }
 

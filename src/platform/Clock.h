@@ -37,7 +37,8 @@ void AdvanceClock(double seconds);
 // Manual clock: only the counter moves (negative makes it run backwards; the tick count stays).
 void AdvanceCounter(double seconds);
 // Headless runs only (nothing otherwise): while held, the fixed clock's tick count stands still,
-// though each frame still reads its step, and so do the frame counts of QUILLIMET_INPUT and
+// though each frame still reads its step, and goes on after as if the held frames had not been (to
+// the millisecond, whatever their number); so do the frame counts of QUILLIMET_INPUT and
 // QUILLIMET_CAPTURE (QUILLIMET_QUIT_AFTER counts every frame). The game holds them while it loads,
 // so that those files and the random seeds count frames of play whatever a load takes.
 void HoldTestTiming(bool held);

@@ -55,6 +55,32 @@ TEST_F(ClockTest, HeldTestTimingStopsTheFixedTickCountInHeadlessRunsOnly) {
     }
 }
 
+// The frames of play alone set the tick count, however many frames a hold lasts: with a step of no
+// whole milliseconds, the held frames must not shift where the next milliseconds fall (a seed read
+// after a load once came out a millisecond apart between two runs).
+TEST_F(ClockTest, HeldFramesDoNotShiftTheTickCountOfTheFramesOfPlay) {
+    ScopedEnv env("QUILLIMET_HEADLESS", "1");
+    ScopedEnv display("DISPLAY", nullptr);
+    for (const int heldFrames : {0, 1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(heldFrames);
+        plat::SetFixedClock(0.0166667, 100000);
+        for (int frame = 0; frame < 10; ++frame) {
+            plat::QueryPerformanceCounter();
+        }
+        EXPECT_EQ(plat::GetTickCount(), 100166u);  // 10 frames of 16.6667 ms
+        plat::HoldTestTiming(true);
+        for (int frame = 0; frame < heldFrames; ++frame) {
+            plat::QueryPerformanceCounter();
+        }
+        EXPECT_EQ(plat::GetTickCount(), 100166u);
+        plat::HoldTestTiming(false);
+        for (int frame = 0; frame < 10; ++frame) {
+            plat::QueryPerformanceCounter();
+        }
+        EXPECT_EQ(plat::GetTickCount(), 100333u);  // 20 frames of play, as if never held
+    }
+}
+
 TEST_F(ClockTest, EnvironmentChoosesTheFixedClock) {
     struct Case {
         const char* dt;
