@@ -51,11 +51,11 @@ public:
     cModule* GetParent() const { return parent; }
     void SetParent(cModule* value) { parent = value; }
     bool IsSaveable() const { return saveable; }
+    void ClearSaveable() { saveable = false; }
     // Class bits that the per-frame walks test in place of a dynamic_cast: a class that needs one sets
     // its bit in its constructor and clears it as its destructor ends, so the bit says what a
     // dynamic_cast would.
     bool HasKind(uint32_t bit) const { return (kinds & bit) != 0; }
-    void ClearSaveable() { saveable = false; }
 
     // Properties
     void RegisterProperty(const cString& name, int id, float defaultValue, int writeKey);
