@@ -3,6 +3,8 @@
 // and write its properties and send it commands, and saving writes it back as script text.
 #pragma once
 
+#include <cstdint>
+
 #include "base/cNamedList.h"
 #include "base/cSearchable.h"
 #include "base/cString.h"
@@ -50,6 +52,10 @@ public:
     void SetParent(cModule* value) { parent = value; }
     bool IsSaveable() const { return saveable; }
     void ClearSaveable() { saveable = false; }
+    // Class bits that the per-frame walks test in place of a dynamic_cast: a class that needs one sets
+    // its bit in its constructor and clears it as its destructor ends, so the bit says what a
+    // dynamic_cast would.
+    bool HasKind(uint32_t bit) const { return (kinds & bit) != 0; }
 
     // Properties
     void RegisterProperty(const cString& name, int id, float defaultValue, int writeKey);
@@ -112,4 +118,5 @@ protected:
     int childCursor;                   // position of NextChild
     cNamedList<cGroup> groups;         // cGroup*, by name; owned by the interpreter
     bool saveable;                     // written by WriteScript
+    uint32_t kinds = 0;                // class bits (HasKind), set by the classes' constructors
 };

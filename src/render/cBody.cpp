@@ -42,6 +42,7 @@ void SetLookAtRows(cMatrix& m, const cVector& d) {
 cBody::cBody()
     : visible(true), dead(false), removable(false), busy(false), solidInWireframe(false),
       serial(gBodySerial.fetch_add(1)) {
+    kinds |= KIND;
     type = "BODY";
     RegisterProperty("Position", PROP_POSITION, 0.0f, 0);
     RegisterProperty("Direction", PROP_DIRECTION, 0.0f, 0);
@@ -63,6 +64,7 @@ cBody::~cBody() {
     outgoing.Clear();
     incoming.Clear();
     models.Free();
+    kinds &= ~KIND;
 }
 
 void cBody::RegisterCommands() {
@@ -100,7 +102,7 @@ void cBody::Update(float dt, float modelDt) {
         }
     }
     for (int i = 0; i < children.GetCount(); ++i) {
-        if (cBody* child = dynamic_cast<cBody*>(GetChild(i))) {
+        if (cBody* child = FromModule(GetChild(i))) {
             child->Update(dt, modelDt);
         }
     }
@@ -112,7 +114,7 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool flagGroups) {
     }
     world.Multiply(local, parentWorld);
     for (int i = 0; i < children.GetCount(); ++i) {
-        if (cBody* child = dynamic_cast<cBody*>(GetChild(i))) {
+        if (cBody* child = FromModule(GetChild(i))) {
             child->UpdateTransform(world, flagGroups);
         }
     }
@@ -283,7 +285,7 @@ cBody* cBody::NextActiveChild(bool restart) {
     }
     childCursor = restart ? 0 : childCursor + 1;
     for (; childCursor < children.GetCount(); ++childCursor) {
-        cBody* child = dynamic_cast<cBody*>(GetChild(childCursor));
+        cBody* child = FromModule(GetChild(childCursor));
         if (child && child->visible && !child->busy) {
             return child;
         }

@@ -26,6 +26,15 @@ public:
         PROP_FIRST_DERIVED = 23,
     };
     static constexpr int MATERIAL_PROPERTIES = 20;
+    static constexpr uint32_t KIND = 1u << 0;  // cModule::HasKind
+
+    // The module as a body, or null; the walks' cheap dynamic_cast.
+    static cBody* FromModule(cModule* module) {
+        return module && module->HasKind(KIND) ? static_cast<cBody*>(module) : nullptr;
+    }
+    static const cBody* FromModule(const cModule* module) {
+        return module && module->HasKind(KIND) ? static_cast<const cBody*>(module) : nullptr;
+    }
 
     cBody();
     // Drops every connection, deletes the children and the models. The parent's child list is left

@@ -201,7 +201,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool flagGroup
         }
     }
     for (int i = 0; i < GetChildCount(); ++i) {
-        cBody* child = dynamic_cast<cBody*>(GetChild(i));
+        cBody* child = cBody::FromModule(GetChild(i));
         if (child && child->GetModelCount() > 0) {
             child->UpdateTransform(world, flagGroups);
         }

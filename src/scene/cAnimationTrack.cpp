@@ -4,12 +4,16 @@
 #include <cstring>
 
 void cAnimationTrack::FindKey() {
+    const int before = keyIndex;
     const int count = keys.GetCount();
     while (keyIndex + 1 < count && time > keys[keyIndex + 1].time) {
         ++keyIndex;
     }
     while (keyIndex > 0 && time < keys[keyIndex].time) {
         --keyIndex;
+    }
+    if (keyIndex != before) {
+        matrixCurrent = false;
     }
 }
 
@@ -18,6 +22,7 @@ void cAnimationTrack::SetTime(float t) {
         return;
     }
     time = t;
+    matrixCurrent = false;
     FindKey();
 }
 
@@ -39,6 +44,7 @@ void cAnimationTrack::Advance(float dt) {
     if (!playing) {
         return;
     }
+    matrixCurrent = false;
     const int count = keys.GetCount();
     if (reverse) {
         time -= speed * dt;
@@ -121,6 +127,10 @@ cVector cAnimationTrack::GetRotation() {
 }
 
 const cMatrix& cAnimationTrack::GetMatrix() {
+    if (matrixCurrent) {
+        return matrix;
+    }
+    matrixCurrent = true;
     matrix.SetIdentity();
     const cVector r = GetRotation();
     matrix.SetRotationEuler(r.x, r.y, r.z);
@@ -129,6 +139,7 @@ const cMatrix& cAnimationTrack::GetMatrix() {
 }
 
 int cAnimationTrack::KeyAt(float keyTime) {
+    matrixCurrent = false;
     const int count = keys.GetCount();
     // Files give their keys in time order, both halves of a frame in turn: the last key, or a new one
     // after it, is found without a scan.
@@ -172,6 +183,7 @@ void cAnimationTrack::SetRotationKey(float keyTime, const cVector& value) {
 }
 
 void cAnimationTrack::SetKeys(const cAnimationKey* source, int count) {
+    matrixCurrent = false;
     keys.SetCount(count);
     if (count > 0) {
         std::memcpy(keys.GetData(), source, static_cast<size_t>(count) * sizeof(cAnimationKey));
@@ -181,6 +193,7 @@ void cAnimationTrack::SetKeys(const cAnimationKey* source, int count) {
 }
 
 void cAnimationTrack::RescaleKeys(float timeDivisor, float positionScale) {
+    matrixCurrent = false;
     for (int i = 0; i < keys.GetCount(); ++i) {
         cAnimationKey& key = keys[i];
         key.time /= timeDivisor;

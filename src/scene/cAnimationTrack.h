@@ -24,6 +24,8 @@ public:
     // Interpolated at the current time; stored in the track and returned. Not clamped to the keys.
     cVector GetPosition();
     cVector GetRotation();
+    // Rebuilt only when the time, the key index or the keys changed since the last call: a stopped
+    // track's bone asks for the same matrix every frame.
     const cMatrix& GetMatrix();
 
     void SetPositionKey(float keyTime, const cVector& value);
@@ -32,6 +34,7 @@ public:
         keys.SetCount(0);
         keys.Free();
         keyIndex = 0;
+        matrixCurrent = false;
     }
 
     // Replaces every key by a copy of count keys (sorted by time, one key per time).
@@ -81,4 +84,5 @@ private:
     float position[3] = {0.0f, 0.0f, 0.0f};
     cMatrix matrix;
     int keyIndex = 0;
+    bool matrixCurrent = false;  // matrix holds the pose of the present time, key index and keys
 };

@@ -4,6 +4,7 @@
 #include "render/cModel.h"
 
 cBone::cBone() {
+    kinds |= KIND;
     type = "BONE";
     ClearSaveable();
     LockProperty("Position");
@@ -19,6 +20,7 @@ cBone::~cBone() {
     }
     tracks.SetCount(0);
     tracks.Free();
+    kinds &= ~KIND;
 }
 
 cAnimationTrack* cBone::GetTrack(int n) {
@@ -198,7 +200,7 @@ void cBone::UpdateModelsAndChildren(float dt, float modelDt) {
         models[i]->Update(modelDt);
     }
     for (int i = 0; i < GetChildCount(); ++i) {
-        if (cBody* child = dynamic_cast<cBody*>(GetChild(i))) {
+        if (cBody* child = cBody::FromModule(GetChild(i))) {
             child->Update(dt, modelDt);
         }
     }
@@ -214,7 +216,7 @@ void cBone::Update(float dt, float modelDt) {
 }
 
 void cBone::UpdateTransform(const cMatrix& parentWorld, bool flagGroups) {
-    const cBone* parentBone = dynamic_cast<const cBone*>(parent);
+    const cBone* parentBone = FromModule(parent);
     if (parentBone) {
         bind.Multiply(local, parentBone->GetBindMatrix());
     } else {

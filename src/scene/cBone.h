@@ -10,6 +10,16 @@
 
 class cBone : public cBody {
 public:
+    static constexpr uint32_t KIND = 1u << 1;  // cModule::HasKind
+
+    // The module as a bone, or null; the walks' cheap dynamic_cast.
+    static cBone* FromModule(cModule* module) {
+        return module && module->HasKind(KIND) ? static_cast<cBone*>(module) : nullptr;
+    }
+    static const cBone* FromModule(const cModule* module) {
+        return module && module->HasKind(KIND) ? static_cast<const cBone*>(module) : nullptr;
+    }
+
     cBone();
     ~cBone() override;
 
@@ -47,7 +57,7 @@ public:
 
 protected:
     // The child at i when it is a bone.
-    cBone* ChildBone(int i) const { return dynamic_cast<cBone*>(GetChild(i)); }
+    cBone* ChildBone(int i) const { return FromModule(GetChild(i)); }
     // Runs op on every child bone in child-list order, then on this bone.
     template <typename Op>
     void Recurse(const Op& op) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -171,6 +174,83 @@ TEST(cAnimationTrackTest, TrackWithoutKeysOnlyMovesTheTime) {
     const cMatrix identity;
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(m.m[i], identity.m[i]) << i;
+    }
+}
+
+// The matrix kept between calls must be the one a track with the same keys at the same time builds
+// afresh, after every change; changes that leave the pose alone leave the matrix alone.
+TEST(cAnimationTrackTest, KeptMatrixFollowsEveryChangeOfThePose) {
+    struct Case {
+        const char* name;
+        std::function<void(cAnimationTrack&)> change;
+        bool moves;  // the pose differs from the one before the change
+    };
+    const cAnimationKey more[3] = {
+        {0.0f, {1, 0, 0}, {0, 0, 0}}, {0.5f, {0, 3, 0}, {0, 0.5f, 0}}, {2.0f, {0, 0, 9}, {1, 0, 0}}};
+    const std::vector<Case> cases = {
+        {"advance while playing", [](cAnimationTrack& t) { t.Advance(0.1f); }, true},
+        {"advance while stopped",
+         [](cAnimationTrack& t) {
+             t.Stop();
+             t.Advance(0.1f);
+         },
+         false},
+        {"advance by nothing", [](cAnimationTrack& t) { t.Advance(0.0f); }, false},
+        {"speed, loop, ping-pong",
+         [](cAnimationTrack& t) {
+             t.SetSpeed(3.0f);
+             t.SetLoop(true);
+             t.SetPingPong(true);
+         },
+         false},
+        {"the same time again", [](cAnimationTrack& t) { t.SetTime(0.25f); }, false},
+        {"position and rotation read",
+         [](cAnimationTrack& t) {
+             t.GetPosition();
+             t.GetRotation();
+         },
+         false},
+        {"another time", [](cAnimationTrack& t) { t.SetTime(0.75f); }, true},
+        {"play from the start", [](cAnimationTrack& t) { t.Play(0.0f); }, true},
+        {"play backward", [](cAnimationTrack& t) { t.PlayBackward(0.1f); }, true},
+        {"restart", [](cAnimationTrack& t) { t.Restart(); }, true},
+        {"past the end, looping",
+         [](cAnimationTrack& t) {
+             t.SetLoop(true);
+             t.Advance(1.0f);
+         },
+         false},
+        {"past the end, stopping", [](cAnimationTrack& t) { t.Advance(5.0f); }, true},
+        {"reverse past the start",
+         [](cAnimationTrack& t) {
+             t.PlayBackward(0.9f);
+             t.Advance(0.5f);
+         },
+         true},
+        {"position key edited", [](cAnimationTrack& t) { t.SetPositionKey(1.0f, cVector(20, 0, 0)); }, true},
+        {"rotation key edited", [](cAnimationTrack& t) { t.SetRotationKey(0.0f, cVector(0, 0, -1)); }, true},
+        {"key inserted before the current one",
+         [](cAnimationTrack& t) { t.SetPositionKey(-0.5f, cVector(0, 4, 0)); }, false},
+        {"keys replaced", [&more](cAnimationTrack& t) { t.SetKeys(more, 3); }, true},
+        {"keys rescaled", [](cAnimationTrack& t) { t.RescaleKeys(2.0f, 3.0f); }, true},
+    };
+    for (const Case& c : cases) {
+        cAnimationTrack track;
+        TwoKeys(track);
+        track.Play(0.25f);
+        const cMatrix before = track.GetMatrix();
+        c.change(track);
+        const cMatrix& kept = track.GetMatrix();
+        // The same keys at the same time, built afresh.
+        std::vector<cAnimationKey> keys;
+        for (int i = 0; i < track.GetKeyCount(); ++i) {
+            keys.push_back(track.GetKey(i));
+        }
+        cAnimationTrack fresh;
+        fresh.SetKeys(keys.data(), static_cast<int>(keys.size()));
+        fresh.SetTime(track.GetTime());
+        EXPECT_EQ(std::memcmp(kept.m, fresh.GetMatrix().m, sizeof kept.m), 0) << c.name;
+        EXPECT_EQ(std::memcmp(kept.m, before.m, sizeof kept.m) != 0, c.moves) << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/InterpreterFixture.h"
 #include "engine/cProperty.h"
+#include "scene/cAnimatedObject.h"
 
 namespace {
 
@@ -189,6 +190,34 @@ TEST_F(cBoneTest, BindMatricesFollowTheBonesAndTheInverseIsFixedOnce) {
     top->UpdateTransform(cMatrix(), false);
     EXPECT_EQ(c->GetBindMatrix().GetTranslation().y, 5.0f);
     EXPECT_EQ(c->GetInverseBindMatrix().GetTranslation().y, -2.0f);
+}
+
+// The walks' class test answers as a dynamic_cast would, for every class in the chain and while a
+// bone is destroyed (the body's destructor sees a body, no longer a bone).
+TEST_F(cBoneTest, ClassTestOfTheWalksAnswersAsADynamicCast) {
+    cModule* const modules[] = {NEW cModule(), NEW cBody(), NEW cBone(), NEW cAnimatedObject()};
+    for (cModule* module : modules) {
+        EXPECT_EQ(cBody::FromModule(module), dynamic_cast<cBody*>(module)) << module->GetType().GetText();
+        EXPECT_EQ(cBone::FromModule(module), dynamic_cast<cBone*>(module)) << module->GetType().GetText();
+        const cModule* constant = module;
+        EXPECT_EQ(cBone::FromModule(constant), dynamic_cast<const cBone*>(constant));
+    }
+    EXPECT_EQ(cBody::FromModule(static_cast<cModule*>(nullptr)), nullptr);
+    static int agreed;
+    static int asked;
+    agreed = 0;
+    asked = 0;
+    cBody::SetDestroyHook([](cBody* body) {
+        ++asked;
+        agreed += cBone::FromModule(body) == dynamic_cast<cBone*>(body) &&
+                  cBody::FromModule(body) == dynamic_cast<cBody*>(body) && cBody::FromModule(body) == body;
+    });
+    for (cModule* module : modules) {
+        delete module;
+    }
+    cBody::SetDestroyHook(nullptr);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(agreed, 3);
 }
 
 }  // namespace
