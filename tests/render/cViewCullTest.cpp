@@ -110,7 +110,7 @@ TEST(cViewCullTest, BillboardsAreTestedByASphereThatFitsEveryTurn) {
         {"far to the left", -unit, unit, Placed(-30, 0, 10), true},
         {"far to the left, its matrix scaled up", -unit, unit, Placed(-30, 0, 10, 100.0f), true},
         {"offset from its place, which a turn swings into the view", cVector(3, -1, -1), cVector(5, 1, 1),
-         Placed(-11, 0, 10), false},
+         Placed(-13, 0, 10), false},
         {"behind the camera", -unit, unit, Placed(0, 0, -10), true},
     };
     for (const auto& c : cases) {
