@@ -70,7 +70,7 @@ void cViewCull::SetBillboardView(const cMatrix& view) {
             sum += double(inverse.m[row * 4 + c]) * double(inverse.m[row * 4 + c]);
         }
     }
-    billboardScale = float(std::sqrt(sum));
+    billboardScale = std::sqrt(sum);
     billboardsKnown = std::isfinite(billboardScale);
 }
 
@@ -90,7 +90,7 @@ bool cViewCull::IsOutside(cModel& model) const {
         const double h[3] = {half.x, half.y, half.z};
         const double reach = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) +
                              std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-        const double radius = reach * double(billboardScale);
+        const double radius = reach * billboardScale;
         const double at[3] = {world.m[12], world.m[13], world.m[14]};
         ClipPlanes(viewProjection, planes);
         for (const cPlane& plane : planes) {

@@ -22,5 +22,5 @@ private:
     bool ready = false;
     bool billboardsKnown = false;  // the view is affine and its inverse turns billboards
     cMatrix viewProjection;
-    float billboardScale = 0.0f;  // bounds how far the inverse view's turn stretches a vector
+    double billboardScale = 0.0;  // bounds how far the inverse view's turn stretches a vector
 };
