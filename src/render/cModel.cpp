@@ -2,6 +2,7 @@
 // manager, the colour fade and the transform pass.
 #include "render/cModel.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "base/Color.h"
@@ -98,10 +99,12 @@ void cModel::ResizeBlock(uint8_t*& data, int& capacity, int& used, int bytes) {
 }
 
 void cModel::SetVertexCount(int n) {
+    VerticesChanged();
     ResizeBlock(vertexData, vertexBytesCapacity, vertexBytesUsed, n * GetStride());
 }
 
 void cModel::SetUsedVertexCount(int n, bool grow) {
+    VerticesChanged();  // the caller writes them next
     const int bytes = n * GetStride();
     if (grow && bytes > vertexBytesCapacity) {
         SetVertexCount(n);
@@ -110,6 +113,46 @@ void cModel::SetUsedVertexCount(int n, bool grow) {
     if (vertexBytesUsed < 0) {
         vertexBytesUsed = 0;
     }
+}
+
+bool cModel::GetBounds(cVector& center, cVector& halfSize) {
+    const int stride = GetStride();
+    if (!boundsValid || boundsData != vertexData || boundsBytes != vertexBytesUsed ||
+        boundsFormat != vertexFormat) {
+        boundsValid = true;
+        boundsData = vertexData;
+        boundsBytes = vertexBytesUsed;
+        boundsFormat = vertexFormat;
+        const int count = stride > 0 && vertexData ? vertexBytesUsed / stride : 0;
+        // Every format begins with the position's three floats.
+        float low[3] = {0.0f, 0.0f, 0.0f};
+        float high[3] = {0.0f, 0.0f, 0.0f};
+        bool finite = true;
+        for (int i = 0; i < count; ++i) {
+            float p[3];
+            std::memcpy(p, vertexData + static_cast<size_t>(i) * static_cast<size_t>(stride), sizeof p);
+            for (int k = 0; k < 3; ++k) {
+                if (i == 0 || p[k] < low[k]) {
+                    low[k] = p[k];
+                }
+                if (i == 0 || p[k] > high[k]) {
+                    high[k] = p[k];
+                }
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            finite = finite && std::isfinite(low[k]) && std::isfinite(high[k]);
+        }
+        boundsKnown = count > 0 && finite;
+        // In double: the sum of two large coordinates stays finite.
+        auto mid = [&](int k) { return static_cast<float>(0.5 * (double(low[k]) + double(high[k]))); };
+        auto half = [&](int k) { return static_cast<float>(0.5 * (double(high[k]) - double(low[k]))); };
+        boundsCenter = cVector(mid(0), mid(1), mid(2));
+        boundsHalfSize = cVector(half(0), half(1), half(2));
+    }
+    center = boundsCenter;
+    halfSize = boundsHalfSize;
+    return boundsKnown;
 }
 
 int cModel::GetVertexCount() const {
@@ -402,6 +445,7 @@ void cModel::UpdateTransform(const cMatrix& parentWorld, bool flagGroups) {
     }
     world.Multiply(local, parentWorld);
     if (dirty) {
+        VerticesChanged();
         Build();
     }
     if (flagGroups) {
@@ -441,4 +485,5 @@ void cModel::ReleaseResources() {
     vertexData = nullptr;
     vertexBytesCapacity = 0;
     vertexBytesUsed = 0;
+    VerticesChanged();
 }

@@ -53,11 +53,19 @@ public:
     void SetUsedIndexCount(int group, int n, bool grow);  // the group is no longer known closed
     int GetIndexCount(int group);
     void ReserveGroups(int n);
-    uint8_t* GetVertexData() { return vertexData; }
+    // Writable vertices: the bounds are made again from them before the next drawing.
+    uint8_t* GetVertexData() {
+        VerticesChanged();
+        return vertexData;
+    }
+    const uint8_t* ReadVertexData() const { return vertexData; }
     uint8_t* GetIndexData(int group);
     int GetGroupCount() const { return groups.GetCount(); }
     int GetVertexFormat() const { return vertexFormat; }
-    void SetVertexFormat(int format) { vertexFormat = format; }
+    void SetVertexFormat(int format) {
+        vertexFormat = format;
+        VerticesChanged();
+    }
     int GetIndexFormat() const { return indexFormat; }
     void SetIndexFormat(int format) { indexFormat = format == 1 ? 1 : 0; }
     int GetVertexBytesUsed() const { return vertexBytesUsed; }
@@ -66,6 +74,12 @@ public:
     int GetIndexBytesCapacity(int group);
     int GetStride() const { return VertexStride(vertexFormat); }
     int GetIndexSize() const { return indexFormat == 1 ? 4 : 2; }
+    // Code that rewrites the vertices in place (not through GetVertexData or a size change) says so.
+    void VerticesChanged() { boundsValid = false; }
+    // The box around every used vertex's position in the model's own space, made from the vertices
+    // at the first call after they changed; false without vertices or with a position that is not
+    // finite (nothing is known of where the model lies).
+    bool GetBounds(cVector& center, cVector& halfSize);
     // The group record, or null outside 0 .. count - 1 (no group is created).
     cIndexGroup* GetGroup(int group) {
         return group >= 0 && group < groups.GetCount() ? &groups[group] : nullptr;
@@ -181,6 +195,15 @@ protected:
     bool nearlyOpaqueVertices = false;
 
 private:
+    // GetBounds' box and what it was made from: a new block, count or format makes it again too.
+    bool boundsValid = false;
+    bool boundsKnown = false;
+    const uint8_t* boundsData = nullptr;
+    int boundsBytes = 0;
+    int boundsFormat = -1;
+    cVector boundsCenter;
+    cVector boundsHalfSize;
+
     // The only places that talk to the resource manager.
     void TakeMaterialReference(int group, cMaterial* material);
     void DropMaterialReference(int group, cMaterial* material);

@@ -30,6 +30,7 @@ void cRectangle::SetCornerColors(uint32_t topLeft, uint32_t topRight, uint32_t b
 }
 
 void cRectangle::Build() {
+    VerticesChanged();
     vertexFormat = VERTEX_FORMAT;
     ReserveGroups(1);
     if (width == 0.0f || height == 0.0f) {

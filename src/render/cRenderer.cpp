@@ -431,6 +431,7 @@ void cRenderer::DrawLayer(cLayer* layer, float frameTime) {
         SendFog(layer);
         gDevice->SetTransform(plat::GFX_TS_PROJECTION, layer->GetProjection().m);
         gDevice->SetTransform(plat::GFX_TS_VIEW, layer->GetView().m);
+        viewCull.SetView(layer->GetView(), layer->GetProjection());
         layer->Update(frameTime);
         SendLights(layer);
         if (layer->IsTreeOrder()) {
@@ -539,6 +540,12 @@ void cRenderer::DrawByMaterial(cLayer* layer) {
     // while it builds a world; the walk over them holds the same lock, so it never reads a list
     // that is being changed.
     std::lock_guard<std::recursive_mutex> guard(resourceManager->GetLock());
+    // What lies wholly outside the view is consumed before any of its states reaches the device. A
+    // layer drawing into a texture keeps all of it.
+    if (layer->GetTarget() == nullptr || layer->IsTargetCopied()) {
+        viewCull.SetBillboardView(layer->GetView());
+        DropQueuedGroups(&viewCull);
+    }
     SetRenderState(plat::GFX_RS_CULLMODE, plat::GFX_CULL_CCW);
     for (int pass = 0; pass < 2; ++pass) {
         for (int m = 0; m < resourceManager->GetMaterialCount(); ++m) {
@@ -633,7 +640,7 @@ bool cRenderer::FrontHidesBack(cMaterial& material, cModel& model, int groupInde
     return material.DrawsOpaque(texels, stages, model.HasNearlyOpaqueVertices());
 }
 
-void cRenderer::DropQueuedGroups() {
+void cRenderer::DropQueuedGroups(const cViewCull* outside) {
     std::lock_guard<std::recursive_mutex> guard(resourceManager->GetLock());
     for (int m = 0; m < resourceManager->GetMaterialCount(); ++m) {
         cMaterial* material = resourceManager->GetMaterial(m);
@@ -642,7 +649,9 @@ void cRenderer::DropQueuedGroups() {
         }
         cArray<cMaterial::cUser>& users = material->GetUsers();
         for (int u = 0; u < users.GetCount(); ++u) {
-            if (cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group)) {
+            cModel::cIndexGroup* group = users[u].model->GetGroup(users[u].group);
+            if (group != nullptr && group->queued &&
+                (outside == nullptr || outside->IsOutside(*users[u].model))) {
                 group->queued = false;
             }
         }
@@ -754,7 +763,7 @@ void cRenderer::DrawModel(cModel* model, int group) {
                                         uint32_t(vertices), uint32_t(lines ? indices / 2 : indices / 3),
                                         record->indexData,
                                         plat::GfxFormat(cModel::IndexFormatCode(model->GetIndexFormat())),
-                                        model->GetVertexData(), uint32_t(stride));
+                                        model->ReadVertexData(), uint32_t(stride));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "render/cModel.h"
 #include "render/cRenderStates.h"
 #include "render/cStageState.h"
+#include "render/cViewCull.h"
 
 class cBody;
 class cLayer;
@@ -132,7 +133,9 @@ private:
     void SendLights(const cLayer* layer);
     void DrawTree(cBody* body, bool markChildren = false);  // a mark after each child with markChildren
     void DrawByMaterial(cLayer* layer);
-    void DropQueuedGroups();  // the queued groups of every non-interface material, as if drawn
+    // The queued groups of every non-interface material, as if drawn; with a cull, only those of the
+    // models wholly outside its view.
+    void DropQueuedGroups(const cViewCull* outside = nullptr);
     void SetMaterialStates(cMaterial* material);
     void SetScissor(const cModel* model);
     int StageLimit() const;
@@ -165,6 +168,7 @@ private:
     std::atomic<uint32_t> ambientColor;  // ARGB; a level's light may set it from the job thread
     cMatrix billboard;                   // the inverse of the layer's view, made at its first billboard
     bool billboardValid;
+    cViewCull viewCull;  // the layer's view and projection as sent to the device
     cStatistics statistics;
     uint64_t ownerThread = plat::GetCurrentThreadId();  // the thread that made the renderer
     float frameTimeSum;                                 // seconds

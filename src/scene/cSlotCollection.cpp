@@ -67,8 +67,9 @@ void cSlotCollection::UpdateSlot(int a) {
     if (count <= 0) {
         return;
     }
+    VerticesChanged();
     uint8_t* target = vertexData + static_cast<size_t>(a) * vps * stride;
-    std::memcpy(target, m->GetVertexData(), static_cast<size_t>(count) * stride);
+    std::memcpy(target, m->ReadVertexData(), static_cast<size_t>(count) * stride);
     const cMatrix& place = m->GetLocalMatrix();
     for (int v = 0; v < count; ++v) {
         uint8_t* at = target + static_cast<size_t>(v) * stride;

@@ -1,10 +1,12 @@
 // Tests of models and rectangles: storage in both index formats, groups made by naming them, the
 // colour fade, material and texture references in the resource manager (also when the manager
-// destroys what a model holds), the transform pass and the rectangle's vertices.
+// destroys what a model holds), the transform pass, the box around the vertices and the rectangle's
+// vertices.
 #include "render/cModel.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -283,3 +285,67 @@ TEST_F(cModelTest, RectangleVerticesColoursAndIndices) {
 }
 
 }  // namespace
+
+// The box around the vertices follows every way of rewriting them: through GetVertexData, in place
+// after the used count is set again (a skin's pose), and in a Build of the transform pass. Without
+// vertices, or with a position that is not finite, nothing is known.
+TEST_F(cModelTest, BoundsFollowTheVerticesHoweverTheyAreRewritten) {
+    struct cPoints : cModel {
+        float spread = 1.0f;
+        void Build() override {
+            WriteInPlace();
+            cModel::Build();
+        }
+        void WriteInPlace() {
+            for (int i = 0; i < GetVertexCount(); ++i) {
+                const float p[3] = {i == 0 ? -spread : spread, 2.0f * spread, 3.0f};
+                std::memcpy(vertexData + i * GetStride(), p, sizeof p);
+            }
+        }
+    };
+    cPoints model;
+    cVector center;
+    cVector half;
+    EXPECT_FALSE(model.GetBounds(center, half));  // no vertices
+    model.SetUsedVertexCount(2, true);
+    model.WriteInPlace();
+    ASSERT_TRUE(model.GetBounds(center, half));
+    EXPECT_EQ(center.x, 0.0f);
+    EXPECT_EQ(center.y, 2.0f);
+    EXPECT_EQ(center.z, 3.0f);
+    EXPECT_EQ(half.x, 1.0f);
+    EXPECT_EQ(half.y, 0.0f);
+
+    const struct {
+        const char* how;
+        void (*rewrite)(cPoints&);
+    } routes[] = {
+        {"through GetVertexData",
+         [](cPoints& m) {
+             for (int i = 0; i < 2; ++i) {
+                 const float y = 2.0f * m.spread;
+                 std::memcpy(m.GetVertexData() + i * m.GetStride() + 4, &y, sizeof y);
+             }
+         }},
+        {"in place after the same used count",
+         [](cPoints& m) {
+             m.SetUsedVertexCount(2, true);
+             m.WriteInPlace();
+         }},
+        {"in the transform pass's Build",
+         [](cPoints& m) {
+             m.Invalidate();
+             m.UpdateTransform(cMatrix(), true);
+         }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.how);
+        model.spread *= 2.0f;
+        route.rewrite(model);
+        ASSERT_TRUE(model.GetBounds(center, half));
+        EXPECT_EQ(center.y, 2.0f * model.spread);
+    }
+    const float nan = std::nanf("");
+    std::memcpy(model.GetVertexData() + 4, &nan, sizeof nan);
+    EXPECT_FALSE(model.GetBounds(center, half));
+}

@@ -1,6 +1,9 @@
 // The frame on the recording backend: layer targets and clears, the copy, lights, passes, the
-// stride-0 refusal, the statistics and a destroyed layer leaving the list.
+// stride-0 refusal, the statistics, the cull of what lies outside the view and a destroyed layer
+// leaving the list.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "RecordingFixture.h"
 #include "render/cBody.h"
@@ -27,6 +30,9 @@ protected:
         bodies.push_back(body);
         return rectangle;
     }
+    // The layer's camera 5 units before the origin, so that the models there lie in its view (the
+    // renderer leaves out what lies wholly outside it).
+    static void ViewTheOrigin(cLayer& layer) { layer.GetView().SetTranslation(cVector(0.0f, 0.0f, 5.0f)); }
     static uint32_t BackBufferReferences() {
         plat::GfxSurface* backBuffer = nullptr;
         gDevice->GetRenderTarget(0, &backBuffer);
@@ -130,6 +136,7 @@ TEST_F(cRendererFrameTest, PassesStatisticsAndOneDrawPerQueuedGroup) {
     renderer->AddLayer(&second);
     renderer->AddLayer(&first);
     EXPECT_EQ(renderer->GetLayer(0), &first);
+    ViewTheOrigin(first);
     first.EnableBodyUpdate();
     AddRectangle(first, "SYSTEM/blended");
     AddRectangle(first, "SYSTEM/default");
@@ -196,6 +203,7 @@ TEST_F(cRendererFrameTest, ClosedOpaqueSurfacesDrawOnlyTheirFrontFaces) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         cLayer layer;
+        ViewTheOrigin(layer);
         renderer->AddLayer(&layer);
         layer.EnableBodyUpdate();
         cSurface* surface = NEW cSurface();
@@ -233,6 +241,7 @@ TEST_F(cRendererFrameTest, LayersUnderACoveringPictureDrawAndCopyNothing) {
                                                                       cTexture::TYPE_RENDER_TARGET, false);
     cLayer under;
     under.SetTarget(texture);
+    ViewTheOrigin(under);
     cLayer over;
     over.SetKey(2000);
     renderer->AddLayer(&under);
@@ -355,6 +364,57 @@ TEST_F(cRendererFrameTest, TargetSwitchesClearsAndFog) {
     for (cLayer* layer : {&coloured, &same, &back, &into}) {
         renderer->RemoveLayer(layer);
     }
+}
+
+// A model wholly outside the layer's view is consumed as if drawn, before any of its states reaches
+// the device: no world matrix, material or draw of it. Moved back into the view, or its vertices
+// rewritten into it, it is drawn again; a layer drawing into a texture keeps every model.
+TEST_F(cRendererFrameTest, ModelsWhollyOutsideTheViewAreConsumedUnsent) {
+    ASSERT_TRUE(Start(320, 240, true));
+    cLayer layer;
+    ViewTheOrigin(layer);
+    layer.EnableBodyUpdate();
+    renderer->AddLayer(&layer);
+    AddRectangle(layer, "SYSTEM/default");
+    cRectangle* away = AddRectangle(layer, "SYSTEM/blended");
+    cBody* awayBody = bodies.back();
+    const struct {
+        const char* what;
+        void (*place)(cBody&, cRectangle&);
+        size_t draws;
+    } steps[] = {
+        {"far to the left", [](cBody& b, cRectangle&) { b.SetPosition(-100, 0, 0); }, 1},
+        {"moved back", [](cBody& b, cRectangle&) { b.SetPosition(0, 0, 0); }, 2},
+        {"behind the camera", [](cBody& b, cRectangle&) { b.SetPosition(0, 0, -10); }, 1},
+        {"its vertices rewritten in front of it",
+         [](cBody&, cRectangle& r) {
+             for (int i = 0; i < r.GetVertexCount(); ++i) {
+                 float z = 10.0f;
+                 std::memcpy(r.GetVertexData() + i * r.GetStride() + 8, &z, sizeof z);
+             }
+         },
+         2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.place(*awayBody, *away);
+        state->ClearLog();
+        renderer->RenderFrame(0.02f);
+        EXPECT_EQ(state->GetLogStartingWith({"DrawIndexed"}).size(), step.draws);
+        EXPECT_EQ(state->GetLogStartingWith({"SetTransform(WORLD"}).size(), step.draws);
+        // Only the blended rectangle turns blending on.
+        EXPECT_EQ(state->GetLogStartingWith({"SetRenderState(ALPHABLENDENABLE, 1)"}).size(), step.draws - 1);
+        EXPECT_FALSE(away->GetGroup(0)->queued);
+        EXPECT_EQ(renderer->GetStatistics().drawCalls, int(step.draws));
+    }
+    awayBody->SetPosition(-100, 0, -10);
+    cTexture* texture = renderer->GetResourceManager()->CreateTexture("rt", 64, 64, cTexture::FORMAT_ARGB32,
+                                                                      cTexture::TYPE_RENDER_TARGET, false);
+    layer.SetDrawTarget(texture);
+    state->ClearLog();
+    renderer->RenderFrame(0.02f);
+    EXPECT_EQ(state->GetLogStartingWith({"DrawIndexed"}).size(), 2u);
+    renderer->RemoveLayer(&layer);
 }
 
 TEST_F(cRendererFrameTest, BillboardTakesTheInverseViewWithRollFirst) {
