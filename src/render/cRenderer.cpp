@@ -523,7 +523,7 @@ void cRenderer::DrawTree(cBody* body, bool markChildren) {
         DrawModel(body->GetModel(i), -1);
     }
     for (int i = 0; i < body->GetChildCount(); ++i) {
-        DrawTree(dynamic_cast<cBody*>(body->GetChild(i)), false);
+        DrawTree(cBody::FromModule(body->GetChild(i)), false);
         if (markChildren) {
             gDevice->Mark();
         }
