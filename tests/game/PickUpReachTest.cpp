@@ -207,6 +207,32 @@ TEST_P(PickUpReachTest, EveryHiddenPlaceAndSeedBoxShowsWholeAtRest) {
     }
 }
 
+// At the resting camera no pick-up's card stands over a seed box: a card standing in front of a box
+// takes the press meant for the box and hides what it holds.
+TEST_P(PickUpReachTest, NoPickUpStandsOverASeedBoxAtRest) {
+    const Shape shape = GetParam();
+    StartResting(shape);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* field : {"field_01", "field_02", "field_03", "field_04"}) {
+        for (const Hidden& place : HiddenPlaces(field)) {
+            int cx = 0, cy = 0;
+            if (!cScriptedClick::Project(*world, place.at, cx, cy)) {
+                continue;  // the test above fails it
+            }
+            const int card = HalfSquare(place.at, shape.height);
+            for (const Hidden& box : SeedBoxes(field)) {
+                int bx = 0, by = 0;
+                if (cScriptedClick::Project(*world, box.at, bx, by)) {
+                    const int reach = card + HalfSquare(box.at, shape.height);
+                    EXPECT_FALSE(std::abs(cx - bx) < reach && std::abs(cy - by) < reach)
+                        << field << " " << place.name << "'s card at pixel (" << cx << ", " << cy
+                        << ") stands over " << box.name << " at (" << bx << ", " << by << ")";
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, PickUpReachTest,
                          ::testing::Values(Shape{800, 600}, Shape{1024, 768}, Shape{1280, 1024},
                                            Shape{1440, 900}, Shape{1920, 1080}),
