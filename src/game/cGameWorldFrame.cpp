@@ -28,7 +28,7 @@ float GuiWidth() {
 }
 
 constexpr float WIDE_ASPECT = 16.0f / 9.0f;  // the shape the play camera's framing is laid out for
-constexpr float NARROW_SLIDE = 52.0f;        // world units the view slides right per unit of aspect lost
+constexpr float NARROW_SLIDE = 104.0f;       // world units the view slides right: x (aspect lost)^2
 
 struct cCameraPreset {
     cVector eye;
@@ -236,13 +236,14 @@ void cGameWorld::PlaceCamera(bool force) {
         eye = cVector((k * 8.0f - 42.0f) + x * 0.03f + y * 0.2f, (38.0f - k * 8.0f) - y * 0.25f,
                       -y * 0.2f - 56.0f);
         // Narrower than 16:9 the view loses the field's right side, where the seed boxes stand under
-        // the power-up slots' column: the view slides right along the ground, in step with the width
-        // lost, so the boxes show clear of the slots at 4:3 and 5:4; 16:9 and wider are untouched.
+        // the power-up slots' column: the view slides right along the ground by the square of the
+        // width lost (a little at 16:10, most at 4:3 and 5:4), so the boxes show clear of the slots;
+        // 16:9 and wider are untouched.
         const float lost = WIDE_ASPECT - gw / 1200.0f;
         if (lost > 0.0f) {
             cVector ahead = cVector(32.0f - k * 4.0f, -36.0f - k * 4.0f, 0.0f);  // resting look-at - eye
             ahead.Normalize();
-            const cVector shift = cVector(ahead.y, -ahead.x, 0.0f) * (lost * NARROW_SLIDE);
+            const cVector shift = cVector(ahead.y, -ahead.x, 0.0f) * (lost * lost * NARROW_SLIDE);
             lookAt += shift;
             eye += shift;
         }
