@@ -27,6 +27,9 @@ float GuiWidth() {
     return width > 0 ? static_cast<float>(width) : cInterface::DEFAULT_WIDTH;
 }
 
+constexpr float WIDE_ASPECT = 16.0f / 9.0f;  // the shape the play camera's framing is laid out for
+constexpr float NARROW_SLIDE = 104.0f;       // world units the view slides right: x (aspect lost)^2
+
 struct cCameraPreset {
     cVector eye;
     cVector lookAt;
@@ -232,6 +235,18 @@ void cGameWorld::PlaceCamera(bool force) {
         lookAt = cVector((k * 4.0f - 10.0f) + x * 0.23f - y * 0.3f, (2.0f - k * 12.0f) + y * 0.25f, -10.0f);
         eye = cVector((k * 8.0f - 42.0f) + x * 0.03f + y * 0.2f, (38.0f - k * 8.0f) - y * 0.25f,
                       -y * 0.2f - 56.0f);
+        // Narrower than 16:9 the view loses the field's right side, where the seed boxes stand under
+        // the power-up slots' column: the view slides right along the ground by the square of the
+        // width lost (a little at 16:10, most at 4:3 and 5:4), so the boxes show clear of the slots;
+        // 16:9 and wider are untouched.
+        const float lost = WIDE_ASPECT - gw / 1200.0f;
+        if (lost > 0.0f) {
+            cVector ahead = cVector(32.0f - k * 4.0f, -36.0f - k * 4.0f, 0.0f);  // resting look-at - eye
+            ahead.Normalize();
+            const cVector shift = cVector(ahead.y, -ahead.x, 0.0f) * (lost * lost * NARROW_SLIDE);
+            lookAt += shift;
+            eye += shift;
+        }
     } else {
         lookAt = cVector(x * 0.05f, y * 0.05f - 10.0f, -5.0f);
         eye = cVector(x * 0.01f - 35.0f, y * 0.01f + 55.0f, -70.0f);

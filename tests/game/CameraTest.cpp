@@ -20,6 +20,22 @@ void ExpectVector(const cVector& actual, float x, float y, float z) {
     EXPECT_NEAR(actual.z, z, 1e-3f);
 }
 
+// Narrower than 16:9 the play view slides right along the ground, by 104 x the square of the aspect
+// lost, across the direction from the resting eye to the resting look-at.
+cVector Slide(float gw, float k) {
+    const float lost = 16.0f / 9.0f - gw / 1200.0f;
+    if (lost <= 0.0f) {
+        return cVector();
+    }
+    cVector ahead(32.0f - k * 4.0f, -36.0f - k * 4.0f, 0.0f);
+    ahead.Normalize();
+    return cVector(ahead.y, -ahead.x, 0.0f) * (104.0f * lost * lost);
+}
+
+void ExpectVector(const cVector& actual, const cVector& wanted) {
+    ExpectVector(actual, wanted.x, wanted.y, wanted.z);
+}
+
 class CameraTest : public GameFixture {
 protected:
     // screensize in the configuration file; 0 0 leaves the desktop's 1280 x 800.
@@ -67,9 +83,25 @@ TEST_F(CameraTest, TheMouseFollowViewAtTheCentreOfAWideScreen) {
     level->skipLock = true;  // the level has started: the world places the camera
     world->Update(0.01f, 0.01f);
     EXPECT_EQ(camera->GetMode(), ceCamera::MODE_FOLLOW);
-    ExpectVector(camera->GetLookAtTarget(), -10.0f, 2.0f, -10.0f);
-    ExpectVector(camera->GetEyeTarget(), -42.0f, 38.0f, -56.0f);
+    const cVector slide = Slide(1920.0f, 0.0f);
+    EXPECT_NEAR(slide.Length(), 3.3f, 0.05f) << "16:10 slides a little";
+    ExpectVector(camera->GetLookAtTarget(), cVector(-10.0f, 2.0f, -10.0f) + slide);
+    ExpectVector(camera->GetEyeTarget(), cVector(-42.0f, 38.0f, -56.0f) + slide);
     EXPECT_FLOAT_EQ(camera->shakeAmplitude, 0.0f);
+}
+
+TEST_F(CameraTest, TheMouseFollowViewAtTheCentreOfA16By9ScreenDoesNotSlide) {
+    display->desktop.width = 2560;  // room for the window
+    display->desktop.height = 1600;
+    StartAt(1920, 1080);
+    ASSERT_EQ(gRenderer->GetGuiWidth(), 2133);
+    gInterface->SetMouseClientPosition(400, 250);
+    level->skipLock = true;
+    world->Update(0.01f, 0.01f);
+    const float k = (2133.0f / 1920.0f - 1.0f) * 5.0f * 0.5f;
+    const float x = -280.0f * (400.0f * 2133.0f / 800.0f - 1066.0f) / 2133.0f;  // half a unit off the middle
+    ExpectVector(camera->GetLookAtTarget(), k * 4.0f - 10.0f + x * 0.23f, 2.0f - k * 12.0f, -10.0f);
+    ExpectVector(camera->GetEyeTarget(), k * 8.0f - 42.0f + x * 0.03f, 38.0f - k * 8.0f, -56.0f);
 }
 
 TEST_F(CameraTest, TheMouseFollowViewAtTheCentreOfANarrowScreen) {
@@ -79,8 +111,10 @@ TEST_F(CameraTest, TheMouseFollowViewAtTheCentreOfANarrowScreen) {
     world->Update(0.01f, 0.01f);  // the world reads the mouse; the level has not started
     world->PlaceCamera(true);
     const float k = (1600.0f / 1920.0f - 1.0f) * 5.0f;
-    ExpectVector(camera->GetLookAtTarget(), k * 4.0f - 10.0f, 2.0f - k * 12.0f, -10.0f);
-    ExpectVector(camera->GetEyeTarget(), k * 8.0f - 42.0f, 38.0f - k * 8.0f, -56.0f);
+    const cVector slide = Slide(1600.0f, k);
+    EXPECT_NEAR(slide.Length(), 20.5f, 0.1f) << "4:3 slides most of the way";
+    ExpectVector(camera->GetLookAtTarget(), cVector(k * 4.0f - 10.0f, 2.0f - k * 12.0f, -10.0f) + slide);
+    ExpectVector(camera->GetEyeTarget(), cVector(k * 8.0f - 42.0f, 38.0f - k * 8.0f, -56.0f) + slide);
 }
 
 TEST_F(CameraTest, TheBackdropSwaysAndFollowsTheMouseLightly) {
