@@ -85,8 +85,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-range() { sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+# Rounds whose run gave no figure (nan) are left out of the medians and ranges.
+numbers() { grep -E '^-?[0-9]+(\.[0-9]*)?([eE][-+]?[0-9]+)?$' || true; }
+median() { numbers | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { numbers | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
 
 # A fresh run folder for the game: Data, a runtime folder and a user folder with the given config.
 game_folder() {
@@ -373,7 +375,7 @@ report() {
     printf "%s: level %.1f ms (cpu %.1f), main menu %.1f ms (cpu %.1f), peer's title %.1f ms (cpu %.1f)\n" "$size" \
         "$lw" "$(col "$size" 3 | median)" "$mw" "$(col "$size" 9 | median)" "$pw" "$(col "$size" 7 | median)"
     printf "  level / peer %.2f (range %s), goal <= %s: %s\n" "$lr" "$(ratio "$size" 2 6 | range)" "$goal" \
-        "$(awk -v r="$lr" -v g="$goal" 'BEGIN { print (r <= g) ? "met" : "not met" }')"
+        "$(verdict "$lr" "$goal")"
     printf "  main menu / peer %.2f (range %s); cpu level / peer %.2f\n" "$mr" "$(ratio "$size" 8 6 | range)" \
         "$(ratio "$size" 3 7 | median)"
 }
