@@ -41,7 +41,8 @@ uint32_t WithAlpha(int alpha) {
 namespace {
 
 // The point as the screen sees it, in interface units of a screen width units wide, with the
-// interface units per world unit at its depth; false behind the camera or out of view.
+// interface units per world unit at its depth; false behind the camera. A point beyond the window's
+// edges is seen there too: a text about it may still reach into the window.
 bool ViewPoint(const cGameWorld& world, const cVector& point, float width, float& cx, float& cy,
                float& perUnit) {
     cLayer* layer = world.GetLayer();
@@ -51,14 +52,14 @@ bool ViewPoint(const cGameWorld& world, const cVector& point, float width, float
         return false;
     }
     const float depth = (point * layer->GetView()).z;
-    int px = 0, py = 0;
-    if (!(depth > 0.0f) || !cScriptedClick::Project(world, point, px, py)) {
+    float px = 0.0f, py = 0.0f;
+    if (!(depth > 0.0f) || !cScriptedClick::ProjectAnywhere(world, point, px, py)) {
         return false;
     }
     // Screen units per world unit at that depth (the camera's 60 degrees up and down).
     perUnit = cInterface::HEIGHT / (2.0f * depth * std::tan(PI / 6.0f));
-    cx = static_cast<float>(px) * width / screenW;
-    cy = static_cast<float>(py) * cInterface::HEIGHT / screenH;
+    cx = std::floor(px) * width / screenW;
+    cy = std::floor(py) * cInterface::HEIGHT / screenH;
     return true;
 }
 

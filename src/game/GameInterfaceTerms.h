@@ -44,7 +44,7 @@ struct HintView {
     int lines, longest;
 };
 
-// False for another holder, one on the screen or one out of view. Where it draws: a hint arrow
+// False for another holder, one on the screen or one behind the camera. Where it draws: a hint arrow
 // rising into its place or out of it stands off its position while it moves.
 bool ViewWorldText(const cGameWorld& world, const ceTextHolder* holder, float width, HintView& view);
 // The same at its position, where a hint arrow settles.

@@ -101,6 +101,22 @@ void MoveClear(Area& area, const std::vector<Area>& obstacles, float width, floa
     shiftY += bestY;
 }
 
+// A text that reaches into the screen but is cut by its edge comes wholly onto it (one wider or
+// taller than the screen keeps its left or top edge on it); one wholly beyond the edges belongs to
+// something out of view and stays there.
+void BringOnScreen(Area& area, float width, float& shiftX, float& shiftY) {
+    if (!(area.x1 > 0.0f && area.x0 < width && area.y1 > 0.0f && area.y0 < cInterface::HEIGHT)) {
+        return;
+    }
+    const auto into = [](float low, float high, float limit) {
+        return low < 0.0f ? -low : high > limit ? std::max(limit - high, -low) : 0.0f;
+    };
+    const float dx = into(area.x0, area.x1, width), dy = into(area.y0, area.y1, cInterface::HEIGHT);
+    area = {area.x0 + dx, area.y0 + dy, area.x1 + dx, area.y1 + dy};
+    shiftX += dx;
+    shiftY += dy;
+}
+
 // The shortest move up or down that takes the area clear of every obstacle and keeps it between
 // the top of the screen and the floor; 0 when it is clear, or when no such place is found. The move
 // kept works first, so that a text does not jump from one side to the other as its glyphs change.
@@ -548,6 +564,7 @@ void cGameInterface::KeepWorldTextsClear() {
             // From the text's own place each frame, so a shift is never built on the last one.
             Area area = WorldTextArea(*holder, view);
             float shiftX = 0.0f, shiftY = 0.0f;
+            BringOnScreen(area, W, shiftX, shiftY);
             MoveClear(area, hints == 1 ? forHints : forPopUps, W, shiftX, shiftY);
             // A hint rising into its place keeps the way to it: the pop-ups stay clear of where it
             // draws and of where it settles, and do not follow it as it moves.

@@ -93,6 +93,21 @@ cBody* cScriptedClick::Target(cGameWorld& world, cBody* entity) {
 }
 
 bool cScriptedClick::Project(const cGameWorld& world, const cVector& point, int& px, int& py) {
+    float x = 0.0f, y = 0.0f;
+    if (!ProjectAnywhere(world, point, x, y)) {
+        return false;
+    }
+    const float w = static_cast<float>(gRenderer->GetScreenWidth());
+    const float h = static_cast<float>(gRenderer->GetScreenHeight());
+    if (!(x >= 0.0f && x < w && y >= 0.0f && y < h)) {
+        return false;
+    }
+    px = static_cast<int>(x);
+    py = static_cast<int>(y);
+    return true;
+}
+
+bool cScriptedClick::ProjectAnywhere(const cGameWorld& world, const cVector& point, float& x, float& y) {
     cLayer* layer = world.GetLayer();
     if (!layer || !gRenderer) {
         return false;
@@ -108,14 +123,9 @@ bool cScriptedClick::Project(const cGameWorld& world, const cVector& point, int&
         return false;  // behind the ray's near point
     }
     const float f = std::tan(30.0f * 3.14159265f / 180.0f);
-    const float x = w * (0.5f + c.x * h / (2.0f * c.z * w * f));
-    const float y = h * (0.5f - c.y / (2.0f * c.z * f));
-    if (!(x >= 0.0f && x < w && y >= 0.0f && y < h)) {
-        return false;
-    }
-    px = static_cast<int>(x);
-    py = static_cast<int>(y);
-    return true;
+    x = w * (0.5f + c.x * h / (2.0f * c.z * w * f));
+    y = h * (0.5f - c.y / (2.0f * c.z * f));
+    return std::isfinite(x) && std::isfinite(y);
 }
 
 bool cScriptedClick::Inside(int px, int py) {

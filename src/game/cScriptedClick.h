@@ -39,6 +39,9 @@ public:
 
     // The window pixel under which the point is seen, false when it lies outside the view.
     static bool Project(const cGameWorld& world, const cVector& point, int& px, int& py);
+    // The same window point in pixels wherever it lies, inside the window or beyond its edges;
+    // false only behind the ray's near point.
+    static bool ProjectAnywhere(const cGameWorld& world, const cVector& point, float& x, float& y);
     // The window pixel lies inside the window's edge.
     static bool Inside(int px, int py);
     // A press at the point (interface units) or the window pixel goes to the world: the interface's

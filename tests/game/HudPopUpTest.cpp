@@ -330,3 +330,50 @@ TEST_F(HudPopUpTest, PopUpsWaitHiddenUnderThePagesOverTheField) {
 }
 
 }  // namespace
+
+// A pop-up over something near the window's edge reads whole: where its lines would reach past an
+// edge of the screen they come wholly onto it, and one about something well out of view stays out.
+// Points along lines across the view's left and right edges and its top, the anchor on the screen
+// and beyond it.
+TEST_F(HudPopUpTest, AFieldPopUpAtTheWindowsEdgeStaysWholeOnTheScreen) {
+    world->SetMousePosition(cVector(10.0f, 10.0f, 0.0f));  // no card over the field
+    world->GetCamera()->SetEyeTarget(cVector(50.0f, 50.0f, -100.0f), true);
+    world->GetCamera()->SetLookAtTarget(cVector(50.0f, 50.0f, 0.0f), true);
+    const cGameInterface::cFrame screen{0.0f, 0.0f, W, cInterface::HEIGHT};
+    struct Sweep {
+        const char* edge;
+        cVector from, step;
+    };
+    const Sweep sweeps[] = {
+        {"across, high", cVector(-200.0f, 10.0f, -6.0f), cVector(4.0f, 0.0f, 0.0f)},
+        {"across, low", cVector(-200.0f, 40.0f, -6.0f), cVector(4.0f, 0.0f, 0.0f)},
+        {"up and down", cVector(50.0f, -150.0f, -6.0f), cVector(0.0f, 4.0f, 0.0f)},
+    };
+    for (const Sweep& sweep : sweeps) {
+        int cut = 0, whole = 0, beyond = 0;
+        for (int k = 0; k <= 125; ++k) {
+            const cVector at = sweep.from + sweep.step * static_cast<float>(k);
+            ceTextHolder* popUp = Show(true, 2, at, "Full!\n+$50", 2.5f);
+            ASSERT_NE(popUp, nullptr);
+            Frames(3);
+            cGameInterface::cFrame shown{};
+            if (hud->PopUpRect(*popUp, shown) && Meet(shown, screen)) {
+                constexpr float ROUNDING = 0.01f;  // of the shift's trip through world units
+                const bool inside = shown.x0 >= -ROUNDING && shown.x1 <= W + ROUNDING &&
+                                    shown.y0 >= -ROUNDING && shown.y1 <= cInterface::HEIGHT + ROUNDING;
+                (inside ? whole : cut) += 1;
+                EXPECT_TRUE(inside) << sweep.edge << " at " << at.x << " " << at.y << ": the pop-up at "
+                                    << shown.x0 << " " << shown.y0 << " " << shown.x1 << " " << shown.y1
+                                    << " is cut by the screen's edge (" << W << " x 1200)";
+            } else {
+                ++beyond;
+            }
+            world->DeleteEntity(popUp);
+            Frames(1);
+        }
+        // The sweep crosses the view: it meets pop-ups on the screen and leaves some beyond it.
+        EXPECT_GT(whole, 10) << sweep.edge;
+        EXPECT_GT(beyond, 10) << sweep.edge;
+        EXPECT_EQ(cut, 0) << sweep.edge;
+    }
+}
